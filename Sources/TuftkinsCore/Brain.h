@@ -1,0 +1,29 @@
+#pragma once
+// The weighted choice of what a creature does next.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Creature;
+class World;
+
+struct Brain {
+    // A named option with a weight and the action that starts it. A choice
+    // list lives for one decision; its order is the order of the draw.
+    struct Choice {
+        std::string name;
+        double weight = 0;
+        std::function<void()> start;
+    };
+
+    // What every choice function appends through: name, weight, start.
+    // Options whose weight is not above 0 are dropped.
+    using Add = std::function<void(std::string_view name, double weight, std::function<void()> start)>;
+
+    // Starts the next activity of a creature whose activity has run its course.
+    static void decide(Creature& c, World& world);
+    // The same for a creature on the full-screen space in compact mode.
+    static void decideCompact(Creature& c, World& world);
+};

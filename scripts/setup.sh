@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tuftkins needs to build and test, skipping the
+# ones already present. Sourced by the run and test scripts.
+set -euo pipefail
+
+TUFTKINS_PACKAGES=(
+    build-essential cmake ninja-build ccache pkg-config
+    nlohmann-json3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev libgl-dev
+)
+
+tuftkins_missing_packages() {
+    local missing=()
+    for p in "${TUFTKINS_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    echo "${missing[@]:-}"
+}
+
+tuftkins_install_packages() {
+    local missing
+    missing=$(tuftkins_missing_packages)
+    [ -z "$missing" ] && return 0
+    echo "Installing missing packages: $missing"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo="sudo"
+        else
+            echo "error: need root (or sudo) to install: $missing" >&2
+            return 1
+        fi
+    fi
+    $sudo apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+}
+
+tuftkins_jobs() {
+    nproc 2>/dev/null || echo 2
+}
