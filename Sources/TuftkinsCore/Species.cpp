@@ -102,14 +102,20 @@ double SpeciesInfo::computeHeadTop() const
         if (first >= 0 && static_cast<std::size_t>(first) < masks.size()) {
             const Mask& mask = masks[static_cast<std::size_t>(first)];
             const std::int64_t needed = frameWidth / 4;
-            for (std::int64_t row = 0; row < frameHeight; ++row) {
+            // Pixels past the end of the mask count as clear, so the scan stops
+            // there: a pack may declare frames far larger than its images.
+            const auto size = static_cast<std::int64_t>(mask.size());
+            if (needed <= 0 && frameHeight > 0)
+                rows = static_cast<double>(frameHeight);  // the top row always counts
+            for (std::int64_t row = 0; needed > 0 && row < frameHeight; ++row) {
+                const std::int64_t start = row * frameWidth;
+                if (start >= size)
+                    break;
+                const std::int64_t end = start + std::min(frameWidth, size - start);
                 std::int64_t opaque = 0;
-                for (std::int64_t x = 0; x < frameWidth; ++x) {
-                    // A mask shorter than the frame counts its missing pixels as clear.
-                    const auto index = static_cast<std::size_t>(row * frameWidth + x);
-                    if (index < mask.size() && mask[index])
+                for (std::int64_t i = start; i < end; ++i)
+                    if (mask[static_cast<std::size_t>(i)])
                         ++opaque;
-                }
                 if (opaque >= needed) {
                     rows = static_cast<double>(frameHeight - row);
                     break;

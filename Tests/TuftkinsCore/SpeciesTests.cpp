@@ -116,3 +116,12 @@ TEST(SpeciesHeadTop, QuarterWidthRoundsDownAndShortMasksAreSafe)
     EXPECT_DOUBLE_EQ(shortMask.headTop, 10);
     EXPECT_EQ(shortMask.pointSize(), (Vec2{10, 10}));
 }
+
+TEST(SpeciesHeadTop, HugeDeclaredFramesScanOnlyTheMask)
+{
+    SpeciesInfo::Animations a;
+    a["idle"] = anim({0}, {1});
+    const std::int64_t huge = std::int64_t{1} << 40;
+    const SpeciesInfo s = TestSpecies::make(a, {SpeciesInfo::Mask(64, true)}, huge, huge, 1);
+    EXPECT_DOUBLE_EQ(s.headTop, 0.6 * static_cast<double>(huge));  // no row of the mask is a quarter as wide
+}
