@@ -24,6 +24,12 @@ enum class Activity : std::uint8_t {
     dance, wave, run, follow, peek, float_, work
 };
 std::string_view name(Activity activity);
+// Activities in which a creature moves along the surface it stands on.
+constexpr bool movesOnGround(Activity a)
+{
+    return a == Activity::walk || a == Activity::chase || a == Activity::run || a == Activity::follow ||
+           a == Activity::peek;
+}
 
 enum class SocialMode : std::uint8_t { none, greet, follow, nap, chaser, runner };
 
@@ -133,4 +139,12 @@ public:
 
     // Changes the activity: a different case restarts the animation.
     void enter(Activity a, double seconds);
+    // Drops what ties the creature to a companion or a peek whenever
+    // something new takes it over.
+    void dropTies()
+    {
+        friendID.reset();
+        animSpeed = 1;
+        peekX.reset();
+    }
 };

@@ -52,17 +52,3 @@ void World::setDoor(std::optional<double> side)
         c->doorDecided = false;
 }
 
-void World::setSurfacesDirty()
-{
-    surfaces.clear();
-    auto append = [this](const std::vector<Surface>& list) { surfaces.insert(surfaces.end(), list.begin(), list.end()); };
-    append(builtSurfaces);
-    append(iconSurfaces);
-    append(groveSurfaces);
-    append(bridgeSurfaces());
-    append(stairSurfaces());
-    append(attachedSurfaces);
-    append(mossPadSurfaces);
-    append(notchSurfaces());
-    append(officeRoofs);
-}

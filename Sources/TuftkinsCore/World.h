@@ -118,9 +118,61 @@ public:
     std::set<std::int64_t> widgetIDs;
     std::vector<Surface> surfaces;
 
+    // Takes the sensed desktop: carries creatures standing on moved windows,
+    // rebuilds the desktop's surfaces and lets every feature check its
+    // built things against the new windows.
+    void setEnvironment(const std::vector<Rect>& screens, const std::vector<WindowInfo>& windowsFrontToBack,
+                        const std::vector<std::optional<MenuBar>>& menuBars);
     // Joins the surface lists of the desktop and of every feature into
     // `surfaces`. Every feature calls it after it adds, moves or removes one.
     void setSurfacesDirty();
+    // Every surface this creature may stand on: the joined list, its own work
+    // shelf, moving decks and the heads of other creatures.
+    std::vector<Surface> allSurfaces(Creature& c);
+    // The same surfaces, visited in the same order without building a list.
+    template <class Visit>
+    void forEachSurface(Creature& c, Visit&& visit);
+
+    Creature& spawn(const SpeciesInfo& species, std::optional<Vec2> at = std::nullopt);
+    void remove(std::int64_t id);
+    // The screen holding the point (2 points of slack below), else the first
+    // screen in its column, else nothing.
+    std::optional<Rect> screen(double x, double y) const;
+    // The first screen whose rectangle contains the point.
+    const Rect* screenContaining(Vec2 p) const;
+    bool onFullScreen(const Creature& c) const;
+
+    // The creatures' day as it follows the coding agent.
+    bool ownDay() const;
+    bool claudeWorking() const;
+    bool claudeResting() const;
+    bool busyDay() const;
+    bool mossThirsty() const;
+    std::vector<Zipline> allZiplines() const;
+
+    // ---- The step ----
+    void step(double dt);
+    // How often the application needs to step the world, in frames per second.
+    double desiredTickRate() const;
+
+    // ---- Ground motion ----
+    std::optional<Surface> supportingSurface(Creature& c);
+    // How far left and right a creature may go at height y.
+    std::pair<double, double> horizontalLimits(const Creature& c, double y, bool inset) const;
+    // One step along a surface; false when the creature turned around instead.
+    bool move(Creature& c, double dt, double speed, const Surface& s, double ledgeTurnChance);
+    // A launch velocity onto a surface within jumping reach, or nothing.
+    std::optional<Vec2> jumpTarget(Creature& c);
+    // The top of a screen including its menu bar.
+    double ceiling(const Rect& screen) const;
+    // The highest the creature's feet may reach on that screen.
+    double highest(const Creature& c, const Rect& screen) const;
+
+    // ---- Air ----
+    void startFlight(Creature& c, std::optional<Vec2> awayFrom);
+
+    // ---- The doorway ----
+    void doorDecision(Creature& c);
 
     // ---- Creatures, time and the generator ----
     std::vector<std::shared_ptr<Creature>> creatures;
@@ -154,8 +206,58 @@ public:
 #include "OfficeMembers.inc"
 
 private:
+    void updateMossBookkeeping(double dt);
+    void update(Creature& c, double dt);
+    // Brings a creature out of its home; false when it floated off instead.
+    bool leaveHome(Creature& c);
+    void decideNext(Creature& c);
+    void walk(Creature& c, double dt, const Surface& s);
+    void faceCursorIfNear(Creature& c) const;
+    void integrateAirborne(Creature& c, double dt);
+    void updateFlight(Creature& c, double dt);
+    void resolveBumps();
+    void checkStartle();
+
+    std::optional<Surface> ownShelf(Creature& c);
+    std::optional<Surface> ferryDeck() const;
+    std::optional<Surface> liftLeaf() const;
+    std::optional<Surface> headSurface(const Creature& d) const;
+
+    // Scratch lists reused by every step, so a step allocates nothing.
+    std::vector<std::shared_ptr<Creature>> stepOrder_;
+    std::vector<Creature*> bumpMovers_;
+
     bool topCornerPerches_ = false;
     bool compact_ = false;
     std::optional<NotchHome> notchHome_;
     std::optional<double> door_;
 };
+
+template <class Visit>
+void World::forEachSurface(Creature& c, Visit&& visit)
+{
+    for (const Surface& s : surfaces)
+        visit(s);
+    if (const auto shelf = ownShelf(c))
+        visit(*shelf);
+    if (const auto deck = ferryDeck())
+        visit(*deck);
+    if (const auto leaf = liftLeaf())
+        visit(*leaf);
+    if (!rails.empty())
+        for (const Surface& s : cartSurfaces())
+            visit(s);
+    // Chasers and runners in a game of tag never stand on heads.
+    if (c.social == SocialMode::chaser || c.social == SocialMode::runner)
+        return;
+    const std::int64_t ownHead = OwnerRange::creatureHead.owner(c.id);
+    for (const auto& d : creatures) {
+        if (d->id == c.id || d->groundOwner == ownHead)
+            continue;
+        if (d->groundOwner && OwnerRange::creatureHead.contains(*d->groundOwner))
+            continue;
+        if (d->activity == Activity::fly || d->activity == Activity::airborne || d->activity == Activity::dragged)
+            continue;
+        visit(*headSurface(*d));
+    }
+}

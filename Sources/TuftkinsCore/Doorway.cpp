@@ -1,0 +1,6 @@
+#include "World.h"
+
+void World::doorDecision(Creature&)
+{
+    // Creatures decide about the doorway once the doorway is built.
+}
