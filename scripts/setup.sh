@@ -8,6 +8,7 @@ TUFTKINS_PACKAGES=(
     nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
+    python3
 )
 
 tuftkins_missing_packages() {
