@@ -9,6 +9,7 @@
 #include "Overgrowth.h"
 #include "Play.h"
 #include "Species.h"
+#include "Surfaces.h"
 #include "Team.h"
 #include "Work.h"
 
@@ -131,6 +132,9 @@ public:
     bool inBasket() const { return basketRide && activity == Activity::float_; }
     bool isZipping() const { return zip.has_value() && activity == Activity::float_; }
     bool isClimbing() const { return climb.has_value() && activity == Activity::float_; }
+
+    // Standing on another creature's head.
+    bool standsOnHead() const { return groundOwner && OwnerRange::creatureHead.contains(*groundOwner); }
 
     Vec2 size() const { return species.pointSize(); }
     Rect bounds() const;

@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include <cmath>
+
 // Nothing is offered until ball games are built.
 void World::playChoices(Creature&, const Brain::Add&) {}
 
@@ -97,7 +99,17 @@ void World::endTag(Creature&) {}
 void World::updatePeek(Creature&, double) {}
 
 // Nobody is near until social moves are built.
-std::vector<std::shared_ptr<Creature>> World::nearbyFriends(const Creature&, double) const
+std::vector<std::shared_ptr<Creature>> World::nearbyFriends(const Creature& c, double range) const
 {
-    return {};
+    std::vector<std::shared_ptr<Creature>> friends;
+    for (const auto& other : creatures) {
+        if (other->id == c.id || other->job || other->homeUntil || !other->groundOwner)
+            continue;
+        const Activity a = other->activity;
+        if (a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::float_)
+            continue;
+        if (std::abs(other->pos.y - c.pos.y) < 40 && std::abs(other->pos.x - c.pos.x) < range)
+            friends.push_back(other);
+    }
+    return friends;
 }

@@ -8,6 +8,7 @@
 // own source file; the feature's World members are listed in its *Members.inc
 // fragment, included inside the class below.
 
+#include "Ask.h"
 #include "Brain.h"
 #include "Creature.h"
 #include "Geometry.h"
@@ -171,8 +172,31 @@ public:
     // ---- Air ----
     void startFlight(Creature& c, std::optional<Vec2> awayFrom);
 
+    // ---- Pointer ----
+    // The topmost creature whose visible pixels are under the point, never
+    // one inside a home; null when there is none.
+    Creature* creatureAt(Vec2 p) const;
+    void poke(Creature& c);
+    // `distance` is the pointer's travel over the creature since the last call.
+    void pet(Creature& c, double distance);
+    // Times are the pointer events' own and need only agree with each other.
+    void beginDrag(Creature& c, Vec2 at, double time);
+    void drag(Creature& c, Vec2 to, double time);
+    // Lets go: thrown with the pointer's last velocity, or dropped.
+    void endDrag(Creature& c, double time);
+
     // ---- The doorway ----
+    // Free of every task that would keep the creature on this screen.
+    bool canUseDoor(const Creature& c) const;
+    // Near the doorway edge a creature decides once whether to walk out.
     void doorDecision(Creature& c);
+    // Sends the preferred creature, or the free one nearest the doorway, out;
+    // express first carries it to the floor next to the edge.
+    bool sendThroughDoor(std::optional<std::int64_t> preferring, bool express);
+    // Creatures that have walked out and are ready to hand over, in list order.
+    std::vector<std::shared_ptr<Creature>> creaturesPastDoor() const;
+    // A creature coming over from the linked screen; null without screens.
+    Creature* arriveThroughDoor(const SpeciesInfo& species, double yFrac, double vx, double vy, bool airborne);
 
     // ---- Creatures, time and the generator ----
     std::vector<std::shared_ptr<Creature>> creatures;
@@ -204,6 +228,7 @@ public:
 #include "WildlifeMembers.inc"
 #include "BonsaiMembers.inc"
 #include "OfficeMembers.inc"
+#include "AskMembers.inc"
 
 private:
     void updateMossBookkeeping(double dt);

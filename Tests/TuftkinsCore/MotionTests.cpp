@@ -1,3 +1,4 @@
+#include "TestEvents.h"
 #include "TestSpecies.h"
 #include "World.h"
 
@@ -26,13 +27,9 @@ struct Desk {
         return c;
     }
     template <class Case>
-    std::vector<Case> eventsOf()
+    std::vector<Case> eventsOf() const
     {
-        std::vector<Case> out;
-        for (const WorldEvent& e : world.events)
-            if (const Case* c = e.as<Case>())
-                out.push_back(*c);
-        return out;
+        return ::eventsOf<Case>(world);
     }
 };
 
