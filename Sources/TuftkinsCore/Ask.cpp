@@ -180,10 +180,8 @@ bool World::ask(Creature& c, Idea idea, const AskCatalogue& catalogue)
     case Idea::snack: {
         if (!c.isGrounded())
             return false;
-        c.friendID.reset();
+        c.dropTies();
         c.social = SocialMode::none;
-        c.animSpeed = 1;
-        c.peekX.reset();
         c.energy = std::min(c.energy + 0.25, 1.0);
         c.bond = std::min(c.bond + 0.02, 1.0);
         c.carrying = "berries";
@@ -227,10 +225,8 @@ bool World::startAsked(Creature& c, const std::set<std::string>& names, const As
         dropBasket();
     if (c.expedition)
         giveUp(c);
-    c.friendID.reset();
+    c.dropTies();
     c.social = SocialMode::none;
-    c.animSpeed = 1;
-    c.peekX.reset();
     c.mossTask.reset();
     c.groveTask.reset();
     c.carrying.reset();
