@@ -1,8 +1,8 @@
 // Cost of rebuilding the desktop's surfaces, which runs up to 60 times a
 // second after a layout change. Goal: 200 windows on 3 screens in under 2 ms.
 
-#include "Random.h"
-#include "Surfaces.h"
+#include "Engine/Random.h"
+#include "Engine/Surfaces.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Cost of one world step, which runs up to 60 times a second. Goal: 100
 // creatures under 250 µs per step.
 
-#include "Random.h"
-#include "World.h"
+#include "Engine/Random.h"
+#include "Engine/World.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // the model's SpeciesInfo plus the cut frame images.
 
 #include "Image.h"
-#include "Species.h"
+#include "Engine/Species.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 // Picking events of one kind out of a world's general queue.
 
-#include "World.h"
+#include "Engine/World.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small species fixtures for tests of the model.
 
-#include "Species.h"
+#include "Engine/Species.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,70 @@
+// Team boosts, held signs, machine signals and the test of a free creature.
+
+#include "Engine/World.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+constexpr std::array<std::string_view, 6> heldSignNames{"battery", "noSignal", "meeting",
+                                                        "bedtime", "hungry", "waiting"};
+}  // namespace
+
+std::string_view name(HeldSign sign)
+{
+    return heldSignNames[static_cast<std::size_t>(sign)];
+}
+
+std::optional<HeldSign> parseHeldSign(std::string_view text)
+{
+    for (std::size_t i = 0; i < heldSignNames.size(); ++i) {
+        if (heldSignNames[i] == text)
+            return static_cast<HeldSign>(i);
+    }
+    return std::nullopt;
+}
+
+std::vector<TeamEvent> World::drainTeamEvents()
+{
+    return std::exchange(teamEvents, {});
+}
+
+// Nothing to do until creatures boost each other.
+void World::updateBoosts() {}
+
+// Nothing to do until creatures boost each other.
+void World::boostDecide(Creature&) {}
+
+// No boost is offered until creatures boost each other.
+std::optional<BoostPlan> World::boostCandidate(Creature&, bool)
+{
+    return std::nullopt;
+}
+
+// Nothing to start until creatures boost each other.
+void World::startBoost(Creature&, const BoostPlan&) {}
+
+// Nobody boosts yet.
+bool World::startBoostWithAnyone()
+{
+    return false;
+}
+
+// Nothing to end until creatures boost each other.
+void World::endBoost(Creature&, bool) {}
+
+// The troupe does not answer the machine yet.
+void World::machineSignal(const MachineSignal&) {}
+
+void World::lastMusicDanceReset()
+{
+    lastMusicDance = -1000;
+}
+
+bool World::isFree(const Creature& c) const
+{
+    const bool onAHead = c.groundOwner && OwnerRange::creatureHead.contains(*c.groundOwner);
+    return !c.job && !c.expedition && !c.play && !c.groveTask && !c.stair && !c.rail && !c.building && !c.boost &&
+           !c.helping && !c.homeUntil && !c.isAsleep() && !onAHead && !c.mossTask && !c.climb && !c.snowmanTask &&
+           !c.onMail;
+}

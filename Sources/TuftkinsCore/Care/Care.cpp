@@ -1,0 +1,118 @@
+#include "Engine/World.h"
+
+// ---- Enumerations ----
+
+std::string_view name(Signal signal)
+{
+    switch (signal) {
+    case Signal::pass: return "pass";
+    case Signal::fail: return "fail";
+    case Signal::done: return "done";
+    case Signal::dance: return "dance";
+    case Signal::wave: return "wave";
+    case Signal::sleep: return "sleep";
+    case Signal::wake: return "wake";
+    case Signal::special: return "special";
+    case Signal::water: return "water";
+    case Signal::stretch: return "stretch";
+    }
+    return "pass";
+}
+
+std::optional<Signal> parseSignal(std::string_view text)
+{
+    for (Signal s : allSignals)
+        if (name(s) == text)
+            return s;
+    return std::nullopt;
+}
+
+std::string_view name(HideReason reason) { return reason == HideReason::manual ? "manual" : "call"; }
+
+std::optional<HideReason> parseHideReason(std::string_view text)
+{
+    if (text == "manual")
+        return HideReason::manual;
+    if (text == "call")
+        return HideReason::call;
+    return std::nullopt;
+}
+
+// ---- Presence ----
+// Presence reports nothing and caps nothing until it is built.
+
+std::vector<PresenceEvent> PresenceTracker::update(const PresenceInput&) { return {}; }
+std::optional<double> PresenceTracker::maxTickRate(const PresenceInput&) const { return std::nullopt; }
+
+// ---- Bonds ----
+// Every bond scores nothing until bond levels are built.
+
+double Bond::score() const { return 0; }
+std::int64_t Bond::level() const { return 0; }
+std::optional<double> Bond::pointsToNext() const { return std::nullopt; }
+
+// ---- Daily care ----
+// Snacks are not counted until daily care is built.
+
+std::int64_t DailyCare::streak(std::string_view, std::string_view) const { return 0; }
+bool DailyCare::hungry(std::string_view, std::int64_t) const { return false; }
+std::optional<std::int64_t> DailyCare::feed(std::string_view, std::string_view) { return std::nullopt; }
+
+// ---- Focus log ----
+
+// Nothing is logged until the focus log is built.
+void FocusLog::record(double, const std::string&) {}
+
+double FocusLog::minutes(const std::string& day) const
+{
+    auto it = minutesByDay.find(day);
+    return it == minutesByDay.end() ? 0 : it->second;
+}
+
+std::int64_t FocusLog::streak(const std::string&, const std::function<std::string(const std::string&)>&) const
+{
+    return 0;
+}
+
+// ---- Focus garden ----
+
+FocusRun::FocusRun(double minutes, std::int64_t kind) : planned(std::max(60.0, minutes * 60)), kind(kind) {}
+
+// The seedling neither grows nor droops until the focus garden is built.
+std::int64_t FocusRun::stage() const { return 0; }
+bool FocusRun::advance(double, bool) { return false; }
+FocusPlant FocusRun::harvest(const std::string& day) const { return FocusPlant{kind, 0, day, 0}; }
+
+void FocusGarden::add(const FocusPlant&) {}
+std::int64_t FocusGarden::nextKind(std::int64_t) const { return 0; }
+bool FocusGarden::thirsty(std::string_view, std::int64_t) const { return false; }
+std::int64_t FocusGarden::plantsOn(std::string_view) const { return 0; }
+
+// ---- World: signals and speech ----
+// The troupe does not react until its reactions are built.
+
+void World::receive(Signal) {}
+Creature* World::getAttention(std::optional<std::vector<Creature*>>) { return nullptr; }
+std::optional<std::int64_t> World::say() { return std::nullopt; }
+void World::sayHello(Creature&) {}
+void World::sayGoodbye(std::int64_t) {}
+void World::celebrate(double) {}
+
+void World::setFocusMode(bool on)
+{
+    if (on == calm)
+        return;
+    calm = on;
+    // The troupe does not settle into a rest yet when focus begins.
+}
+
+void World::setBond(double, const std::string&) {}
+std::optional<std::string> World::placeName(const Creature&) { return std::nullopt; }
+
+// ---- World: quest board ----
+// The board stays idle until quests are built.
+
+std::optional<Vec2> World::questBoardSpot() const { return std::nullopt; }
+bool World::startQuestNag() { return false; }
+void World::questNagDecide(Creature&, MossTask&, const Surface&) {}
+void World::celebrateQuestStep() {}

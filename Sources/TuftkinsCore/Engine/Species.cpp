@@ -1,0 +1,127 @@
+#include "Engine/Species.h"
+
+#include <cmath>
+#include <numeric>
+
+double SpeciesInfo::Animation::totalDuration() const
+{
+    return std::accumulate(durations.begin(), durations.end(), 0.0);
+}
+
+SpeciesInfo::SpeciesInfo(std::string id, std::string name, std::string element, std::int64_t frameWidth,
+                         std::int64_t frameHeight, double scale, Animations animations,
+                         std::vector<Mask> masks, double walkSpeed, double jumpPower, double sleepiness,
+                         std::string blurb, std::string family, bool flies, std::string special)
+    : id(std::move(id)), name(std::move(name)), element(std::move(element)), frameWidth(frameWidth),
+      frameHeight(frameHeight), scale(scale), animations(std::move(animations)), masks(std::move(masks)),
+      walkSpeed(walkSpeed), jumpPower(jumpPower), sleepiness(sleepiness), blurb(std::move(blurb)),
+      family(std::move(family)), flies(flies), special(std::move(special))
+{
+    headTop = computeHeadTop();
+}
+
+const std::vector<std::pair<std::string_view, std::vector<std::string_view>>>& SpeciesInfo::fallbacks()
+{
+    // A function-local static is built once and is safe against concurrent first use.
+    static const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> table = {
+        {"land", {"react", "idle"}},
+        {"react", {"idle"}},
+        {"drag", {"fall", "jump", "idle"}},
+        {"fall", {"jump", "idle"}},
+        {"jump", {"fall", "idle"}},
+        {"sleep", {"idle"}},
+        {"walk", {"idle"}},
+        {"look", {"idle"}},
+        {"crouch", {"land", "idle"}},
+        {"pet", {"react", "idle"}},
+        {"yawn", {"sleep", "idle"}},
+        {"wake", {"react", "idle"}},
+        {"dizzy", {"land", "idle"}},
+        {"alert", {"react", "idle"}},
+        {"fly", {"jump", "idle"}},
+        {"special", {"react", "idle"}},
+        {"dance", {"react", "idle"}},
+        {"wave", {"react", "idle"}},
+        {"run", {"walk", "idle"}},
+    };
+    return table;
+}
+
+const SpeciesInfo::Animation& SpeciesInfo::animation(std::string_view name) const
+{
+    auto find = [this](std::string_view key) -> const Animation* {
+        auto it = animations.find(key);
+        return it == animations.end() ? nullptr : &it->second;
+    };
+    if (const Animation* exact = find(name))
+        return *exact;
+    for (const auto& [requested, tries] : fallbacks()) {
+        if (requested != name)
+            continue;
+        for (std::string_view alternative : tries)
+            if (const Animation* found = find(alternative))
+                return *found;
+        break;
+    }
+    if (const Animation* idle = find("idle"))
+        return *idle;
+    if (!animations.empty())
+        return animations.begin()->second;
+    static const Animation still{{0}, {1.0}};
+    return still;
+}
+
+std::int64_t SpeciesInfo::frame(std::string_view name, double t, bool loop) const
+{
+    const Animation& a = animation(name);
+    if (a.frames.empty())
+        return 0;
+    if (a.frames.size() == 1)
+        return a.frames.front();
+    if (a.durations.empty())
+        return a.frames.back();
+    const double total = a.totalDuration();
+    double position = loop ? std::fmod(t, total) : std::min(t, total - 0.0001);
+    // A duration without a frame entry never comes from the loader; stop at
+    // the last frame rather than read past the list.
+    const std::size_t n = std::min(a.frames.size(), a.durations.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (position < a.durations[i])
+            return a.frames[i];
+        position -= a.durations[i];
+    }
+    return a.frames.back();
+}
+
+double SpeciesInfo::computeHeadTop() const
+{
+    double rows = 0.6 * static_cast<double>(frameHeight);
+    auto idle = animations.find("idle");
+    if (idle != animations.end() && !idle->second.frames.empty()) {
+        const std::int64_t first = idle->second.frames.front();
+        if (first >= 0 && static_cast<std::size_t>(first) < masks.size()) {
+            const Mask& mask = masks[static_cast<std::size_t>(first)];
+            const std::int64_t needed = frameWidth / 4;
+            // Pixels past the end of the mask count as clear, so the scan stops
+            // there: a pack may declare frames far larger than its images.
+            const auto size = static_cast<std::int64_t>(mask.size());
+            if (needed <= 0 && frameHeight > 0)
+                rows = static_cast<double>(frameHeight);  // the top row always counts
+            for (std::int64_t row = 0; needed > 0 && row < frameHeight; ++row) {
+                const std::int64_t start = row * frameWidth;
+                if (start >= size)
+                    break;
+                const std::int64_t end = start + std::min(frameWidth, size - start);
+                std::int64_t opaque = 0;
+                for (std::int64_t i = start; i < end; ++i)
+                    if (mask[static_cast<std::size_t>(i)])
+                        ++opaque;
+                if (opaque >= needed) {
+                    rows = static_cast<double>(frameHeight - row);
+                    break;
+                }
+            }
+        }
+    }
+    return rows * scale;
+}

@@ -1,0 +1,112 @@
+#include "Office/Office.h"
+
+#include "Engine/World.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::pair<OfficeRoom, std::string_view>, 7> roomTexts{{
+    {OfficeRoom::workshop, "workshop"},
+    {OfficeRoom::railroad, "railroad"},
+    {OfficeRoom::aquarium, "aquarium"},
+    {OfficeRoom::postOffice, "postOffice"},
+    {OfficeRoom::factory, "factory"},
+    {OfficeRoom::board, "board"},
+    {OfficeRoom::farm, "farm"},
+}};
+
+constexpr std::array<std::pair<OfficeEvent::Severity, std::string_view>, 4> severityTexts{{
+    {OfficeEvent::Severity::info, "info"},
+    {OfficeEvent::Severity::good, "good"},
+    {OfficeEvent::Severity::warn, "warn"},
+    {OfficeEvent::Severity::urgent, "urgent"},
+}};
+
+template <class E, std::size_t N>
+std::optional<E> parseExactly(const std::array<std::pair<E, std::string_view>, N>& table, std::string_view text)
+{
+    for (const auto& [value, raw] : table)
+        if (raw == text)
+            return value;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view rawValue(OfficeRoom room) { return roomTexts[static_cast<std::size_t>(room)].second; }
+std::optional<OfficeRoom> parseOfficeRoom(std::string_view text) { return parseExactly(roomTexts, text); }
+
+std::string_view rawValue(OfficeEvent::Severity severity)
+{
+    return severityTexts[static_cast<std::size_t>(severity)].second;
+}
+
+std::optional<OfficeEvent::Severity> parseOfficeSeverity(std::string_view text)
+{
+    return parseExactly(severityTexts, text);
+}
+
+const OfficeEvent& OfficeReaction::event() const
+{
+    return std::visit([](const auto& reaction) -> const OfficeEvent& { return reaction.event; }, value);
+}
+
+// ---- World: the office's roofs ----
+
+void World::setOfficeRoofs(std::vector<Surface> roofs)
+{
+    // Carrying the creatures that stand on a moved roof comes with the
+    // office's life in the world; for now the roofs are only walkable.
+    officeRoofs = std::move(roofs);
+    setSurfacesDirty();
+}
+
+std::vector<Creature*> World::onOffice()
+{
+    std::vector<Creature*> standing;
+    for (const auto& c : creatures) {
+        const bool onRoofOrBoard = c->groundOwner == officeRoofOwner || c->groundOwner == officeBoardOwner;
+        const bool aloft = c->activity == Activity::airborne || c->activity == Activity::dragged ||
+                           c->activity == Activity::fly || c->activity == Activity::float_;
+        if (onRoofOrBoard && !aloft)
+            standing.push_back(c.get());
+    }
+    return standing;
+}
+
+// ---- World: seams until creatures visit the office ----
+
+std::optional<Vec2> World::officeVisit(Creature&)
+{
+    // No jump onto the roof until its world life is built.
+    return std::nullopt;
+}
+
+void World::officeRoofChoices(Creature&, const Brain::Add&)
+{
+    // Nothing to offer until creatures use the roof.
+}
+
+void World::officeFloatChoice(Creature&, const Brain::Add&)
+{
+    // Nothing to offer until creatures float to the roof.
+}
+
+std::optional<std::int64_t> World::floatToOffice(Creature*)
+{
+    // No float to the roof until its world life is built.
+    return std::nullopt;
+}
+
+void World::officeCheer()
+{
+    // Nothing to do until creatures stand on the office.
+}
+
+std::optional<std::int64_t> World::officeMessenger()
+{
+    // No messenger until the office sends one.
+    return std::nullopt;
+}

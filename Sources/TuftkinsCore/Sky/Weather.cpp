@@ -1,0 +1,214 @@
+#include "Engine/World.h"
+
+#include <algorithm>
+
+std::string_view name(Sky sky)
+{
+    switch (sky) {
+    case Sky::clear: return "clear";
+    case Sky::cloudy: return "cloudy";
+    case Sky::fog: return "fog";
+    case Sky::drizzle: return "drizzle";
+    case Sky::rain: return "rain";
+    case Sky::storm: return "storm";
+    case Sky::snow: return "snow";
+    }
+    return {};
+}
+
+std::optional<Sky> parseSky(std::string_view text)
+{
+    for (Sky sky : allSkies)
+        if (name(sky) == text)
+            return sky;
+    return std::nullopt;
+}
+
+std::string_view label(Sky sky)
+{
+    switch (sky) {
+    case Sky::clear: return "Clear";
+    case Sky::cloudy: return "Cloudy";
+    case Sky::fog: return "Foggy";
+    case Sky::drizzle: return "Drizzle";
+    case Sky::rain: return "Rain";
+    case Sky::storm: return "Thunderstorm";
+    case Sky::snow: return "Snow";
+    }
+    return {};
+}
+
+bool isWet(Sky sky)
+{
+    return sky == Sky::drizzle || sky == Sky::rain || sky == Sky::storm;
+}
+
+double splashRate(Sky sky)
+{
+    switch (sky) {
+    case Sky::drizzle: return 3;
+    case Sky::rain: return 8;
+    case Sky::storm: return 15;
+    default: return 0;
+    }
+}
+
+Sky skyFromWMO(std::int64_t code)
+{
+    switch (code) {
+    case 0: case 1:
+        return Sky::clear;
+    case 45: case 48:
+        return Sky::fog;
+    case 51: case 53: case 55: case 56: case 57:
+        return Sky::drizzle;
+    case 61: case 63: case 65: case 66: case 67: case 80: case 81: case 82:
+        return Sky::rain;
+    case 71: case 73: case 75: case 77: case 85: case 86:
+        return Sky::snow;
+    case 95: case 96: case 99:
+        return Sky::storm;
+    default:
+        return Sky::cloudy;
+    }
+}
+
+std::optional<LocalWeather> World::weather() const
+{
+    return weatherPreviewUntil > clock ? weatherPreview : liveWeather;
+}
+
+// Reports are dropped until the weather is built.
+void World::setWeather(std::optional<LocalWeather>, std::optional<double>) {}
+
+// Nothing to do until snow and the snowmen are built.
+void World::updateWeather(double) {}
+
+// Nobody holds a leaf until the weather is built.
+bool World::holdsLeaf(const Creature&) const
+{
+    return false;
+}
+
+// Nothing is offered until snowmen are built.
+void World::snowChoices(Creature&, const Brain::Add&) {}
+
+// Nothing to do until snowmen are built.
+void World::startSnowman(Creature&, std::int64_t) {}
+
+// Nothing to do until snowmen are built.
+void World::snowmanDecide(Creature&) {}
+
+// Nobody starts a snowman until snowmen are built.
+bool World::startSnowmanNow()
+{
+    return false;
+}
+
+// Nothing to do until the seasons are built.
+void World::updateSeasons(double) {}
+
+// Nothing to do until the jar is built.
+void World::updateJar() {}
+
+// The jar refuses until it is built.
+bool World::jarFirefly(Vec2)
+{
+    return false;
+}
+
+// Nothing is offered until sweeping is built.
+void World::seasonChoices(Creature&, const Brain::Add&) {}
+
+// Nothing to do until sweeping is built.
+void World::startSweep(Creature&) {}
+
+// Nothing to do until sweeping is built.
+void World::sweepDecide(Creature&, MossTask&, const Surface&) {}
+
+// Nothing is offered until stargazing and shelter are built.
+void World::skyChoices(Creature&, const Brain::Add&) {}
+
+namespace {
+// A pile of 0 to 1 as the picture's level 0 to 3.
+std::int64_t pileLevel(double amount)
+{
+    return amount < 0.15 ? 0 : amount < 0.45 ? 1 : amount < 0.8 ? 2 : 3;
+}
+}  // namespace
+
+std::int64_t World::leafLevel() const
+{
+    return pileLevel(porchLeaves);
+}
+
+std::int64_t World::snowLevel() const
+{
+    return pileLevel(roofSnow);
+}
+
+// No jar until the home's porch is known here.
+std::optional<Vec2> World::jarSpot() const
+{
+    return std::nullopt;
+}
+
+// No hive until the seasons are built.
+bool World::hasHive() const
+{
+    return false;
+}
+
+// No bees until the hive is built.
+bool World::beesOut() const
+{
+    return false;
+}
+
+// No hive until the seasons are built.
+std::optional<Vec2> World::hiveSpot() const
+{
+    return std::nullopt;
+}
+
+bool World::stargazing() const
+{
+    const auto w = weather();
+    return isNight && !compact() && (!w || w->sky == Sky::clear);
+}
+
+PatchPlot::Crop World::friendCrop(std::string_view friendName)
+{
+    // 32-bit FNV-1a of the name's bytes, so a friend always brings the same crop.
+    std::uint32_t h = 2166136261u;
+    for (unsigned char byte : friendName) {
+        h ^= byte;
+        h *= 16777619u;
+    }
+    switch (h % 3) {
+    case 0: return PatchPlot::Crop::strawberry;
+    case 1: return PatchPlot::Crop::pumpkin;
+    default: return PatchPlot::Crop::tomato;
+    }
+}
+
+// Gifts are refused until the seed tin is built.
+bool World::receiveSeeds(PatchPlot::Crop, std::optional<std::int64_t>)
+{
+    return false;
+}
+
+// No crop is offered until the seed tin is built.
+std::optional<PatchPlot::Crop> World::newFriendCrop() const
+{
+    return std::nullopt;
+}
+
+// Nothing to write until the seed tin is built.
+std::string World::seedTinSaved() const
+{
+    return {};
+}
+
+// Nothing to read until the seed tin is built.
+void World::setSeedTinSaved(const std::string&) {}

@@ -1,0 +1,215 @@
+#include "Engine/World.h"
+
+#include <utility>
+
+namespace {
+template <class E, std::size_t N>
+std::optional<E> parseName(std::string_view text, const std::array<E, N>& all)
+{
+    for (E e : all)
+        if (name(e) == text)
+            return e;
+    return std::nullopt;
+}
+}  // namespace
+
+// ---- Enumerations ----
+
+std::string_view name(Craft) { return "garden"; }
+std::string_view noun(Craft) { return "window box"; }
+std::optional<Craft> parseCraft(std::string_view text)
+{
+    return parseName(text, std::array{Craft::garden});
+}
+
+std::string_view name(ShelfStyle style)
+{
+    switch (style) {
+    case ShelfStyle::plank: return "plank";
+    case ShelfStyle::stone: return "stone";
+    case ShelfStyle::leaf: return "leaf";
+    case ShelfStyle::cloud: return "cloud";
+    case ShelfStyle::mushroom: return "mushroom";
+    case ShelfStyle::branch: return "branch";
+    case ShelfStyle::swing: return "swing";
+    case ShelfStyle::basket: return "basket";
+    case ShelfStyle::carpet: return "carpet";
+    case ShelfStyle::treehouse: return "treehouse";
+    case ShelfStyle::snail: return "snail";
+    }
+    return "plank";
+}
+
+std::optional<ShelfStyle> parseShelfStyle(std::string_view text)
+{
+    return parseName(text, std::array{ShelfStyle::plank, ShelfStyle::stone, ShelfStyle::leaf, ShelfStyle::cloud,
+                                      ShelfStyle::mushroom, ShelfStyle::branch, ShelfStyle::swing,
+                                      ShelfStyle::basket, ShelfStyle::carpet, ShelfStyle::treehouse,
+                                      ShelfStyle::snail});
+}
+
+// Nothing sways or bobs until shelf motion is built.
+double drift(ShelfStyle, double, std::uint64_t) { return 0; }
+double bob(ShelfStyle, double, std::uint64_t) { return 0; }
+
+std::string_view name(Ride ride)
+{
+    switch (ride) {
+    case Ride::balloon: return "balloon";
+    case Ride::bubble: return "bubble";
+    case Ride::dandelion: return "dandelion";
+    case Ride::umbrella: return "umbrella";
+    case Ride::leaf: return "leaf";
+    case Ride::seed: return "seed";
+    case Ride::bounce: return "bounce";
+    }
+    return "dandelion";
+}
+
+std::optional<Ride> parseRide(std::string_view text)
+{
+    return parseName(text, std::array{Ride::balloon, Ride::bubble, Ride::dandelion, Ride::umbrella, Ride::leaf,
+                                      Ride::seed, Ride::bounce});
+}
+
+std::string_view name(SessionWeather weather)
+{
+    switch (weather) {
+    case SessionWeather::clear: return "clear";
+    case SessionWeather::rain: return "rain";
+    case SessionWeather::storm: return "storm";
+    case SessionWeather::sunny: return "sunny";
+    }
+    return "clear";
+}
+
+std::optional<SessionWeather> parseSessionWeather(std::string_view text)
+{
+    return parseName(text, std::array{SessionWeather::clear, SessionWeather::rain, SessionWeather::storm,
+                                      SessionWeather::sunny});
+}
+
+std::string_view name(ClaudeTool tool)
+{
+    switch (tool) {
+    case ClaudeTool::build: return "build";
+    case ClaudeTool::look: return "look";
+    case ClaudeTool::run: return "run";
+    case ClaudeTool::web: return "web";
+    case ClaudeTool::spawn: return "spawn";
+    case ClaudeTool::plan: return "plan";
+    case ClaudeTool::other: return "other";
+    }
+    return "other";
+}
+
+std::optional<ClaudeTool> parseClaudeTool(std::string_view text)
+{
+    return parseName(text, std::array{ClaudeTool::build, ClaudeTool::look, ClaudeTool::run, ClaudeTool::web,
+                                      ClaudeTool::spawn, ClaudeTool::plan, ClaudeTool::other});
+}
+
+// Every tool counts as other until the tool table is built.
+ClaudeTool claudeToolFrom(std::string_view) { return ClaudeTool::other; }
+
+// ---- Job ----
+
+Job::Job(Craft craft, Kind kind, std::optional<std::int64_t> windowID, std::uint64_t seed, double now)
+    : craft(craft), kind(kind), windowID(windowID), seed(seed), started(now)
+{
+}
+
+double Job::progress() const
+{
+    return phase == Phase::finished || phase == Phase::leaving ? 1 : garden.progress();
+}
+
+// ---- World: queues and readers ----
+
+std::vector<ClaudeWorkEvent> World::drainClaudeEvents() { return std::exchange(claudeEvents, {}); }
+
+std::vector<ClaudePlanEvent> World::drainPlanEvents() { return std::exchange(planEvents, {}); }
+
+std::vector<Creature*> World::workers()
+{
+    std::vector<Creature*> result;
+    for (const auto& c : creatures)
+        if (c->job)
+            result.push_back(c.get());
+    return result;
+}
+
+// ---- World: jobs ----
+// Nothing below acts until jobs are built: no creature takes a job, no shelf
+// exists and no event is queued.
+
+std::optional<std::int64_t> World::startJob(std::optional<std::int64_t>, Craft, std::optional<std::int64_t>)
+{
+    return std::nullopt;
+}
+void World::finishJob(std::int64_t) {}
+void World::endJob(std::int64_t) {}
+void World::jobNeedsAttention(std::int64_t) {}
+std::optional<double> World::shelfSideFor(std::int64_t, double, std::int64_t) { return std::nullopt; }
+std::optional<Surface> World::jobShelf(Job&, std::int64_t) { return std::nullopt; }
+std::optional<Vec2> World::jobAnchor(Job&, std::int64_t) { return std::nullopt; }
+void World::assign(Creature&, Job) {}
+void World::beginWork(Creature&, Job&) {}
+
+// ---- World: travel and the work loop ----
+// Nothing to do until the work loop is built; the creature's own activity runs.
+
+bool World::updateJob(Creature&, Job&, double, const Surface&) { return false; }
+std::optional<Surface> World::floorBelow(double) const { return std::nullopt; }
+void World::carryRiders() {}
+std::optional<std::int64_t> World::iconUnder(const Creature&) const { return std::nullopt; }
+void World::encourage(Creature&) {}
+
+// ---- World: hobbies, visits, tending and floats ----
+// Nothing starts until hobbies, visits and floats are built.
+
+bool World::canStartHobby(const Creature&) const { return false; }
+bool World::startHobby(Creature&, std::optional<Craft>, std::optional<bool>) { return false; }
+bool World::startHobbyNearCursor(std::optional<Craft>, std::optional<bool>, std::optional<ShelfStyle>) { return false; }
+std::optional<Surface> World::iconToVisit(Creature&) { return std::nullopt; }
+void World::startIconVisit(Creature&, const Surface&) {}
+std::optional<double> World::flowerToTend(Creature&) { return std::nullopt; }
+void World::startTending(Creature&, double) {}
+bool World::updateTending(Creature&, double, const Surface&) { return false; }
+Creature* World::workerToVisit(const Creature&) { return nullptr; }
+void World::startVisit(Creature&, Creature&) {}
+bool World::updateVisit(Creature&, double, const Surface&) { return false; }
+void World::startFloat(Creature&, Vec2, Ride) {}
+void World::updateFloat(Creature&, double) {}
+void World::pokePlatform(std::int64_t) {}
+void World::tendCreation(std::int64_t) {}
+
+// ---- World: the acted-out coding session ----
+// Nothing is acted out until the session's acting is built.
+
+void World::claudeTool(std::int64_t, ClaudeTool, const std::string&) {}
+void World::claudeToolFailed(std::int64_t, bool) {}
+void World::claudeTestsPassed(std::int64_t) {}
+void World::labelJob(std::int64_t, const std::string&) {}
+void World::claudeHelperDone(std::int64_t) {}
+void World::claudeCompact(std::int64_t) {}
+void World::claudeGoodbye(std::int64_t) {}
+void World::hurryClaudeWorker(const std::string&) {}
+void World::moveClaudeSession(std::int64_t, const std::string&, std::int64_t) {}
+void World::celebrateAround(std::optional<std::int64_t>) {}
+void World::requestReview(std::int64_t) {}
+std::optional<ClaudeMood> World::claudeMood(const Creature&) const { return std::nullopt; }
+std::optional<std::string> World::heldProp(const Creature&) const { return std::nullopt; }
+void World::updateClaudeCompanions() {}
+bool World::headHome(Creature&) { return false; }
+
+// ---- World: the agent's plan and context ----
+// Nothing is tracked until plans are built.
+
+void World::claudePlan(std::int64_t, std::int64_t, std::int64_t) {}
+void World::claudeContext(std::int64_t, std::int64_t) {}
+
+// ---- World: project pods ----
+// No pod fits until pods are built.
+
+std::optional<PodLayout> World::podLayout(const BonsaiPlacement&, std::int64_t) { return std::nullopt; }

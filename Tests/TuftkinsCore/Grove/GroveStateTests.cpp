@@ -1,0 +1,490 @@
+#include "Engine/World.h"
+
+#include "TestSpecies.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::shared_ptr<Creature> addCreature(World& world, std::int64_t id, double x)
+{
+    auto c = std::make_shared<Creature>(id, TestSpecies::basic(), Vec2{x, 0});
+    c->activity = Activity::idle;
+    world.creatures.push_back(c);
+    return c;
+}
+
+}  // namespace
+
+// ---- Grove ----
+
+TEST(GroveState, NewWorldHasAnEmptyGroveOfItsOwn)
+{
+    World world(42);
+    ASSERT_TRUE(world.grove);
+    const Grove& g = *world.grove;
+    EXPECT_TRUE(g.plants.empty());
+    EXPECT_EQ(g.tasks, 0);
+    EXPECT_TRUE(g.village.empty());
+    EXPECT_EQ(g.digCharges, 0);
+    EXPECT_TRUE(g.gems.empty());
+    EXPECT_FALSE(g.todayKey);
+    EXPECT_EQ(g.todayTasks, 0);
+    EXPECT_FALSE(g.festivalDone);
+    EXPECT_FALSE(g.featured);  // absent, not corner mode (-1)
+    EXPECT_FALSE(g.nextCornerChange);
+
+    EXPECT_TRUE(world.groveLedges.empty());
+    EXPECT_TRUE(world.groveSurfaces.empty());
+    EXPECT_FALSE(world.lastCornerKind);
+    EXPECT_EQ(world.lastCornerUse, 0);
+    EXPECT_EQ(world.cornerShownAt, 0);
+
+    // A grove shared between worlds would let one world's feeding grow another's.
+    World other(42);
+    EXPECT_NE(world.grove.get(), other.grove.get());
+}
+
+TEST(GroveState, NewPlantHasNoWishDayAndNoGrowth)
+{
+    const GrovePlant plant{GroveKind::bouncecap, 0.16};
+    EXPECT_EQ(plant.lastWishDay, -1);
+    EXPECT_EQ(plant.sparks, 0);
+    EXPECT_EQ(plant.berries, 0);
+    EXPECT_FALSE(plant.golden);
+}
+
+TEST(GroveState, LoadingAdoptsTheGivenGrove)
+{
+    World world(42);
+    auto loaded = std::make_shared<Grove>();
+    loaded->tasks = 7;
+    world.loadGrove(loaded);
+    EXPECT_EQ(world.grove.get(), loaded.get());
+
+    world.loadGrove(nullptr);
+    ASSERT_TRUE(world.grove);
+    EXPECT_EQ(world.grove->tasks, 0);
+}
+
+TEST(GroveState, KindRawValuesInTagOrder)
+{
+    const std::vector<std::string> raw{"sunberry", "bouncecap", "lanternbloom", "skyvine",
+                                       "snapjaw",  "wishwillow", "leafpile",    "puffball"};
+    ASSERT_EQ(allGroveKinds.size(), raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(allGroveKinds[i]), i);
+        EXPECT_EQ(rawValue(allGroveKinds[i]), raw[i]);
+        EXPECT_EQ(parseGroveKind(raw[i]), allGroveKinds[i]);
+    }
+    // Display names are not stored forms.
+    EXPECT_EQ(name(GroveKind::leafpile), "Leaf pile");
+    EXPECT_EQ(name(GroveKind::puffball), "Dandelion clock");
+    for (const char* text : {"Sunberry", "Leaf pile", "Dandelion clock", "", "sunberry "})
+        EXPECT_FALSE(parseGroveKind(text)) << text;
+}
+
+TEST(GroveState, OnlyLeafPileAndDandelionAreBrief)
+{
+    for (GroveKind kind : allGroveKinds)
+        EXPECT_EQ(isBrief(kind), kind == GroveKind::leafpile || kind == GroveKind::puffball) << rawValue(kind);
+    EXPECT_EQ(cost(GroveKind::wishwillow), 1.6);
+    EXPECT_EQ(cost(GroveKind::skyvine), 1.4);
+}
+
+TEST(GroveState, ShownPlantFollowsTheLayout)
+{
+    World world(42);
+    Grove& g = *world.grove;
+    g.plants = {{GroveKind::bouncecap, 0.16}, {GroveKind::snapjaw, 0.30}, {GroveKind::snapjaw, 0.44}};
+
+    struct Case {
+        std::optional<std::int64_t> featured;
+        GroveKind kind;
+        std::optional<std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, GroveKind::snapjaw, 1},        // normal layout: the first of the kind
+        {std::nullopt, GroveKind::wishwillow, std::nullopt},
+        {2, GroveKind::snapjaw, 2},                   // the featured one, not the first
+        {0, GroveKind::snapjaw, std::nullopt},        // a bouncecap is featured
+        {-1, GroveKind::bouncecap, std::nullopt},     // corner mode, nothing shown
+        {3, GroveKind::bouncecap, std::nullopt},      // index past the plants
+    };
+    for (const Case& c : cases) {
+        g.featured = c.featured;
+        EXPECT_EQ(world.shownPlant(c.kind), c.expected)
+            << "featured " << c.featured.value_or(-99) << " kind " << rawValue(c.kind);
+    }
+}
+
+TEST(GroveState, FloorIsTheFirstScreen)
+{
+    World world(42);
+    EXPECT_FALSE(world.groveFloor());
+    world.screens = {{0, 0, 1440, 900}, {1440, 0, 800, 600}};
+    EXPECT_EQ(world.groveFloor(), (Rect{0, 0, 1440, 900}));
+}
+
+TEST(GroveState, MineIsTheFirstMineHouse)
+{
+    World world(42);
+    EXPECT_FALSE(world.mineIndex());
+    world.grove->village = {{.biome = "meadow"}, {.biome = "mine"}, {.biome = "mine"}, {.biome = "item:well"}};
+    EXPECT_EQ(world.mineIndex(), 1);
+}
+
+// ---- Merchant, gems and ferry ----
+
+TEST(MerchantState, RecordDefaults)
+{
+    const Merchant merchant;
+    EXPECT_EQ(merchant.phase, Merchant::Phase::arriving);
+    EXPECT_FALSE(merchant.sold);
+
+    Ferry ferry;
+    EXPECT_EQ(ferry.phase, Ferry::Phase::arriving);
+    EXPECT_EQ(ferry.facing, 1);
+    ferry.pos = {300, 500};
+    EXPECT_EQ(ferry.deckY(), 526);
+
+    World world(42);
+    EXPECT_FALSE(world.ferry);
+    EXPECT_FALSE(world.merchant);
+    EXPECT_FALSE(world.nextFerryAt);
+    EXPECT_FALSE(world.nextMerchantAt);
+}
+
+TEST(MerchantState, GemAndItemRawValues)
+{
+    const std::vector<std::string> gems{"amber", "emerald", "sapphire", "amethyst", "starstone"};
+    for (std::size_t i = 0; i < gems.size(); ++i) {
+        EXPECT_EQ(rawValue(allGemKinds[i]), gems[i]);
+        EXPECT_EQ(parseGemKind(gems[i]), allGemKinds[i]);
+    }
+    EXPECT_FALSE(parseGemKind("Amber"));
+    EXPECT_EQ(name(GemKind::starstone), "Starstone");
+
+    const std::vector<std::string> items{"lamps", "well", "spring", "windmill", "arch"};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(rawValue(allVillageItems[i]), items[i]);
+        EXPECT_EQ(parseVillageItem(items[i]), allVillageItems[i]);
+    }
+    EXPECT_EQ(houseKey(VillageItem::well), "item:well");
+}
+
+TEST(MerchantState, NextPurchaseIsTheFirstAffordableItemNotOwned)
+{
+    World world(42);
+    Grove& g = *world.grove;
+    EXPECT_FALSE(world.nextPurchase());
+
+    g.gems = {{"amber", 3}};
+    EXPECT_EQ(world.nextPurchase(), VillageItem::lamps);
+
+    // Owned lamps; the well needs 2 emerald and 2 amber, a missing kind counts 0.
+    g.village = {{.biome = "item:lamps"}};
+    EXPECT_TRUE(world.owns(VillageItem::lamps));
+    EXPECT_FALSE(world.canAfford(VillageItem::well));
+    g.gems = {{"emerald", 2}, {"amber", 2}};
+    EXPECT_EQ(world.nextPurchase(), VillageItem::well);
+
+    // Keyed by raw value, not by display name.
+    g.gems = {{"Starstone", 5}};
+    EXPECT_FALSE(world.canAfford(VillageItem::arch));
+    g.gems = {{"starstone", 1}};
+    EXPECT_EQ(world.nextPurchase(), VillageItem::arch);
+
+    g.village = {{.biome = "item:lamps"}, {.biome = "item:well"}, {.biome = "item:spring"},
+                 {.biome = "item:windmill"}, {.biome = "item:arch"}};
+    g.gems = {{"amber", 99}, {"emerald", 99}, {"sapphire", 99}, {"amethyst", 99}, {"starstone", 99}};
+    EXPECT_FALSE(world.nextPurchase());
+}
+
+// ---- Home and porch ----
+
+TEST(HomeState, NewWorldHomeDefaults)
+{
+    World world(42);
+    ASSERT_EQ(world.vegPatch.size(), 3u);
+    for (const PatchPlot& plot : world.vegPatch) {
+        EXPECT_FALSE(plot.crop);
+        EXPECT_EQ(plot.growth, 0);
+        EXPECT_EQ(plot.water, 0);
+    }
+    EXPECT_EQ(world.seedTin, (std::vector<PatchPlot::Crop>{PatchPlot::Crop::carrot, PatchPlot::Crop::radish,
+                                                           PatchPlot::Crop::peas}));
+
+    struct Row {
+        const char* field;
+        double value;
+        double expected;
+    };
+    const Row rows[] = {
+        {"rainBarrel", world.rainBarrel, 0.3},
+        {"lastHomeArrival", world.lastHomeArrival, -1000000000},
+        {"nextBasketAt", world.nextBasketAt, 40},
+        {"nextBarrelAt", world.nextBarrelAt, 0},
+        {"nextPatchAt", world.nextPatchAt, 30},
+        {"nextSweepAt", world.nextSweepAt, 60},
+        {"nextBirdAt", world.nextBirdAt, 90},
+        {"nextNudgeAt", world.nextNudgeAt, 0},
+        {"nextLanternAt", world.nextLanternAt, 0},
+        {"nextForageAt", world.nextForageAt, 0},
+        {"nextSupperAt", world.nextSupperAt, 0},
+        {"homeNudgedAt", world.homeNudgedAt, -100},
+        {"leafNudgedAt", world.leafNudgedAt, -100},
+        {"mailLastHover", world.mailLastHover, 0},
+        {"porchLeaves", world.porchLeaves, 0},
+        {"roofSnow", world.roofSnow, 0},
+        {"pantry", static_cast<double>(world.pantry), 0},
+        {"homeCare", static_cast<double>(world.homeCare), 0},
+        {"fireflyJar", static_cast<double>(world.fireflyJar), 0},
+        {"suppersTonight", static_cast<double>(world.suppersTonight), 0},
+        {"nextBirdID", static_cast<double>(world.nextBirdID), 0},
+        {"nextLanternID", static_cast<double>(world.nextLanternID), 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(r.value, r.expected) << r.field;
+
+    EXPECT_FALSE(world.basket);
+    EXPECT_FALSE(world.mailOpen);
+    EXPECT_FALSE(world.mailHoverSince);
+    EXPECT_FALSE(world.homeHoverSince);
+    EXPECT_TRUE(world.mailbox.empty());
+    EXPECT_TRUE(world.birds.empty());
+    EXPECT_TRUE(world.mossLanterns.empty());
+    EXPECT_EQ(World::pantryMax, 6);
+}
+
+TEST(HomeState, RecordDefaults)
+{
+    EXPECT_TRUE(MossLantern{}.lit);
+    const Bird bird;
+    EXPECT_EQ(bird.state, Bird::State::flyingIn);
+    EXPECT_TRUE(bird.flapping());
+    EXPECT_FALSE(bird.perchOwner);
+    EXPECT_EQ(HomeBasket{}.phase, HomeBasket::Phase::fetching);
+    EXPECT_EQ(name(HomeBasket::Phase::returning), "returning");
+    EXPECT_FALSE(Postcard{}.read);
+}
+
+TEST(HomeState, RipeAndDryPlots)
+{
+    using Crop = PatchPlot::Crop;
+    struct Case {
+        PatchPlot plot;
+        bool ripe;
+        bool dry;
+    };
+    const Case cases[] = {
+        {{std::nullopt, 1, 0}, false, false},  // an empty plot is neither
+        {{Crop::peas, 1, 0}, true, false},     // ripe crops never count as dry
+        {{Crop::peas, 0.5, 0.249}, false, true},
+        {{Crop::peas, 0.5, 0.25}, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.plot.ripe(), c.ripe) << c.plot.growth << " " << c.plot.water;
+        EXPECT_EQ(c.plot.dry(), c.dry) << c.plot.growth << " " << c.plot.water;
+    }
+}
+
+TEST(HomeState, CropRawValuesAreExact)
+{
+    const std::vector<std::string> raw{"carrot", "radish", "peas", "strawberry", "pumpkin", "tomato"};
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        EXPECT_EQ(rawValue(PatchPlot::allCrops[i]), raw[i]);
+        EXPECT_EQ(parseCrop(raw[i]), PatchPlot::allCrops[i]);
+    }
+    for (const char* text : {"Carrot", "potato", "", "carrot:0.5"})
+        EXPECT_FALSE(parseCrop(text)) << text;
+}
+
+TEST(HomeState, PatchJobRanksRipeThenDryThenEmptyByDay)
+{
+    using Crop = PatchPlot::Crop;
+    const PatchPlot empty;
+    const PatchPlot growing{Crop::carrot, 0.5, 0.9};
+    const PatchPlot dry{Crop::radish, 0.5, 0.1};
+    const PatchPlot ripe{Crop::peas, 1, 0};
+    struct Case {
+        std::vector<PatchPlot> patch;
+        bool night;
+        std::optional<PatchJob> expected;
+    };
+    const Case cases[] = {
+        {{empty, dry, ripe}, false, PatchJob{2, 2.2}},
+        {{ripe, empty, ripe}, false, PatchJob{0, 2.2}},
+        {{empty, growing, dry}, false, PatchJob{2, 1.8}},
+        {{growing, empty, empty}, false, PatchJob{1, 0.9}},
+        {{growing, empty, empty}, true, std::nullopt},  // nobody sows at night
+        {{empty, dry, empty}, true, PatchJob{1, 1.8}},
+        {{growing, growing, growing}, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        World world(42);
+        world.vegPatch = c.patch;
+        world.isNight = c.night;
+        EXPECT_EQ(world.patchJob(), c.expected);
+    }
+}
+
+TEST(HomeState, UnreadMailCountsUnreadCards)
+{
+    World world(42);
+    EXPECT_EQ(world.unreadMail(), 0);
+    world.mailbox = {{"tuftkins", "done", 1, true}, {"tuftkins", "more", 2, false}, {"garden", "hi", 3, false}};
+    EXPECT_EQ(world.unreadMail(), 2);
+}
+
+TEST(HomeState, SameScreenJudgesByTheScreenHoldingTheFirstPoint)
+{
+    World world(42);
+    world.screens = {{0, 0, 1000, 800}, {1000, 0, 500, 800}};
+    EXPECT_TRUE(world.sameScreen({10, 0}, {999, 5000}));
+    EXPECT_FALSE(world.sameScreen({10, 0}, {1000, 0}));  // right edges are open
+    EXPECT_TRUE(world.sameScreen({1000, 0}, {1499, 0}));
+    EXPECT_FALSE(world.sameScreen({-5, 0}, {-5, 0}));  // a on no screen
+}
+
+TEST(HomeState, InsideNestListsOnlyStayingNestGuests)
+{
+    World world(42);
+    auto guest = addCreature(world, 1, 0);
+    guest->homeHouse = -2;
+    guest->homeUntil = 50;
+    auto leaving = addCreature(world, 2, 0);
+    leaving->homeHouse = -2;  // its stay is over
+    auto hanging = addCreature(world, 3, 0);
+    hanging->homeHouse = -1;
+    hanging->homeUntil = 50;
+    addCreature(world, 4, 0);
+
+    const auto inside = world.insideNest();
+    ASSERT_EQ(inside.size(), 1u);
+    EXPECT_EQ(inside.front()->id, 1);
+}
+
+TEST(HomeState, MailDistanceOnlyForCreaturesOnTheirFeet)
+{
+    World world(42);
+    auto c = addCreature(world, 5, 100);
+    EXPECT_EQ(world.mailDistance(5, 130), 30);
+    EXPECT_EQ(world.mailDistance(5, 70), 30);
+    EXPECT_FALSE(world.mailDistance(6, 130));
+    c->activity = Activity::airborne;
+    EXPECT_FALSE(world.mailDistance(5, 130));
+    c->activity = Activity::dragged;
+    EXPECT_FALSE(world.mailDistance(5, 130));
+}
+
+TEST(HomeState, LanternSpotHangsUnderTheWindowTop)
+{
+    World world(42);
+    const MossLantern lantern{.id = 1, .windowID = 7, .offset = 50};
+    EXPECT_FALSE(world.lanternSpot(lantern));
+
+    world.windows[7] = {100, 200, 300, 400};
+    auto spot = world.lanternSpot(lantern);
+    ASSERT_TRUE(spot);
+    EXPECT_EQ(spot->pos, (Vec2{150, 600}));
+    EXPECT_FALSE(spot->visible);  // the top is covered
+
+    world.topEdges = {{.ownerID = 8, .kind = Surface::Kind::windowTop, .y = 600, .minX = 100, .maxX = 400},
+                      {.ownerID = 7, .kind = Surface::Kind::windowTop, .y = 600.5, .minX = 150, .maxX = 200}};
+    EXPECT_TRUE(world.lanternSpot(lantern)->visible);
+
+    world.topEdges = {{.ownerID = 7, .kind = Surface::Kind::windowTop, .y = 600, .minX = 151, .maxX = 400}};
+    EXPECT_FALSE(world.lanternSpot(lantern)->visible);
+}
+
+// ---- Postcards ----
+
+TEST(HomeState, PostcardEncodesExactlyFourMembers)
+{
+    const Postcard card{"tuftkins", "All tests pass", 1767225600.5, true};
+    const nlohmann::json j = card;
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j.size(), 4u);
+    EXPECT_EQ(j.at("project"), "tuftkins");
+    EXPECT_EQ(j.at("text"), "All tests pass");
+    EXPECT_EQ(j.at("at"), 1767225600.5);
+    EXPECT_EQ(j.at("read"), true);
+
+    EXPECT_EQ(nlohmann::json::parse(j.dump()).get<Postcard>(), card);
+}
+
+TEST(HomeState, MailboxDecodesFromAnArray)
+{
+    const auto j = nlohmann::json::parse(
+        R"([{"project":"a","text":"one","at":5,"read":false},{"read":true,"at":6.25,"text":"two","project":"b"}])");
+    const auto cards = j.get<std::vector<Postcard>>();
+    EXPECT_EQ(cards, (std::vector<Postcard>{{"a", "one", 5, false}, {"b", "two", 6.25, true}}));
+}
+
+TEST(HomeState, PostcardRejectsMissingOrMistypedMembers)
+{
+    const char* bad[] = {
+        R"({"text":"t","at":1,"read":false})",
+        R"({"project":"p","at":1,"read":false})",
+        R"({"project":"p","text":"t","read":false})",
+        R"({"project":"p","text":"t","at":1})",
+        R"({"project":3,"text":"t","at":1,"read":false})",
+        R"({"project":"p","text":null,"at":1,"read":false})",
+        R"({"project":"p","text":"t","at":"1","read":false})",
+        R"({"project":"p","text":"t","at":true,"read":false})",
+        R"({"project":"p","text":"t","at":1,"read":0})",
+        R"(["p","t",1,false])",
+    };
+    for (const char* text : bad)
+        EXPECT_THROW((void)nlohmann::json::parse(text).get<Postcard>(), nlohmann::json::exception) << text;
+}
+
+// ---- Event queues ----
+
+namespace {
+
+template <class Event>
+void expectDrainsOnce(std::vector<Event>& queue, std::vector<Event> (World::*drain)(), World& world,
+                      std::vector<Event> events)
+{
+    queue = events;
+    EXPECT_EQ((world.*drain)(), events);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_TRUE((world.*drain)().empty());
+}
+
+}  // namespace
+
+TEST(GroveState, DrainsReturnEventsOnceInOrder)
+{
+    World world(42);
+    expectDrainsOnce<GroveEvent>(world.groveEvents, &World::drainGroveEvents, world,
+                                 {GroveEvent::Planted{0}, GroveEvent::Fed{1, 0}, GroveEvent::LeftHome{2, 9},
+                                  GroveEvent::CornerCleared{}});
+    expectDrainsOnce<MerchantEvent>(world.merchantEvents, &World::drainMerchantEvents, world,
+                                    {MerchantEvent::Arrived{}, MerchantEvent::Sold{VillageItem::well},
+                                     MerchantEvent::Left{}});
+    expectDrainsOnce<AdventureEvent>(
+        world.adventureEvents, &World::drainAdventureEvents, world,
+        {AdventureEvent::Digging{1}, AdventureEvent::GemFound{GemKind::amber, 3},
+         AdventureEvent::FerryCrossed{{"mossling", "fernkin"}, 0.5}, AdventureEvent::FerryLeft{}});
+    expectDrainsOnce<HomeEvent>(world.homeEvents, &World::drainHomeEvents, world,
+                                {HomeEvent::Supper{{10, 20}, 4}, HomeEvent::BirdLanded{{1, 2}},
+                                 HomeEvent::SeedGift{std::nullopt, "tomato"}, HomeEvent::MailRead{}});
+}
+
+TEST(GroveState, EventsCompareByCaseAndPayload)
+{
+    EXPECT_EQ(GroveEvent(GroveEvent::Bounce{1, 2}), GroveEvent(GroveEvent::Bounce{1, 2}));
+    EXPECT_NE(GroveEvent(GroveEvent::Bounce{1, 2}), GroveEvent(GroveEvent::Played{1, 2}));
+    EXPECT_NE(GroveEvent(GroveEvent::WentHome{1, 2}), GroveEvent(GroveEvent::LeftHome{1, 2}));
+    EXPECT_NE(AdventureEvent(AdventureEvent::FerryCrossed{{"a"}, 0.5}),
+              AdventureEvent(AdventureEvent::FerryCrossed{{"b"}, 0.5}));
+    EXPECT_NE(GroveVisit(GroveVisit::Drink{1}), GroveVisit(GroveVisit::Soak{1}));
+}
