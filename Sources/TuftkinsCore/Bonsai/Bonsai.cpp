@@ -161,44 +161,30 @@ std::optional<BonsaiPlacement> World::bonsai(Vec2 at) const
 
 // ---- World: seams until trees grow in the world ----
 
+// seam(bonsai): nothing to do until sessions plant and sprout trees.
 void World::bonsaiStart(const std::string&, const std::string&, std::optional<std::int64_t>, std::optional<double>,
-                        std::optional<std::int64_t>, std::optional<double>)
-{
-    // Nothing to do until sessions plant and sprout trees.
-}
+                        std::optional<std::int64_t>, std::optional<double>) {}
 
-void World::bonsaiGrow(const std::string&, BonsaiPart, std::int64_t)
-{
-    // Nothing to do until sessions grow trees.
-}
+// seam(bonsai): nothing to do until sessions grow trees.
+void World::bonsaiGrow(const std::string&, BonsaiPart, std::int64_t) {}
 
-void World::bonsaiEnd(const std::string&)
-{
-    // Nothing to do until sessions plant and sprout trees.
-}
+// seam(bonsai): nothing to do until sessions plant and sprout trees.
+void World::bonsaiEnd(const std::string&) {}
 
-void World::checkMilestones(std::int64_t)
-{
-    // Nothing to do until trees award milestones.
-}
+// seam(bonsai): nothing to do until trees award milestones.
+void World::checkMilestones(std::int64_t) {}
 
-void World::updateBonsai(double)
-{
-    // Nothing to do until working time grows into trees.
-}
+// seam(bonsai): nothing to do until working time grows into trees.
+void World::updateBonsai(double) {}
 
-void World::rebuildAttached()
-{
-    // Nothing to do until trees and ledges are placed.
-}
+// seam(bonsai): nothing to do until trees and ledges are placed.
+void World::rebuildAttached() {}
 
+// seam(bonsai): no bracket until the nursery is laid out.
 std::optional<Surface> World::nurseryBracket(std::int64_t) const
 {
-    // No bracket until the nursery is laid out.
     return std::nullopt;
 }
 
-void World::bonsaiChoices(Creature&, const Brain::Add&)
-{
-    // Nothing to offer until creatures climb trees.
-}
+// seam(bonsai): nothing to offer until creatures climb trees.
+void World::bonsaiChoices(Creature&, const Brain::Add&) {}

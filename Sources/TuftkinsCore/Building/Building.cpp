@@ -31,52 +31,52 @@ std::vector<Surface> World::bridgeSurfaces() const
     return result;
 }
 
-// Nothing to do until creatures build bridges.
+// seam(building): nothing to do until creatures build bridges.
 bool World::updateBuilding(Creature&, double, const Surface&)
 {
     return false;
 }
 
-// Nothing to do until creatures throw grapple ropes.
+// seam(building): nothing to do until creatures throw grapple ropes.
 bool World::updateGrapple(Creature&, double)
 {
     return false;
 }
 
-// Keeps every bridge until bridges follow their windows.
+// seam(building): keeps every bridge until bridges follow their windows.
 void World::validateBridges() {}
 
-// No gap is offered until creatures build bridges.
+// seam(building): no gap is offered until creatures build bridges.
 std::optional<BridgeCandidate> World::bridgeCandidate(Creature&)
 {
     return std::nullopt;
 }
 
-// Nothing to start until creatures build bridges.
+// seam(building): nothing to start until creatures build bridges.
 void World::startBridge(Creature&) {}
 
-// No hook point is offered until creatures grapple.
+// seam(building): no hook point is offered until creatures grapple.
 std::optional<Vec2> World::grappleTarget(Creature&)
 {
     return std::nullopt;
 }
 
-// Nothing to start until creatures grapple.
+// seam(building): nothing to start until creatures grapple.
 void World::startGrapple(Creature&, Vec2) {}
 
-// No glide is offered until creatures glide.
+// seam(building): no glide is offered until creatures glide.
 std::optional<double> World::glideTarget(Creature&)
 {
     return std::nullopt;
 }
 
-// Nothing to start until creatures glide.
+// seam(building): nothing to start until creatures glide.
 void World::startGlide(Creature&, double) {}
 
-// Nothing happens until the wind blows creatures about.
+// seam(building): nothing happens until the wind blows creatures about.
 void World::gust(double) {}
 
-// No house is added until the village grows.
+// seam(building): no house is added until the village grows.
 std::optional<std::int64_t> World::addHouse(const std::string&, std::int64_t, Vec2, std::optional<std::string>,
                                             std::optional<std::string>, std::optional<double>,
                                             std::optional<HouseRoof>)
@@ -84,5 +84,5 @@ std::optional<std::int64_t> World::addHouse(const std::string&, std::int64_t, Ve
     return std::nullopt;
 }
 
-// Houses keep their sizes until the village is refitted at launch.
+// seam(building): houses keep their sizes until the village is refitted at launch.
 void World::refitHouses(const HouseFitter&) {}

@@ -29,31 +29,33 @@ std::vector<TeamEvent> World::drainTeamEvents()
     return std::exchange(teamEvents, {});
 }
 
-// Nothing to do until creatures boost each other.
+// seam(building): nothing to do until creatures boost each other.
 void World::updateBoosts() {}
 
-// Nothing to do until creatures boost each other.
+// seam(building): nothing to do until creatures boost each other.
 void World::boostDecide(Creature&) {}
 
-// No boost is offered until creatures boost each other.
+// seam(building): no boost is offered until creatures boost each other.
 std::optional<BoostPlan> World::boostCandidate(Creature&, bool)
 {
     return std::nullopt;
 }
 
-// Nothing to start until creatures boost each other.
+// seam(building): nothing to start until creatures boost each other.
 void World::startBoost(Creature&, const BoostPlan&) {}
 
 // Nobody boosts yet.
+// seam(building): inert until this feature is built.
 bool World::startBoostWithAnyone()
 {
     return false;
 }
 
-// Nothing to end until creatures boost each other.
+// seam(building): nothing to end until creatures boost each other.
 void World::endBoost(Creature&, bool) {}
 
 // The troupe does not answer the machine yet.
+// seam(building): inert until this feature is built.
 void World::machineSignal(const MachineSignal&) {}
 
 void World::lastMusicDanceReset()

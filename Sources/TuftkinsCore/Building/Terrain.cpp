@@ -55,67 +55,69 @@ std::vector<Surface> World::cartSurfaces() const
     return result;
 }
 
-// Nothing to do until carts run on rails.
+// seam(building): nothing to do until carts run on rails.
 void World::updateRails(double) {}
 
-// Nothing to do until stairs are taken down.
+// seam(building): nothing to do until stairs are taken down.
 void World::updateStairs(double) {}
 
-// Nothing to do until creatures build stairs.
+// seam(building): nothing to do until creatures build stairs.
 bool World::updateStairBuilding(Creature&, double, const Surface&)
 {
     return false;
 }
 
-// Nothing to do until creatures lay rails.
+// seam(building): nothing to do until creatures lay rails.
 bool World::updateRailLaying(Creature&, double, const Surface&)
 {
     return false;
 }
 
-// Walkers stay on their own surface until stepping across is built.
+// seam(building): walkers stay on their own surface until stepping across is built.
 std::optional<Surface> World::stepAcross(Creature&, const Surface&, double)
 {
     return std::nullopt;
 }
 
-// Keeps every stair until stairs are checked against their windows.
+// seam(building): keeps every stair until stairs are checked against their windows.
 void World::validateStairs() {}
 
-// Keeps every rail until rails follow their windows.
+// seam(building): keeps every rail until rails follow their windows.
 void World::validateRails() {}
 
-// Nothing is offered until carts can be ridden.
+// seam(building): nothing is offered until carts can be ridden.
 void World::cartChoices(Creature&, const Brain::Add&) {}
 
-// No stairs are offered until creatures build them.
+// seam(building): no stairs are offered until creatures build them.
 std::optional<StairPlan> World::stairCandidate(Creature&)
 {
     return std::nullopt;
 }
 
-// Nothing to start until creatures build stairs.
+// seam(building): nothing to start until creatures build stairs.
 void World::startStairs(Creature&, const StairPlan&) {}
 
 // Nobody builds stairs yet.
+// seam(building): inert until this feature is built.
 bool World::startStairsWithAnyone()
 {
     return false;
 }
 
-// Nothing to abandon until creatures build stairs.
+// seam(building): nothing to abandon until creatures build stairs.
 void World::abandonStairs(Creature&) {}
 
-// No place for a rail is offered until creatures lay them.
+// seam(building): no place for a rail is offered until creatures lay them.
 std::optional<Surface> World::railCandidate(Creature&)
 {
     return std::nullopt;
 }
 
-// Nothing to start until creatures lay rails.
+// seam(building): nothing to start until creatures lay rails.
 void World::startRail(Creature&, const Surface&) {}
 
 // Nobody lays rails yet.
+// seam(building): inert until this feature is built.
 bool World::startRailWithAnyone()
 {
     return false;

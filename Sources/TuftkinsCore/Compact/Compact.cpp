@@ -1,36 +1,36 @@
 #include "Engine/World.h"
 
-// Nothing to do until compact mode is built.
+// seam(compact): nothing to do until compact mode is built.
 void World::enterCompact() {}
 
-// Nothing to do until compact mode is built.
+// seam(compact): nothing to do until compact mode is built.
 void World::leaveCompact() {}
 
-// Nothing to do until the compact room is built.
+// seam(compact): nothing to do until the compact room is built.
 void World::updateCompactRoom() {}
 
-// No perches until the compact room is built.
+// seam(compact): no perches until the compact room is built.
 std::vector<Surface> World::compactPerches() const
 {
     return {};
 }
 
-// Nothing to do until compact mode is built.
+// seam(compact): nothing to do until compact mode is built.
 void World::leap(Creature&, double, double, std::int64_t) {}
 
-// No corner band until compact mode is built.
+// seam(compact): no corner band until compact mode is built.
 std::optional<CornerBand> World::corner(const Creature&) const
 {
     return std::nullopt;
 }
 
-// Nobody is in a corner until compact mode is built.
+// seam(compact): nobody is in a corner until compact mode is built.
 bool World::inCorner(const Creature&) const
 {
     return false;
 }
 
-// Nothing to do until the perches' shyness is built.
+// seam(compact): nothing to do until the perches' shyness is built.
 void World::shyFromCursor() {}
 
 bool World::isNotchOwner(std::optional<std::int64_t> owner)
@@ -52,7 +52,7 @@ bool World::isCornerSpot(std::int64_t owner)
            (owner <= OwnerRange::compactTier.first && owner >= OwnerRange::cornerStumpRight);
 }
 
-// The home does not show until it is built.
+// seam(compact): the home does not show until it is built.
 bool World::notchHomeShowing() const
 {
     return false;
@@ -65,31 +65,31 @@ std::optional<double> World::notchDoorX() const
     return notchHome()->houseMinX() + 33;
 }
 
-// No surfaces until the home is built.
+// seam(compact): no surfaces until the home is built.
 std::vector<Surface> World::notchSurfaces() const
 {
     return {};
 }
 
-// No tiers until the compact room is built.
+// seam(compact): no tiers until the compact room is built.
 std::vector<Surface> World::compactBranchTiers() const
 {
     return {};
 }
 
-// No stumps until the compact room is built.
+// seam(compact): no stumps until the compact room is built.
 std::vector<Surface> World::cornerStumps() const
 {
     return {};
 }
 
-// No corner perch is offered until the corners are built.
+// seam(compact): no corner perch is offered until the corners are built.
 CornersFree World::cornersFree(std::int64_t) const
 {
     return {};
 }
 
-// No branches until the corners are built.
+// seam(compact): no branches until the corners are built.
 std::vector<Surface> World::cornerBranches() const
 {
     return {};
@@ -103,31 +103,31 @@ std::optional<Surface> World::cornerBranch() const
     return branches.front();
 }
 
-// No structures until the corners are built.
+// seam(compact): no structures until the corners are built.
 std::vector<TopStructureSpot> World::topStructures() const
 {
     return {};
 }
 
-// No spots until the corners are built.
+// seam(compact): no spots until the corners are built.
 std::vector<Surface> World::topCornerSpots() const
 {
     return {};
 }
 
-// Nothing to do until home life is built.
+// seam(compact): nothing to do until home life is built.
 void World::settleInHammock(Creature&) {}
 
-// Nothing to do until home life is built.
+// seam(compact): nothing to do until home life is built.
 void World::checkHammock() {}
 
-// Nothing to do until the home line is built.
+// seam(compact): nothing to do until the home line is built.
 void World::updateHomeLine() {}
 
-// Nothing to do until home life is built.
+// seam(compact): nothing to do until home life is built.
 void World::goInsideHangingHome(Creature&) {}
 
-// Nobody sets off until home life is built.
+// seam(compact): nobody sets off until home life is built.
 bool World::startNotchTrip()
 {
     return false;
@@ -150,22 +150,20 @@ Creature* World::hammockSleeper() const
     return nullptr;
 }
 
-// The lights stay off until home life is built.
+// seam(compact): the lights stay off until home life is built.
 bool World::houseLightsOn() const
 {
     return false;
 }
 
-// Nothing is offered until the corner perches are built.
+// seam(compact): nothing is offered until the corner perches are built.
 void World::cornerChoices(Creature&, const Brain::Add&) {}
 
-// Nothing is offered until home life is built.
+// seam(compact): nothing is offered until home life is built.
 void World::notchChoices(Creature&, const Brain::Add&) {}
 
-// Nothing is offered until screen visits are built.
+// seam(compact): nothing is offered until screen visits are built.
 void World::screenVisitChoices(Creature&, const Brain::Add&) {}
 
-void Brain::decideCompact(Creature&, World&)
-{
-    // Compact mode's own choices come with compact life.
-}
+// seam(compact): compact mode's own choices come with compact life.
+void Brain::decideCompact(Creature&, World&) {}

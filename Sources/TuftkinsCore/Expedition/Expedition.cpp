@@ -51,55 +51,55 @@ std::vector<ExpeditionEvent> World::drainExpeditionEvents()
     return std::exchange(expeditionEvents, {});
 }
 
-// Nothing to do until chests appear.
+// seam(expedition): nothing to do until chests appear.
 void World::updateChests(double) {}
 
-// Nothing to do until summit flags are planted.
+// seam(expedition): nothing to do until summit flags are planted.
 void World::updateFlags() {}
 
-// Nothing to do until creatures go on expeditions.
+// seam(expedition): nothing to do until creatures go on expeditions.
 void World::updateExpeditions(double) {}
 
-// Nothing to do until creatures ride zip lines.
+// seam(expedition): nothing to do until creatures ride zip lines.
 void World::updateZip(Creature&, double) {}
 
-// Nothing to do until creatures go on expeditions.
+// seam(expedition): nothing to do until creatures go on expeditions.
 void World::expeditionDecide(Creature&) {}
 
-// Keeps every zip line until lines are checked against their surfaces.
+// seam(expedition): keeps every zip line until lines are checked against their surfaces.
 void World::validateZips() {}
 
-// Keeps every chest where it is until chests follow their windows.
+// seam(expedition): keeps every chest where it is until chests follow their windows.
 void World::validateChests() {}
 
-// Keeps every flag where it is until flags follow their windows.
+// seam(expedition): keeps every flag where it is until flags follow their windows.
 void World::validateFlags() {}
 
-// Nothing is offered until creatures go on expeditions.
+// seam(expedition): nothing is offered until creatures go on expeditions.
 void World::expeditionChoices(Creature&, const Brain::Add&) {}
 
-// Nobody sets out until routes are planned.
+// seam(expedition): nobody sets out until routes are planned.
 bool World::startExpedition(Creature&, const ExpeditionGoal&)
 {
     return false;
 }
 
-// Nobody sets out until routes are planned.
+// seam(expedition): nobody sets out until routes are planned.
 bool World::startExpeditionWithAnyone(const ExpeditionGoal&)
 {
     return false;
 }
 
-// Nothing to abandon until creatures go on expeditions.
+// seam(expedition): nothing to abandon until creatures go on expeditions.
 void World::giveUp(Creature&) {}
 
-// Nobody rides until zip lines are ridden.
+// seam(expedition): nobody rides until zip lines are ridden.
 bool World::rideZip(Creature&, std::int64_t)
 {
     return false;
 }
 
-// No chest is placed until chests appear.
+// seam(expedition): no chest is placed until chests appear.
 std::optional<std::int64_t> World::spawnChest(std::optional<Vec2>, std::optional<bool>)
 {
     return std::nullopt;

@@ -271,16 +271,13 @@ std::vector<GardenEvent> World::drainGardenEvents()
     return std::exchange(gardenEvents, {});
 }
 
-void World::growGarden(Job&, double, bool)
-{
-    // Nothing grows until the window-box garden is built.
-}
+// seam(garden): nothing grows until the window-box garden is built.
+void World::growGarden(Job&, double, bool) {}
 
-void World::rainOn(Job&)
-{
-    // No shower until the window-box garden is built.
-}
+// seam(garden): no shower until the window-box garden is built.
+void World::rainOn(Job&) {}
 
+// seam(garden): inert until this feature is built.
 Plant World::pickSeed(bool, bool)
 {
     // Until the seed draw is built every seed is a plain common one, drawn
@@ -293,34 +290,28 @@ void World::makeWish()
     wishes = std::min<std::int64_t>(wishes + 1, 3);
 }
 
+// seam(garden): no chores until they are built.
 bool World::doGardenChore(Job&)
 {
-    // No chores until they are built.
     return false;
 }
 
+// seam(garden): nothing to help with until the chores are built.
 std::optional<GardenAction> World::helpGarden(std::int64_t)
 {
-    // Nothing to help with until the chores are built.
     return std::nullopt;
 }
 
-void World::countPokeForMystery(Creature&)
-{
-    // Pokes count for nothing until the mystery poke is built.
-}
+// seam(garden): pokes count for nothing until the mystery poke is built.
+void World::countPokeForMystery(Creature&) {}
 
 // ---- World: window flags ----
 
-void World::plantWinFlag(std::int64_t)
-{
-    // No flags until window flags are built.
-}
+// seam(garden): no flags until window flags are built.
+void World::plantWinFlag(std::int64_t) {}
 
-void World::tidyWinFlags()
-{
-    // Every flag stays until window flags are built.
-}
+// seam(garden): every flag stays until window flags are built.
+void World::tidyWinFlags() {}
 
 void World::loadWinFlags(std::vector<WinFlag> flags)
 {
@@ -329,50 +320,40 @@ void World::loadWinFlags(std::vector<WinFlag> flags)
 
 // ---- World: picnics and blankets ----
 
+// seam(garden): no picnic until picnics are built.
 bool World::startPicnic()
 {
-    // No picnic until picnics are built.
     return false;
 }
 
-void World::picnicDecide(Creature&, MossTask&, double)
-{
-    // Reached only through errands, which are not built yet.
-}
+// seam(garden): reached only through errands, which are not built yet.
+void World::picnicDecide(Creature&, MossTask&, double) {}
 
+// seam(garden): nobody goes until bedtime blankets are built.
 bool World::bringBlanket(double)
 {
-    // Nobody goes until bedtime blankets are built.
     return false;
 }
 
-void World::blanketDecide(Creature&, MossTask&, double, const Surface&)
-{
-    // Reached only through errands, which are not built yet.
-}
+// seam(garden): reached only through errands, which are not built yet.
+void World::blanketDecide(Creature&, MossTask&, double, const Surface&) {}
 
 // ---- World: upkeep and small rituals ----
 
-void World::updateGarden2(double)
-{
-    // Nothing to keep up until the garden upkeep is built.
-}
+// seam(garden): nothing to keep up until the garden upkeep is built.
+void World::updateGarden2(double) {}
 
+// seam(garden): no friend blooms until they are built.
 bool World::friendSeed(std::uint32_t, std::optional<std::int64_t>)
 {
-    // No friend blooms until they are built.
     return false;
 }
 
-void World::stretchBreak()
-{
-    // Nobody stretches until the stretch break is built.
-}
+// seam(garden): nobody stretches until the stretch break is built.
+void World::stretchBreak() {}
 
-void World::claudeSummary(std::int64_t, std::string_view)
-{
-    // No signs until summary signs are built.
-}
+// seam(garden): no signs until summary signs are built.
+void World::claudeSummary(std::int64_t, std::string_view) {}
 
 std::optional<std::string> World::summarySign(const Creature& c) const
 {
@@ -382,14 +363,12 @@ std::optional<std::string> World::summarySign(const Creature& c) const
     return it->second.text;
 }
 
-void World::duckAfterSuccess(Creature&, Job&)
-{
-    // No duck comes out until the duck is built.
-}
+// seam(garden): no duck comes out until the duck is built.
+void World::duckAfterSuccess(Creature&, Job&) {}
 
+// seam(garden): no duck comes out until the duck is built.
 bool World::duckOut(const Creature&) const
 {
-    // No duck comes out until the duck is built.
     return false;
 }
 
@@ -400,43 +379,29 @@ std::vector<SproutEvent> World::drainSproutEvents()
     return std::exchange(sproutEvents, {});
 }
 
-void World::updateSprouts(double)
-{
-    // Nothing comes up until sprouts are built.
-}
+// seam(garden): nothing comes up until sprouts are built.
+void World::updateSprouts(double) {}
 
-void World::blowSeeds(const MossSprout&, Vec2, std::optional<std::int64_t>)
-{
-    // No seeds fly until sprouts are built.
-}
+// seam(garden): no seeds fly until sprouts are built.
+void World::blowSeeds(const MossSprout&, Vec2, std::optional<std::int64_t>) {}
 
+// seam(garden): nothing is planted until sprouts are built.
 bool World::sproutNow(std::optional<MossSprout::Kind>, bool)
 {
-    // Nothing is planted until sprouts are built.
     return false;
 }
 
-void World::rollDaisyDay()
-{
-    // The flower box keeps its count until the daily reset is built.
-}
+// seam(garden): the flower box keeps its count until the daily reset is built.
+void World::rollDaisyDay() {}
 
-void World::sproutChoices(Creature&, const Brain::Add&)
-{
-    // Nothing to offer until sprout errands are built.
-}
+// seam(garden): nothing to offer until sprout errands are built.
+void World::sproutChoices(Creature&, const Brain::Add&) {}
 
-void World::sproutDecide(Creature&, MossTask&, std::int64_t, const Surface&)
-{
-    // Reached only through errands, which are not built yet.
-}
+// seam(garden): reached only through errands, which are not built yet.
+void World::sproutDecide(Creature&, MossTask&, std::int64_t, const Surface&) {}
 
-void World::giftDecide(Creature&, std::int64_t, MossSprout::Kind, double, const Surface&)
-{
-    // Reached only through errands, which are not built yet.
-}
+// seam(garden): reached only through errands, which are not built yet.
+void World::giftDecide(Creature&, std::int64_t, MossSprout::Kind, double, const Surface&) {}
 
-void World::flowerBoxDecide(Creature&, MossTask&, const Surface&)
-{
-    // Reached only through errands, which are not built yet.
-}
+// seam(garden): reached only through errands, which are not built yet.
+void World::flowerBoxDecide(Creature&, MossTask&, const Surface&) {}

@@ -67,52 +67,38 @@ void World::loadGrove(std::shared_ptr<Grove> loaded)
     // rebuilding the grove's surfaces come with the grove's layout.
 }
 
+// seam(grove): nothing grows until the grove's feeding is built.
 std::vector<std::int64_t> World::feedGrove(double)
 {
-    // Nothing grows until the grove's feeding is built.
     return {};
 }
 
-void World::updateGrove(double)
-{
-    // Nothing to do until the corner rotation and the snapjaw are built.
-}
+// seam(grove): nothing to do until the corner rotation and the snapjaw are built.
+void World::updateGrove(double) {}
 
-void World::checkWishwillow(std::int64_t)
-{
-    // No wishes until the wishwillow is built.
-}
+// seam(grove): no wishes until the wishwillow is built.
+void World::checkWishwillow(std::int64_t) {}
 
-void World::groveHarvestBonus()
-{
-    // Nothing grows until the grove's feeding is built.
-}
+// seam(grove): nothing grows until the grove's feeding is built.
+void World::groveHarvestBonus() {}
 
-void World::rebuildGroveSurfaces()
-{
-    // The grove offers no ledges until its layout is built.
-}
+// seam(grove): the grove offers no ledges until its layout is built.
+void World::rebuildGroveSurfaces() {}
 
+// seam(grove): no bouncy ledges yet: every landing settles normally.
 bool World::groveBounce(Creature&, const Surface&, double)
 {
-    // No bouncy ledges yet: every landing settles normally.
     return false;
 }
 
-void World::rotateGroveIfDue()
-{
-    // Nothing to do until the corner rotation is built.
-}
+// seam(grove): nothing to do until the corner rotation is built.
+void World::rotateGroveIfDue() {}
 
-void World::rotateGroveNow()
-{
-    // Nothing to do until the corner rotation is built.
-}
+// seam(grove): nothing to do until the corner rotation is built.
+void World::rotateGroveNow() {}
 
-void World::useUpCorner()
-{
-    // Nothing to do until the corner rotation is built.
-}
+// seam(grove): nothing to do until the corner rotation is built.
+void World::useUpCorner() {}
 
 std::optional<std::int64_t> World::shownPlant(GroveKind kind) const
 {
@@ -134,25 +120,17 @@ std::optional<Rect> World::groveFloor() const
 
 // ---- Grove visits and choices ----
 
-void World::startGroveVisit(Creature&, std::int64_t, GroveTask)
-{
-    // No plant visits until grove visits are built.
-}
+// seam(grove): no plant visits until grove visits are built.
+void World::startGroveVisit(Creature&, std::int64_t, GroveTask) {}
 
-void World::startHomeVisit(Creature&, std::int64_t)
-{
-    // No house visits until grove visits are built.
-}
+// seam(grove): no house visits until grove visits are built.
+void World::startHomeVisit(Creature&, std::int64_t) {}
 
-void World::arriveAtGrove(Creature&)
-{
-    // Nothing happens on arrival until grove visits are built.
-}
+// seam(grove): nothing happens on arrival until grove visits are built.
+void World::arriveAtGrove(Creature&) {}
 
-void World::groveChoices(Creature&, const Brain::Add&)
-{
-    // The grove offers nothing until its choices are built.
-}
+// seam(grove): the grove offers nothing until its choices are built.
+void World::groveChoices(Creature&, const Brain::Add&) {}
 
 // ---- Gem mine, tasks of the day, festival ----
 
@@ -165,29 +143,23 @@ std::optional<std::int64_t> World::mineIndex() const
     return static_cast<std::int64_t>(it - village.begin());
 }
 
-void World::finishDig(Creature&)
-{
-    // Nothing is found until the gem mine is built.
-}
+// seam(grove): nothing is found until the gem mine is built.
+void World::finishDig(Creature&) {}
 
+// seam(grove): no local calendar until the tasks of the day are built.
 std::string World::dayKey(double)
 {
-    // No local calendar until the tasks of the day are built.
     return {};
 }
 
+// seam(grove): no tasks are counted until the tasks of the day are built.
 std::int64_t World::tasksToday() const
 {
-    // No tasks are counted until the tasks of the day are built.
     return 0;
 }
 
-void World::countTaskToday()
-{
-    // Nothing to count until the tasks of the day are built.
-}
+// seam(grove): nothing to count until the tasks of the day are built.
+void World::countTaskToday() {}
 
-void World::checkLanternFestival(std::int64_t)
-{
-    // No festival until the lantern festival is built.
-}
+// seam(grove): no festival until the lantern festival is built.
+void World::checkLanternFestival(std::int64_t) {}

@@ -109,75 +109,61 @@ std::optional<VillageItem> World::nextPurchase() const
     return std::nullopt;
 }
 
+// seam(grove): the merchant does not travel until its visit is built.
 bool World::callMerchant()
 {
-    // The merchant does not travel until its visit is built.
     return false;
 }
 
-void World::updateMerchant(double)
-{
-    // Nothing to do until the merchant's visit is built.
-}
+// seam(grove): nothing to do until the merchant's visit is built.
+void World::updateMerchant(double) {}
 
-void World::buy(VillageItem)
-{
-    // Nothing is sold until the merchant's visit is built.
-}
+// seam(grove): nothing is sold until the merchant's visit is built.
+void World::buy(VillageItem) {}
 
-void World::villageChoices(Creature&, const Brain::Add&)
-{
-    // The village offers nothing until its amenities are built.
-}
+// seam(grove): the village offers nothing until its amenities are built.
+void World::villageChoices(Creature&, const Brain::Add&) {}
 
-void World::startAmenity(Creature&, std::int64_t, Amenity)
-{
-    // No amenity visits until the amenities are built.
-}
+// seam(grove): no amenity visits until the amenities are built.
+void World::startAmenity(Creature&, std::int64_t, Amenity) {}
 
-void World::arriveAtAmenity(Creature&, const GroveVisit&)
-{
-    // Nothing happens on arrival until the amenities are built.
-}
+// seam(grove): nothing happens on arrival until the amenities are built.
+void World::arriveAtAmenity(Creature&, const GroveVisit&) {}
 
 // ---- Sky ferry ----
 
+// seam(grove): the ferry does not fly until it is built.
 bool World::callFerry()
 {
-    // The ferry does not fly until it is built.
     return false;
 }
 
+// seam(grove): no docks until the ferry is built.
 std::optional<Vec2> World::ferryDock(std::optional<double>)
 {
-    // No docks until the ferry is built.
     return std::nullopt;
 }
 
-void World::updateFerry(double)
-{
-    // Nothing to do until the ferry is built.
-}
+// seam(grove): nothing to do until the ferry is built.
+void World::updateFerry(double) {}
 
+// seam(grove): the ferry does not fly until it is built.
 bool World::sendFerryThroughDoor()
 {
-    // The ferry does not fly until it is built.
     return false;
 }
 
+// seam(grove): no ferry arrives until the ferry is built.
 std::vector<std::shared_ptr<Creature>> World::ferryArrivesThroughDoor(const std::vector<SpeciesInfo>&, double)
 {
-    // No ferry arrives until the ferry is built.
     return {};
 }
 
+// seam(grove): nobody rides through the doorway until the ferry is built.
 bool World::ridingThroughDoor(Creature&)
 {
-    // Nobody rides through the doorway until the ferry is built.
     return false;
 }
 
-void World::ferryChoices(Creature&, const Brain::Add&)
-{
-    // The ferry offers nothing until it is built.
-}
+// seam(grove): the ferry offers nothing until it is built.
+void World::ferryChoices(Creature&, const Brain::Add&) {}

@@ -58,9 +58,9 @@ std::vector<HomeEvent> World::drainHomeEvents() { return std::exchange(homeEvent
 
 // ---- The home: porch, nudges, nest ----
 
+// seam(home): no porch until the home's placement is built.
 std::optional<Surface> World::homePorch() const
 {
-    // No porch until the home's placement is built.
     return std::nullopt;
 }
 
@@ -72,15 +72,15 @@ std::optional<Vec2> World::pantrySpot() const
     return Vec2{porch->maxX - 12, porch->y};
 }
 
+// seam(home): no pointer area until the home's placement is built.
 std::optional<Rect> World::homeRect() const
 {
-    // No pointer area until the home's placement is built.
     return std::nullopt;
 }
 
+// seam(home): stage 0 until the home's growth is built.
 std::int64_t World::houseStage() const
 {
-    // Stage 0 until the home's growth is built.
     return 0;
 }
 
@@ -91,16 +91,14 @@ bool World::sameScreen(Vec2 a, Vec2 b) const
     return it != screens.end() && holds(*it, b.x);
 }
 
+// seam(home): the home cannot be nudged until nudging is built.
 bool World::nudgeHome()
 {
-    // The home cannot be nudged until nudging is built.
     return false;
 }
 
-void World::updateHover()
-{
-    // Nothing to do until hovering is built.
-}
+// seam(home): nothing to do until hovering is built.
+void World::updateHover() {}
 
 std::vector<std::shared_ptr<Creature>> World::insideNest() const
 {
@@ -111,67 +109,51 @@ std::vector<std::shared_ptr<Creature>> World::insideNest() const
     return inside;
 }
 
-void World::goInsideNest(Creature&)
-{
-    // Nobody goes inside until the nest is built.
-}
+// seam(home): nobody goes inside until the nest is built.
+void World::goInsideNest(Creature&) {}
 
-void World::nestChoices(Creature&, const Brain::Add&)
-{
-    // The nest offers nothing until it is built.
-}
+// seam(home): the nest offers nothing until it is built.
+void World::nestChoices(Creature&, const Brain::Add&) {}
 
 // ---- Birds ----
 
+// seam(home): no bird comes until birds are built.
 bool World::spawnBird()
 {
-    // No bird comes until birds are built.
     return false;
 }
 
-void World::updateBirds(double)
-{
-    // Nothing to do until birds are built.
-}
+// seam(home): nothing to do until birds are built.
+void World::updateBirds(double) {}
 
 // ---- Pantry and supper ----
 
-void World::pantryChoices(Creature&, const Brain::Add&)
-{
-    // The pantry offers nothing until it is built.
-}
+// seam(home): the pantry offers nothing until it is built.
+void World::pantryChoices(Creature&, const Brain::Add&) {}
 
-void World::startSupper(Creature&)
-{
-    // No supper until the pantry is built.
-}
+// seam(home): no supper until the pantry is built.
+void World::startSupper(Creature&) {}
 
-void World::forageDecide(Creature&, MossTask&, double, const Surface&)
-{
-    // Nothing to decide until the pantry is built.
-}
+// seam(home): nothing to decide until the pantry is built.
+void World::forageDecide(Creature&, MossTask&, double, const Surface&) {}
 
-void World::stockDecide(Creature&, MossTask&, const std::string&, const Surface&)
-{
-    // Nothing to decide until the pantry is built.
-}
+// seam(home): nothing to decide until the pantry is built.
+void World::stockDecide(Creature&, MossTask&, const std::string&, const Surface&) {}
 
-void World::supperDecide(Creature&, MossTask&, double, const Surface&)
-{
-    // Nothing to decide until the pantry is built.
-}
+// seam(home): nothing to decide until the pantry is built.
+void World::supperDecide(Creature&, MossTask&, double, const Surface&) {}
 
 // ---- Mail run ----
 
+// seam(home): nobody is sent until mail runs are built.
 std::optional<std::int64_t> World::startMailRun(double)
 {
-    // Nobody is sent until mail runs are built.
     return std::nullopt;
 }
 
+// seam(home): nobody walks until mail runs are built.
 bool World::mailWalk(std::int64_t, double)
 {
-    // Nobody walks until mail runs are built.
     return false;
 }
 
@@ -186,43 +168,35 @@ std::optional<double> World::mailDistance(std::int64_t id, double x) const
     return std::abs(c.pos.x - x);
 }
 
-void World::mailWait(std::int64_t, bool, std::optional<double>)
-{
-    // Nothing to do until mail runs are built.
-}
+// seam(home): nothing to do until mail runs are built.
+void World::mailWait(std::int64_t, bool, std::optional<double>) {}
 
-void World::endMailRun(std::int64_t)
-{
-    // Nothing to do until mail runs are built.
-}
+// seam(home): nothing to do until mail runs are built.
+void World::endMailRun(std::int64_t) {}
 
 // ---- Vegetable patch ----
 
-void World::updatePatch(double)
-{
-    // Nothing grows until the patch is built.
-}
+// seam(home): nothing grows until the patch is built.
+void World::updatePatch(double) {}
 
+// seam(home): no plot points until the patch's place on the nest hut is built.
 std::optional<Vec2> World::patchSpot(std::int64_t) const
 {
-    // No plot points until the patch's place on the nest hut is built.
     return std::nullopt;
 }
 
+// seam(home): no text form until the patch's record is built.
 std::string World::patchSaved() const
 {
-    // No text form until the patch's record is built.
     return {};
 }
 
-void World::setPatchSaved(std::string_view)
-{
-    // Keeps the plots until the patch's record is built.
-}
+// seam(home): keeps the plots until the patch's record is built.
+void World::setPatchSaved(std::string_view) {}
 
+// seam(home): nothing is sown until the patch is built.
 bool World::sowPatchNow(bool)
 {
-    // Nothing is sown until the patch is built.
     return false;
 }
 
@@ -244,37 +218,27 @@ std::optional<PatchJob> World::patchJob() const
     return std::nullopt;
 }
 
-void World::patchChoices(Creature&, const Brain::Add&)
-{
-    // The patch offers nothing until tending is built.
-}
+// seam(home): the patch offers nothing until tending is built.
+void World::patchChoices(Creature&, const Brain::Add&) {}
 
-void World::startPatch(Creature&)
-{
-    // Nobody tends until tending is built.
-}
+// seam(home): nobody tends until tending is built.
+void World::startPatch(Creature&) {}
 
-void World::tendPatchDecide(Creature&, MossTask&, std::int64_t, const Surface&)
-{
-    // Nothing to decide until tending is built.
-}
+// seam(home): nothing to decide until tending is built.
+void World::tendPatchDecide(Creature&, MossTask&, std::int64_t, const Surface&) {}
 
 // ---- Mailbox ----
 
-void World::post(Postcard)
-{
-    // The mailbox takes no cards until it is built.
-}
+// seam(home): the mailbox takes no cards until it is built.
+void World::post(Postcard) {}
 
 std::int64_t World::unreadMail() const
 {
     return std::count_if(mailbox.begin(), mailbox.end(), [](const Postcard& card) { return !card.read; });
 }
 
-void World::updateMailHover()
-{
-    // Nothing to do until the mailbox is built.
-}
+// seam(home): nothing to do until the mailbox is built.
+void World::updateMailHover() {}
 
 std::optional<Vec2> World::mailboxSpot() const
 {
@@ -295,14 +259,12 @@ std::optional<Rect> World::mailboxRect() const
 
 // ---- Moss lanterns ----
 
-void World::updateLanterns()
-{
-    // Nothing to do until lanterns are built.
-}
+// seam(home): nothing to do until lanterns are built.
+void World::updateLanterns() {}
 
+// seam(home): no lantern evenings until lanterns are built.
 bool World::lanternEvening() const
 {
-    // No lantern evenings until lanterns are built.
     return false;
 }
 
@@ -319,68 +281,50 @@ std::optional<LanternSpot> World::lanternSpot(const MossLantern& lantern) const
     return LanternSpot{pos, visible};
 }
 
+// seam(home): no place for a lantern until lanterns are built.
 std::optional<double> World::lanternPlace(const Surface&, double)
 {
-    // No place for a lantern until lanterns are built.
     return std::nullopt;
 }
 
-void World::lanternChoices(Creature&, const Brain::Add&)
-{
-    // Lanterns offer nothing until they are built.
-}
+// seam(home): lanterns offer nothing until they are built.
+void World::lanternChoices(Creature&, const Brain::Add&) {}
 
+// seam(home): nobody hangs a lantern until lanterns are built.
 bool World::hangLanternNow()
 {
-    // Nobody hangs a lantern until lanterns are built.
     return false;
 }
 
-void World::lanternDecide(Creature&, MossTask&, std::int64_t, double, const Surface&)
-{
-    // Nothing to decide until lanterns are built.
-}
+// seam(home): nothing to decide until lanterns are built.
+void World::lanternDecide(Creature&, MossTask&, std::int64_t, double, const Surface&) {}
 
-void World::unlanternDecide(Creature&, MossTask&, std::int64_t, const Surface&)
-{
-    // Nothing to decide until lanterns are built.
-}
+// seam(home): nothing to decide until lanterns are built.
+void World::unlanternDecide(Creature&, MossTask&, std::int64_t, const Surface&) {}
 
 // ---- Basket lift and rain barrel ----
 
-void World::homesteadChoices(Creature&, const Brain::Add&)
-{
-    // The basket and the barrel offer nothing until they are built.
-}
+// seam(home): the basket and the barrel offer nothing until they are built.
+void World::homesteadChoices(Creature&, const Brain::Add&) {}
 
-void World::startBasket(Creature&, bool, const Surface&)
-{
-    // No trip until the basket lift is built.
-}
+// seam(home): no trip until the basket lift is built.
+void World::startBasket(Creature&, bool, const Surface&) {}
 
-void World::updateBasket(double)
-{
-    // Nothing to do until the basket lift is built.
-}
+// seam(home): nothing to do until the basket lift is built.
+void World::updateBasket(double) {}
 
-void World::boardBasket(Creature&)
-{
-    // Nobody boards until the basket lift is built.
-}
+// seam(home): nobody boards until the basket lift is built.
+void World::boardBasket(Creature&) {}
 
-void World::reachedBasket(Creature&)
-{
-    // Nothing happens at the basket until the basket lift is built.
-}
+// seam(home): nothing happens at the basket until the basket lift is built.
+void World::reachedBasket(Creature&) {}
 
-void World::dropBasket()
-{
-    // No trip to end until the basket lift is built.
-}
+// seam(home): no trip to end until the basket lift is built.
+void World::dropBasket() {}
 
+// seam(home): no landing until the basket lift is built.
 std::optional<Surface> World::basketLanding() const
 {
-    // No landing until the basket lift is built.
     return std::nullopt;
 }
 
@@ -402,10 +346,8 @@ std::optional<Vec2> World::basketPos() const
     return Vec2{*basketX(), porch->y - 14};
 }
 
-void World::updateBarrel(double)
-{
-    // Nothing fills until the rain barrel is built.
-}
+// seam(home): nothing fills until the rain barrel is built.
+void World::updateBarrel(double) {}
 
 std::optional<Vec2> World::barrelSpot() const
 {
@@ -415,7 +357,5 @@ std::optional<Vec2> World::barrelSpot() const
     return Vec2{porch->maxX - 30, porch->y};
 }
 
-void World::fetchWaterDecide(Creature&, MossTask&, const Surface&)
-{
-    // Nothing to decide until water fetching is built.
-}
+// seam(home): nothing to decide until water fetching is built.
+void World::fetchWaterDecide(Creature&, MossTask&, const Surface&) {}

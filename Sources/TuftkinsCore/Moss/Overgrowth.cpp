@@ -10,15 +10,11 @@ std::vector<MossEvent> World::drainMossEvents()
     return std::exchange(mossEvents, {});
 }
 
-void World::updateOvergrowth(double)
-{
-    // Nothing grows until the moss growth is built.
-}
+// seam(moss): nothing grows until the moss growth is built.
+void World::updateOvergrowth(double) {}
 
-void World::rebuildVines()
-{
-    // Nothing to rebuild until vines, pads and moss bridges are built.
-}
+// seam(moss): nothing to rebuild until vines, pads and moss bridges are built.
+void World::rebuildVines() {}
 
 bool World::isMossPadOwner(std::optional<std::int64_t> owner)
 {
@@ -62,10 +58,8 @@ std::optional<Surface> World::bedSurface(std::int64_t owner, double x) const
     return *it;
 }
 
-void World::startMossTask(Creature&, MossTask::Kind, double)
-{
-    // Nothing to start until errands are built.
-}
+// seam(moss): nothing to start until errands are built.
+void World::startMossTask(Creature&, MossTask::Kind, double) {}
 
 void World::mossDecide(Creature& c)
 {
@@ -77,23 +71,17 @@ void World::mossDecide(Creature& c)
     c.carrying.reset();
 }
 
-void World::startClimb(Creature&, const MossVine&, double, std::optional<double>)
-{
-    // Nothing to start until vine climbing is built.
-}
+// seam(moss): nothing to start until vine climbing is built.
+void World::startClimb(Creature&, const MossVine&, double, std::optional<double>) {}
 
-void World::updateClimb(Creature&, double)
-{
-    // Nothing moves until vine climbing is built.
-}
+// seam(moss): nothing moves until vine climbing is built.
+void World::updateClimb(Creature&, double) {}
 
-void World::mossChoices(Creature&, const Brain::Add&)
-{
-    // Nothing to offer until the moss choices are built.
-}
+// seam(moss): nothing to offer until the moss choices are built.
+void World::mossChoices(Creature&, const Brain::Add&) {}
 
+// seam(moss): nothing to start until the moss choices are built.
 bool World::startMossActivity(std::string_view)
 {
-    // Nothing to start until the moss choices are built.
     return false;
 }

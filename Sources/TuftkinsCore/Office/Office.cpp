@@ -78,35 +78,29 @@ std::vector<Creature*> World::onOffice()
 
 // ---- World: seams until creatures visit the office ----
 
+// seam(office): no jump onto the roof until its world life is built.
 std::optional<Vec2> World::officeVisit(Creature&)
 {
-    // No jump onto the roof until its world life is built.
     return std::nullopt;
 }
 
-void World::officeRoofChoices(Creature&, const Brain::Add&)
-{
-    // Nothing to offer until creatures use the roof.
-}
+// seam(office): nothing to offer until creatures use the roof.
+void World::officeRoofChoices(Creature&, const Brain::Add&) {}
 
-void World::officeFloatChoice(Creature&, const Brain::Add&)
-{
-    // Nothing to offer until creatures float to the roof.
-}
+// seam(office): nothing to offer until creatures float to the roof.
+void World::officeFloatChoice(Creature&, const Brain::Add&) {}
 
+// seam(office): no float to the roof until its world life is built.
 std::optional<std::int64_t> World::floatToOffice(Creature*)
 {
-    // No float to the roof until its world life is built.
     return std::nullopt;
 }
 
-void World::officeCheer()
-{
-    // Nothing to do until creatures stand on the office.
-}
+// seam(office): nothing to do until creatures stand on the office.
+void World::officeCheer() {}
 
+// seam(office): no messenger until the office sends one.
 std::optional<std::int64_t> World::officeMessenger()
 {
-    // No messenger until the office sends one.
     return std::nullopt;
 }

@@ -41,16 +41,16 @@ double duration(SpectacleKind kind)
     return 0;
 }
 
-// Nothing is queued until spectacles are built.
+// seam(sky): nothing is queued until spectacles are built.
 void World::requestEvent(SpectacleKind) {}
 
-// Nothing starts until spectacles are built.
+// seam(sky): nothing starts until spectacles are built.
 bool World::startEvent(SpectacleKind)
 {
     return false;
 }
 
-// Nothing to run until spectacles are built.
+// seam(sky): nothing to run until spectacles are built.
 void World::updateSpectacle(double) {}
 
 std::vector<SpectacleEvent> World::drainSpectacleEvents()

@@ -78,55 +78,55 @@ std::optional<LocalWeather> World::weather() const
     return weatherPreviewUntil > clock ? weatherPreview : liveWeather;
 }
 
-// Reports are dropped until the weather is built.
+// seam(sky): reports are dropped until the weather is built.
 void World::setWeather(std::optional<LocalWeather>, std::optional<double>) {}
 
-// Nothing to do until snow and the snowmen are built.
+// seam(sky): nothing to do until snow and the snowmen are built.
 void World::updateWeather(double) {}
 
-// Nobody holds a leaf until the weather is built.
+// seam(sky): nobody holds a leaf until the weather is built.
 bool World::holdsLeaf(const Creature&) const
 {
     return false;
 }
 
-// Nothing is offered until snowmen are built.
+// seam(sky): nothing is offered until snowmen are built.
 void World::snowChoices(Creature&, const Brain::Add&) {}
 
-// Nothing to do until snowmen are built.
+// seam(sky): nothing to do until snowmen are built.
 void World::startSnowman(Creature&, std::int64_t) {}
 
-// Nothing to do until snowmen are built.
+// seam(sky): nothing to do until snowmen are built.
 void World::snowmanDecide(Creature&) {}
 
-// Nobody starts a snowman until snowmen are built.
+// seam(sky): nobody starts a snowman until snowmen are built.
 bool World::startSnowmanNow()
 {
     return false;
 }
 
-// Nothing to do until the seasons are built.
+// seam(sky): nothing to do until the seasons are built.
 void World::updateSeasons(double) {}
 
-// Nothing to do until the jar is built.
+// seam(sky): nothing to do until the jar is built.
 void World::updateJar() {}
 
-// The jar refuses until it is built.
+// seam(sky): the jar refuses until it is built.
 bool World::jarFirefly(Vec2)
 {
     return false;
 }
 
-// Nothing is offered until sweeping is built.
+// seam(sky): nothing is offered until sweeping is built.
 void World::seasonChoices(Creature&, const Brain::Add&) {}
 
-// Nothing to do until sweeping is built.
+// seam(sky): nothing to do until sweeping is built.
 void World::startSweep(Creature&) {}
 
-// Nothing to do until sweeping is built.
+// seam(sky): nothing to do until sweeping is built.
 void World::sweepDecide(Creature&, MossTask&, const Surface&) {}
 
-// Nothing is offered until stargazing and shelter are built.
+// seam(sky): nothing is offered until stargazing and shelter are built.
 void World::skyChoices(Creature&, const Brain::Add&) {}
 
 namespace {
@@ -147,25 +147,25 @@ std::int64_t World::snowLevel() const
     return pileLevel(roofSnow);
 }
 
-// No jar until the home's porch is known here.
+// seam(sky): no jar until the home's porch is known here.
 std::optional<Vec2> World::jarSpot() const
 {
     return std::nullopt;
 }
 
-// No hive until the seasons are built.
+// seam(sky): no hive until the seasons are built.
 bool World::hasHive() const
 {
     return false;
 }
 
-// No bees until the hive is built.
+// seam(sky): no bees until the hive is built.
 bool World::beesOut() const
 {
     return false;
 }
 
-// No hive until the seasons are built.
+// seam(sky): no hive until the seasons are built.
 std::optional<Vec2> World::hiveSpot() const
 {
     return std::nullopt;
@@ -192,23 +192,23 @@ PatchPlot::Crop World::friendCrop(std::string_view friendName)
     }
 }
 
-// Gifts are refused until the seed tin is built.
+// seam(sky): gifts are refused until the seed tin is built.
 bool World::receiveSeeds(PatchPlot::Crop, std::optional<std::int64_t>)
 {
     return false;
 }
 
-// No crop is offered until the seed tin is built.
+// seam(sky): no crop is offered until the seed tin is built.
 std::optional<PatchPlot::Crop> World::newFriendCrop() const
 {
     return std::nullopt;
 }
 
-// Nothing to write until the seed tin is built.
+// seam(sky): nothing to write until the seed tin is built.
 std::string World::seedTinSaved() const
 {
     return {};
 }
 
-// Nothing to read until the seed tin is built.
+// seam(sky): nothing to read until the seed tin is built.
 void World::setSeedTinSaved(const std::string&) {}

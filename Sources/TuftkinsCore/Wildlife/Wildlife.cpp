@@ -25,83 +25,83 @@ std::vector<EcoEvent> World::drainEcoEvents()
     return std::exchange(ecoEvents, {});
 }
 
-// Nothing to do until the ecosystem is built.
+// seam(wildlife): nothing to do until the ecosystem is built.
 void World::updateEcosystem(double) {}
 
-// Nothing is offered until the ecosystem is built.
+// seam(wildlife): nothing is offered until the ecosystem is built.
 void World::ecoChoices(Creature&, const Brain::Add&) {}
 
-// Nothing to do until critters are built.
+// seam(wildlife): nothing to do until critters are built.
 void World::updateCritters(double) {}
 
-// No critter appears until critters are built.
+// seam(wildlife): no critter appears until critters are built.
 bool World::spawnCritter(std::optional<Critter::Kind>)
 {
     return false;
 }
 
-// No critter appears until critters are built.
+// seam(wildlife): no critter appears until critters are built.
 std::int64_t World::crittersNow()
 {
     return 0;
 }
 
-// Not placed until critters are built.
+// seam(wildlife): not placed until critters are built.
 std::optional<Vec2> World::position(const Critter&) const
 {
     return std::nullopt;
 }
 
-// Nothing to do until critters are built.
+// seam(wildlife): nothing to do until critters are built.
 void World::critterDecide(Creature&, MossTask&, std::int64_t, const Surface&) {}
 
-// Nobody is on the Dock floor until Dock play is built.
+// seam(wildlife): nobody is on the Dock floor until Dock play is built.
 bool World::onDockFloor(const Creature&) const
 {
     return false;
 }
 
-// Nothing to do until Dock play is built.
+// seam(wildlife): nothing to do until Dock play is built.
 void World::dockDecide(Creature&, MossTask&, const std::string&, const DockWhy&, const Surface&) {}
 
-// Nothing to do until Dock play is built.
+// seam(wildlife): nothing to do until Dock play is built.
 void World::dockAppOpened(const std::string&) {}
 
-// Nothing to do until Dock play is built.
+// seam(wildlife): nothing to do until Dock play is built.
 void World::dockAppQuit(const std::string&) {}
 
-// Nothing to do until Dock play is built.
+// seam(wildlife): nothing to do until Dock play is built.
 void World::dockBadgeAppeared(const std::string&) {}
 
-// Nobody hops until Dock play is built.
+// seam(wildlife): nobody hops until Dock play is built.
 bool World::dockHopNow()
 {
     return false;
 }
 
-// Nothing to do until fireflies are built.
+// seam(wildlife): nothing to do until fireflies are built.
 void World::updateFireflies(double) {}
 
-// No firefly appears until fireflies are built.
+// seam(wildlife): no firefly appears until fireflies are built.
 bool World::spawnFirefly()
 {
     return false;
 }
 
-// No firefly appears until fireflies are built.
+// seam(wildlife): no firefly appears until fireflies are built.
 bool World::firefliesNow()
 {
     return false;
 }
 
-// Not placed until fireflies are built.
+// seam(wildlife): not placed until fireflies are built.
 std::optional<Vec2> World::position(const Firefly&) const
 {
     return std::nullopt;
 }
 
-// Nothing is offered until fireflies are built.
+// seam(wildlife): nothing is offered until fireflies are built.
 void World::fireflyChoices(Creature&, const Brain::Add&) {}
 
-// Nothing to do until fireflies are built.
+// seam(wildlife): nothing to do until fireflies are built.
 void World::fireflyDecide(Creature&, MossTask&, std::int64_t, const Surface&) {}

@@ -143,73 +143,120 @@ std::vector<Creature*> World::workers()
 // Nothing below acts until jobs are built: no creature takes a job, no shelf
 // exists and no event is queued.
 
+// seam(work): inert until this feature is built.
 std::optional<std::int64_t> World::startJob(std::optional<std::int64_t>, Craft, std::optional<std::int64_t>)
 {
     return std::nullopt;
 }
+// seam(work): inert until this feature is built.
 void World::finishJob(std::int64_t) {}
+// seam(work): inert until this feature is built.
 void World::endJob(std::int64_t) {}
+// seam(work): inert until this feature is built.
 void World::jobNeedsAttention(std::int64_t) {}
+// seam(work): inert until this feature is built.
 std::optional<double> World::shelfSideFor(std::int64_t, double, std::int64_t) { return std::nullopt; }
+// seam(work): inert until this feature is built.
 std::optional<Surface> World::jobShelf(Job&, std::int64_t) { return std::nullopt; }
+// seam(work): inert until this feature is built.
 std::optional<Vec2> World::jobAnchor(Job&, std::int64_t) { return std::nullopt; }
+// seam(work): inert until this feature is built.
 void World::assign(Creature&, Job) {}
+// seam(work): inert until this feature is built.
 void World::beginWork(Creature&, Job&) {}
 
 // ---- World: travel and the work loop ----
 // Nothing to do until the work loop is built; the creature's own activity runs.
 
+// seam(work): inert until this feature is built.
 bool World::updateJob(Creature&, Job&, double, const Surface&) { return false; }
+// seam(work): inert until this feature is built.
 std::optional<Surface> World::floorBelow(double) const { return std::nullopt; }
+// seam(work): inert until this feature is built.
 void World::carryRiders() {}
+// seam(work): inert until this feature is built.
 std::optional<std::int64_t> World::iconUnder(const Creature&) const { return std::nullopt; }
+// seam(work): inert until this feature is built.
 void World::encourage(Creature&) {}
 
 // ---- World: hobbies, visits, tending and floats ----
 // Nothing starts until hobbies, visits and floats are built.
 
+// seam(work): inert until this feature is built.
 bool World::canStartHobby(const Creature&) const { return false; }
+// seam(work): inert until this feature is built.
 bool World::startHobby(Creature&, std::optional<Craft>, std::optional<bool>) { return false; }
+// seam(work): inert until this feature is built.
 bool World::startHobbyNearCursor(std::optional<Craft>, std::optional<bool>, std::optional<ShelfStyle>) { return false; }
+// seam(work): inert until this feature is built.
 std::optional<Surface> World::iconToVisit(Creature&) { return std::nullopt; }
+// seam(work): inert until this feature is built.
 void World::startIconVisit(Creature&, const Surface&) {}
+// seam(work): inert until this feature is built.
 std::optional<double> World::flowerToTend(Creature&) { return std::nullopt; }
+// seam(work): inert until this feature is built.
 void World::startTending(Creature&, double) {}
+// seam(work): inert until this feature is built.
 bool World::updateTending(Creature&, double, const Surface&) { return false; }
+// seam(work): inert until this feature is built.
 Creature* World::workerToVisit(const Creature&) { return nullptr; }
+// seam(work): inert until this feature is built.
 void World::startVisit(Creature&, Creature&) {}
+// seam(work): inert until this feature is built.
 bool World::updateVisit(Creature&, double, const Surface&) { return false; }
+// seam(work): inert until this feature is built.
 void World::startFloat(Creature&, Vec2, Ride) {}
+// seam(work): inert until this feature is built.
 void World::updateFloat(Creature&, double) {}
+// seam(work): inert until this feature is built.
 void World::pokePlatform(std::int64_t) {}
+// seam(work): inert until this feature is built.
 void World::tendCreation(std::int64_t) {}
 
 // ---- World: the acted-out coding session ----
 // Nothing is acted out until the session's acting is built.
 
+// seam(work): inert until this feature is built.
 void World::claudeTool(std::int64_t, ClaudeTool, const std::string&) {}
+// seam(work): inert until this feature is built.
 void World::claudeToolFailed(std::int64_t, bool) {}
+// seam(work): inert until this feature is built.
 void World::claudeTestsPassed(std::int64_t) {}
+// seam(work): inert until this feature is built.
 void World::labelJob(std::int64_t, const std::string&) {}
+// seam(work): inert until this feature is built.
 void World::claudeHelperDone(std::int64_t) {}
+// seam(work): inert until this feature is built.
 void World::claudeCompact(std::int64_t) {}
+// seam(work): inert until this feature is built.
 void World::claudeGoodbye(std::int64_t) {}
+// seam(work): inert until this feature is built.
 void World::hurryClaudeWorker(const std::string&) {}
+// seam(work): inert until this feature is built.
 void World::moveClaudeSession(std::int64_t, const std::string&, std::int64_t) {}
+// seam(work): inert until this feature is built.
 void World::celebrateAround(std::optional<std::int64_t>) {}
+// seam(work): inert until this feature is built.
 void World::requestReview(std::int64_t) {}
+// seam(work): inert until this feature is built.
 std::optional<ClaudeMood> World::claudeMood(const Creature&) const { return std::nullopt; }
+// seam(work): inert until this feature is built.
 std::optional<std::string> World::heldProp(const Creature&) const { return std::nullopt; }
+// seam(work): inert until this feature is built.
 void World::updateClaudeCompanions() {}
+// seam(work): inert until this feature is built.
 bool World::headHome(Creature&) { return false; }
 
 // ---- World: the agent's plan and context ----
 // Nothing is tracked until plans are built.
 
+// seam(work): inert until this feature is built.
 void World::claudePlan(std::int64_t, std::int64_t, std::int64_t) {}
+// seam(work): inert until this feature is built.
 void World::claudeContext(std::int64_t, std::int64_t) {}
 
 // ---- World: project pods ----
 // No pod fits until pods are built.
 
+// seam(work): inert until this feature is built.
 std::optional<PodLayout> World::podLayout(const BonsaiPlacement&, std::int64_t) { return std::nullopt; }
