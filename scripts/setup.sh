@@ -40,6 +40,10 @@ tuftkins_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
+# Precompiled headers are cached only when ccache may ignore their defines
+# and time stamps.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+
 tuftkins_jobs() {
     nproc 2>/dev/null || echo 2
 }

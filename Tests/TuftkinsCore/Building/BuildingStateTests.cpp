@@ -13,7 +13,7 @@
 
 namespace {
 
-Creature& addCreature(World& world, std::int64_t id)
+Creature& addBareCreature(World& world, std::int64_t id)
 {
     world.creatures.push_back(std::make_shared<Creature>(id, SpeciesInfo{}, Vec2{100, 0}));
     return *world.creatures.back();
@@ -244,7 +244,7 @@ TEST(BuildingState, MusicDanceResetAllowsTheNextDanceAtOnce)
 TEST(BuildingState, AFreeCreatureHasNothingThatHoldsIt)
 {
     World world(42);
-    Creature& c = addCreature(world, 1);
+    Creature& c = addBareCreature(world, 1);
     c.activity = Activity::idle;
     c.groundOwner = -1;
     EXPECT_TRUE(world.isFree(c));
@@ -274,7 +274,7 @@ TEST(BuildingState, AFreeCreatureHasNothingThatHoldsIt)
         {"zipping", [](Creature& k) { k.zip = ZipRide{}; k.activity = Activity::float_; }, true},
     };
     for (const Case& test : cases) {
-        Creature& k = addCreature(world, 10);
+        Creature& k = addBareCreature(world, 10);
         k.activity = Activity::idle;
         k.groundOwner = -1;
         test.apply(k);

@@ -1,5 +1,6 @@
 #include "TestEvents.h"
 #include "TestSpecies.h"
+#include "TestWorld.h"
 #include "Engine/World.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <memory>
 
 namespace {
-
-const Rect screen0{0, 0, 1000, 800};
 
 // The basic species, with a wake-up animation of known length.
 SpeciesInfo wakingSpecies()
@@ -20,9 +19,9 @@ SpeciesInfo wakingSpecies()
 }
 
 // A world with one screen and creatures standing on its floor.
-struct Desk {
+struct AskDesk {
     World world{5};
-    Desk() { world.setEnvironment({screen0}, {}, {std::nullopt}); }
+    AskDesk() { world.setEnvironment({screen0}, {}, {std::nullopt}); }
     Creature& standing(Vec2 at = {500, 0}, std::int64_t owner = -1, Activity activity = Activity::idle)
     {
         Creature& c = world.spawn(wakingSpecies(), at);
@@ -117,7 +116,7 @@ TEST(AskChoices, GathersWithEveryWaitLiftedAndPutsItAllBack)
     };
     // The social mode is set aside only when no ball game owns it.
     for (const Case& k : {Case{false, SocialMode::none}, Case{true, SocialMode::chaser}}) {
-        Desk desk;
+        AskDesk desk;
         World& world = desk.world;
         Creature& c = desk.standing();
         desk.setCooldowns();
@@ -181,7 +180,7 @@ TEST(Ideas, ListsEveryIdeaWithAnOfferedOptionInMenuOrder)
         {{}, true, {Idea::visitFriend, Idea::snack}},
     };
     for (const Case& k : cases) {
-        Desk desk;
+        AskDesk desk;
         if (k.door)
             desk.world.setDoor(1);
         Creature& c = desk.standing();
@@ -211,7 +210,7 @@ TEST(Ideas, DependOnWhatTheCreatureIsDoing)
         {Setup::onAVine, false, {}},
     };
     for (const Case& k : cases) {
-        Desk desk;
+        AskDesk desk;
         desk.world.calm = k.calm;
         Creature& carrier = desk.standing({500, 0});
         Creature& c = desk.standing({520, 0});
@@ -238,7 +237,7 @@ TEST(Ask, StartsTheOptionWithWaitsLiftedAndKeepsOnlyTheWaitItSet)
         double stairWaitSetByStart;  // 0: the start leaves the waits alone
     };
     for (const Case& k : {Case{0}, Case{777}}) {
-        Desk desk;
+        AskDesk desk;
         World& world = desk.world;
         Creature& c = desk.standing();
         desk.setCooldowns();
@@ -274,7 +273,7 @@ TEST(Ask, DrawsOnceAmongTheNamedOptionsByTheirOwnWeights)
     // x0.4 while the agent works) would pick differently for some seeds.
     bool sawEach[2] = {false, false};
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-        Desk desk;
+        AskDesk desk;
         World& world = desk.world;
         world.rng = SplitMix64(seed);
         world.dayFollowsClaude = true;
@@ -299,7 +298,7 @@ TEST(Ask, DrawsOnceAmongTheNamedOptionsByTheirOwnWeights)
 
 TEST(Ask, FreesTheCreatureBeforeTheStart)
 {
-    Desk desk;
+    AskDesk desk;
     World& world = desk.world;
     Creature& c = desk.standing();
     c.job = hobbyJob();
@@ -336,7 +335,7 @@ TEST(Ask, RefusalsChangeNothing)
 {
     enum class Setup { nothingOnOffer, onAHead, codingJob, airborne };
     for (Setup setup : {Setup::nothingOnOffer, Setup::onAHead, Setup::codingJob, Setup::airborne}) {
-        Desk desk;
+        AskDesk desk;
         World& world = desk.world;
         Creature& carrier = desk.standing({500, 0});
         Creature& c = desk.standing({520, 0});
@@ -368,7 +367,7 @@ TEST(Ask, RefusalsChangeNothing)
 
 TEST(Ask, SnackFeedsTheCreatureAndStartsItsGift)
 {
-    Desk desk;
+    AskDesk desk;
     World& world = desk.world;
     world.clock = 42;
     Creature& carrier = desk.standing({500, 0});
@@ -409,7 +408,7 @@ TEST(Ask, SnackFeedsTheCreatureAndStartsItsGift)
 
 TEST(Ask, NoSnackInTheAir)
 {
-    Desk desk;
+    AskDesk desk;
     World& world = desk.world;
     Creature& c = desk.standing();
     c.enter(Activity::airborne, 0);
@@ -432,7 +431,7 @@ TEST(Ask, WakeUp)
     };
     for (const Case& k : {Case{Setup::asleep, true}, Case{Setup::yawning, true}, Case{Setup::awakeAtHome, true},
                           Case{Setup::asleepAtHome, true}, Case{Setup::awake, false}}) {
-        Desk desk;
+        AskDesk desk;
         World& world = desk.world;
         world.clock = 50;
         Creature& c = desk.standing();
@@ -468,7 +467,7 @@ TEST(Ask, WakeUp)
 
 TEST(Ask, VisitFriendSendsTheAskedCreatureThroughTheDoor)
 {
-    Desk desk;
+    AskDesk desk;
     World& world = desk.world;
     Creature& nearEdge = desk.standing({960, 0});
     Creature& asked = desk.standing({300, 0});
@@ -491,7 +490,7 @@ TEST(Ask, VisitFriendSendsTheAskedCreatureThroughTheDoor)
 TEST(AskWithTheBrain, ListsWhatTheBrainOffersALoneCreatureAndItsCompany)
 {
     {
-        Desk desk;
+        AskDesk desk;
         Creature& c = desk.standing();
         EXPECT_EQ(desk.world.ideas(c), (std::vector{Idea::dance, Idea::snack}));
         // Out of energy it cannot dance ("dance" weighs 0.1 x energy).
@@ -499,7 +498,7 @@ TEST(AskWithTheBrain, ListsWhatTheBrainOffersALoneCreatureAndItsCompany)
         EXPECT_EQ(desk.world.ideas(c), std::vector{Idea::snack});
     }
     {
-        Desk desk;
+        AskDesk desk;
         desk.world.setDoor(-1);
         Creature& c = desk.standing({500, 0});
         desk.standing({600, 0});  // an awake friend close by
@@ -509,7 +508,7 @@ TEST(AskWithTheBrain, ListsWhatTheBrainOffersALoneCreatureAndItsCompany)
 
 TEST(AskWithTheBrain, TakesUpAnOfferedIdeaAndRefusesOneNotOnOffer)
 {
-    Desk desk;
+    AskDesk desk;
     World& world = desk.world;
     Creature& c = desk.standing({500, 0});
     Creature& other = desk.standing({600, 0});

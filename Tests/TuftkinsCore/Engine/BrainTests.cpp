@@ -1,5 +1,6 @@
 #include "Engine/Brain.h"
 #include "TestSpecies.h"
+#include "TestWorld.h"
 #include "Engine/World.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-const Rect screen0{0, 0, 1000, 800};
 
 struct Troupe {
     World world{11};

@@ -1,4 +1,5 @@
 #include "TestSpecies.h"
+#include "TestWorld.h"
 #include "Engine/World.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 namespace {
 
 constexpr double spriteWidth = 32 * 2.7;  // the test species: 86.4 points
-
-WindowInfo window(std::int64_t id, Rect frame) { return WindowInfo{id, frame, {}, {}, false}; }
 
 // One 1000 x 800 screen with the doorway on the given side; the environment
 // is taken after the door, so the first floor reaches past the doorway.

@@ -1,5 +1,6 @@
 #include "TestEvents.h"
 #include "TestSpecies.h"
+#include "TestWorld.h"
 #include "Engine/World.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +9,10 @@ namespace {
 
 constexpr double frameStep = 1.0 / 32;  // exact in binary, so speeds add up exactly
 
-const Rect screen0{0, 0, 1000, 800};
-
-WindowInfo window(std::int64_t id, Rect frame) { return WindowInfo{id, frame, {}, {}, false}; }
-
 // A world with one screen and the given windows, front to back.
-struct Desk {
+struct MotionDesk {
     World world{7};
-    explicit Desk(std::vector<WindowInfo> windows = {}, std::vector<Rect> screens = {screen0})
+    explicit MotionDesk(std::vector<WindowInfo> windows = {}, std::vector<Rect> screens = {screen0})
     {
         world.setEnvironment(screens, windows, std::vector<std::optional<MenuBar>>(screens.size()));
     }
@@ -71,7 +68,7 @@ TEST(WorldStep, MossRecedesWhenThirstyAndGrowsWithBusyWork)
         EXPECT_DOUBLE_EQ(world.mossMinutes, k.expected) << k.minutes;
     }
 
-    Desk desk;
+    MotionDesk desk;
     World& world = desk.world;
     Creature& worker = desk.standing({500, 0}, -1);
     worker.job = Job{};
@@ -90,7 +87,7 @@ TEST(WorldStep, MossRecedesWhenThirstyAndGrowsWithBusyWork)
 
 TEST(WorldStep, DesiredTickRate)
 {
-    Desk desk;
+    MotionDesk desk;
     World& world = desk.world;
     EXPECT_EQ(world.desiredTickRate(), 12);
     Creature& a = desk.standing({100, 0}, -1, Activity::sleep);
@@ -104,7 +101,7 @@ TEST(WorldStep, DesiredTickRate)
 
 TEST(WorldStep, SignsComeDownWithAJobOrAHome)
 {
-    Desk desk;
+    MotionDesk desk;
     Creature& c = desk.standing({100, 0}, -1);
     c.sign = HeldSign::battery;
     c.signUntil = 100;
@@ -120,7 +117,7 @@ TEST(WorldStep, SignsComeDownWithAJobOrAHome)
 
 TEST(Environment, SpawnDropsInUnderTheTopOfTheFirstScreen)
 {
-    Desk desk;
+    MotionDesk desk;
     SplitMix64 expected(7);
     const double x = expected.range(80, 920);
     const double facing = expected.halfOpen(0, 1) < 0.5 ? 1 : -1;
@@ -139,7 +136,7 @@ TEST(Environment, SpawnDropsInUnderTheTopOfTheFirstScreen)
 
 TEST(Motion, SpawnedCreatureFallsAndLandsDizzyFromTheTop)
 {
-    Desk desk;
+    MotionDesk desk;
     World& world = desk.world;
     Creature& c = world.spawn(TestSpecies::basic());
     int steps = 0;
@@ -171,7 +168,7 @@ TEST(Motion, LandingReactionDependsOnImpact)
     // The land animation of the test species is missing: "react" lasts 0.4 s.
     for (const Case& k : {Case{1700, Activity::land, 0.4}, Case{1701, Activity::dizzy, 1.9},
                           Case{900, Activity::land, 0.14}, Case{901, Activity::land, 0.4}}) {
-        Desk desk;
+        MotionDesk desk;
         Creature& c = desk.world.spawn(TestSpecies::basic(), Vec2{500, 5});
         c.vel = {0, -k.impact + 2200 * frameStep};
         desk.world.step(frameStep);
@@ -182,7 +179,7 @@ TEST(Motion, LandingReactionDependsOnImpact)
 
 TEST(Motion, FallCrossingTwoSurfacesLandsOnTheHigher)
 {
-    Desk desk({window(2, {450, 0, 100, 45})});
+    MotionDesk desk({window(2, {450, 0, 100, 45})});
     // Half a point below the window top still counts as crossing it; the floor is crossed too.
     Creature& c = desk.world.spawn(TestSpecies::basic(), Vec2{500, 44.5});
     c.vel = {0, -2000};
@@ -193,7 +190,7 @@ TEST(Motion, FallCrossingTwoSurfacesLandsOnTheHigher)
 
 TEST(Motion, LandingOnAHeadStacksAndRidesAlong)
 {
-    Desk desk;
+    MotionDesk desk;
     World& world = desk.world;
     Creature& carrier = desk.standing({500, 0}, -1, Activity::idle);
     const double head = carrier.species.headTop;
@@ -219,7 +216,7 @@ TEST(Motion, LandingOnAHeadStacksAndRidesAlong)
 
 TEST(Motion, RidersMoveWithTheirWindow)
 {
-    Desk desk({window(9, {100, 100, 400, 300})});
+    MotionDesk desk({window(9, {100, 100, 400, 300})});
     World& world = desk.world;
     Creature& onTop = desk.standing({300, 400}, 9);
     Creature& onHead = desk.standing({300, 400 + onTop.species.headTop}, -1000 - onTop.id);
@@ -236,7 +233,7 @@ TEST(Motion, RidersMoveWithTheirWindow)
 
 TEST(Motion, WalkersTurnAtTheScreenSides)
 {
-    Desk desk;
+    MotionDesk desk;
     Creature& c = desk.standing({1000 - 0.3 * 86.4 - 1, 0}, -1, Activity::walk);
     c.facing = 1;
     desk.world.step(frameStep);
@@ -246,7 +243,7 @@ TEST(Motion, WalkersTurnAtTheScreenSides)
 
 TEST(Motion, LedgeDecisionIsDrawnOncePerEdge)
 {
-    Desk desk({window(1, {100, 0, 300, 300})});
+    MotionDesk desk({window(1, {100, 0, 300, 300})});
     World& world = desk.world;
     Creature& c = desk.standing({399.5, 300}, 1, Activity::walk);
     c.facing = 1;
@@ -283,7 +280,7 @@ TEST(Motion, TopEdgeContinuingBeyondItsSurfaceTurnsWithoutADraw)
 
 TEST(Motion, HushedWorldSlowsCreaturesWithoutAJob)
 {
-    Desk desk;
+    MotionDesk desk;
     World& world = desk.world;
     world.hushed = true;
     Creature& c = desk.standing({500, 0}, -1, Activity::walk);
@@ -294,7 +291,7 @@ TEST(Motion, HushedWorldSlowsCreaturesWithoutAJob)
 
 TEST(Motion, JumpReachesTheChosenSurface)
 {
-    Desk desk({window(1, {300, 0, 300, 100})});
+    MotionDesk desk({window(1, {300, 0, 300, 100})});
     World& world = desk.world;
     Creature& c = desk.standing({200, 0}, -1);
     const auto launch = world.jumpTarget(c);
@@ -314,7 +311,7 @@ TEST(Motion, JumpReachesTheChosenSurface)
 
 TEST(Motion, JumpTargetSkipsLowNarrowAndFarSurfaces)
 {
-    Desk desk({window(1, {100, 0, 300, 25}), window(2, {500, 0, 39, 200}),
+    MotionDesk desk({window(1, {100, 0, 300, 25}), window(2, {500, 0, 39, 200}),
                window(3, {200 + 420 + 16, 0, 200, 200})});
     Creature& c = desk.standing({200, 0}, -1);
     EXPECT_FALSE(desk.world.jumpTarget(c).has_value());
@@ -328,7 +325,7 @@ TEST(Motion, BumpsNeedFacingWalkers)
         bool meet, bounce;
     };
     for (const Case& k : {Case{1, -1, true, true}, Case{0, -1, true, false}, Case{1, 1, false, false}}) {
-        Desk desk;
+        MotionDesk desk;
         World& world = desk.world;
         world.bumpChance = k.chance;
         Creature& a = desk.standing({500, 0}, -1, Activity::walk);
@@ -348,7 +345,7 @@ TEST(Motion, BumpsNeedFacingWalkers)
 
 TEST(Motion, FastPointerStartlesAwakeCreaturesOnce)
 {
-    Desk desk;
+    MotionDesk desk;
     World& world = desk.world;
     Creature& idle = desk.standing({500, 0}, -1, Activity::idle);
     Creature& sleeper = desk.standing({700, 0}, -1, Activity::sleep);
@@ -373,7 +370,7 @@ TEST(Motion, FastPointerStartlesAwakeCreaturesOnce)
 
 TEST(Motion, FallingBelowEveryScreenComesBackAtTheTop)
 {
-    Desk desk;
+    MotionDesk desk;
     Creature& c = desk.world.spawn(TestSpecies::basic(), Vec2{2000, -150});  // beside the screen: no floor
     c.vel = {0, -2600};
     desk.world.step(frameStep);
@@ -385,7 +382,7 @@ TEST(Motion, FallingBelowEveryScreenComesBackAtTheTop)
 TEST(Motion, SleepAfterAYawnScalesWithSleepiness)
 {
     for (const auto& [sleepiness, factor] : {std::pair{3.0, 1.6}, std::pair{0.2, 0.6}}) {
-        Desk desk;
+        MotionDesk desk;
         SpeciesInfo species = TestSpecies::basic();
         species.sleepiness = sleepiness;
         Creature& c = desk.world.spawn(species, Vec2{500, 0});
@@ -401,7 +398,7 @@ TEST(Motion, SleepAfterAYawnScalesWithSleepiness)
 
 TEST(Motion, DanceBeatsEveryHalfSecondOrSo)
 {
-    Desk desk;
+    MotionDesk desk;
     Creature& c = desk.standing({500, 0}, -1, Activity::dance, 100);
     for (int i = 0; i < 64; ++i)  // 2 s
         desk.world.step(frameStep);
@@ -413,7 +410,7 @@ TEST(Motion, DanceBeatsEveryHalfSecondOrSo)
 TEST(Motion, WalkingOffALedgeKeepsSomeSpeed)
 {
     for (const auto& [activity, vx] : {std::pair{Activity::walk, 70 * 0.6}, std::pair{Activity::idle, 0.0}}) {
-        Desk desk;
+        MotionDesk desk;
         Creature& c = desk.standing({500, 300}, 5, activity);  // window 5 does not exist: no footing
         c.facing = 1;
         desk.world.step(frameStep);

@@ -6,9 +6,9 @@
 namespace {
 
 // A world with one 1000 x 800 screen and no windows.
-struct Desk {
+struct PointerDesk {
     World world{7};
-    Desk() { world.setEnvironment({Rect{0, 0, 1000, 800}}, {}, {std::nullopt}); }
+    PointerDesk() { world.setEnvironment({Rect{0, 0, 1000, 800}}, {}, {std::nullopt}); }
     Creature& standing(Vec2 at, Activity activity = Activity::idle, double timer = 100)
     {
         Creature& c = world.spawn(TestSpecies::basic(), at);
@@ -22,7 +22,7 @@ struct Desk {
 
 TEST(PointerPick, TopmostCreatureOutsideAHome)
 {
-    Desk desk;
+    PointerDesk desk;
     World& world = desk.world;
     Creature& below = desk.standing({500, 0});
     Creature& above = desk.standing({520, 0});
@@ -46,7 +46,7 @@ TEST(PointerPoke, WakesSleepersUnlessTheWorldIsCalm)
     };
     for (const Case& k : {Case{Activity::sleep, false}, Case{Activity::yawn, false}, Case{Activity::sleep, true},
                           Case{Activity::yawn, true}}) {
-        Desk desk;
+        PointerDesk desk;
         World& world = desk.world;
         world.calm = k.calm;
         Creature& c = desk.standing({500, 0}, k.asleep, 5);
@@ -69,7 +69,7 @@ TEST(PointerPoke, WakesSleepersUnlessTheWorldIsCalm)
 TEST(PointerPoke, AwakeCreatureReactsAndGainsEnergy)
 {
     for (const auto& [before, after] : {std::pair{0.95, 1.0}, std::pair{0.5, 0.6}}) {
-        Desk desk;
+        PointerDesk desk;
         World& world = desk.world;
         Creature& c = desk.standing({500, 0}, Activity::walk);
         c.animTime = 3;
@@ -98,7 +98,7 @@ TEST(PointerPoke, IgnoredWhileOffTheGround)
     };
     for (const Case& k : {Case{Activity::idle, false}, Case{Activity::sleep, false}, Case{Activity::airborne, true},
                           Case{Activity::dragged, true}, Case{Activity::fly, true}, Case{Activity::float_, true}}) {
-        Desk desk;
+        PointerDesk desk;
         Creature& c = desk.standing({500, 0}, k.activity, 5);
         if (!k.grounded)
             c.groundOwner.reset();
@@ -112,7 +112,7 @@ TEST(PointerPoke, IgnoredWhileOffTheGround)
 
 TEST(PointerPet, FiresOnceTheStrokesAddUpBeyond220Points)
 {
-    Desk desk;
+    PointerDesk desk;
     World& world = desk.world;
     Creature& c = desk.standing({500, 0}, Activity::idle);
     c.energy = 0.5;
@@ -143,7 +143,7 @@ TEST(PointerPet, FiresOnceTheStrokesAddUpBeyond220Points)
 
 TEST(PointerPet, SleeperSpendsItsStrokesWithoutAPet)
 {
-    Desk desk;
+    PointerDesk desk;
     Creature& c = desk.standing({500, 0}, Activity::sleep, 5);
     c.energy = 0.5;
     desk.world.pet(c, 300);
@@ -168,7 +168,7 @@ TEST(PointerPet, StrokesDoNotCountWhileBusyOrOffTheGround)
     for (const Case& k : {Case{Activity::react, true}, Case{Activity::wake, true}, Case{Activity::dizzy, true},
                           Case{Activity::run, true}, Case{Activity::airborne, true}, Case{Activity::dragged, true},
                           Case{Activity::fly, true}, Case{Activity::float_, true}, Case{Activity::idle, false}}) {
-        Desk desk;
+        PointerDesk desk;
         Creature& c = desk.standing({500, 0}, k.activity, 5);
         if (!k.grounded)
             c.groundOwner.reset();
@@ -187,7 +187,7 @@ TEST(PointerPet, CloseFriendsSometimesShowTheirSpecialMove)
         bool draws;
     };
     for (const Case& k : {Case{0.3, false, false}, Case{0.8, true, false}, Case{0.5, false, true}}) {
-        Desk desk;
+        PointerDesk desk;
         World& world = desk.world;
         world.calm = k.calm;
         Creature& c = desk.standing({500, 0});
@@ -222,7 +222,7 @@ TEST(PointerPet, CloseFriendsSometimesShowTheirSpecialMove)
 
 TEST(PointerDrag, CarriesTheCreatureAtItsGripAndTurnsIt)
 {
-    Desk desk;
+    PointerDesk desk;
     World& world = desk.world;
     Creature& c = desk.standing({500, 0}, Activity::walk);
     c.facing = 1;
@@ -251,7 +251,7 @@ TEST(PointerDrag, CarriesTheCreatureAtItsGripAndTurnsIt)
 
 TEST(PointerDrag, KeepsOnlyTheLastTenthOfASecond)
 {
-    Desk desk;
+    PointerDesk desk;
     World& world = desk.world;
     Creature& c = desk.standing({500, 0});
     world.beginDrag(c, {500, 10}, 0);
@@ -286,7 +286,7 @@ TEST(PointerDrag, ReleaseThrowsWithTheLastMovement)
         {"never moved", {0, 0}, 0, 0, Vec2::zero()},
     };
     for (const Case& k : cases) {
-        Desk desk;
+        PointerDesk desk;
         World& world = desk.world;
         Creature& c = desk.standing({500, 0});
         world.beginDrag(c, {500, 40}, 3);
@@ -303,7 +303,7 @@ TEST(PointerDrag, ReleaseThrowsWithTheLastMovement)
 
 TEST(PointerDrag, FlickOf200PointsIn50MsIsCappedAt2400)
 {
-    Desk desk;
+    PointerDesk desk;
     World& world = desk.world;
     Creature& c = desk.standing({500, 0});
     world.beginDrag(c, {500, 40}, 1);
@@ -315,7 +315,7 @@ TEST(PointerDrag, FlickOf200PointsIn50MsIsCappedAt2400)
 
 TEST(PointerDrag, CallsAfterAFeatureTookTheCreatureAreIgnored)
 {
-    Desk desk;
+    PointerDesk desk;
     World& world = desk.world;
     Creature& c = desk.standing({500, 0});
     world.beginDrag(c, {500, 40}, 0);
@@ -334,7 +334,7 @@ TEST(PointerDrag, CallsAfterAFeatureTookTheCreatureAreIgnored)
 
 TEST(PointerDrag, ThrownCreatureFliesOffAndLands)
 {
-    Desk desk;
+    PointerDesk desk;
     World& world = desk.world;
     Creature& c = desk.standing({500, 0});
     world.beginDrag(c, {500, 40}, 0);

@@ -1,4 +1,5 @@
 #include "Engine/Surfaces.h"
+#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,6 @@ namespace {
 using Kind = Surface::Kind;
 const std::vector<Rect> oneScreen{{0, 0, 1000, 800}};
 const std::vector<std::optional<MenuBar>> noBars{std::nullopt};
-
-WindowInfo window(std::int64_t id, Rect frame, std::vector<double> ledges = {}, std::vector<WindowSpan> spans = {})
-{
-    return WindowInfo{id, frame, std::move(ledges), std::move(spans), false};
-}
 
 std::vector<Surface> ofKind(const std::vector<Surface>& all, Kind kind)
 {

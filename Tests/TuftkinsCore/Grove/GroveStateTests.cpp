@@ -1,6 +1,7 @@
 #include "Engine/World.h"
 
 #include "TestSpecies.h"
+#include "TestWorld.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::shared_ptr<Creature> addCreature(World& world, std::int64_t id, double x)
-{
-    auto c = std::make_shared<Creature>(id, TestSpecies::basic(), Vec2{x, 0});
-    c->activity = Activity::idle;
-    world.creatures.push_back(c);
-    return c;
-}
 
 }  // namespace
 
@@ -355,15 +348,15 @@ TEST(HomeState, SameScreenJudgesByTheScreenHoldingTheFirstPoint)
 TEST(HomeState, InsideNestListsOnlyStayingNestGuests)
 {
     World world(42);
-    auto guest = addCreature(world, 1, 0);
+    auto guest = addIdleCreature(world, 1, Vec2{0, 0});
     guest->homeHouse = -2;
     guest->homeUntil = 50;
-    auto leaving = addCreature(world, 2, 0);
+    auto leaving = addIdleCreature(world, 2, Vec2{0, 0});
     leaving->homeHouse = -2;  // its stay is over
-    auto hanging = addCreature(world, 3, 0);
+    auto hanging = addIdleCreature(world, 3, Vec2{0, 0});
     hanging->homeHouse = -1;
     hanging->homeUntil = 50;
-    addCreature(world, 4, 0);
+    addIdleCreature(world, 4, Vec2{0, 0});
 
     const auto inside = world.insideNest();
     ASSERT_EQ(inside.size(), 1u);
@@ -373,7 +366,7 @@ TEST(HomeState, InsideNestListsOnlyStayingNestGuests)
 TEST(HomeState, MailDistanceOnlyForCreaturesOnTheirFeet)
 {
     World world(42);
-    auto c = addCreature(world, 5, 100);
+    auto c = addIdleCreature(world, 5, Vec2{100, 0});
     EXPECT_EQ(world.mailDistance(5, 130), 30);
     EXPECT_EQ(world.mailDistance(5, 70), 30);
     EXPECT_FALSE(world.mailDistance(6, 130));

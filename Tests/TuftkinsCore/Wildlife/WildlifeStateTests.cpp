@@ -1,6 +1,7 @@
 #include "Engine/World.h"
 
 #include "TestSpecies.h"
+#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::shared_ptr<Creature> addCreature(World& world, std::int64_t id, Vec2 pos)
-{
-    auto c = std::make_shared<Creature>(id, TestSpecies::basic(), pos);
-    c->activity = Activity::idle;
-    world.creatures.push_back(c);
-    return c;
-}
 
 LocalWeather weatherOf(Sky sky, double windKmh = 8)
 {
@@ -329,17 +322,17 @@ TEST(WildlifeState, OwnerTestsOfTheTopPerches)
 TEST(WildlifeState, ResidentsAndHammockSleeperAreReadFromTheCreatures)
 {
     World world(42);
-    auto inside = addCreature(world, 1, {0, 0});
+    auto inside = addIdleCreature(world, 1, {0, 0});
     inside->homeHouse = -1;
     inside->homeUntil = 50;
-    auto inNest = addCreature(world, 2, {0, 0});
+    auto inNest = addIdleCreature(world, 2, {0, 0});
     inNest->homeHouse = -2;
     inNest->homeUntil = 50;
-    auto leftHome = addCreature(world, 3, {0, 0});
+    auto leftHome = addIdleCreature(world, 3, {0, 0});
     leftHome->homeHouse = -1;  // the stay is over
-    auto awake = addCreature(world, 4, {0, 0});
+    auto awake = addIdleCreature(world, 4, {0, 0});
     awake->groundOwner = OwnerRange::notchHammock;
-    auto dozing = addCreature(world, 5, {0, 0});
+    auto dozing = addIdleCreature(world, 5, {0, 0});
     dozing->groundOwner = OwnerRange::notchHammock;
     dozing->activity = Activity::yawn;
 
@@ -356,7 +349,7 @@ TEST(WildlifeState, ResidentsAndHammockSleeperAreReadFromTheCreatures)
 TEST(WildlifeState, KiteStringLeavesTheHandOnTheFacingSide)
 {
     World world(42);
-    auto flyer = addCreature(world, 1, {200, 100});  // 86.4 points square
+    auto flyer = addIdleCreature(world, 1, {200, 100});  // 86.4 points square
     EXPECT_NEAR(world.kiteHand(*flyer).x, 200 + 0.45 * 86.4, 1e-9);
     EXPECT_NEAR(world.kiteHand(*flyer).y, 100 + 0.62 * 86.4, 1e-9);
     flyer->facing = -1;
