@@ -245,10 +245,20 @@ std::shared_ptr<const Image> image(const Plant& plant, double width, double heig
     case Kind::leafpile: leafpile(frame); break;
     case Kind::puffball: puffball(frame); break;
     }
-    if (plant.golden)
-        for (PixelCanvas::Cell& painted : canvas.px())
-            if (painted)
-                painted = goldify(*painted);
+    if (plant.golden) {
+        // Neighbouring cells mostly share a colour, so remember the last one tinted.
+        std::uint32_t from = 0;
+        std::uint32_t to = goldify(0);
+        for (PixelCanvas::Cell& painted : canvas.px()) {
+            if (!painted)
+                continue;
+            if (*painted != from) {
+                from = *painted;
+                to = goldify(from);
+            }
+            painted = to;
+        }
+    }
     return canvas.image();
 }
 
