@@ -45,6 +45,15 @@ TEST(PropArt, CharactersOfSeveralCodePointsAreOnePixel)
     EXPECT_EQ(TextRows::length(std::string(flag) + std::string(flag)), 2u);
 }
 
+TEST(PropArt, MalformedTextStillSplitsIntoCharacters)
+{
+    // A stray byte and a sequence cut off at the end each count as one clear pixel.
+    const std::string row = "a\xFF" "b\xC3";
+    EXPECT_EQ(TextRows::length(row), 4u);
+    EXPECT_EQ(picture(*PropArt::image({row}, abcd), letters), (Rows{"a.b."}));
+    EXPECT_EQ(TextRows::length("\xE2\x80"), 2u);
+}
+
 TEST(PropArt, GridKeepsOnlyTheLowColourBitsAndPadsShortRows)
 {
     std::vector<PropArt::PixelRow> grid{{0xFF0000AA, std::nullopt}, {}, {std::nullopt, std::nullopt, 0x0000BB}};
