@@ -84,6 +84,9 @@ public:
 
     // ---- Inputs the application writes while running ----
     double wallClock = 0;
+    // Seconds the local time zone is ahead of UTC at `wallClock`, daylight
+    // saving included; local days and hours follow it, never the machine.
+    double utcOffset = 0;
     std::optional<Vec2> cursor;
     std::int64_t month = 6;
     bool isNight = false;
