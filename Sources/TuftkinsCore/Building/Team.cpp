@@ -1,28 +1,19 @@
 // Team boosts, held signs, machine signals and the test of a free creature.
 
 #include "Engine/World.h"
+#include "Engine/EnumTexts.h"
 
 #include <array>
 #include <utility>
 
 namespace {
-constexpr std::array<std::string_view, 6> heldSignNames{"battery", "noSignal", "meeting",
-                                                        "bedtime", "hungry", "waiting"};
+constexpr EnumTexts<HeldSign, 6> heldSignNames({{HeldSign::battery, "battery"}, {HeldSign::noSignal, "noSignal"},
+                                                {HeldSign::meeting, "meeting"}, {HeldSign::bedtime, "bedtime"},
+                                                {HeldSign::hungry, "hungry"}, {HeldSign::waiting, "waiting"}});
 }  // namespace
 
-std::string_view name(HeldSign sign)
-{
-    return heldSignNames[static_cast<std::size_t>(sign)];
-}
-
-std::optional<HeldSign> parseHeldSign(std::string_view text)
-{
-    for (std::size_t i = 0; i < heldSignNames.size(); ++i) {
-        if (heldSignNames[i] == text)
-            return static_cast<HeldSign>(i);
-    }
-    return std::nullopt;
-}
+std::string_view name(HeldSign sign) { return heldSignNames.text(sign); }
+std::optional<HeldSign> parseHeldSign(std::string_view text) { return heldSignNames.parse(text); }
 
 std::vector<TeamEvent> World::drainTeamEvents()
 {

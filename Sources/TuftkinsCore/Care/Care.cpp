@@ -1,42 +1,20 @@
 #include "Engine/World.h"
+#include "Engine/EnumTexts.h"
 
 // ---- Enumerations ----
 
-std::string_view name(Signal signal)
-{
-    switch (signal) {
-    case Signal::pass: return "pass";
-    case Signal::fail: return "fail";
-    case Signal::done: return "done";
-    case Signal::dance: return "dance";
-    case Signal::wave: return "wave";
-    case Signal::sleep: return "sleep";
-    case Signal::wake: return "wake";
-    case Signal::special: return "special";
-    case Signal::water: return "water";
-    case Signal::stretch: return "stretch";
-    }
-    return "pass";
-}
+namespace {
+constexpr EnumTexts<Signal, 10> signalNames({{Signal::pass, "pass"}, {Signal::fail, "fail"}, {Signal::done, "done"},
+                                             {Signal::dance, "dance"}, {Signal::wave, "wave"}, {Signal::sleep, "sleep"},
+                                             {Signal::wake, "wake"}, {Signal::special, "special"},
+                                             {Signal::water, "water"}, {Signal::stretch, "stretch"}});
+constexpr EnumTexts<HideReason, 2> hideReasonNames({{HideReason::manual, "manual"}, {HideReason::call, "call"}});
+}  // namespace
 
-std::optional<Signal> parseSignal(std::string_view text)
-{
-    for (Signal s : allSignals)
-        if (name(s) == text)
-            return s;
-    return std::nullopt;
-}
-
-std::string_view name(HideReason reason) { return reason == HideReason::manual ? "manual" : "call"; }
-
-std::optional<HideReason> parseHideReason(std::string_view text)
-{
-    if (text == "manual")
-        return HideReason::manual;
-    if (text == "call")
-        return HideReason::call;
-    return std::nullopt;
-}
+std::string_view name(Signal signal) { return signalNames.text(signal); }
+std::optional<Signal> parseSignal(std::string_view text) { return signalNames.parse(text); }
+std::string_view name(HideReason reason) { return hideReasonNames.text(reason); }
+std::optional<HideReason> parseHideReason(std::string_view text) { return hideReasonNames.parse(text); }
 
 // ---- Presence ----
 // Presence reports nothing and caps nothing until it is built.

@@ -74,14 +74,9 @@ struct ChoiceList {
     }
 };
 
-bool inRange(std::optional<std::int64_t> owner, std::int64_t lowest, std::int64_t highest)
-{
-    return owner && *owner >= lowest && *owner <= highest;
-}
-
 bool onNotchOrCornerSpot(const Creature& c)
 {
-    return inRange(c.groundOwner, -430011, -430001) || inRange(c.groundOwner, -431999, -431000);
+    return World::isNotchOwner(c.groundOwner);
 }
 
 // Whether the creature has room above it to hop: no screen holds it, or the

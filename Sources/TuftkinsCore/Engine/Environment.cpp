@@ -201,7 +201,7 @@ bool World::busyDay() const
 {
     return dayFollowsClaude && (clock - lastClaudeWorkAt < 90 || (!claudeAround && !isNight));
 }
-bool World::mossThirsty() const { return mossCare < 0.35; }
+bool World::mossThirsty() const { return mossCare < mossThirstyBelow; }
 
 std::vector<Zipline> World::allZiplines() const
 {

@@ -108,7 +108,7 @@ void World::updateMossBookkeeping(double dt)
         growth = claudeAround ? dt / 120 : dt / 40;
     else
         growth = dt / 120;
-    if (mossCare < 0.35)
+    if (mossThirsty())
         mossMinutes = std::max(mossMinutes - dt / 400, std::min(mossMinutes, mossRecedeFloor));
     else
         mossMinutes = std::min(mossMinutes + (0.4 + mossCare) * growth, mossMax);

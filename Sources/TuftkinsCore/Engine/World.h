@@ -53,8 +53,10 @@ public:
     World& operator=(const World&) = delete;
 
     // First owner number of desktop icon surfaces.
-    static constexpr std::int64_t iconOwnerBase = -200000;
+    static constexpr std::int64_t iconOwnerBase = OwnerRange::desktopIcon.first;
     static constexpr double mossMax = 300;
+    // Moss whose care has fallen below this is thirsty and recedes.
+    static constexpr double mossThirstyBelow = 0.35;
 
     // ---- Physical and behavioural tunables ----
     double gravity = 2200;

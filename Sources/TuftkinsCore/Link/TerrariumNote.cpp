@@ -1,19 +1,11 @@
 #include "Link/TerrariumNote.h"
+#include "Engine/EnumTexts.h"
 
-std::string_view rawValue(TerrariumStatus::State state)
-{
-    switch (state) {
-    case TerrariumStatus::State::thinking: return "thinking";
-    case TerrariumStatus::State::waiting: return "waiting";
-    case TerrariumStatus::State::done: return "done";
-    }
-    return "thinking";
-}
+namespace {
+constexpr EnumTexts<TerrariumStatus::State, 3> stateTexts({{TerrariumStatus::State::thinking, "thinking"},
+                                                          {TerrariumStatus::State::waiting, "waiting"},
+                                                          {TerrariumStatus::State::done, "done"}});
+}  // namespace
 
-std::optional<TerrariumStatus::State> parseTerrariumState(std::string_view text)
-{
-    for (auto state : {TerrariumStatus::State::thinking, TerrariumStatus::State::waiting, TerrariumStatus::State::done})
-        if (rawValue(state) == text)
-            return state;
-    return std::nullopt;
-}
+std::string_view rawValue(TerrariumStatus::State state) { return stateTexts.text(state); }
+std::optional<TerrariumStatus::State> parseTerrariumState(std::string_view text) { return stateTexts.parse(text); }

@@ -1,4 +1,5 @@
 #include "Office/Office.h"
+#include "Engine/EnumTexts.h"
 
 #include "Engine/World.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<OfficeRoom, std::string_view>, 7> roomTexts{{
+constexpr EnumTexts<OfficeRoom, 7> roomTexts({
     {OfficeRoom::workshop, "workshop"},
     {OfficeRoom::railroad, "railroad"},
     {OfficeRoom::aquarium, "aquarium"},
@@ -15,38 +16,21 @@ constexpr std::array<std::pair<OfficeRoom, std::string_view>, 7> roomTexts{{
     {OfficeRoom::factory, "factory"},
     {OfficeRoom::board, "board"},
     {OfficeRoom::farm, "farm"},
-}};
+});
 
-constexpr std::array<std::pair<OfficeEvent::Severity, std::string_view>, 4> severityTexts{{
+constexpr EnumTexts<OfficeEvent::Severity, 4> severityTexts({
     {OfficeEvent::Severity::info, "info"},
     {OfficeEvent::Severity::good, "good"},
     {OfficeEvent::Severity::warn, "warn"},
     {OfficeEvent::Severity::urgent, "urgent"},
-}};
-
-template <class E, std::size_t N>
-std::optional<E> parseExactly(const std::array<std::pair<E, std::string_view>, N>& table, std::string_view text)
-{
-    for (const auto& [value, raw] : table)
-        if (raw == text)
-            return value;
-    return std::nullopt;
-}
+});
 
 }  // namespace
 
-std::string_view rawValue(OfficeRoom room) { return roomTexts[static_cast<std::size_t>(room)].second; }
-std::optional<OfficeRoom> parseOfficeRoom(std::string_view text) { return parseExactly(roomTexts, text); }
-
-std::string_view rawValue(OfficeEvent::Severity severity)
-{
-    return severityTexts[static_cast<std::size_t>(severity)].second;
-}
-
-std::optional<OfficeEvent::Severity> parseOfficeSeverity(std::string_view text)
-{
-    return parseExactly(severityTexts, text);
-}
+std::string_view rawValue(OfficeRoom room) { return roomTexts.text(room); }
+std::optional<OfficeRoom> parseOfficeRoom(std::string_view text) { return roomTexts.parse(text); }
+std::string_view rawValue(OfficeEvent::Severity severity) { return severityTexts.text(severity); }
+std::optional<OfficeEvent::Severity> parseOfficeSeverity(std::string_view text) { return severityTexts.parse(text); }
 
 const OfficeEvent& OfficeReaction::event() const
 {

@@ -1,35 +1,20 @@
 #include "Engine/World.h"
+#include "Engine/EnumTexts.h"
 
 #include <algorithm>
 #include <utility>
 
-std::string_view name(SpectacleKind kind)
-{
-    switch (kind) {
-    case SpectacleKind::meteors: return "meteors";
-    case SpectacleKind::festival: return "festival";
-    case SpectacleKind::lanterns: return "lanterns";
-    }
-    return {};
-}
+namespace {
+constexpr EnumTexts<SpectacleKind, 3> spectacleNames(
+    {{SpectacleKind::meteors, "meteors"}, {SpectacleKind::festival, "festival"}, {SpectacleKind::lanterns, "lanterns"}});
+constexpr EnumTexts<SpectacleKind, 3> spectacleTitles({{SpectacleKind::meteors, "Meteor shower"},
+                                                       {SpectacleKind::festival, "Bloom festival"},
+                                                       {SpectacleKind::lanterns, "Lantern festival"}});
+}  // namespace
 
-std::optional<SpectacleKind> parseSpectacleKind(std::string_view text)
-{
-    for (SpectacleKind kind : allSpectacleKinds)
-        if (name(kind) == text)
-            return kind;
-    return std::nullopt;
-}
-
-std::string_view title(SpectacleKind kind)
-{
-    switch (kind) {
-    case SpectacleKind::meteors: return "Meteor shower";
-    case SpectacleKind::festival: return "Bloom festival";
-    case SpectacleKind::lanterns: return "Lantern festival";
-    }
-    return {};
-}
+std::string_view name(SpectacleKind kind) { return spectacleNames.text(kind); }
+std::optional<SpectacleKind> parseSpectacleKind(std::string_view text) { return spectacleNames.parse(text); }
+std::string_view title(SpectacleKind kind) { return spectacleTitles.text(kind); }
 
 double duration(SpectacleKind kind)
 {

@@ -1,42 +1,20 @@
 #include "Engine/World.h"
+#include "Engine/EnumTexts.h"
 
 #include <algorithm>
 
-std::string_view name(Sky sky)
-{
-    switch (sky) {
-    case Sky::clear: return "clear";
-    case Sky::cloudy: return "cloudy";
-    case Sky::fog: return "fog";
-    case Sky::drizzle: return "drizzle";
-    case Sky::rain: return "rain";
-    case Sky::storm: return "storm";
-    case Sky::snow: return "snow";
-    }
-    return {};
-}
+namespace {
+constexpr EnumTexts<Sky, 7> skyNames({{Sky::clear, "clear"}, {Sky::cloudy, "cloudy"}, {Sky::fog, "fog"},
+                                      {Sky::drizzle, "drizzle"}, {Sky::rain, "rain"}, {Sky::storm, "storm"},
+                                      {Sky::snow, "snow"}});
+constexpr EnumTexts<Sky, 7> skyLabels({{Sky::clear, "Clear"}, {Sky::cloudy, "Cloudy"}, {Sky::fog, "Foggy"},
+                                       {Sky::drizzle, "Drizzle"}, {Sky::rain, "Rain"},
+                                       {Sky::storm, "Thunderstorm"}, {Sky::snow, "Snow"}});
+}  // namespace
 
-std::optional<Sky> parseSky(std::string_view text)
-{
-    for (Sky sky : allSkies)
-        if (name(sky) == text)
-            return sky;
-    return std::nullopt;
-}
-
-std::string_view label(Sky sky)
-{
-    switch (sky) {
-    case Sky::clear: return "Clear";
-    case Sky::cloudy: return "Cloudy";
-    case Sky::fog: return "Foggy";
-    case Sky::drizzle: return "Drizzle";
-    case Sky::rain: return "Rain";
-    case Sky::storm: return "Thunderstorm";
-    case Sky::snow: return "Snow";
-    }
-    return {};
-}
+std::string_view name(Sky sky) { return skyNames.text(sky); }
+std::optional<Sky> parseSky(std::string_view text) { return skyNames.parse(text); }
+std::string_view label(Sky sky) { return skyLabels.text(sky); }
 
 bool isWet(Sky sky)
 {

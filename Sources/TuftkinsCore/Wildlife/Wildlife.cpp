@@ -1,24 +1,15 @@
 #include "Engine/World.h"
+#include "Engine/EnumTexts.h"
 
 #include <utility>
 
-std::string_view name(Critter::Kind kind)
-{
-    switch (kind) {
-    case Critter::Kind::ladybug: return "ladybug";
-    case Critter::Kind::bee: return "bee";
-    case Critter::Kind::snail: return "snail";
-    }
-    return {};
-}
+namespace {
+constexpr EnumTexts<Critter::Kind, 3> critterNames(
+    {{Critter::Kind::ladybug, "ladybug"}, {Critter::Kind::bee, "bee"}, {Critter::Kind::snail, "snail"}});
+}  // namespace
 
-std::optional<Critter::Kind> parseCritterKind(std::string_view text)
-{
-    for (Critter::Kind kind : Critter::allKinds)
-        if (name(kind) == text)
-            return kind;
-    return std::nullopt;
-}
+std::string_view name(Critter::Kind kind) { return critterNames.text(kind); }
+std::optional<Critter::Kind> parseCritterKind(std::string_view text) { return critterNames.parse(text); }
 
 std::vector<EcoEvent> World::drainEcoEvents()
 {
