@@ -10,6 +10,22 @@ constexpr double landingTolerance = 0.5;
 constexpr double hardLanding = 900;
 constexpr double fallOutDepth = 200;
 constexpr double flightRange = 800;
+
+// The screen whose top caps a creature at (x, y): the screen holding the
+// point, else the one in its column. Above the top of a display stacked on
+// another, the column's highest display below the point is taken, not the
+// first listed, so the creature is held on the display it is over instead of
+// dropping onto the one under it.
+std::optional<Rect> capScreen(const World& world, double x, double y)
+{
+    std::optional<Rect> cap = world.screen(x, y);
+    if (!cap || y < cap->y + cap->h)
+        return cap;
+    for (const Rect& s : world.screens)
+        if (s.x <= x && x < s.x + s.w && s.y <= y && s.y + s.h > cap->y + cap->h)
+            cap = s;
+    return cap;
+}
 }  // namespace
 
 void World::integrateAirborne(Creature& c, double dt)
@@ -31,7 +47,9 @@ void World::integrateAirborne(Creature& c, double dt)
         c.vel.x = -0.45 * c.vel.x;
         c.facing = c.vel.x >= 0 ? 1 : -1;
     }
-    if (const Rect* s = screenContaining({nx, c.pos.y})) {
+    // Also a creature already above the top (the hand can carry it there)
+    // is held at the cap rather than left to rise.
+    if (const auto s = capScreen(*this, nx, c.pos.y)) {
         const double top = highest(c, *s);
         if (top < ny) {
             ny = top;
@@ -144,7 +162,7 @@ void World::updateFlight(Creature& c, double dt)
     double ny = c.pos.y + c.vel.y * dt;
     const auto [lo, hi] = horizontalLimits(c, ny, true);
     nx = std::min(std::max(nx, lo), hi);
-    if (const Rect* s = screenContaining({nx, ny}))
+    if (const auto s = capScreen(*this, nx, ny))
         ny = std::min(ny, highest(c, *s));
     c.pos = {nx, ny};
     if (std::abs(c.vel.x) > 12)

@@ -138,14 +138,6 @@ std::optional<Surface> World::headSurface(const Creature& d) const
                    d.pos.x - reach, d.pos.x + reach};
 }
 
-const Rect* World::screenContaining(Vec2 p) const
-{
-    for (const Rect& s : screens)
-        if (s.contains(p))
-            return &s;
-    return nullptr;
-}
-
 Creature& World::spawn(const SpeciesInfo& species, std::optional<Vec2> at)
 {
     Vec2 position;

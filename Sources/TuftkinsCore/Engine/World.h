@@ -145,8 +145,6 @@ public:
     // The screen holding the point (2 points of slack below), else the first
     // screen in its column, else nothing.
     std::optional<Rect> screen(double x, double y) const;
-    // The first screen whose rectangle contains the point.
-    const Rect* screenContaining(Vec2 p) const;
     bool onFullScreen(const Creature& c) const;
 
     // The creatures' day as it follows the coding agent.

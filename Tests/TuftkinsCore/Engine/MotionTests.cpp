@@ -418,3 +418,38 @@ TEST(Motion, WalkingOffALedgeKeepsSomeSpeed)
         EXPECT_DOUBLE_EQ(c.vel.x, vx);
     }
 }
+
+TEST(Motion, CreatureAboveTheScreenTopIsHeldAtTheCeiling)
+{
+    // Let go above the usable top (the hand can carry it into the menu bar),
+    // it is brought down to the highest its feet may reach on the display it
+    // is over, not left to rise or float there.
+    const std::vector<Rect> single{screen0};
+    const std::vector<Rect> stacked{screen0, Rect{0, 820, 1000, 800}};  // a second display above the first
+    struct Case {
+        const char* what;
+        std::vector<Rect> screens;
+        Vec2 at;
+        Activity activity;
+        Vec2 vel;
+        double cap;
+    };
+    const Case cases[] = {
+        {"dropped", single, {500, 900}, Activity::airborne, {0, 0}, 800 - 86.4},
+        {"thrown up", single, {500, 900}, Activity::airborne, {0, 1500}, 800 - 86.4},
+        {"flying", single, {500, 900}, Activity::fly, {0, 0}, 800 - 86.4},
+        {"over the upper display", stacked, {500, 1640}, Activity::airborne, {0, 0}, 1620 - 86.4},
+        {"flying over the upper display", stacked, {500, 1640}, Activity::fly, {0, 0}, 1620 - 86.4},
+    };
+    for (const Case& k : cases) {
+        Desk desk({}, k.screens);
+        Creature& c = desk.world.spawn(TestSpecies::basic(), k.at);
+        c.enter(k.activity, 5);
+        c.vel = k.vel;
+        if (k.activity == Activity::fly)
+            c.flyTarget = Vec2{k.at.x, 0};
+        desk.world.step(frameStep);
+        EXPECT_DOUBLE_EQ(c.pos.y, k.cap) << k.what;
+        EXPECT_LE(c.vel.y, 0) << k.what;
+    }
+}
