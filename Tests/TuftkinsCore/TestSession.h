@@ -7,7 +7,7 @@
 // sessions with the same seeds feed their worlds the same inputs.
 
 #include "TestSpecies.h"
-#include "World.h"
+#include "Engine/World.h"
 
 #include <cmath>
 #include <cstddef>

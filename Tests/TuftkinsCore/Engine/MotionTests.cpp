@@ -442,7 +442,7 @@ TEST(Motion, CreatureAboveTheScreenTopIsHeldAtTheCeiling)
         {"flying over the upper display", stacked, {500, 1640}, Activity::fly, {0, 0}, 1620 - 86.4},
     };
     for (const Case& k : cases) {
-        Desk desk({}, k.screens);
+        MotionDesk desk({}, k.screens);
         Creature& c = desk.world.spawn(TestSpecies::basic(), k.at);
         c.enter(k.activity, 5);
         c.vel = k.vel;
