@@ -362,9 +362,10 @@ TEST(SpriteLibraryLoad, RectanglesAreClippedToTheSheet)
     EXPECT_EQ(*species.frames[0], Image(2, 2, sheetPixels(0, 0, 2, 2)));
     EXPECT_EQ(*species.frames[1], Image(2, 1, sheetPixels(6, 1, 2, 1)));
     EXPECT_EQ(species.info.masks[1].size(), 2u);
-    // The frame size is taken as written, before clipping.
-    EXPECT_EQ(species.info.frameWidth, 5);
-    EXPECT_EQ(species.info.frameHeight, 4);
+    // The frame size is that of the largest cut, not the rectangle as written:
+    // a creature is drawn and hit-tested at the size of its pictures.
+    EXPECT_EQ(species.info.frameWidth, 2);
+    EXPECT_EQ(species.info.frameHeight, 2);
 }
 
 TEST(SpriteLibraryLoad, HugeRectanglesAreClippedWithoutOverflow)
@@ -377,7 +378,8 @@ TEST(SpriteLibraryLoad, HugeRectanglesAreClippedWithoutOverflow)
     const LoadedSpecies species = loadPack(makePack(temp.path(), "blob", frames));
     EXPECT_EQ(*species.frames[0], Image(8, 2, sheetPixels(0, 0, 8, 2)));
     EXPECT_EQ(*species.frames[1], Image(1, 1, sheetPixels(7, 1, 1, 1)));
-    EXPECT_EQ(species.info.frameWidth, 9223372036854775807);
+    EXPECT_EQ(species.info.frameWidth, 8);
+    EXPECT_EQ(species.info.frameHeight, 2);
 }
 
 namespace {
@@ -590,8 +592,8 @@ TEST(SpriteLibraryMask, OpaqueFromAlpha25TopRowFirst)
     writePNG(folder / "sheet.png", 3, 2, [&](int x, int y) { return qRgba(255, 255, 255, alphas[y][x]); });
 
     const LoadedSpecies species = loadPack(folder);
-    EXPECT_EQ(species.info.masks[0], (SpeciesInfo::Mask{false, true, false, true, false, true}));
-    EXPECT_EQ(species.info.masks[1], (SpeciesInfo::Mask{false}));  // alpha 24 everywhere
+    EXPECT_EQ(species.info.masks[0], SpeciesInfo::Mask::ofWidth(3, {false, true, false, true, false, true}));
+    EXPECT_EQ(species.info.masks[1], SpeciesInfo::Mask::ofWidth(1, {false}));  // alpha 24 everywhere
     EXPECT_EQ(SpriteLibrary::alphaMask(*species.frames[0]), species.info.masks[0]);
 }
 
