@@ -77,6 +77,11 @@ std::string lastComponent(std::string name)
 
 Error tooManyFrames() { return Error{"too many frames (more than " + std::to_string(maxFrames) + ")"}; }
 
+Error tooManyAnimationFrames()
+{
+    return Error{"too many animation frames (more than " + std::to_string(maxAnimationEntries) + ")"};
+}
+
 // The frame objects in sheet order; empty when "frames" is missing or has
 // any other shape, none when there are more than a pack may have.
 std::optional<std::vector<const json*>> frameObjects(const json& sheet, const TextRules& rules)
@@ -136,7 +141,7 @@ std::optional<Error> addTags(const json& meta, const std::vector<double>& durati
         const auto replaced = animations.find(key);
         const std::size_t kept = entries - (replaced != animations.end() ? replaced->second.frames.size() : 0);
         if (length > maxAnimationEntries - kept)
-            return Error{"too many animation frames (more than " + std::to_string(maxAnimationEntries) + ")"};
+            return tooManyAnimationFrames();
         entries = kept + length;
 
         std::vector<std::int64_t> frames;
@@ -239,7 +244,7 @@ std::variant<Sheet, Error> parseSheet(std::string_view text, const TextRules& ru
         for (const auto& [name, animation] : sheet.animations)
             entries += animation.frames.size();
         if (sheet.frames.size() > maxAnimationEntries - entries) {
-            sheet.framesError = Error{"too many animation frames (more than " + std::to_string(maxAnimationEntries) + ")"};
+            sheet.framesError = tooManyAnimationFrames();
             return sheet;
         }
         SpeciesInfo::Animation idle;

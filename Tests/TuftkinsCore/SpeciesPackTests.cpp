@@ -158,7 +158,7 @@ TEST(SpeciesPackBudget, FrameCount)
 
     // Frames given by name count the same way.
     std::string named = "{";
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 4097; ++i)
         named += (i ? "," : "") + ("\"f " + std::to_string(i) + "\": ") + frame(rect("0", "0", "1", "1"));
     const SpeciesPack::Sheet namedSheet = sheetOf("{\"frames\": " + named + "}}");
     ASSERT_TRUE(namedSheet.framesError);
@@ -181,7 +181,8 @@ TEST(SpeciesPackBudget, DecodedPixels)
 
     // A single frame of a vast sheet, and sizes whose product overflows 64 bits.
     constexpr std::int64_t huge = std::int64_t{1} << 62;
-    const SpeciesPack::Sheet vast = sheetOf("{\"frames\": [" + frame(rect("0", "0", std::to_string(huge), std::to_string(huge))) + "]}");
+    const std::string side = std::to_string(huge);
+    const SpeciesPack::Sheet vast = sheetOf("{\"frames\": [" + frame(rect("0", "0", side, side)) + "]}");
     EXPECT_EQ(errorOf(SpeciesPack::cut(vast, huge, huge)), "frames too large (more than 16777216 pixels in all)");
 }
 
@@ -190,10 +191,11 @@ TEST(SpeciesPackBudget, AnimationEntries)
     // 4096 frames; one ping-pong tag over all of them has 8190 entries, and
     // the made-up idle 4096: seven tags fit, eight leave no room for the idle,
     // and a ninth tag is too many by itself.
-    const auto withTags = [](int tags) {
+    const std::string allFramesBackAndForth = R"("from": 0, "to": 4095, "direction": "pingpong")";
+    const auto withTags = [&](int tags) {
         std::string list = "[";
         for (int i = 0; i < tags; ++i)
-            list += (i ? "," : "") + ("{\"name\": \"t" + std::to_string(i) + "\", \"from\": 0, \"to\": 4095, \"direction\": \"pingpong\"}");
+            list += (i ? "," : "") + ("{\"name\": \"t" + std::to_string(i) + "\", " + allFramesBackAndForth + "}");
         return "{\"frames\": " + framesJSON(4096) + ", \"meta\": {\"frameTags\": " + list + "]}}";
     };
     const SpeciesPack::Sheet seven = sheetOf(withTags(7));
@@ -208,8 +210,8 @@ TEST(SpeciesPackBudget, AnimationEntries)
 
     // A tag that replaces another of the same name gives its entries back.
     std::string same = "[";
-    for (int i = 0; i < 100; ++i)
-        same += (i ? "," : "") + std::string("{\"name\": \"Walk\", \"from\": 0, \"to\": 4095, \"direction\": \"pingpong\"}");
+    for (int i = 0; i < 10; ++i)
+        same += (i ? "," : "") + ("{\"name\": \"Walk\", " + allFramesBackAndForth + "}");
     const SpeciesPack::Sheet replaced =
         sheetOf("{\"frames\": " + framesJSON(4096) + ", \"meta\": {\"frameTags\": " + same + "]}}");
     EXPECT_FALSE(replaced.framesError);
@@ -239,7 +241,8 @@ TEST(SpeciesPackValues, HostileNumbersAreClampedOrIgnored)
         {"smallest double", R"({"scale": -1.7976931348623157e308, "jumpPower": 5e-324})", 0.9 * 0.1, 70, 0.25, 1},
         {"beyond 64 bits", R"({"walkSpeed": 18446744073709551616, "sleepiness": -9223372036854775809})", defaultScale,
          300, 1, 0.1},
-        {"strings where numbers belong", R"({"scale": "1e308", "walkSpeed": "fast", "jumpPower": "-1", "sleepiness": "NaN"})",
+        {"strings where numbers belong",
+         R"({"scale": "1e308", "walkSpeed": "fast", "jumpPower": "-1", "sleepiness": "NaN"})",
          defaultScale, 70, 1, 1},
         {"a number beyond a double spoils the file", R"({"name": "Nope", "sleepiness": 1e400, "walkSpeed": 90})",
          defaultScale, 70, 1, 1},
