@@ -31,7 +31,7 @@ struct SpeciesInfo {
         static Mask ofWidth(std::int64_t width, std::vector<bool> pixels)
         {
             Mask mask;
-            mask.std::vector<bool>::operator=(std::move(pixels));
+            static_cast<std::vector<bool>&>(mask) = std::move(pixels);
             mask.width = width;
             return mask;
         }

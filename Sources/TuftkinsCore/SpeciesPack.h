@@ -83,8 +83,8 @@ struct Sheet {
     std::vector<PixelRect> frames;       // as declared, in sheet order
     std::vector<double> durations;       // seconds, one per frame
     SpeciesInfo::Animations animations;  // from the tags; "idle" is always there
-    // Why the frames cannot be used. Kept apart because a pack whose image
-    // cannot be read names the image first.
+    // Why the frames or the animations cannot be used. Kept apart because a
+    // pack whose image cannot be read names the image first.
     std::optional<Error> framesError;
     bool operator==(const Sheet&) const = default;
 };

@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
