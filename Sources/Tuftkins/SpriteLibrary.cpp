@@ -1,5 +1,7 @@
 #include "SpriteLibrary.h"
 
+#include "SpeciesPack.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QChar>
@@ -7,8 +9,6 @@
 #include <QImageReader>
 #include <QSize>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,17 +20,15 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <variant>
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace SpriteLibrary {
 namespace {
 
 // Pack files are small; anything larger is refused rather than read into memory.
 constexpr off_t largestFile = off_t{512} << 20;
-// Deeper JSON than this is refused before it can exhaust the stack of code that walks it.
-constexpr int deepestNesting = 256;
 // 8192 × 8192 pixels, 256 MB as ARGB32.
 constexpr std::int64_t largestSheetPixels = std::int64_t{1} << 26;
 // Faint edge pixels (alpha up to 24) are not part of a creature's hit area.
@@ -87,56 +85,6 @@ bool readWholeFile(const fs::path& path, std::string& bytes, std::string& error)
     return true;
 }
 
-struct NestedTooDeeply {};
-
-// Parses JSON, refusing documents nested deeper than `deepestNesting`.
-// Throws json::exception for malformed text and NestedTooDeeply.
-json parseJSON(const std::string& text)
-{
-    return json::parse(text, [](int depth, json::parse_event_t event, json&) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-            depth >= deepestNesting)
-            throw NestedTooDeeply{};
-        return true;
-    });
-}
-
-// A JSON number with an integral value that fits; 3.0 counts, 3.5 and true do not.
-std::optional<std::int64_t> integerValue(const json& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return static_cast<std::int64_t>(u);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        // 2^63 is exact in a double; the range is [-2^63, 2^63).
-        constexpr double limit = 9223372036854775808.0;
-        if (!std::isfinite(d) || std::trunc(d) != d || d < -limit || d >= limit)
-            return std::nullopt;
-        return static_cast<std::int64_t>(d);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> integerMember(const json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end())
-        return std::nullopt;
-    return integerValue(*it);
-}
-
-const std::string* textMember(const json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-}
-
 QString fromUTF8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string lowercased(const std::string& text) { return fromUTF8(text).toLower().toStdString(); }
@@ -159,16 +107,6 @@ std::string capitalisedWords(const std::string& text)
         }
     }
     return result.toStdString();
-}
-
-// The last path component of a name given inside a pack, so a pack can only
-// name files in its own folder.
-std::string lastComponent(std::string name)
-{
-    while (!name.empty() && name.back() == '/')
-        name.pop_back();
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 // The folder's own name as the species id; bytes that are not UTF-8 become U+FFFD.
@@ -201,162 +139,18 @@ QImage decodeFirstImage(const std::string& bytes)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// The part of [start, start + length) inside [0, limit); empty when nothing is left.
-struct Run {
-    std::int64_t lo = 0;
-    std::int64_t hi = 0;
-};
-
-Run clipRun(std::int64_t start, std::int64_t length, std::int64_t limit)
+// Copies a rectangle that lies inside a premultiplied ARGB32 sheet.
+std::shared_ptr<const Image> cutFrame(const QImage& sheet, const SpeciesPack::PixelRect& rect)
 {
-    if (length <= 0 || start >= limit)
-        return {};
-    std::int64_t hi = 0;
-    if (start < 0)
-        hi = std::min(start + length, limit);  // negative plus positive cannot overflow
-    else
-        hi = length >= limit - start ? limit : start + length;
-    const std::int64_t lo = std::max<std::int64_t>(start, 0);
-    return hi > lo ? Run{lo, hi} : Run{};
-}
-
-// Cuts (x, y, w, h) out of a premultiplied ARGB32 sheet, clipped to the
-// sheet; null when nothing is left.
-std::shared_ptr<const Image> cutFrame(const QImage& sheet, std::int64_t x, std::int64_t y, std::int64_t w,
-                                      std::int64_t h)
-{
-    const Run columns = clipRun(x, w, sheet.width());
-    const Run rows = clipRun(y, h, sheet.height());
-    if (columns.hi == columns.lo || rows.hi == rows.lo)
-        return nullptr;
-    const auto width = static_cast<int>(columns.hi - columns.lo);
-    const auto height = static_cast<int>(rows.hi - rows.lo);
+    const auto width = static_cast<int>(rect.w);
+    const auto height = static_cast<int>(rect.h);
     std::vector<std::uint32_t> pixels;
     pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (auto row = rows.lo; row < rows.hi; ++row) {
+    for (auto row = rect.y; row < rect.y + rect.h; ++row) {
         const auto* line = reinterpret_cast<const QRgb*>(sheet.constScanLine(static_cast<int>(row)));
-        pixels.insert(pixels.end(), line + columns.lo, line + columns.hi);
+        pixels.insert(pixels.end(), line + rect.x, line + rect.x + rect.w);
     }
     return Image::make(width, height, std::move(pixels));
-}
-
-// The frame objects in sheet order; empty when "frames" is missing or has any other shape.
-std::vector<const json*> frameObjects(const json& sheet)
-{
-    std::vector<const json*> result;
-    const auto frames = sheet.find("frames");
-    if (frames == sheet.end())
-        return result;
-    if (frames->is_array()) {
-        for (const json& frame : *frames) {
-            if (!frame.is_object())
-                return {};
-            result.push_back(&frame);
-        }
-    } else if (frames->is_object()) {
-        std::vector<std::pair<std::int64_t, const json*>> numbered;
-        for (const auto& [name, frame] : frames->items()) {
-            if (!frame.is_object())
-                return {};
-            numbered.emplace_back(num(name), &frame);
-        }
-        std::stable_sort(numbered.begin(), numbered.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& entry : numbered)
-            result.push_back(entry.second);
-    }
-    return result;
-}
-
-struct SpeciesValues {
-    std::string name;
-    std::string element;
-    double scale = 0.9 * 3;
-    double walkSpeed = 70;
-    double jumpPower = 1;
-    double sleepiness = 1;
-    std::string blurb;
-    std::string family;
-    bool flies = false;
-    std::string special = "sparkle";
-};
-
-// "species.json" over the defaults; nothing here fails, a wrong value keeps its default.
-SpeciesValues readSpeciesValues(const fs::path& folder, const std::string& id)
-{
-    SpeciesValues values;
-    values.name = capitalisedWords(id);
-
-    std::string text;
-    std::string error;
-    if (!readWholeFile(folder / "species.json", text, error))
-        return values;
-    json object;
-    try {
-        object = parseJSON(text);
-    } catch (...) {
-        return values;
-    }
-    if (!object.is_object())
-        return values;
-
-    const auto copyText = [&](const char* key, std::string& field) {
-        if (const std::string* value = textMember(object, key))
-            field = *value;
-    };
-    const auto number = [&](const char* key, double& field) {
-        const auto it = object.find(key);
-        if (it != object.end() && it->is_number())
-            field = it->get<double>();
-    };
-    copyText("name", values.name);
-    copyText("element", values.element);
-    double scale = 3;
-    number("scale", scale);
-    values.scale = 0.9 * scale;
-    number("walkSpeed", values.walkSpeed);
-    number("jumpPower", values.jumpPower);
-    number("sleepiness", values.sleepiness);
-    copyText("description", values.blurb);
-    copyText("family", values.family);
-    if (const auto it = object.find("flies"); it != object.end() && it->is_boolean())
-        values.flies = it->get<bool>();
-    copyText("special", values.special);
-    return values;
-}
-
-void addTags(const json& meta, std::size_t frameCount, const std::vector<double>& durations,
-             SpeciesInfo::Animations& animations)
-{
-    const auto tags = meta.find("frameTags");
-    if (tags == meta.end() || !tags->is_array())
-        return;
-    // A list holding anything but tag objects has the wrong shape: no tags at all.
-    if (!std::all_of(tags->begin(), tags->end(), [](const json& tag) { return tag.is_object(); }))
-        return;
-    const auto count = static_cast<std::int64_t>(frameCount);
-    for (const json& tag : *tags) {
-        const std::string* name = textMember(tag, "name");
-        const auto from = integerMember(tag, "from");
-        const auto to = integerMember(tag, "to");
-        if (!name || !from || !to || *from < 0 || *to < *from || *to >= count)
-            continue;
-        std::vector<std::int64_t> frames;
-        for (auto i = *from; i <= *to; ++i)
-            frames.push_back(i);
-        const std::string* direction = textMember(tag, "direction");
-        if (direction && *direction == "reverse") {
-            std::reverse(frames.begin(), frames.end());
-        } else if (direction && *direction == "pingpong") {
-            for (auto i = *to - 1; i > *from; --i)
-                frames.push_back(i);
-        }
-        SpeciesInfo::Animation animation;
-        animation.frames = frames;
-        for (const auto index : frames)
-            animation.durations.push_back(durations[static_cast<std::size_t>(index)]);
-        animations.insert_or_assign(lowercased(*name), std::move(animation));
-    }
 }
 
 bool isDirectory(const fs::path& path)
@@ -457,6 +251,7 @@ std::int64_t num(std::string_view frameName)
 SpeciesInfo::Mask alphaMask(const Image& image)
 {
     SpeciesInfo::Mask mask;
+    mask.width = image.width();
     mask.reserve(image.pixels().size());
     for (const std::uint32_t pixel : image.pixels())
         mask.push_back(Image::alphaOf(pixel) >= opaqueAlpha);
@@ -474,78 +269,47 @@ std::optional<LoadedSpecies> load(const fs::path& folder)
     std::string readError;
     if (!readWholeFile(sheetPath, text, readError))
         throw LoadError{"sheet.json: " + readError};
-    json sheet;
-    try {
-        sheet = parseJSON(text);
-    } catch (const json::exception& error) {
-        throw LoadError{error.what()};
-    } catch (const NestedTooDeeply&) {
-        throw LoadError{"sheet.json is nested too deeply"};
-    }
-    if (!sheet.is_object())
-        throw LoadError{"sheet.json is not an object"};
-
-    static const json noMeta = json::object();
-    const auto metaIt = sheet.find("meta");
-    const json& meta = metaIt != sheet.end() && metaIt->is_object() ? *metaIt : noMeta;
-    const std::string* imageKey = textMember(meta, "image");
-    const std::string imageName = lastComponent(imageKey ? *imageKey : std::string("sheet.png"));
+    const SpeciesPack::TextRules rules{num, lowercased};
+    auto parsed = SpeciesPack::parseSheet(text, rules);
+    if (const auto* error = std::get_if<SpeciesPack::Error>(&parsed))
+        throw LoadError{error->description};
+    SpeciesPack::Sheet& sheet = std::get<SpeciesPack::Sheet>(parsed);
+    text = {};
 
     std::string imageBytes;
     std::string imageError;
     QImage image;
-    if (readWholeFile(folder / imageName, imageBytes, imageError))
+    if (readWholeFile(folder / sheet.image, imageBytes, imageError))
         image = decodeFirstImage(imageBytes);
     if (image.isNull())
-        throw LoadError{"can't read " + imageName};
+        throw LoadError{"can't read " + sheet.image};
     imageBytes = {};
 
-    const std::vector<const json*> frames = frameObjects(sheet);
-    if (frames.empty())
-        throw LoadError{"no frames"};
+    const auto cut = SpeciesPack::cut(sheet, image.width(), image.height());
+    if (const auto* error = std::get_if<SpeciesPack::Error>(&cut))
+        throw LoadError{error->description};
+    const SpeciesPack::Cut& frames = std::get<SpeciesPack::Cut>(cut);
 
     std::vector<std::shared_ptr<const Image>> frameImages;
     std::vector<SpeciesInfo::Mask> masks;
-    std::vector<double> durations;
-    std::int64_t frameWidth = 0;
-    std::int64_t frameHeight = 0;
-    for (const json* frame : frames) {
-        const auto rectIt = frame->find("frame");
-        if (rectIt == frame->end() || !rectIt->is_object())
-            throw LoadError{"bad frame rect"};
-        const auto x = integerMember(*rectIt, "x");
-        const auto y = integerMember(*rectIt, "y");
-        const auto w = integerMember(*rectIt, "w");
-        const auto h = integerMember(*rectIt, "h");
-        if (!x || !y || !w || !h)
-            throw LoadError{"bad frame rect"};
-        auto cut = cutFrame(image, *x, *y, *w, *h);
-        if (!cut)
-            throw LoadError{"bad frame rect"};
-        masks.push_back(alphaMask(*cut));
-        frameImages.push_back(std::move(cut));
-        frameWidth = std::max(frameWidth, *w);
-        frameHeight = std::max(frameHeight, *h);
-        const auto milliseconds = integerMember(*frame, "duration");
-        durations.push_back(milliseconds ? static_cast<double>(*milliseconds) / 1000 : 0.1);
-    }
-
-    SpeciesInfo::Animations animations;
-    addTags(meta, frames.size(), durations, animations);
-    if (!animations.contains("idle")) {
-        SpeciesInfo::Animation idle;
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            idle.frames.push_back(static_cast<std::int64_t>(i));
-        idle.durations = durations;
-        animations.emplace("idle", std::move(idle));
+    frameImages.reserve(frames.frames.size());
+    masks.reserve(frames.frames.size());
+    for (const SpeciesPack::PixelRect& rect : frames.frames) {
+        auto frame = cutFrame(image, rect);
+        masks.push_back(alphaMask(*frame));
+        frameImages.push_back(std::move(frame));
     }
 
     const std::string id = folderName(folder);
-    SpeciesValues values = readSpeciesValues(folder, id);
+    std::optional<std::string> speciesText(std::in_place);
+    std::string speciesError;
+    if (!readWholeFile(folder / "species.json", *speciesText, speciesError))
+        speciesText.reset();
+    SpeciesPack::Values values = SpeciesPack::parseSpecies(speciesText, capitalisedWords(id));
     LoadedSpecies species;
-    species.info = SpeciesInfo(id, std::move(values.name), std::move(values.element), frameWidth, frameHeight,
-                               values.scale, std::move(animations), std::move(masks), values.walkSpeed,
-                               values.jumpPower, values.sleepiness, std::move(values.blurb),
+    species.info = SpeciesInfo(id, std::move(values.name), std::move(values.element), frames.frameWidth,
+                               frames.frameHeight, values.scale, std::move(sheet.animations), std::move(masks),
+                               values.walkSpeed, values.jumpPower, values.sleepiness, std::move(values.blurb),
                                std::move(values.family), values.flies, std::move(values.special));
     species.frames = std::move(frameImages);
     return species;

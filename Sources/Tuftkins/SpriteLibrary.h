@@ -70,7 +70,8 @@ std::optional<std::filesystem::path> userFolder(const char* xdgDataHome, const c
 // Throws LoadError when the pack cannot be used.
 std::optional<LoadedSpecies> load(const std::filesystem::path& folder);
 
-// One entry per pixel, top row first: true where alpha is at least 25 of 255.
+// One entry per pixel, top row first: true where alpha is at least 25 of 255;
+// the mask is as wide as the image.
 SpeciesInfo::Mask alphaMask(const Image& image);
 
 // The decimal number at the end of a frame name: the last run of numeric

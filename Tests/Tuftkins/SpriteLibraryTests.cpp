@@ -362,9 +362,10 @@ TEST(SpriteLibraryLoad, RectanglesAreClippedToTheSheet)
     EXPECT_EQ(*species.frames[0], Image(2, 2, sheetPixels(0, 0, 2, 2)));
     EXPECT_EQ(*species.frames[1], Image(2, 1, sheetPixels(6, 1, 2, 1)));
     EXPECT_EQ(species.info.masks[1].size(), 2u);
-    // The frame size is taken as written, before clipping.
-    EXPECT_EQ(species.info.frameWidth, 5);
-    EXPECT_EQ(species.info.frameHeight, 4);
+    // The frame size is that of the largest cut, not the rectangle as written:
+    // a creature is drawn and hit-tested at the size of its pictures.
+    EXPECT_EQ(species.info.frameWidth, 2);
+    EXPECT_EQ(species.info.frameHeight, 2);
 }
 
 TEST(SpriteLibraryLoad, HugeRectanglesAreClippedWithoutOverflow)
@@ -377,7 +378,8 @@ TEST(SpriteLibraryLoad, HugeRectanglesAreClippedWithoutOverflow)
     const LoadedSpecies species = loadPack(makePack(temp.path(), "blob", frames));
     EXPECT_EQ(*species.frames[0], Image(8, 2, sheetPixels(0, 0, 8, 2)));
     EXPECT_EQ(*species.frames[1], Image(1, 1, sheetPixels(7, 1, 1, 1)));
-    EXPECT_EQ(species.info.frameWidth, 9223372036854775807);
+    EXPECT_EQ(species.info.frameWidth, 8);
+    EXPECT_EQ(species.info.frameHeight, 2);
 }
 
 namespace {
@@ -581,6 +583,47 @@ TEST(SpriteLibraryLoad, HeadTopComesFromTheLoadedIdleMask)
     EXPECT_DOUBLE_EQ(info.headTop, 2 * 0.9 * 3);
 }
 
+TEST(SpriteLibraryLoadAll, PacksOverTheBudgetAreSkippedWithTheReason)
+{
+    TempFolder temp;
+    const fs::path builtIn = temp.path() / "builtin";
+    json many = json::array();
+    for (int i = 0; i < 4097; ++i)
+        many.push_back(rect(i % 4 * 2, 0, 2, 2));
+    makePack(builtIn, "crowd", json{{"frames", many}});
+    // 257 frames of the whole 256 × 256 sheet: one frame past 2^24 pixels.
+    const fs::path giant = builtIn / "giant";
+    json whole = json::array();
+    for (int i = 0; i < 257; ++i)
+        whole.push_back(rect(0, 0, 256, 256));
+    writeFile(giant / "sheet.json", json{{"frames", whole}}.dump());
+    writePNG(giant / "sheet.png", 256, 256);
+    makePack(builtIn, "fine");
+
+    CapturedLog log;
+    const auto species = SpriteLibrary::loadAll({builtIn, std::nullopt}, log.sink());
+    EXPECT_EQ(species.size(), 1u);
+    EXPECT_TRUE(species.contains("fine"));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "Tuftkins: skipping species at " + (builtIn / "crowd").string() +
+                                 ": too many frames (more than 4096)",
+                             "Tuftkins: skipping species at " + giant.string() +
+                                 ": frames too large (more than 16777216 pixels in all)",
+                         }));
+}
+
+TEST(SpriteLibraryLoad, MasksOfTrimmedFramesHaveTheirOwnWidth)
+{
+    TempFolder temp;
+    const json sheet = {{"frames", json::array({rect(0, 0, 8, 2), rect(1, 0, 3, 2), rect(6, 1, 2, 1)})}};
+    const LoadedSpecies species = loadPack(makePack(temp.path(), "trimmed", sheet));
+    ASSERT_EQ(species.info.masks.size(), 3u);
+    EXPECT_EQ(species.info.masks[0].width, 8);
+    EXPECT_EQ(species.info.masks[1].width, 3);
+    EXPECT_EQ(species.info.masks[2].width, 2);
+    EXPECT_EQ(species.info.masks[1].size(), 6u);
+}
+
 TEST(SpriteLibraryMask, OpaqueFromAlpha25TopRowFirst)
 {
     TempFolder temp;
@@ -590,8 +633,8 @@ TEST(SpriteLibraryMask, OpaqueFromAlpha25TopRowFirst)
     writePNG(folder / "sheet.png", 3, 2, [&](int x, int y) { return qRgba(255, 255, 255, alphas[y][x]); });
 
     const LoadedSpecies species = loadPack(folder);
-    EXPECT_EQ(species.info.masks[0], (SpeciesInfo::Mask{false, true, false, true, false, true}));
-    EXPECT_EQ(species.info.masks[1], (SpeciesInfo::Mask{false}));  // alpha 24 everywhere
+    EXPECT_EQ(species.info.masks[0], SpeciesInfo::Mask::ofWidth(3, {false, true, false, true, false, true}));
+    EXPECT_EQ(species.info.masks[1], SpeciesInfo::Mask::ofWidth(1, {false}));  // alpha 24 everywhere
     EXPECT_EQ(SpriteLibrary::alphaMask(*species.frames[0]), species.info.masks[0]);
 }
 

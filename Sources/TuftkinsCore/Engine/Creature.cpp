@@ -87,35 +87,56 @@ Rect Creature::bounds() const
     return Rect{pos.x - s.x / 2, pos.y, s.x, s.y};
 }
 
+namespace {
+// Which of `count` cells of `cell` points each holds a point `offset` points
+// in, for 0 <= offset; a point at the far edge (or rounding past it) falls in
+// the last cell, and the result is converted only once it is in range.
+std::int64_t cellAt(double offset, double cell, std::int64_t count)
+{
+    const double q = offset / cell;
+    if (!(q < static_cast<double>(count)))
+        return count - 1;
+    return q > 0 ? static_cast<std::int64_t>(q) : 0;
+}
+}  // namespace
+
 bool Creature::hitTest(Vec2 p) const
 {
     const std::int64_t w = species.frameWidth;
     const std::int64_t h = species.frameHeight;
     const double s = species.scale;
-    const double left = pos.x - 0.5 * static_cast<double>(w) * s;
-    if (p.x < left || p.x >= left + static_cast<double>(w) * s || p.y < pos.y ||
-        p.y >= pos.y + static_cast<double>(h) * s)
+    const double boxWidth = static_cast<double>(w) * s;
+    const double boxHeight = static_cast<double>(h) * s;
+    const double left = pos.x - 0.5 * boxWidth;
+    // Written as "inside" so that a NaN anywhere is a miss.
+    if (!(p.x >= left && p.x < left + boxWidth && p.y >= pos.y && p.y < pos.y + boxHeight))
         return false;
-
-    auto column = static_cast<std::int64_t>((p.x - left) / s);
-    const auto row = static_cast<std::int64_t>((pos.y + static_cast<double>(h) * s - p.y) / s);
-    if (facing < 0)
-        column = w - column - 1;
 
     const std::int64_t f = currentFrame();
     if (f < 0 || static_cast<std::size_t>(f) >= species.masks.size())
         return true;  // no mask for this frame: the whole box counts
     const SpeciesInfo::Mask& mask = species.masks[static_cast<std::size_t>(f)];
-    for (std::int64_t r = row - 1; r <= row + 1; ++r) {
-        if (r < 0 || r >= h)
+    // The frame's image is drawn over the whole box, so a frame smaller than
+    // the largest one has larger cells; a full-size frame has cells of `s`.
+    const std::int64_t columns = mask.columns(w);
+    const std::int64_t rows = mask.rows(h);
+    if (columns <= 0 || rows <= 0)
+        return false;
+    const double cellWidth = columns == w ? s : boxWidth / static_cast<double>(columns);
+    const double cellHeight = rows == h ? s : boxHeight / static_cast<double>(rows);
+    std::int64_t column = cellAt(p.x - left, cellWidth, columns);
+    const std::int64_t row = cellAt(pos.y + boxHeight - p.y, cellHeight, rows);
+    if (facing < 0)
+        column = columns - column - 1;
+
+    // A one-pixel margin makes thin sprites easier to hit.
+    for (int dr = -1; dr <= 1; ++dr) {
+        const std::int64_t r = row + dr;
+        if (r < 0 || r >= rows)
             continue;
-        for (std::int64_t c = column - 1; c <= column + 1; ++c) {
-            if (c < 0 || c >= w)
-                continue;
-            const auto index = static_cast<std::size_t>(r * w + c);
-            if (index < mask.size() && mask[index])
+        for (int dc = -1; dc <= 1; ++dc)
+            if (mask.opaque(column + dc, r, columns))
                 return true;
-        }
     }
     return false;
 }

@@ -1,11 +1,36 @@
 #include "Engine/Species.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
 double SpeciesInfo::Animation::totalDuration() const
 {
     return std::accumulate(durations.begin(), durations.end(), 0.0);
+}
+
+std::int64_t SpeciesInfo::Mask::rows(std::int64_t frameHeight) const
+{
+    if (width <= 0)
+        return frameHeight;
+    const auto n = static_cast<std::uint64_t>(size());
+    const auto w = static_cast<std::uint64_t>(width);
+    return static_cast<std::int64_t>(n / w + (n % w != 0 ? 1 : 0));
+}
+
+bool SpeciesInfo::Mask::opaque(std::int64_t column, std::int64_t row, std::int64_t columns) const
+{
+    if (columns <= 0 || column < 0 || column >= columns || row < 0 || empty())
+        return false;
+    const auto n = static_cast<std::uint64_t>(size());
+    const auto w = static_cast<std::uint64_t>(columns);
+    // Rows past the entries are clear; checking that first keeps row × columns
+    // below the mask's size, so the index cannot overflow however wide the
+    // mask is declared.
+    if (static_cast<std::uint64_t>(row) > (n - 1) / w)
+        return false;
+    const std::uint64_t index = static_cast<std::uint64_t>(row) * w + static_cast<std::uint64_t>(column);
+    return index < n && (*this)[static_cast<std::size_t>(index)];
 }
 
 SpeciesInfo::SpeciesInfo(std::string id, std::string name, std::string element, std::int64_t frameWidth,
@@ -101,23 +126,33 @@ double SpeciesInfo::computeHeadTop() const
         const std::int64_t first = idle->second.frames.front();
         if (first >= 0 && static_cast<std::size_t>(first) < masks.size()) {
             const Mask& mask = masks[static_cast<std::size_t>(first)];
-            const std::int64_t needed = frameWidth / 4;
-            // Pixels past the end of the mask count as clear, so the scan stops
-            // there: a pack may declare frames far larger than its images.
-            const auto size = static_cast<std::int64_t>(mask.size());
+            // A frame is drawn over the whole frameWidth × frameHeight box, so a
+            // smaller frame's rows are stretched to it.
+            const std::int64_t columns = mask.columns(frameWidth);
+            const std::int64_t maskRows = mask.rows(frameHeight);
+            const auto boxRows = [&](std::int64_t fromTop) {
+                if (maskRows == frameHeight)
+                    return static_cast<double>(frameHeight - fromTop);
+                return static_cast<double>(maskRows - fromTop) * static_cast<double>(frameHeight) /
+                       static_cast<double>(maskRows);
+            };
+            const std::int64_t needed = columns / 4;
             if (needed <= 0 && frameHeight > 0)
                 rows = static_cast<double>(frameHeight);  // the top row always counts
-            for (std::int64_t row = 0; needed > 0 && row < frameHeight; ++row) {
-                const std::int64_t start = row * frameWidth;
-                if (start >= size)
+            // Pixels past the end of the mask count as clear, so the scan stops
+            // there: a mask may be shorter than the rows it is read with.
+            const auto size = static_cast<std::int64_t>(mask.size());
+            for (std::int64_t row = 0; needed > 0 && size > 0 && row < maskRows; ++row) {
+                if (row > (size - 1) / columns)
                     break;
-                const std::int64_t end = start + std::min(frameWidth, size - start);
+                const std::int64_t start = row * columns;  // at most size - 1, see above
+                const std::int64_t end = start + std::min(columns, size - start);
                 std::int64_t opaque = 0;
                 for (std::int64_t i = start; i < end; ++i)
                     if (mask[static_cast<std::size_t>(i)])
                         ++opaque;
                 if (opaque >= needed) {
-                    rows = static_cast<double>(frameHeight - row);
+                    rows = boxRows(row);
                     break;
                 }
             }

@@ -20,8 +20,31 @@ struct SpeciesInfo {
         bool operator==(const Animation&) const = default;
     };
 
-    // Row-major, one entry per pixel of a sheet frame; true is opaque.
-    using Mask = std::vector<bool>;
+    // Row-major, one entry per pixel of a sheet frame; true is opaque. A mask
+    // carries its own row width, because frames of one species may differ in
+    // size (trimmed exports); a width of 0 reads it as `frameWidth` wide.
+    struct Mask : std::vector<bool> {
+        using std::vector<bool>::vector;
+        Mask() = default;
+        // A mask of rows `width` pixels wide (named, since the vector's own
+        // constructors would take a width and pixels as a count and a value).
+        static Mask ofWidth(std::int64_t width, std::vector<bool> pixels)
+        {
+            Mask mask;
+            static_cast<std::vector<bool>&>(mask) = std::move(pixels);
+            mask.width = width;
+            return mask;
+        }
+        std::int64_t width = 0;
+        // Pixels per row and rows as the mask of a `frameWidth` × `frameHeight`
+        // species is read; a short last row counts as a row.
+        std::int64_t columns(std::int64_t frameWidth) const { return width > 0 ? width : frameWidth; }
+        std::int64_t rows(std::int64_t frameHeight) const;
+        // Whether the pixel at (column, row) of the mask read `columns` wide is
+        // opaque; anything outside the row or past the entries is clear.
+        bool opaque(std::int64_t column, std::int64_t row, std::int64_t columns) const;
+        bool operator==(const Mask&) const = default;
+    };
 
     std::string id;
     std::string name;
