@@ -1,6 +1,6 @@
 #include "SpriteLibrary.h"
 
-#include "SpeciesPack.h"
+#include "Engine/SpeciesPack.h"
 
 #include <QBuffer>
 #include <QByteArray>

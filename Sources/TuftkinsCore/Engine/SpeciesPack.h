@@ -10,7 +10,7 @@
 // which every built-in species lies well inside, and a pack that would need
 // more frames or pixels than the budget is refused.
 
-#include "Species.h"
+#include "Engine/Species.h"
 
 #include <cstdint>
 #include <functional>

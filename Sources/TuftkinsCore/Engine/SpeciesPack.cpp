@@ -1,4 +1,4 @@
-#include "SpeciesPack.h"
+#include "Engine/SpeciesPack.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "Creature.h"
+#include "Engine/Creature.h"
 #include "TestSpecies.h"
 
 #include <gtest/gtest.h>

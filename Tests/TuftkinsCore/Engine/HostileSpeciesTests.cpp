@@ -1,5 +1,6 @@
-#include "SpeciesPack.h"
-#include "World.h"
+#include "Engine/SpeciesPack.h"
+#include "Engine/World.h"
+#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,6 @@ SpeciesInfo hostileSpecies(const std::string& id, const char* speciesJSON)
 }
 
 bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-WindowInfo window(std::int64_t id, Rect frame) { return WindowInfo{id, frame, {}, {}, false}; }
 
 }  // namespace
 
