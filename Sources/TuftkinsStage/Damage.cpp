@@ -25,7 +25,7 @@ void subtract(const IRect& r, const IRect& cut, std::vector<IRect>& out)
 }
 
 // Past this many pieces a region is simplified to fewer, larger rectangles.
-constexpr std::size_t maxRects = 128;
+constexpr std::size_t maxRects = 512;
 
 }  // namespace
 

@@ -172,6 +172,7 @@ struct Builder {
         item.styleRevision = layer->styleRevision();
         item.contentRect = content;
         item.hasShadow = shadow;
+        item.animated = layer->isAnimating(stage.time());
         item.below = last;
         last = layer.get();
         list.items.push_back(std::move(item));

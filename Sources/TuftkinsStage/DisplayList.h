@@ -49,6 +49,7 @@ struct DisplayItem {
     IRect ownRect;        // the same without its particles
     IRect contentRect;    // what it paints without shadow and particles, not clipped
     bool hasShadow = false;
+    bool animated = false;  // an animation of its own is running
     std::vector<ParticleDraw> particles;
     const Layer* below = nullptr;  // the item painted just before it
 

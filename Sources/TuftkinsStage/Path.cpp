@@ -284,10 +284,11 @@ PathSampler::PathSampler(const Path& path)
         }
         // Element share: within element e (its k-th drawing element), position by length.
         const std::size_t base = points_.size() - line.points.size();
-        std::size_t i = 1;
-        if (drawing == 0)
+        if (drawing == 0 || line.points.size() < 2)
             continue;
-        elementTime_[base] = i < line.element.size() ? static_cast<double>(order[static_cast<std::size_t>(line.element[1])]) / drawing : 0;
+        // The subpath's first point starts the share of its first element.
+        elementTime_[base] = static_cast<double>(order[static_cast<std::size_t>(line.element[1])]) / drawing;
+        std::size_t i = 1;
         while (i < line.points.size()) {
             const int e = line.element[i];
             std::size_t j = i;

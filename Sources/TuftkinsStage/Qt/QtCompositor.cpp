@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -85,20 +84,40 @@ void blurAlpha(std::vector<int>& a, int w, int h, int radius)
     }
 }
 
-struct ShadowKey {
+// What a layer's own pixels depend on, apart from where whole pixels put them.
+struct RasterKey {
     std::uint64_t revision = 0;
     LayerState state;
     Transform toDevice;  // with the whole-pixel part of the translation taken out
     double scale = 1;
-    bool operator==(const ShadowKey&) const = default;
+    bool operator==(const RasterKey&) const = default;
+
+    static RasterKey of(const DisplayItem& item, double scale)
+    {
+        RasterKey key{item.styleRevision, item.state, item.toDevice, scale};
+        key.state.position = {};
+        key.toDevice.tx -= std::floor(item.toDevice.tx);
+        key.toDevice.ty -= std::floor(item.toDevice.ty);
+        return key;
+    }
 };
 
-struct ShadowEntry {
+// Pixels made once for a layer and blitted while its key stays the same:
+// its blurred shadow, and the contents of shape, text and gradient layers.
+struct Raster {
     std::weak_ptr<const Layer> layer;
-    ShadowKey key;
+    RasterKey key;
     QImage image;
     int dx = 0, dy = 0;  // image corner relative to the content rectangle's corner
+
+    bool fits(const DisplayItem& item, const RasterKey& k) const
+    {
+        return !layer.expired() && layer.lock() == item.layer && key == k;
+    }
 };
+
+// Past this many pixels a raster is not kept: the layer is drawn directly.
+constexpr std::int64_t maxRasterPixels = 2048LL * 2048LL;
 
 }  // namespace
 
@@ -106,9 +125,11 @@ struct QtCompositor::Impl {
     DamageTracker tracker;
     DisplayList list;
     Region damage;
+    IRect clip;  // the damage rectangle being painted
     std::int64_t painted = 0;
     std::unordered_map<const Image*, std::pair<std::weak_ptr<const Image>, QImage>> images;
-    std::unordered_map<const Layer*, ShadowEntry> shadows;
+    std::unordered_map<const Layer*, Raster> shadows;
+    std::unordered_map<const Layer*, Raster> contents;
 
     // Our images are premultiplied 0xAARRGGBB words: Qt reads them in place.
     const QImage& wrap(const ImageRef& image)
@@ -269,16 +290,42 @@ struct QtCompositor::Impl {
         }
     }
 
-    const ShadowEntry& shadowOf(const DisplayItem& item)
+    // The layer's own pixels (no shadow, no particles) with `pad` clear pixels around.
+    QImage rasterize(const DisplayItem& item, int pad)
+    {
+        const IRect c = item.contentRect;
+        QImage image(c.width + 2 * pad, c.height + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        Transform shifted = item.toDevice;
+        shifted.tx += pad - c.x;
+        shifted.ty += pad - c.y;
+        drawContent(p, *item.layer, item.state, shifted);
+        return image;
+    }
+
+    const Raster* cachedContent(const DisplayItem& item)
+    {
+        const LayerKind kind = item.layer->kind();
+        if (item.animated || (kind != LayerKind::shape && kind != LayerKind::text && kind != LayerKind::gradient) ||
+            item.contentRect.area() > maxRasterPixels)
+            return nullptr;
+        const RasterKey key = RasterKey::of(item, list.scale);
+        Raster& entry = contents[item.layer.get()];
+        if (!entry.fits(item, key) || entry.image.isNull()) {
+            entry.layer = item.layer;
+            entry.key = key;
+            entry.image = rasterize(item, 0);
+        }
+        return &entry;
+    }
+
+    const Raster& shadowOf(const DisplayItem& item)
     {
         const double blur = std::max(item.state.shadowRadius, 0.0) * list.scale;
-        ShadowKey key{item.styleRevision, item.state, item.toDevice, list.scale};
-        key.state.position = {};
-        const double wholeX = std::floor(item.toDevice.tx), wholeY = std::floor(item.toDevice.ty);
-        key.toDevice.tx -= wholeX;
-        key.toDevice.ty -= wholeY;
-        ShadowEntry& entry = shadows[item.layer.get()];
-        if (!entry.layer.expired() && entry.layer.lock() == item.layer && entry.key == key && !entry.image.isNull())
+        const RasterKey key = RasterKey::of(item, list.scale);
+        Raster& entry = shadows[item.layer.get()];
+        if (entry.fits(item, key))
             return entry;
 
         const IRect c = item.contentRect;
@@ -288,20 +335,11 @@ struct QtCompositor::Impl {
         entry.key = key;
         entry.dx = -pad;
         entry.dy = -pad;
-        // A shadow larger than a screen's worth of pixels is not drawn.
-        if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > 4096LL * 4096LL) {
+        if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > maxRasterPixels) {
             entry.image = QImage();
             return entry;
         }
-        QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter mp(&mask);
-            Transform shifted = item.toDevice;
-            shifted.tx += pad - c.x;
-            shifted.ty += pad - c.y;
-            drawContent(mp, *item.layer, item.state, shifted);
-        }
+        const QImage mask = rasterize(item, pad);
         std::vector<int> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         for (int y = 0; y < h; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
@@ -327,8 +365,8 @@ struct QtCompositor::Impl {
     void paintItem(QPainter& p, const DisplayItem& item)
     {
         const LayerState& s = item.state;
-        if (item.hasShadow && damage.intersects(item.ownRect)) {
-            const ShadowEntry& shadow = shadowOf(item);
+        if (item.hasShadow && clip.intersects(item.ownRect)) {
+            const Raster& shadow = shadowOf(item);
             if (!shadow.image.isNull()) {
                 p.setTransform(QTransform());
                 p.setOpacity(item.opacity);
@@ -337,15 +375,20 @@ struct QtCompositor::Impl {
                 p.drawImage(QPoint(item.contentRect.x + shadow.dx + dx, item.contentRect.y + shadow.dy + dy), shadow.image);
             }
         }
-        if (!item.contentRect.isEmpty() && damage.intersects(item.contentRect.intersected({0, 0, list.width, list.height}))) {
+        if (clip.intersects(item.contentRect)) {
             p.setOpacity(item.opacity);
-            drawContent(p, *item.layer, s, item.toDevice);
+            if (const Raster* raster = cachedContent(item)) {
+                p.setTransform(QTransform());
+                p.drawImage(QPoint(item.contentRect.x, item.contentRect.y), raster->image);
+            } else {
+                drawContent(p, *item.layer, s, item.toDevice);
+            }
         }
         if (!item.particles.empty()) {
             const EmitterConfig& config = item.layer->emitter();
             p.setRenderHint(QPainter::Antialiasing, false);
             for (const ParticleDraw& d : item.particles) {
-                if (!damage.intersects(d.rect))
+                if (!clip.intersects(d.rect))
                     continue;
                 const EmitterCell& cell = config.cells[static_cast<std::size_t>(d.cell)];
                 p.setRenderHint(QPainter::SmoothPixmapTransform, cell.smooth);
@@ -360,6 +403,7 @@ struct QtCompositor::Impl {
     {
         std::erase_if(images, [](const auto& e) { return e.second.first.expired(); });
         std::erase_if(shadows, [](const auto& e) { return e.second.layer.expired(); });
+        std::erase_if(contents, [](const auto& e) { return e.second.layer.expired(); });
     }
 };
 
@@ -381,18 +425,19 @@ void QtCompositor::paint(QPainter& painter)
     if (m.damage.isEmpty())
         return;
     painter.save();
-    QRegion region;
-    for (const IRect& r : m.damage.rects())
-        region += toQt(r);
-    painter.setTransform(QTransform());
-    painter.setClipRegion(region);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const IRect& r : m.damage.rects())
+    // One plain rectangle clip at a time: the raster engine clips a
+    // rectangle far faster than a many-piece region, and the pieces are disjoint.
+    for (const IRect& r : m.damage.rects()) {
+        m.clip = r;
+        painter.setTransform(QTransform());
+        painter.setClipRect(toQt(r));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(toQt(r), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (const DisplayItem& item : m.list.items)
-        if (m.damage.intersects(item.deviceRect))
-            m.paintItem(painter, item);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (const DisplayItem& item : m.list.items)
+            if (item.deviceRect.intersects(r))
+                m.paintItem(painter, item);
+    }
     painter.restore();
     m.painted = m.damage.area();
     m.forgetGone();
