@@ -145,3 +145,68 @@ TEST(Region, StaysDisjointAndCountsEachPixelOnce)
     joined.add({10, 0, 5, 10});
     EXPECT_EQ(joined.rects(), (std::vector<IRect>{{0, 0, 15, 10}}));
 }
+
+TEST(Damage, ParticlesDamageOnlyTheirOwnSmallRectangles)
+{
+    Scene s;
+    Layer::Ref e = Layer::make(LayerKind::emitter);
+    e->setFrame({0, 0, 400, 300});
+    EmitterConfig config;
+    config.position = {200, 250};
+    config.size = {300, 1};
+    config.shape = EmitterShape::line;
+    EmitterCell cell;
+    cell.contents = Image::make(3, 3, std::vector<std::uint32_t>(9, 0xFFFFFFFFu));
+    cell.birthRate = 10;
+    cell.lifetime = 2;
+    cell.velocity = 30;
+    cell.emissionLongitude = -1.5;
+    cell.scale = 2;
+    config.cells = {cell};
+    e->setEmitter(config);
+    s.root->addSublayer(e);
+    s.paint();
+    for (int frame = 1; frame <= 120; ++frame) {
+        s.stage.advance(frame / 60.0);
+        const DisplayList list = buildDisplayList(s.stage, s.root);
+        const Region d = s.tracker.update(list);
+        std::int64_t bound = 0;
+        for (const DisplayItem& item : list.items)
+            for (const ParticleDraw& p : item.particles)
+                bound += 2 * p.rect.area();  // its old and new place
+        EXPECT_LE(d.area(), bound + 2 * 8 * 8) << frame;  // plus one born or died
+        EXPECT_FALSE(d.intersects(spriteAt(100, 50))) << frame;
+    }
+}
+
+TEST(DisplayList, HiddenAndTransparentSubtreesDrawNothingButAnimationsStillAskForFrames)
+{
+    Scene s;
+    Layer::Ref group = Layer::make();
+    group->setFrame({0, 0, 400, 300});
+    s.root->addSublayer(group);
+    group->addSublayer(s.sprite);
+    EXPECT_EQ(buildDisplayList(s.stage, s.root).items.size(), 1u);
+    group->setHidden(true);
+    EXPECT_TRUE(buildDisplayList(s.stage, s.root).items.empty());
+    group->setHidden(false);
+    group->setOpacity(0);
+    EXPECT_TRUE(buildDisplayList(s.stage, s.root).items.empty());
+    // Fading the group in: drawn at once, with the opacity passed down.
+    s.stage.add(group, "in", Animation::basic("opacity", 0.0, 1.0, 1));
+    s.stage.advance(0.25);
+    const DisplayList list = buildDisplayList(s.stage, s.root);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_NEAR(list.items[0].opacity, 0.25, 1e-9);
+    EXPECT_TRUE(list.animating);
+}
+
+TEST(DisplayList, DeviceScaleMultipliesThePixels)
+{
+    Scene s;
+    const DisplayList list = buildDisplayList(s.stage, s.root, 2);
+    EXPECT_EQ(list.width, 800);
+    EXPECT_EQ(list.height, 600);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].deviceRect, (IRect{179, 479, 42, 22}));  // frame (90, 50, 20, 10), grown a pixel
+}

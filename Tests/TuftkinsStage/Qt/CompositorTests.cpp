@@ -273,3 +273,47 @@ TEST(QtCompositor, TextStaysInsideItsBoundsAndWrapsAtItsWidth)
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
 }
+
+TEST(QtCompositor, GradientsBordersAndContentsRects)
+{
+    Canvas c;
+    Layer::Ref g = Layer::make(LayerKind::gradient);
+    g->setFrame({0, 0, 20, 10});
+    GradientStyle style;
+    style.colors = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+    style.startPoint = {0, 0.5};
+    style.endPoint = {1, 0.5};
+    g->setGradient(style);
+    c.root->addSublayer(g);
+
+    Layer::Ref framed = Layer::make();
+    framed->setFrame({20, 20, 20, 20});
+    framed->setBorder(2, {0, 1, 0, 1});
+    c.root->addSublayer(framed);
+
+    Layer::Ref corner = c.sprite({0, 20, 10, 10});
+    corner->setContentsRect({0.5, 0, 0.5, 0.5});  // the top-right pixel: green
+    c.paint();
+
+    EXPECT_GT(qRed(c.target.pixel(1, 35)), 200);   // left end red
+    EXPECT_GT(qBlue(c.target.pixel(18, 35)), 200); // right end blue
+    EXPECT_EQ(c.target.pixel(30, 1), green);       // border, top edge
+    EXPECT_EQ(c.target.pixel(30, 10), clear);      // inside the border
+    EXPECT_EQ(c.target.pixel(5, 15), green);
+    EXPECT_EQ(c.target.pixel(1, 11), green);
+}
+
+TEST(QtCompositor, PaintsAtTwiceTheScaleWithTheSameLayout)
+{
+    Canvas c;
+    c.sprite({10, 5, 20, 20});
+    QImage big(80, 80, QImage::Format_ARGB32_Premultiplied);
+    big.fill(Qt::transparent);
+    {
+        QPainter p(&big);
+        c.compositor.render(p, c.stage, c.root, 2);
+    }
+    EXPECT_EQ(big.pixel(20, 30), red);
+    EXPECT_EQ(big.pixel(59, 69), white);
+    EXPECT_EQ(big.pixel(19, 30), clear);
+}
