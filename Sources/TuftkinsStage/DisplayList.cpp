@@ -31,7 +31,21 @@ IRect IRect::covering(const Rect& r)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+double shadowBlurPixels(const LayerState& state, double scale)
+{
+    const double blur = state.shadowRadius * scale;
+    return std::isfinite(blur) ? std::clamp(blur, 0.0, 256.0) : 0.0;
+}
+
+int shadowSpread(const LayerState& state, double scale)
+{
+    return static_cast<int>(std::ceil(1.5 * shadowBlurPixels(state, scale))) + 1;
+}
+
 namespace {
+
+// A shadow offset in whole device pixels, within reach of any canvas.
+int shadowShift(double pixels) { return std::isfinite(pixels) ? static_cast<int>(std::lround(std::clamp(pixels, -1.0e6, 1.0e6))) : 0; }
 
 IRect grown(const IRect& r, int by) { return r.isEmpty() ? r : IRect{r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 
@@ -83,15 +97,17 @@ struct Builder {
     IRect canvas;
     const Layer* last = nullptr;
 
-    void visit(const Layer::Ref& layer, const LayerState& s, const Transform& parentToDevice, double parentOpacity)
+    void visit(const Layer::Ref& layer, const LayerState& s, const Transform& parentToDevice, double parentOpacity,
+               bool parentAnimated)
     {
-        if (layer->isAnimating(stage.time()))
+        const bool animated = parentAnimated || layer->isAnimating(stage.time());
+        if (animated)
             list.animating = true;
         if (s.hidden || !(s.opacity > 0))
             return;
         const Transform toDevice = parentToDevice * s.toParent();
         const double opacity = parentOpacity * std::min(s.opacity, 1.0);
-        emit(layer, s, toDevice, opacity);
+        emit(layer, s, toDevice, opacity, animated);
 
         const auto& children = layer->sublayers();
         if (children.empty())
@@ -103,10 +119,10 @@ struct Builder {
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const auto& a, const auto& b) { return a.second.zPosition < b.second.zPosition; });
         for (const auto& [child, state] : ordered)
-            visit(child, state, toDevice, opacity);
+            visit(child, state, toDevice, opacity, animated);
     }
 
-    void emit(const Layer::Ref& layer, const LayerState& s, const Transform& toDevice, double opacity)
+    void emit(const Layer::Ref& layer, const LayerState& s, const Transform& toDevice, double opacity, bool animated)
     {
         DisplayItem item;
         const Rect local = localContent(*layer, s);
@@ -151,12 +167,12 @@ struct Builder {
             return;
 
         IRect painted = content;
+        int dx = 0, dy = 0;
         const bool shadow = !content.isEmpty() && s.shadowOpacity > 0 && s.shadowColor.isVisible();
         if (shadow) {
-            const double blur = std::max(s.shadowRadius, 0.0) * list.scale;
-            const int spread = static_cast<int>(std::ceil(1.5 * blur)) + 1;
-            const int dx = static_cast<int>(std::lround(s.shadowOffset.x * list.scale));
-            const int dy = static_cast<int>(std::lround(-s.shadowOffset.y * list.scale));
+            const int spread = shadowSpread(s, list.scale);
+            dx = shadowShift(s.shadowOffset.x * list.scale);
+            dy = shadowShift(-s.shadowOffset.y * list.scale);
             painted = united(painted, grown(IRect{content.x + dx, content.y + dy, content.width, content.height}, spread));
         }
         item.ownRect = painted.intersected(canvas);
@@ -172,7 +188,9 @@ struct Builder {
         item.styleRevision = layer->styleRevision();
         item.contentRect = content;
         item.hasShadow = shadow;
-        item.animated = layer->isAnimating(stage.time());
+        item.shadowDx = dx;
+        item.shadowDy = dy;
+        item.animated = animated;
         item.below = last;
         last = layer.get();
         list.items.push_back(std::move(item));
@@ -195,7 +213,7 @@ DisplayList buildDisplayList(Stage& stage, const Layer::Ref& root, double scale)
     // origin, y flipped.
     const Transform flip{scale, 0, 0, -scale, -frame.x * scale, (frame.y + frame.height) * scale};
     Builder builder{stage, list, IRect{0, 0, list.width, list.height}};
-    builder.visit(root, s, flip, 1);
+    builder.visit(root, s, flip, 1, false);
     return list;
 }
 

@@ -49,7 +49,8 @@ struct DisplayItem {
     IRect ownRect;        // the same without its particles
     IRect contentRect;    // what it paints without shadow and particles, not clipped
     bool hasShadow = false;
-    bool animated = false;  // an animation of its own is running
+    int shadowDx = 0, shadowDy = 0;  // the shadow's offset in device pixels
+    bool animated = false;  // an animation of its own or of an ancestor is running
     std::vector<ParticleDraw> particles;
     const Layer* below = nullptr;  // the item painted just before it
 
@@ -70,6 +71,11 @@ struct DisplayList {
     // Something still changes: an animation has not ended or an emitter lives.
     bool animating = false;
 };
+
+// The blur of a layer's shadow in device pixels, kept within a sane reach.
+double shadowBlurPixels(const LayerState& state, double scale);
+// How far a shadow's blur reaches past the shadow's edge, in device pixels.
+int shadowSpread(const LayerState& state, double scale);
 
 // The root's frame (its bounds, transformed, in its parent's space) becomes
 // the canvas, `scale` device pixels per point, y flipped once.

@@ -95,7 +95,9 @@ struct RasterKey {
     static RasterKey of(const DisplayItem& item, double scale)
     {
         RasterKey key{item.styleRevision, item.state, item.toDevice, scale};
-        key.state.position = {};
+        key.state.position = {};   // in toDevice already
+        key.state.opacity = 1;     // applied when the raster is drawn
+        key.state.zPosition = 0;
         key.toDevice.tx -= std::floor(item.toDevice.tx);
         key.toDevice.ty -= std::floor(item.toDevice.ty);
         return key;
@@ -322,38 +324,39 @@ struct QtCompositor::Impl {
 
     const Raster& shadowOf(const DisplayItem& item)
     {
-        const double blur = std::max(item.state.shadowRadius, 0.0) * list.scale;
+        const double blur = shadowBlurPixels(item.state, list.scale);
         const RasterKey key = RasterKey::of(item, list.scale);
         Raster& entry = shadows[item.layer.get()];
         if (entry.fits(item, key))
             return entry;
 
         const IRect c = item.contentRect;
-        const int pad = static_cast<int>(std::ceil(1.5 * blur)) + 1;
-        const int w = c.width + 2 * pad, h = c.height + 2 * pad;
+        const int pad = shadowSpread(item.state, list.scale);
+        const std::int64_t w = static_cast<std::int64_t>(c.width) + 2 * pad, h = static_cast<std::int64_t>(c.height) + 2 * pad;
         entry.layer = item.layer;
         entry.key = key;
         entry.dx = -pad;
         entry.dy = -pad;
-        if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > maxRasterPixels) {
+        if (w <= 0 || h <= 0 || w * h > maxRasterPixels) {
             entry.image = QImage();
             return entry;
         }
         const QImage mask = rasterize(item, pad);
-        std::vector<int> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        for (int y = 0; y < h; ++y) {
+        const int wide = static_cast<int>(w), high = static_cast<int>(h);
+        std::vector<int> alpha(static_cast<std::size_t>(w * h));
+        for (int y = 0; y < high; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-            for (int x = 0; x < w; ++x)
-                alpha[static_cast<std::size_t>(y * w + x)] = qAlpha(row[x]);
+            for (int x = 0; x < wide; ++x)
+                alpha[static_cast<std::size_t>(y * wide + x)] = qAlpha(row[x]);
         }
-        blurAlpha(alpha, w, h, static_cast<int>(std::lround(blur / 2)));
+        blurAlpha(alpha, wide, high, static_cast<int>(std::lround(blur / 2)));
         const Color& sc = item.state.shadowColor;
         const double k = std::clamp(sc.alpha * item.state.shadowOpacity, 0.0, 1.0);
-        QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < h; ++y) {
+        QImage out(wide, high, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < high; ++y) {
             auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                const double a = k * alpha[static_cast<std::size_t>(y * w + x)] / 255.0;
+            for (int x = 0; x < wide; ++x) {
+                const double a = k * alpha[static_cast<std::size_t>(y * wide + x)] / 255.0;
                 auto channel = [a](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
                 row[x] = qRgba(channel(sc.red), channel(sc.green), channel(sc.blue), static_cast<int>(std::lround(a * 255)));
             }
@@ -370,9 +373,8 @@ struct QtCompositor::Impl {
             if (!shadow.image.isNull()) {
                 p.setTransform(QTransform());
                 p.setOpacity(item.opacity);
-                const int dx = static_cast<int>(std::lround(s.shadowOffset.x * list.scale));
-                const int dy = static_cast<int>(std::lround(-s.shadowOffset.y * list.scale));
-                p.drawImage(QPoint(item.contentRect.x + shadow.dx + dx, item.contentRect.y + shadow.dy + dy), shadow.image);
+                p.drawImage(QPoint(item.contentRect.x + shadow.dx + item.shadowDx, item.contentRect.y + shadow.dy + item.shadowDy),
+                            shadow.image);
             }
         }
         if (clip.intersects(item.contentRect)) {
