@@ -1,6 +1,7 @@
 #include "TextMetrics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace stage {
 
@@ -33,7 +34,11 @@ std::size_t prefixBytes(std::string_view s, std::size_t n)
 std::vector<std::string> FixedTextMetrics::lines(std::string_view text, const Font& font, double maxWidth) const
 {
     const double w = std::max(advance_ * font.size, 1e-9);
-    const std::size_t perLine = std::max<std::size_t>(1, static_cast<std::size_t>(maxWidth / w + 1e-9));
+    // An unlimited (or nonsensical) width keeps each paragraph on one line.
+    const double fit = maxWidth / w + 1e-9;
+    const std::size_t perLine =
+        std::isfinite(fit) && fit < 1e9 ? std::max<std::size_t>(1, static_cast<std::size_t>(std::max(fit, 0.0)))
+                                        : static_cast<std::size_t>(1e9);
     std::vector<std::string> out;
     std::size_t start = 0;
     while (start <= text.size()) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace stage;
 
 TEST(FixedTextMetrics, WrapsAtSpacesWithinTheWidth)
@@ -26,4 +28,14 @@ TEST(FixedTextMetrics, CutsLongWordsAndKeepsLineFeedsAndMultibyteCharacters)
     EXPECT_EQ(m.lines("abcdefgh", font, 3), (std::vector<std::string>{"abc", "def", "gh"}));
     EXPECT_EQ(m.lines("a b\nc", font, 10), (std::vector<std::string>{"a b", "c"}));
     EXPECT_EQ(m.lines("éé ü", font, 2), (std::vector<std::string>{"éé", "ü"}));
+}
+
+TEST(FixedTextMetrics, AnUnlimitedWidthKeepsParagraphsWhole)
+{
+    const FixedTextMetrics m(1, 1);
+    const Font font{1, FontWeight::regular};
+    EXPECT_EQ(m.lines("one two three", font, std::numeric_limits<double>::infinity()),
+              (std::vector<std::string>{"one two three"}));
+    EXPECT_EQ(m.lines("ab", font, std::numeric_limits<double>::quiet_NaN()), (std::vector<std::string>{"ab"}));
+    EXPECT_EQ(m.lines("ab", font, -5), (std::vector<std::string>{"a", "b"}));
 }

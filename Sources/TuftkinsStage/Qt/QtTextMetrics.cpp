@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace stage {
 
@@ -37,7 +36,7 @@ std::vector<QtTextLine> layoutText(const QString& text, const QFont& font, doubl
         layout.setCacheEnabled(true);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(wraps ? std::max(maxWidth, 1.0) : std::numeric_limits<qreal>::max() / 4);
+            line.setLineWidth(wraps && std::isfinite(maxWidth) ? std::clamp(maxWidth, 1.0, 1.0e6) : 1.0e6);
             line.setLeadingIncluded(true);
             const double ascent = line.ascent();
             QString piece = paragraph.mid(line.textStart(), line.textLength());
