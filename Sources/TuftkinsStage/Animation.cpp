@@ -122,7 +122,7 @@ std::size_t segmentOf(const std::vector<double>& times, double u)
     return std::min(i, times.size() - 2);
 }
 
-Value keyframeValue(const Animation& a, Property property, double u)
+Value keyframeValue(const Animation& a, double u)
 {
     const std::size_t n = a.values.size();
     if (n == 1)
@@ -162,7 +162,6 @@ Value keyframeValue(const Animation& a, Property property, double u)
     double local = span > 0 ? (u - times[i]) / span : 1;
     if (a.calculationMode == CalculationMode::linear && i < a.timingFunctions.size())
         local = a.timingFunctions[i](local);
-    (void)property;
     return interpolate(a.values[i], a.values[i + 1], local);
 }
 
@@ -439,7 +438,7 @@ void applyAnimation(const Animation& a, double parentTime, double inherited, Lay
             result = a.pathSampler->at(u, a.calculationMode == CalculationMode::paced);
         }
     } else if (!a.values.empty()) {
-        result = keyframeValue(a, *property, u);
+        result = keyframeValue(a, u);
     }
     if (!result)
         return;

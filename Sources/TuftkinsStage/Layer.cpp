@@ -5,11 +5,7 @@
 
 namespace stage {
 
-Layer::Layer(Passkey, LayerKind kind) : kind_(kind)
-{
-    if (kind == LayerKind::shape)
-        model_.fillColor = {0, 0, 0, 1};
-}
+Layer::Layer(Passkey, LayerKind kind) : kind_(kind) {}
 
 Layer::~Layer()
 {

@@ -30,7 +30,9 @@ public:
     };
 
     // Evaluates the root at the Stage's time and finds what changed since the
-    // last prepared frame; `scale` is device pixels per point.
+    // last prepared frame. `scale` is pixels of the painter's own coordinates
+    // per point: 1 for a painter that already maps points to a high-density
+    // device, the density when it paints raw device pixels.
     Frame prepare(Stage& stage, const Layer::Ref& root, double scale = 1);
     // Paints the prepared frame's damage (clearing it to transparent first)
     // into a painter whose device is the root's canvas.
