@@ -16,6 +16,8 @@ std::uint64_t RandomSource::next()
 
 void EmitterSimulation::advance(const EmitterConfig& config, double time)
 {
+    // Cells taken away take their particles with them, even when no time passed.
+    std::erase_if(particles_, [&](const Particle& p) { return p.cell >= static_cast<int>(config.cells.size()); });
     if (!started_) {
         started_ = true;
         time_ = time;
@@ -83,9 +85,7 @@ void EmitterSimulation::advance(const EmitterConfig& config, double time)
         particles_.push_back(p);
     }
     time_ = time;
-    std::erase_if(particles_, [&](const Particle& p) {
-        return p.cell >= static_cast<int>(config.cells.size()) || time - p.born >= p.lifetime;
-    });
+    std::erase_if(particles_, [&](const Particle& p) { return time - p.born >= p.lifetime; });
 }
 
 }  // namespace stage

@@ -130,3 +130,19 @@ TEST(Emitter, AnEmitterAsksForFramesWhileItLives)
     stage.advance(11);
     EXPECT_FALSE(buildDisplayList(stage, root).animating);
 }
+
+TEST(Emitter, RemovingCellsDropsTheirParticlesAtOnce)
+{
+    Stage stage(0, 5);
+    Layer::Ref e = emitterLayer();
+    stage.particles(*e);
+    stage.advance(3);
+    ASSERT_EQ(stage.particles(*e).size(), 9u);
+    EmitterConfig fewer = e->emitter();
+    fewer.cells.resize(1);
+    e->setEmitter(fewer);
+    const std::vector<Particle>& left = stage.particles(*e);
+    EXPECT_EQ(left.size(), 3u);
+    for (const Particle& p : left)
+        EXPECT_EQ(p.cell, 0);
+}
