@@ -1,3 +1,4 @@
+#include "Image.h"
 #include "Layer.h"
 #include "Stage.h"
 
@@ -256,4 +257,22 @@ TEST(AnimationValues, UnknownKeyPathsAndWrongTypesChangeNothing)
     s.stage.add(s.layer, "a", Animation::basic("opacityy", 0.0, 1.0, 1));
     s.stage.add(s.layer, "b", Animation::basic("opacity", Point{0, 0}, Point{1, 1}, 1));
     EXPECT_EQ(s.at(100.5), s.layer->model());
+}
+
+TEST(KeyframeAnimation, DiscreteContentsFlipThroughFramesForever)
+{
+    // A bird's flapping: two frames, 0.3 s a cycle, repeating forever.
+    Scene s;
+    const ImageRef up = std::make_shared<const Image>();
+    const ImageRef down = std::make_shared<const Image>();
+    Animation flap = Animation::keyframe("contents", {up, down}, {}, 0.3);
+    flap.calculationMode = CalculationMode::discrete;
+    flap.repeatCount = std::numeric_limits<double>::infinity();
+    s.stage.add(s.layer, "flap", flap);
+    EXPECT_EQ(s.at(100.1).contents, up);
+    EXPECT_EQ(s.at(100.2).contents, down);
+    EXPECT_EQ(s.at(100 + 300 * 0.3 + 0.1).contents, up);
+    s.stage.advance(1000);
+    EXPECT_NE(s.layer->animation("flap"), nullptr);
+    EXPECT_TRUE(s.layer->isAnimating(1000));
 }

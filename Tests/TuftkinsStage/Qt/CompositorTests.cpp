@@ -317,3 +317,42 @@ TEST(QtCompositor, PaintsAtTwiceTheScaleWithTheSameLayout)
     EXPECT_EQ(big.pixel(59, 69), white);
     EXPECT_EQ(big.pixel(19, 30), clear);
 }
+
+TEST(QtCompositor, ASpeechBubbleIsABodyWithItsTailPointingDown)
+{
+    // The bubble as the overlay builds it, 60 × 30 points, its tail tip 1
+    // point above the container's bottom middle.
+    QImage target(80, 60, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    Stage stage;
+    Layer::Ref root = Layer::make();
+    root->setBounds({0, 0, 80, 60});
+    root->setAnchorPoint({0, 0});
+    const double W = 60, B = 30;
+    Layer::Ref container = Layer::make();
+    container->setBounds({0, 0, W, B + 7});
+    container->setAnchorPoint({0.5, 0});
+    container->setPosition({40, 10});
+    Layer::Ref outline = Layer::make(LayerKind::shape);
+    Path p;
+    p.addRoundedRect({1, 8, W - 2, B - 2}, 9, 9);
+    p.moveTo({W / 2 - 6, 9}).lineTo({W / 2, 1}).lineTo({W / 2 + 6, 9});
+    outline->setPath(p);
+    outline->setFillColor({1, 1, 1, 1});
+    outline->setStrokeColor({0, 0, 0, 1});
+    outline->setLineWidth(2);
+    container->addSublayer(outline);
+    root->addSublayer(container);
+    QtCompositor compositor;
+    {
+        QPainter painter(&target);
+        compositor.render(painter, stage, root);
+    }
+    // Device rows: the container spans y 13…50 from the top; the body 13…42.
+    EXPECT_EQ(target.pixel(40, 27), white);               // inside the body
+    EXPECT_EQ(qAlpha(target.pixel(40, 48)), 255);         // the tail's tip, below the body…
+    EXPECT_LT(qRed(target.pixel(40, 48)), 128);           // …drawn by the stroke
+    EXPECT_EQ(target.pixel(40, 45), white);               // the tail is filled like the body
+    EXPECT_EQ(target.pixel(15, 48), clear);               // nothing beside the tail
+    EXPECT_EQ(target.pixel(40, 5), clear);                // nothing above the bubble
+}
