@@ -1,0 +1,84 @@
+#pragma once
+// The flat, back-to-front list of what one root shows at the Stage's media
+// time: every visible layer's presentation state with its transform to
+// device pixels (y down, the root's frame at the origin), its inherited
+// opacity and the device rectangle it paints (shadow included). Compositors
+// paint it; the damage tracker compares two of them.
+
+#include "Layer.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace stage {
+
+class Stage;
+
+struct IRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const IRect&) const = default;
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+    std::int64_t area() const { return isEmpty() ? 0 : static_cast<std::int64_t>(width) * height; }
+    bool intersects(const IRect& o) const
+    {
+        return !isEmpty() && !o.isEmpty() && x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();
+    }
+    IRect intersected(const IRect& o) const;
+    // The smallest integer rectangle covering `r`.
+    static IRect covering(const Rect& r);
+};
+
+struct ParticleDraw {
+    int cell = 0;
+    Transform toDevice;  // from the image's pixel grid (y down, centred) to device pixels
+    double alpha = 1;
+    IRect rect;
+    bool operator==(const ParticleDraw&) const = default;
+};
+
+struct DisplayItem {
+    std::shared_ptr<const Layer> layer;
+    LayerState state;     // presentation
+    Transform toDevice;   // the layer's bounds space to device pixels
+    double opacity = 1;   // inherited: the product of its own and its ancestors'
+    std::uint64_t styleRevision = 0;
+    IRect deviceRect;     // everything it paints, clipped to the canvas
+    IRect ownRect;        // the same without its particles
+    IRect contentRect;    // what it paints without shadow and particles, not clipped
+    bool hasShadow = false;
+    int shadowDx = 0, shadowDy = 0;  // the shadow's offset in device pixels
+    bool animated = false;  // an animation of its own or of an ancestor is running
+    std::vector<ParticleDraw> particles;
+    const Layer* below = nullptr;  // the item painted just before it
+
+    // Same pixels: everything but the layer pointers' lifetimes.
+    bool paintsLike(const DisplayItem& o) const
+    {
+        return state == o.state && toDevice == o.toDevice && opacity == o.opacity &&
+               styleRevision == o.styleRevision && particles == o.particles && below == o.below &&
+               deviceRect == o.deviceRect;
+    }
+};
+
+struct DisplayList {
+    int width = 0;   // device pixels
+    int height = 0;
+    double scale = 1;
+    std::vector<DisplayItem> items;
+    // Something still changes: an animation has not ended or an emitter lives.
+    bool animating = false;
+};
+
+// The blur of a layer's shadow in device pixels, kept within a sane reach.
+double shadowBlurPixels(const LayerState& state, double scale);
+// How far a shadow's blur reaches past the shadow's edge, in device pixels.
+int shadowSpread(const LayerState& state, double scale);
+
+// The root's frame (its bounds, transformed, in its parent's space) becomes
+// the canvas, `scale` device pixels per point, y flipped once.
+DisplayList buildDisplayList(Stage& stage, const Layer::Ref& root, double scale = 1);
+
+}  // namespace stage

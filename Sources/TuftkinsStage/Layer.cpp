@@ -1,0 +1,145 @@
+#include "Layer.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace stage {
+
+Layer::Layer(Passkey, LayerKind kind) : kind_(kind) {}
+
+Layer::~Layer()
+{
+    // Children outlive their parent only when someone else holds them; they
+    // then have no parent.
+    for (const Ref& child : sublayers_)
+        child->parent_.reset();
+}
+
+void Layer::setFrame(Rect r)
+{
+    model_.bounds.width = r.width;
+    model_.bounds.height = r.height;
+    model_.position = {r.x + model_.anchorPoint.x * r.width, r.y + model_.anchorPoint.y * r.height};
+}
+
+void Layer::setShapeStyle(ShapeStyle style)
+{
+    if (style == shape_)
+        return;
+    shape_ = std::move(style);
+    ++styleRevision_;
+}
+
+void Layer::setGradient(GradientStyle style)
+{
+    if (style == gradient_)
+        return;
+    gradient_ = std::move(style);
+    ++styleRevision_;
+}
+
+void Layer::setText(TextStyle style)
+{
+    if (style == text_)
+        return;
+    text_ = std::move(style);
+    ++styleRevision_;
+}
+
+void Layer::setEmitter(EmitterConfig config)
+{
+    if (config == emitter_)
+        return;
+    emitter_ = std::move(config);
+    ++styleRevision_;
+}
+
+bool Layer::addSublayer(Ref child)
+{
+    // Re-adding a child moves it to the top: it leaves the list first.
+    if (child && child->superlayer().get() == this)
+        child->removeFromSuperlayer();
+    return insertSublayer(child, sublayers_.size());
+}
+
+bool Layer::insertSublayer(Ref child, std::size_t index)
+{
+    if (!child)
+        return false;
+    for (Layer* a = this; a; a = a->parent_.lock().get())
+        if (a == child.get())
+            return false;
+    const Ref keep = child;  // removal below may drop the last owner
+    child->removeFromSuperlayer();
+    index = std::min(index, sublayers_.size());
+    sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    keep->parent_ = weak_from_this();
+    return true;
+}
+
+void Layer::removeFromSuperlayer()
+{
+    const Ref parent = parent_.lock();
+    parent_.reset();
+    if (!parent)
+        return;
+    auto& list = parent->sublayers_;
+    const auto it = std::find_if(list.begin(), list.end(), [this](const Ref& r) { return r.get() == this; });
+    if (it != list.end())
+        list.erase(it);
+}
+
+void Layer::removeAllSublayers()
+{
+    std::vector<Ref> old;
+    old.swap(sublayers_);
+    for (const Ref& child : old)
+        child->parent_.reset();
+}
+
+Layer::Ref Layer::root()
+{
+    Ref r = shared_from_this();
+    while (Ref p = r->superlayer())
+        r = p;
+    return r;
+}
+
+std::vector<Layer::Ref> Layer::sublayersInDrawingOrder() const
+{
+    std::vector<Ref> out = sublayers_;
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Ref& a, const Ref& b) { return a->model_.zPosition < b->model_.zPosition; });
+    return out;
+}
+
+std::vector<std::string> Layer::animationKeys() const
+{
+    std::vector<std::string> keys;
+    for (const Attached& a : animations_)
+        keys.push_back(a.key);
+    return keys;
+}
+
+const Animation* Layer::animation(const std::string& key) const
+{
+    for (const Attached& a : animations_)
+        if (a.key == key)
+            return &a.animation;
+    return nullptr;
+}
+
+LayerState Layer::presentation(double time) const
+{
+    LayerState s = model_;
+    for (const Attached& a : animations_)
+        applyAnimation(a.animation, time, 0, s);
+    return s;
+}
+
+bool Layer::isAnimating(double time) const
+{
+    return std::any_of(animations_.begin(), animations_.end(), [time](const Attached& a) { return a.end > time; });
+}
+
+}  // namespace stage

@@ -1,0 +1,459 @@
+#include "QtCompositor.h"
+
+#include "Image.h"
+#include "QtTextMetrics.h"
+#include "Stage.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+namespace stage {
+
+namespace {
+
+QTransform toQt(const Transform& t) { return QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty); }
+
+QColor toQt(const Color& c)
+{
+    auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    return QColor::fromRgbF(static_cast<float>(unit(c.red)), static_cast<float>(unit(c.green)),
+                            static_cast<float>(unit(c.blue)), static_cast<float>(unit(c.alpha)));
+}
+
+QRect toQt(const IRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+
+QPainterPath toQt(const Path& path)
+{
+    QPainterPath out;
+    for (const Path::Element& e : path.elements()) {
+        switch (e.verb) {
+        case Path::Verb::move: out.moveTo(e.p[0].x, e.p[0].y); break;
+        case Path::Verb::line: out.lineTo(e.p[0].x, e.p[0].y); break;
+        case Path::Verb::quad: out.quadTo(e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y); break;
+        case Path::Verb::cubic: out.cubicTo(e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y); break;
+        case Path::Verb::close: out.closeSubpath(); break;
+        }
+    }
+    return out;
+}
+
+// From a y-down box of the bounds' size at the origin to the bounds (y up):
+// images and text are drawn upright through it.
+QTransform flipInto(const Rect& b) { return QTransform(1, 0, 0, -1, b.x, b.y + b.height); }
+
+bool axisAligned(const Transform& t) { return (t.b == 0 && t.c == 0) || (t.a == 0 && t.d == 0); }
+
+// Three box blurs of one alpha channel in place: close to a Gaussian whose
+// reach is 1.5 × radius.
+void blurAlpha(std::vector<int>& a, int w, int h, int radius)
+{
+    if (radius <= 0 || w <= 0 || h <= 0)
+        return;
+    std::vector<int> tmp(a.size());
+    auto pass = [&](bool horizontal) {
+        const int lines = horizontal ? h : w, len = horizontal ? w : h;
+        const int stride = horizontal ? 1 : w, step = horizontal ? w : 1;
+        const int span = 2 * radius + 1;
+        for (int l = 0; l < lines; ++l) {
+            const int base = l * step;
+            long sum = 0;
+            for (int i = -radius; i <= radius; ++i)
+                if (i >= 0 && i < len)
+                    sum += a[static_cast<std::size_t>(base + i * stride)];
+            for (int i = 0; i < len; ++i) {
+                tmp[static_cast<std::size_t>(base + i * stride)] = static_cast<int>(sum / span);
+                const int out = i - radius, in = i + radius + 1;
+                if (out >= 0)
+                    sum -= a[static_cast<std::size_t>(base + out * stride)];
+                if (in < len)
+                    sum += a[static_cast<std::size_t>(base + in * stride)];
+            }
+        }
+        a.swap(tmp);
+    };
+    for (int k = 0; k < 3; ++k) {
+        pass(true);
+        pass(false);
+    }
+}
+
+// What a layer's own pixels depend on, apart from where whole pixels put them.
+struct RasterKey {
+    std::uint64_t revision = 0;
+    LayerState state;
+    Transform toDevice;  // with the whole-pixel part of the translation taken out
+    double scale = 1;
+    bool operator==(const RasterKey&) const = default;
+
+    static RasterKey of(const DisplayItem& item, double scale)
+    {
+        RasterKey key{item.styleRevision, item.state, item.toDevice, scale};
+        key.state.position = {};   // in toDevice already
+        key.state.opacity = 1;     // applied when the raster is drawn
+        key.state.zPosition = 0;
+        key.toDevice.tx -= std::floor(item.toDevice.tx);
+        key.toDevice.ty -= std::floor(item.toDevice.ty);
+        return key;
+    }
+};
+
+// Pixels made once for a layer and blitted while its key stays the same:
+// its blurred shadow, and the contents of shape, text and gradient layers.
+struct Raster {
+    std::weak_ptr<const Layer> layer;
+    RasterKey key;
+    QImage image;
+    int dx = 0, dy = 0;  // image corner relative to the content rectangle's corner
+
+    bool fits(const DisplayItem& item, const RasterKey& k) const
+    {
+        return !layer.expired() && layer.lock() == item.layer && key == k;
+    }
+};
+
+// Past this many pixels a raster is not kept: the layer is drawn directly.
+constexpr std::int64_t maxRasterPixels = 2048LL * 2048LL;
+
+}  // namespace
+
+struct QtCompositor::Impl {
+    DamageTracker tracker;
+    DisplayList list;
+    Region damage;
+    IRect clip;  // the damage rectangle being painted
+    std::int64_t painted = 0;
+    std::unordered_map<const Image*, std::pair<std::weak_ptr<const Image>, QImage>> images;
+    std::unordered_map<const Layer*, Raster> shadows;
+    std::unordered_map<const Layer*, Raster> contents;
+
+    // Our images are premultiplied 0xAARRGGBB words: Qt reads them in place.
+    const QImage& wrap(const ImageRef& image)
+    {
+        auto it = images.find(image.get());
+        if (it == images.end() || it->second.first.expired()) {
+            QImage q(reinterpret_cast<const uchar*>(image->pixels().data()), image->width(), image->height(),
+                     image->width() * 4, QImage::Format_ARGB32_Premultiplied);
+            it = images.insert_or_assign(image.get(), std::make_pair(std::weak_ptr<const Image>(image), q)).first;
+        }
+        return it->second.second;
+    }
+
+    void drawText(QPainter& p, const Layer& layer, const LayerState& s, const QTransform& t)
+    {
+        const TextStyle& style = layer.text();
+        const Rect& b = s.bounds;
+        p.save();
+        p.setTransform(flipInto(b) * t);
+        p.setClipRect(QRectF(0, 0, b.width, b.height), Qt::IntersectClip);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        const QFont font = qtFont(style.font);
+        const std::vector<QtTextLine> lines =
+            layoutText(QString::fromStdString(style.string), font, b.width, style.wraps, nullptr);
+        const bool outline = style.strokeWidth != 0 && style.strokeColor.isVisible();
+        const bool fill = style.strokeWidth <= 0;
+        for (const QtTextLine& line : lines) {
+            double x = 0;
+            if (style.alignment == TextAlignment::center)
+                x = (b.width - line.width) / 2;
+            else if (style.alignment == TextAlignment::right)
+                x = b.width - line.width;
+            const QPointF at(x + line.baseline.x(), line.baseline.y());
+            if (!outline) {
+                p.setFont(font);
+                p.setPen(toQt(style.foregroundColor));
+                p.drawText(at, line.text);
+                continue;
+            }
+            QPainterPath glyphs;
+            glyphs.addText(at, font, line.text);
+            if (fill)
+                p.fillPath(glyphs, toQt(style.foregroundColor));
+            QPen pen(toQt(style.strokeColor), std::abs(style.strokeWidth) / 100 * style.font.size);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.strokePath(glyphs, pen);
+        }
+        p.restore();
+    }
+
+    void drawShape(QPainter& p, const Layer& layer, const LayerState& s, const QTransform& t)
+    {
+        const ShapeStyle& style = layer.shapeStyle();
+        p.setTransform(t);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath path = toQt(*s.path);
+        path.setFillRule(style.fillRule == FillRule::evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+        if (s.fillColor.isVisible())
+            p.fillPath(path, toQt(s.fillColor));
+        if (!s.strokeColor.isVisible() || !(s.lineWidth > 0) || !(s.strokeEnd > s.strokeStart))
+            return;
+        if (s.strokeStart > 0 || s.strokeEnd < 1)
+            path = toQt(s.path->trimmed(s.strokeStart, s.strokeEnd));
+        QPen pen(toQt(s.strokeColor), s.lineWidth);
+        pen.setCapStyle(style.lineCap == LineCap::round    ? Qt::RoundCap
+                        : style.lineCap == LineCap::square ? Qt::SquareCap
+                                                           : Qt::FlatCap);
+        pen.setJoinStyle(style.lineJoin == LineJoin::round   ? Qt::RoundJoin
+                         : style.lineJoin == LineJoin::bevel ? Qt::BevelJoin
+                                                             : Qt::MiterJoin);
+        pen.setMiterLimit(style.miterLimit);
+        if (!style.dashPattern.empty()) {
+            // Qt counts dashes in line widths.
+            QList<qreal> dashes;
+            for (double d : style.dashPattern)
+                dashes.push_back(std::max(d, 0.0) / s.lineWidth);
+            if (dashes.size() % 2 == 1)
+                dashes.append(dashes);
+            pen.setDashPattern(dashes);
+            pen.setDashOffset(s.lineDashPhase / s.lineWidth);
+        }
+        p.strokePath(path, pen);
+    }
+
+    // Everything a layer paints of its own, except shadow and particles.
+    void drawContent(QPainter& p, const Layer& layer, const LayerState& s, const Transform& toDevice)
+    {
+        const QTransform t = toQt(toDevice);
+        const Rect& b = s.bounds;
+        const bool rounded = s.cornerRadius > 0;
+        QPainterPath box;
+        if (rounded)
+            box.addRoundedRect(QRectF(b.x, b.y, b.width, b.height), s.cornerRadius, s.cornerRadius);
+        const bool smoothEdges = rounded || !axisAligned(toDevice);
+
+        if (s.backgroundColor.isVisible() && !b.isEmpty()) {
+            p.setTransform(t);
+            p.setRenderHint(QPainter::Antialiasing, smoothEdges);
+            if (rounded)
+                p.fillPath(box, toQt(s.backgroundColor));
+            else
+                p.fillRect(QRectF(b.x, b.y, b.width, b.height), toQt(s.backgroundColor));
+        }
+        if (layer.kind() == LayerKind::gradient && !b.isEmpty()) {
+            const GradientStyle& g = layer.gradient();
+            if (!g.colors.empty()) {
+                const QPointF from(b.x + g.startPoint.x * b.width, b.y + g.startPoint.y * b.height);
+                const QPointF to(b.x + g.endPoint.x * b.width, b.y + g.endPoint.y * b.height);
+                QGradientStops stops;
+                for (std::size_t i = 0; i < g.colors.size(); ++i) {
+                    const double at = i < g.locations.size() ? g.locations[i]
+                                      : g.colors.size() > 1 ? static_cast<double>(i) / static_cast<double>(g.colors.size() - 1)
+                                                            : 0.0;
+                    stops.push_back({std::clamp(at, 0.0, 1.0), toQt(g.colors[i])});
+                }
+                QBrush brush;
+                if (g.type == GradientStyle::Type::radial) {
+                    QRadialGradient radial(from, std::hypot(to.x() - from.x(), to.y() - from.y()));
+                    radial.setStops(stops);
+                    brush = QBrush(radial);
+                } else {
+                    QLinearGradient linear(from, to);
+                    linear.setStops(stops);
+                    brush = QBrush(linear);
+                }
+                p.setTransform(t);
+                p.setRenderHint(QPainter::Antialiasing, smoothEdges);
+                if (rounded)
+                    p.fillPath(box, brush);
+                else
+                    p.fillRect(QRectF(b.x, b.y, b.width, b.height), brush);
+            }
+        }
+        if (s.contents && !s.contents->isEmpty() && !b.isEmpty()) {
+            const QImage& image = wrap(s.contents);
+            const Rect& c = s.contentsRect;
+            const QRectF source(c.x * image.width(), c.y * image.height(), c.width * image.width(),
+                                c.height * image.height());
+            p.setTransform(flipInto(b) * t);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, layer.smoothScaling());
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.drawImage(QRectF(0, 0, b.width, b.height), image, source);
+        }
+        if (layer.kind() == LayerKind::shape && s.path && !s.path->isEmpty())
+            drawShape(p, layer, s, t);
+        if (layer.kind() == LayerKind::text && !layer.text().string.empty() && !b.isEmpty())
+            drawText(p, layer, s, t);
+        if (s.borderWidth > 0 && s.borderColor.isVisible() && !b.isEmpty()) {
+            p.setTransform(t);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            const double half = s.borderWidth / 2;
+            const QRectF inner(b.x + half, b.y + half, b.width - s.borderWidth, b.height - s.borderWidth);
+            QPainterPath edge;
+            const double r = std::max(s.cornerRadius - half, 0.0);
+            edge.addRoundedRect(inner, r, r);
+            p.strokePath(edge, QPen(toQt(s.borderColor), s.borderWidth));
+        }
+    }
+
+    // The layer's own pixels (no shadow, no particles) with `pad` clear pixels around.
+    QImage rasterize(const DisplayItem& item, int pad)
+    {
+        const IRect c = item.contentRect;
+        QImage image(c.width + 2 * pad, c.height + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        Transform shifted = item.toDevice;
+        shifted.tx += pad - c.x;
+        shifted.ty += pad - c.y;
+        drawContent(p, *item.layer, item.state, shifted);
+        return image;
+    }
+
+    const Raster* cachedContent(const DisplayItem& item)
+    {
+        const LayerKind kind = item.layer->kind();
+        if (item.animated || (kind != LayerKind::shape && kind != LayerKind::text && kind != LayerKind::gradient) ||
+            item.contentRect.area() > maxRasterPixels)
+            return nullptr;
+        const RasterKey key = RasterKey::of(item, list.scale);
+        Raster& entry = contents[item.layer.get()];
+        if (!entry.fits(item, key) || entry.image.isNull()) {
+            entry.layer = item.layer;
+            entry.key = key;
+            entry.image = rasterize(item, 0);
+        }
+        return &entry;
+    }
+
+    const Raster& shadowOf(const DisplayItem& item)
+    {
+        const double blur = shadowBlurPixels(item.state, list.scale);
+        const RasterKey key = RasterKey::of(item, list.scale);
+        Raster& entry = shadows[item.layer.get()];
+        if (entry.fits(item, key))
+            return entry;
+
+        const IRect c = item.contentRect;
+        const int pad = shadowSpread(item.state, list.scale);
+        const std::int64_t w = static_cast<std::int64_t>(c.width) + 2 * pad, h = static_cast<std::int64_t>(c.height) + 2 * pad;
+        entry.layer = item.layer;
+        entry.key = key;
+        entry.dx = -pad;
+        entry.dy = -pad;
+        if (w <= 0 || h <= 0 || w * h > maxRasterPixels) {
+            entry.image = QImage();
+            return entry;
+        }
+        const QImage mask = rasterize(item, pad);
+        const int wide = static_cast<int>(w), high = static_cast<int>(h);
+        std::vector<int> alpha(static_cast<std::size_t>(w * h));
+        for (int y = 0; y < high; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            for (int x = 0; x < wide; ++x)
+                alpha[static_cast<std::size_t>(y * wide + x)] = qAlpha(row[x]);
+        }
+        blurAlpha(alpha, wide, high, static_cast<int>(std::lround(blur / 2)));
+        const Color& sc = item.state.shadowColor;
+        const double k = std::clamp(sc.alpha * item.state.shadowOpacity, 0.0, 1.0);
+        QImage out(wide, high, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < high; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < wide; ++x) {
+                const double a = k * alpha[static_cast<std::size_t>(y * wide + x)] / 255.0;
+                auto channel = [a](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
+                row[x] = qRgba(channel(sc.red), channel(sc.green), channel(sc.blue), static_cast<int>(std::lround(a * 255)));
+            }
+        }
+        entry.image = std::move(out);
+        return entry;
+    }
+
+    void paintItem(QPainter& p, const DisplayItem& item)
+    {
+        const LayerState& s = item.state;
+        if (item.hasShadow && clip.intersects(item.ownRect)) {
+            const Raster& shadow = shadowOf(item);
+            if (!shadow.image.isNull()) {
+                p.setTransform(QTransform());
+                p.setOpacity(item.opacity);
+                p.drawImage(QPoint(item.contentRect.x + shadow.dx + item.shadowDx, item.contentRect.y + shadow.dy + item.shadowDy),
+                            shadow.image);
+            }
+        }
+        if (clip.intersects(item.contentRect)) {
+            p.setOpacity(item.opacity);
+            if (const Raster* raster = cachedContent(item)) {
+                p.setTransform(QTransform());
+                p.drawImage(QPoint(item.contentRect.x, item.contentRect.y), raster->image);
+            } else {
+                drawContent(p, *item.layer, s, item.toDevice);
+            }
+        }
+        if (!item.particles.empty()) {
+            const EmitterConfig& config = item.layer->emitter();
+            p.setRenderHint(QPainter::Antialiasing, false);
+            for (const ParticleDraw& d : item.particles) {
+                if (!clip.intersects(d.rect))
+                    continue;
+                const EmitterCell& cell = config.cells[static_cast<std::size_t>(d.cell)];
+                p.setRenderHint(QPainter::SmoothPixmapTransform, cell.smooth);
+                p.setTransform(toQt(d.toDevice));
+                p.setOpacity(item.opacity * d.alpha);
+                p.drawImage(QPointF(0, 0), wrap(cell.contents));
+            }
+        }
+    }
+
+    void forgetGone()
+    {
+        std::erase_if(images, [](const auto& e) { return e.second.first.expired(); });
+        std::erase_if(shadows, [](const auto& e) { return e.second.layer.expired(); });
+        std::erase_if(contents, [](const auto& e) { return e.second.layer.expired(); });
+    }
+};
+
+QtCompositor::QtCompositor() : impl_(std::make_unique<Impl>()) {}
+
+QtCompositor::~QtCompositor() = default;
+
+QtCompositor::Frame QtCompositor::prepare(Stage& stage, const Layer::Ref& root, double scale)
+{
+    impl_->list = buildDisplayList(stage, root, scale);
+    impl_->damage = impl_->tracker.update(impl_->list);
+    return {impl_->damage, impl_->list.animating};
+}
+
+void QtCompositor::paint(QPainter& painter)
+{
+    Impl& m = *impl_;
+    m.painted = 0;
+    if (m.damage.isEmpty())
+        return;
+    painter.save();
+    // One plain rectangle clip at a time: the raster engine clips a
+    // rectangle far faster than a many-piece region, and the pieces are disjoint.
+    for (const IRect& r : m.damage.rects()) {
+        m.clip = r;
+        painter.setTransform(QTransform());
+        painter.setClipRect(toQt(r));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(toQt(r), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (const DisplayItem& item : m.list.items)
+            if (item.deviceRect.intersects(r))
+                m.paintItem(painter, item);
+    }
+    painter.restore();
+    m.painted = m.damage.area();
+    m.forgetGone();
+}
+
+QtCompositor::Frame QtCompositor::render(QPainter& painter, Stage& stage, const Layer::Ref& root, double scale)
+{
+    Frame frame = prepare(stage, root, scale);
+    paint(painter);
+    return frame;
+}
+
+void QtCompositor::invalidate() { impl_->tracker.invalidate(); }
+
+std::int64_t QtCompositor::lastPaintedArea() const { return impl_->painted; }
+
+}  // namespace stage

@@ -1,0 +1,53 @@
+#pragma once
+// Paints one root of the Stage into a QPainter: the root's presentation at
+// the Stage's media time, y flipped once (the root's frame becomes device
+// pixels from the top left), pixel art nearest-neighbour, opacity inherited
+// down the tree, shadows made once and kept while the layer's look stays the
+// same, and nothing outside the rectangles that changed since the last paint.
+
+#include "Damage.h"
+#include "DisplayList.h"
+
+#include <cstdint>
+#include <memory>
+
+class QPainter;
+
+namespace stage {
+
+class Stage;
+
+class QtCompositor {
+public:
+    QtCompositor();
+    ~QtCompositor();
+    QtCompositor(const QtCompositor&) = delete;
+    QtCompositor& operator=(const QtCompositor&) = delete;
+
+    struct Frame {
+        Region damage;           // device pixels to repaint
+        bool needsFrame = false; // animations or emitters are still running
+    };
+
+    // Evaluates the root at the Stage's time and finds what changed since the
+    // last prepared frame. `scale` is pixels of the painter's own coordinates
+    // per point: 1 for a painter that already maps points to a high-density
+    // device, the density when it paints raw device pixels.
+    Frame prepare(Stage& stage, const Layer::Ref& root, double scale = 1);
+    // Paints the prepared frame's damage (clearing it to transparent first)
+    // into a painter whose device is the root's canvas.
+    void paint(QPainter& painter);
+    // prepare() and paint() in one.
+    Frame render(QPainter& painter, Stage& stage, const Layer::Ref& root, double scale = 1);
+    // The next frame repaints the whole canvas (after the target lost its pixels).
+    void invalidate();
+
+    // Pixels cleared and painted by the last paint().
+    std::int64_t lastPaintedArea() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace stage

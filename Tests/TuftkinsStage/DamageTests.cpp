@@ -1,0 +1,212 @@
+#include "Damage.h"
+#include "Image.h"
+#include "Stage.h"
+
+#include <gtest/gtest.h>
+
+using namespace stage;
+
+namespace {
+
+std::shared_ptr<const Image> sprite(int w, int h)
+{
+    return Image::make(w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), 0xFF204060u));
+}
+
+// A 400 × 300 root (y up) with one 20 × 10 sprite whose feet stand at (100, 50).
+struct Scene {
+    Stage stage{0};
+    Layer::Ref root = Layer::make();
+    Layer::Ref sprite = Layer::make();
+    DamageTracker tracker;
+    Scene()
+    {
+        root->setBounds({0, 0, 400, 300});
+        root->setAnchorPoint({0, 0});
+        sprite->setBounds({0, 0, 20, 10});
+        sprite->setAnchorPoint({0.5, 0});
+        sprite->setPosition({100, 50});
+        sprite->setContents(::sprite(4, 2));
+        root->addSublayer(sprite);
+        paint();  // the first paint damages everything
+    }
+    Region paint() { return tracker.update(buildDisplayList(stage, root)); }
+};
+
+// The sprite's device rectangle at feet (x, y): flipped, grown by the one
+// pixel kept for smoothing.
+IRect spriteAt(int x, int y) { return {x - 10 - 1, 300 - y - 10 - 1, 22, 12}; }
+
+}  // namespace
+
+TEST(Damage, FirstPaintCoversTheCanvasAndAnUnchangedRootNothing)
+{
+    Stage stage;
+    Layer::Ref root = Layer::make();
+    root->setBounds({0, 0, 400, 300});
+    DamageTracker tracker;
+    const DisplayList list = buildDisplayList(stage, root);
+    EXPECT_EQ(tracker.update(list).rects(), (std::vector<IRect>{{0, 0, 400, 300}}));
+
+    Scene s;
+    const DisplayList again = buildDisplayList(s.stage, s.root);
+    EXPECT_TRUE(s.tracker.update(again).isEmpty());
+    EXPECT_FALSE(again.animating);
+    s.stage.advance(5);
+    EXPECT_TRUE(s.paint().isEmpty());
+}
+
+TEST(Damage, AMoveDamagesTheOldAndNewPlace)
+{
+    Scene s;
+    s.sprite->setPosition({160, 50});
+    const Region d = s.paint();
+    Region expected;
+    expected.add(spriteAt(100, 50));
+    expected.add(spriteAt(160, 50));
+    EXPECT_EQ(d.area(), expected.area());
+    EXPECT_TRUE(d.intersects(spriteAt(100, 50)));
+    EXPECT_TRUE(d.intersects(spriteAt(160, 50)));
+    EXPECT_EQ(d.bounds(), (IRect{89, 239, 82, 12}));
+    EXPECT_TRUE(s.paint().isEmpty());
+}
+
+TEST(Damage, HidingAndRemovingDamageWhereTheLayerWas)
+{
+    Scene s;
+    s.sprite->setHidden(true);
+    EXPECT_EQ(s.paint().rects(), (std::vector<IRect>{spriteAt(100, 50)}));
+    EXPECT_TRUE(s.paint().isEmpty());
+    s.sprite->setHidden(false);
+    EXPECT_EQ(s.paint().rects(), (std::vector<IRect>{spriteAt(100, 50)}));
+    s.sprite->removeFromSuperlayer();
+    EXPECT_EQ(s.paint().rects(), (std::vector<IRect>{spriteAt(100, 50)}));
+}
+
+TEST(Damage, AnAnimationDamagesEachFrameUntilItEnds)
+{
+    Scene s;
+    s.stage.add(s.sprite, "hop", Animation::basic("position.y", 50.0, 80.0, 1));
+    s.stage.advance(0.5);
+    DisplayList list = buildDisplayList(s.stage, s.root);
+    EXPECT_TRUE(list.animating);
+    Region d = s.tracker.update(list);
+    Region expected;
+    expected.add(spriteAt(100, 50));
+    expected.add(spriteAt(100, 65));
+    EXPECT_EQ(d.area(), expected.area());
+
+    s.stage.advance(1.0);  // ended and removed: back at the model position
+    list = buildDisplayList(s.stage, s.root);
+    EXPECT_FALSE(list.animating);
+    d = s.tracker.update(list);
+    EXPECT_TRUE(d.intersects(spriteAt(100, 65)));
+    EXPECT_TRUE(d.intersects(spriteAt(100, 50)));
+    EXPECT_TRUE(s.paint().isEmpty());
+}
+
+TEST(Damage, ChangingTheDrawingOrderDamagesBothLayers)
+{
+    Scene s;
+    Layer::Ref other = Layer::make();
+    other->setFrame({95, 45, 20, 20});
+    other->setBackgroundColor({1, 0, 0, 1});
+    s.root->addSublayer(other);
+    s.paint();
+    s.sprite->setZPosition(1);  // now above the square
+    const Region d = s.paint();
+    EXPECT_TRUE(d.intersects(spriteAt(100, 50)));
+    EXPECT_TRUE(d.intersects({95, 235, 20, 20}));
+}
+
+TEST(Damage, ShadowsWidenTheDamage)
+{
+    Scene s;
+    s.sprite->setShadow({0, 0, 0, 1}, 0.5, 4, {0, -3});
+    const Region d = s.paint();
+    // Blur spreads 1.5 × radius + 1 pixels around the content moved 3 pixels down.
+    EXPECT_EQ(d.bounds(), (IRect{89 - 7, 239 + 3 - 7, 22 + 14, 12 + 14}));
+}
+
+TEST(Region, StaysDisjointAndCountsEachPixelOnce)
+{
+    Region r;
+    r.add({0, 0, 10, 10});
+    r.add({5, 5, 10, 10});
+    r.add({2, 2, 3, 3});  // inside the first
+    r.add({20, 0, 0, 5}); // empty
+    EXPECT_EQ(r.area(), 100 + 100 - 25);
+    for (std::size_t i = 0; i < r.rects().size(); ++i)
+        for (std::size_t j = i + 1; j < r.rects().size(); ++j)
+            EXPECT_FALSE(r.rects()[i].intersects(r.rects()[j]));
+    EXPECT_EQ(r.bounds(), (IRect{0, 0, 15, 15}));
+    Region joined;
+    joined.add({0, 0, 10, 10});
+    joined.add({10, 0, 5, 10});
+    EXPECT_EQ(joined.rects(), (std::vector<IRect>{{0, 0, 15, 10}}));
+}
+
+TEST(Damage, ParticlesDamageOnlyTheirOwnSmallRectangles)
+{
+    Scene s;
+    Layer::Ref e = Layer::make(LayerKind::emitter);
+    e->setFrame({0, 0, 400, 300});
+    EmitterConfig config;
+    config.position = {200, 250};
+    config.size = {300, 1};
+    config.shape = EmitterShape::line;
+    EmitterCell cell;
+    cell.contents = Image::make(3, 3, std::vector<std::uint32_t>(9, 0xFFFFFFFFu));
+    cell.birthRate = 10;
+    cell.lifetime = 2;
+    cell.velocity = 30;
+    cell.emissionLongitude = -1.5;
+    cell.scale = 2;
+    config.cells = {cell};
+    e->setEmitter(config);
+    s.root->addSublayer(e);
+    s.paint();
+    for (int frame = 1; frame <= 120; ++frame) {
+        s.stage.advance(frame / 60.0);
+        const DisplayList list = buildDisplayList(s.stage, s.root);
+        const Region d = s.tracker.update(list);
+        std::int64_t bound = 0;
+        for (const DisplayItem& item : list.items)
+            for (const ParticleDraw& p : item.particles)
+                bound += 2 * p.rect.area();  // its old and new place
+        EXPECT_LE(d.area(), bound + 2 * 8 * 8) << frame;  // plus one born or died
+        EXPECT_FALSE(d.intersects(spriteAt(100, 50))) << frame;
+    }
+}
+
+TEST(DisplayList, HiddenAndTransparentSubtreesDrawNothingButAnimationsStillAskForFrames)
+{
+    Scene s;
+    Layer::Ref group = Layer::make();
+    group->setFrame({0, 0, 400, 300});
+    s.root->addSublayer(group);
+    group->addSublayer(s.sprite);
+    EXPECT_EQ(buildDisplayList(s.stage, s.root).items.size(), 1u);
+    group->setHidden(true);
+    EXPECT_TRUE(buildDisplayList(s.stage, s.root).items.empty());
+    group->setHidden(false);
+    group->setOpacity(0);
+    EXPECT_TRUE(buildDisplayList(s.stage, s.root).items.empty());
+    // Fading the group in: drawn at once, with the opacity passed down.
+    s.stage.add(group, "in", Animation::basic("opacity", 0.0, 1.0, 1));
+    s.stage.advance(0.25);
+    const DisplayList list = buildDisplayList(s.stage, s.root);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_NEAR(list.items[0].opacity, 0.25, 1e-9);
+    EXPECT_TRUE(list.animating);
+}
+
+TEST(DisplayList, DeviceScaleMultipliesThePixels)
+{
+    Scene s;
+    const DisplayList list = buildDisplayList(s.stage, s.root, 2);
+    EXPECT_EQ(list.width, 800);
+    EXPECT_EQ(list.height, 600);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].deviceRect, (IRect{179, 479, 42, 22}));  // frame (90, 50, 20, 10), grown a pixel
+}

@@ -1,0 +1,358 @@
+#include "Image.h"
+#include "QtCompositor.h"
+#include "QtTextMetrics.h"
+#include "Stage.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace stage;
+
+namespace {
+
+constexpr QRgb red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF, clear = 0;
+
+// 2 × 2 pixels, rows top first: red green / blue white.
+std::shared_ptr<const Image> quadrants()
+{
+    return Image::make(2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+}
+
+// A 40 × 40 root (y up) painted into an image of the same size.
+struct Canvas {
+    Stage stage{0, 1};
+    Layer::Ref root = Layer::make();
+    QtCompositor compositor;
+    QImage target{40, 40, QImage::Format_ARGB32_Premultiplied};
+
+    Canvas()
+    {
+        root->setBounds({0, 0, 40, 40});
+        root->setAnchorPoint({0, 0});
+        target.fill(Qt::transparent);
+    }
+    QtCompositor::Frame paint()
+    {
+        QPainter p(&target);
+        return compositor.render(p, stage, root);
+    }
+    Layer::Ref sprite(Rect frame)
+    {
+        Layer::Ref l = Layer::make();
+        l->setFrame(frame);
+        l->setContents(quadrants());
+        root->addSublayer(l);
+        return l;
+    }
+};
+
+// The expected picture: `fill` paints blocks of it, y down.
+QImage blank(int w = 40, int h = 40)
+{
+    QImage e(w, h, QImage::Format_ARGB32_Premultiplied);
+    e.fill(Qt::transparent);
+    return e;
+}
+
+void block(QImage& e, int x, int y, int w, int h, QRgb c)
+{
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            e.setPixel(i, j, c);
+}
+
+// Where the two pictures differ, as "x,y" texts (at most a few).
+std::string differences(const QImage& a, const QImage& b)
+{
+    std::string out;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && n++ < 6)
+                out += std::to_string(x) + "," + std::to_string(y) + " ";
+    return n ? out + "(" + std::to_string(n) + " pixels)" : "";
+}
+
+}  // namespace
+
+TEST(QtCompositor, PixelArtIsMagnifiedNearestNeighbourAndUpright)
+{
+    Canvas c;
+    c.sprite({10, 5, 20, 20});  // y up: the top edge is at 25, 15 pixels from the top
+    c.paint();
+    QImage e = blank();
+    block(e, 10, 15, 10, 10, red);
+    block(e, 20, 15, 10, 10, green);
+    block(e, 10, 25, 10, 10, blue);
+    block(e, 20, 25, 10, 10, white);
+    EXPECT_EQ(differences(c.target, e), "");
+}
+
+TEST(QtCompositor, AMirroredSpriteSwapsItsSidesAboutItsAnchor)
+{
+    Canvas c;
+    Layer::Ref s = c.sprite({10, 5, 20, 20});
+    s->setTransform(Transform::scale(-1, 1));
+    c.paint();
+    QImage e = blank();
+    block(e, 10, 15, 10, 10, green);
+    block(e, 20, 15, 10, 10, red);
+    block(e, 10, 25, 10, 10, white);
+    block(e, 20, 25, 10, 10, blue);
+    EXPECT_EQ(differences(c.target, e), "");
+}
+
+TEST(QtCompositor, OpacityIsInheritedAndZOrderDecidesWhatIsOnTop)
+{
+    Canvas c;
+    Layer::Ref group = Layer::make();
+    group->setFrame({0, 0, 40, 40});
+    group->setOpacity(0.5);
+    c.root->addSublayer(group);
+    Layer::Ref square = Layer::make();
+    square->setFrame({0, 0, 20, 20});
+    square->setBackgroundColor({0, 0, 1, 1});
+    group->addSublayer(square);
+    Layer::Ref front = Layer::make();
+    front->setFrame({10, 10, 20, 20});
+    front->setBackgroundColor({1, 0, 0, 1});
+    front->setZPosition(1);
+    c.root->insertSublayer(front, 0);  // first in the list, yet drawn last
+    c.paint();
+    const QRgb half = c.target.pixel(5, 35);
+    EXPECT_NEAR(qAlpha(half), 128, 1);
+    EXPECT_NEAR(qBlue(half), 128, 1);
+    EXPECT_EQ(c.target.pixel(15, 25), red);
+    EXPECT_EQ(c.target.pixel(35, 35), clear);
+}
+
+TEST(QtCompositor, PaintsOnlyTheDamageAndNothingWhenNothingChanged)
+{
+    Canvas c;
+    Layer::Ref s = c.sprite({0, 0, 10, 10});
+    QtCompositor::Frame first = c.paint();
+    EXPECT_EQ(c.compositor.lastPaintedArea(), 40 * 40);
+    EXPECT_FALSE(first.needsFrame);
+
+    // A mark the compositor must not touch, far from the sprite.
+    c.target.setPixel(35, 5, blue);
+    QtCompositor::Frame idle = c.paint();
+    EXPECT_TRUE(idle.damage.isEmpty());
+    EXPECT_FALSE(idle.needsFrame);
+    EXPECT_EQ(c.compositor.lastPaintedArea(), 0);
+
+    s->setPosition({25, 5});  // moved 20 points right
+    c.paint();
+    EXPECT_EQ(c.target.pixel(35, 5), blue);
+    EXPECT_EQ(c.target.pixel(2, 32), clear);  // the old place is cleared
+    EXPECT_EQ(c.target.pixel(22, 37), blue);  // bottom-left quadrant at the new place
+    EXPECT_LE(c.compositor.lastPaintedArea(), 2 * 12 * 12);
+}
+
+TEST(QtCompositor, AnimationsAskForFramesUntilTheyEnd)
+{
+    Canvas c;
+    Layer::Ref s = c.sprite({0, 0, 10, 10});
+    c.paint();
+    c.stage.add(s, "slide", Animation::basic("position.x", 5.0, 35.0, 1));
+    c.stage.advance(0.5);
+    EXPECT_TRUE(c.paint().needsFrame);
+    EXPECT_EQ(c.target.pixel(16, 38), blue);  // left edge at 20 − 5 = 15
+    c.stage.advance(1);
+    EXPECT_FALSE(c.paint().needsFrame);
+    EXPECT_EQ(c.target.pixel(16, 38), clear);
+    EXPECT_EQ(c.target.pixel(1, 38), blue);
+}
+
+TEST(QtCompositor, ShadowsFollowTheContentsAlphaAndItsOffset)
+{
+    Canvas c;
+    Layer::Ref dot = Layer::make();
+    dot->setFrame({10, 20, 10, 10});
+    dot->setBackgroundColor({1, 1, 1, 1});
+    dot->setShadow({0, 0, 0, 1}, 1, 0, {6, -6});
+    c.root->addSublayer(dot);
+    c.paint();
+    QImage e = blank();
+    block(e, 16, 16, 10, 10, 0xFF000000);
+    block(e, 10, 10, 10, 10, white);
+    EXPECT_EQ(differences(c.target, e), "");
+
+    // Blurred: dark in the middle, fading out past the edge.
+    dot->setShadowRadius(4);
+    c.paint();
+    EXPECT_GT(qAlpha(c.target.pixel(22, 22)), 200);
+    EXPECT_GT(qAlpha(c.target.pixel(27, 21)), 0);
+    EXPECT_LT(qAlpha(c.target.pixel(27, 21)), 255);
+    EXPECT_EQ(c.target.pixel(34, 21), clear);
+    // Moving the layer moves the same shadow.
+    const QImage before = c.target.copy(8, 8, 28, 28);
+    dot->setPosition({dot->position().x - 4, dot->position().y});
+    c.paint();
+    EXPECT_EQ(c.target.copy(4, 8, 28, 28), before);
+}
+
+TEST(QtCompositor, ShapesFillAndStrokeInYUpCoordinates)
+{
+    Canvas c;
+    Layer::Ref shape = Layer::make(LayerKind::shape);
+    Path p;
+    p.addRect({4, 4, 16, 8});  // y up: rows 28…36 from the top
+    shape->setPath(p);
+    shape->setFillColor({0, 1, 0, 1});
+    shape->setStrokeColor({0, 0, 1, 1});
+    shape->setLineWidth(2);
+    c.root->addSublayer(shape);
+    c.paint();
+    EXPECT_EQ(c.target.pixel(12, 32), green);
+    EXPECT_EQ(c.target.pixel(12, 35), blue);   // bottom edge, y = 4
+    EXPECT_EQ(c.target.pixel(4, 32), blue);    // left edge, x = 4
+    EXPECT_EQ(c.target.pixel(12, 20), clear);  // nothing above the shape
+
+    // Half the outline, from its start.
+    shape->setFillColor({});
+    shape->setStrokeRange(0, 0.5);
+    c.paint();
+    EXPECT_EQ(c.target.pixel(12, 36), blue);    // bottom edge drawn
+    EXPECT_EQ(c.target.pixel(12, 28), clear);   // top edge not
+}
+
+TEST(QtCompositor, EmitterParticlesArePaintedWhereTheyFly)
+{
+    Canvas c;
+    Layer::Ref e = Layer::make(LayerKind::emitter);
+    e->setFrame({0, 0, 40, 40});
+    EmitterConfig config;
+    config.position = {10, 30};
+    EmitterCell cell;
+    cell.contents = Image::make(1, 1, {0xFFFF0000u});
+    cell.birthRate = 1;
+    cell.lifetime = 10;
+    cell.velocity = 10;  // to the right
+    cell.scale = 4;
+    config.cells = {cell};
+    e->setEmitter(config);
+    c.root->addSublayer(e);
+    EXPECT_TRUE(c.paint().needsFrame);
+    c.stage.advance(1.5);  // born at 1 s, flown 5 points
+    c.paint();
+    QImage expected = blank();
+    block(expected, 13, 8, 4, 4, red);
+    EXPECT_EQ(differences(c.target, expected), "");
+}
+
+TEST(QtCompositor, TextStaysInsideItsBoundsAndWrapsAtItsWidth)
+{
+    QtTextMetrics metrics;
+    const Font font{13, FontWeight::semibold};
+    const Size one = metrics.measure("Hello", font, 240);
+    const Size wrapped = metrics.measure(std::string(30, 'w') + " " + std::string(30, 'w'), font, 240);
+    EXPECT_GT(one.width, 0);
+    EXPECT_LE(wrapped.width, 240);
+    EXPECT_GT(wrapped.height, 1.5 * one.height);
+
+    Canvas c;
+    Layer::Ref text = Layer::make(LayerKind::text);
+    text->setFrame({5, 10, 30, 20});
+    TextStyle style;
+    style.string = "MMMMMMMMMMMM";
+    style.font = font;
+    style.foregroundColor = {0, 0, 0, 1};
+    text->setText(style);
+    c.root->addSublayer(text);
+    c.paint();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (qAlpha(c.target.pixel(x, y)) > 0)
+                ++(x >= 5 && x < 35 && y >= 10 && y < 30 ? inside : outside);
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(QtCompositor, GradientsBordersAndContentsRects)
+{
+    Canvas c;
+    Layer::Ref g = Layer::make(LayerKind::gradient);
+    g->setFrame({0, 0, 20, 10});
+    GradientStyle style;
+    style.colors = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+    style.startPoint = {0, 0.5};
+    style.endPoint = {1, 0.5};
+    g->setGradient(style);
+    c.root->addSublayer(g);
+
+    Layer::Ref framed = Layer::make();
+    framed->setFrame({20, 20, 20, 20});
+    framed->setBorder(2, {0, 1, 0, 1});
+    c.root->addSublayer(framed);
+
+    Layer::Ref corner = c.sprite({0, 20, 10, 10});
+    corner->setContentsRect({0.5, 0, 0.5, 0.5});  // the top-right pixel: green
+    c.paint();
+
+    EXPECT_GT(qRed(c.target.pixel(1, 35)), 200);   // left end red
+    EXPECT_GT(qBlue(c.target.pixel(18, 35)), 200); // right end blue
+    EXPECT_EQ(c.target.pixel(30, 1), green);       // border, top edge
+    EXPECT_EQ(c.target.pixel(30, 10), clear);      // inside the border
+    EXPECT_EQ(c.target.pixel(5, 15), green);
+    EXPECT_EQ(c.target.pixel(1, 11), green);
+}
+
+TEST(QtCompositor, PaintsAtTwiceTheScaleWithTheSameLayout)
+{
+    Canvas c;
+    c.sprite({10, 5, 20, 20});
+    QImage big(80, 80, QImage::Format_ARGB32_Premultiplied);
+    big.fill(Qt::transparent);
+    {
+        QPainter p(&big);
+        c.compositor.render(p, c.stage, c.root, 2);
+    }
+    EXPECT_EQ(big.pixel(20, 30), red);
+    EXPECT_EQ(big.pixel(59, 69), white);
+    EXPECT_EQ(big.pixel(19, 30), clear);
+}
+
+TEST(QtCompositor, ASpeechBubbleIsABodyWithItsTailPointingDown)
+{
+    // The bubble as the overlay builds it, 60 × 30 points, its tail tip 1
+    // point above the container's bottom middle.
+    QImage target(80, 60, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    Stage stage;
+    Layer::Ref root = Layer::make();
+    root->setBounds({0, 0, 80, 60});
+    root->setAnchorPoint({0, 0});
+    const double W = 60, B = 30;
+    Layer::Ref container = Layer::make();
+    container->setBounds({0, 0, W, B + 7});
+    container->setAnchorPoint({0.5, 0});
+    container->setPosition({40, 10});
+    Layer::Ref outline = Layer::make(LayerKind::shape);
+    Path p;
+    p.addRoundedRect({1, 8, W - 2, B - 2}, 9, 9);
+    p.moveTo({W / 2 - 6, 9}).lineTo({W / 2, 1}).lineTo({W / 2 + 6, 9});
+    outline->setPath(p);
+    outline->setFillColor({1, 1, 1, 1});
+    outline->setStrokeColor({0, 0, 0, 1});
+    outline->setLineWidth(2);
+    container->addSublayer(outline);
+    root->addSublayer(container);
+    QtCompositor compositor;
+    {
+        QPainter painter(&target);
+        compositor.render(painter, stage, root);
+    }
+    // Device rows: the container spans y 13…50 from the top; the body 13…42.
+    EXPECT_EQ(target.pixel(40, 27), white);               // inside the body
+    EXPECT_EQ(qAlpha(target.pixel(40, 48)), 255);         // the tail's tip, below the body…
+    EXPECT_LT(qRed(target.pixel(40, 48)), 128);           // …drawn by the stroke
+    EXPECT_EQ(target.pixel(40, 45), white);               // the tail is filled like the body
+    EXPECT_EQ(target.pixel(15, 48), clear);               // nothing beside the tail
+    EXPECT_EQ(target.pixel(40, 5), clear);                // nothing above the bubble
+}
