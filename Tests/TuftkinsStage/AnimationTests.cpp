@@ -13,10 +13,10 @@ using namespace stage;
 namespace {
 
 // A stage at media time 100 with one layer on it.
-struct Scene {
+struct AnimationScene {
     Stage stage{100};
     Layer::Ref layer = Layer::make();
-    Scene() { layer->setBounds({0, 0, 10, 10}); }
+    AnimationScene() { layer->setBounds({0, 0, 10, 10}); }
     LayerState at(double t) const { return layer->presentation(t); }
 };
 
@@ -27,7 +27,7 @@ double scaleOf(const LayerState& s) { return TransformParts::of(s.transform).sca
 TEST(KeyframeAnimation, HitsEachValueAtItsKeyTime)
 {
     // The speech bubble's pop-in.
-    Scene s;
+    AnimationScene s;
     s.stage.add(s.layer, "pop",
                 Animation::keyframe("transform.scale", {0.3, 1.08, 1.0}, {0, 0.6, 1}, 0.25));
     EXPECT_NEAR(scaleOf(s.at(100)), 0.3, 1e-9);
@@ -40,7 +40,7 @@ TEST(KeyframeAnimation, HitsEachValueAtItsKeyTime)
 
 TEST(KeyframeAnimation, DiscreteHoldsEachValueUntilTheNextKeyTime)
 {
-    Scene s;
+    AnimationScene s;
     Animation flap = Animation::keyframe("opacity", {0.1, 0.2, 0.3}, {}, 0.3);
     flap.calculationMode = CalculationMode::discrete;
     s.stage.add(s.layer, "flap", flap);
@@ -52,7 +52,7 @@ TEST(KeyframeAnimation, DiscreteHoldsEachValueUntilTheNextKeyTime)
         EXPECT_DOUBLE_EQ(s.at(100 + c.t).opacity, c.opacity) << c.t;
 
     // Key times with one more entry than values.
-    Scene k;
+    AnimationScene k;
     Animation uneven = Animation::keyframe("opacity", {0.1, 0.2}, {0, 0.8, 1}, 1);
     uneven.calculationMode = CalculationMode::discrete;
     k.stage.add(k.layer, "k", uneven);
@@ -62,7 +62,7 @@ TEST(KeyframeAnimation, DiscreteHoldsEachValueUntilTheNextKeyTime)
 
 TEST(KeyframeAnimation, PacedSpreadsTimeByDistance)
 {
-    Scene s;
+    AnimationScene s;
     Animation a = Animation::keyframe("position", {Point{0, 0}, Point{10, 0}, Point{10, 30}}, {0, 0.9, 1}, 1);
     a.calculationMode = CalculationMode::paced;  // key times are ignored
     s.stage.add(s.layer, "move", a);
@@ -73,14 +73,14 @@ TEST(KeyframeAnimation, PacedSpreadsTimeByDistance)
 
 TEST(KeyframeAnimation, FollowsAPathWithSegmentTimingFunctions)
 {
-    Scene s;
+    AnimationScene s;
     Path route;
     route.moveTo({0, 0}).lineTo({100, 0}).lineTo({100, 300});
     s.stage.add(s.layer, "walk", Animation::keyframePath("position", route, 2));
     EXPECT_NEAR(s.at(100.5).position.x, 50, 1e-9);  // each leg gets half the time
     EXPECT_NEAR(s.at(101.5).position.y, 150, 1e-9);
 
-    Scene t;
+    AnimationScene t;
     Animation eased = Animation::keyframe("opacity", {0.0, 1.0, 0.0}, {0, 0.5, 1}, 1);
     eased.timingFunctions = {TimingFunction::easeIn(), TimingFunction::linear()};
     t.stage.add(t.layer, "e", eased);
@@ -106,7 +106,7 @@ TEST(BasicAnimation, FromToByCombinations)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scene s;
+        AnimationScene s;
         s.layer->setOpacity(0.4);
         Animation a = Animation::basic("opacity", c.from, c.to, 1);
         a.by = c.by;
@@ -128,7 +128,7 @@ TEST(AnimationTiming, FillModesBeforeAndAfterTheActiveTime)
         {FillMode::both, 1.0, 0.0},
     };
     for (const Case& c : cases) {
-        Scene s;
+        AnimationScene s;
         s.layer->setOpacity(0.4);
         Animation a = Animation::basic("opacity", 1.0, 0.0, 1);
         a.beginTime = 100.5;
@@ -143,7 +143,7 @@ TEST(AnimationTiming, FillModesBeforeAndAfterTheActiveTime)
 TEST(AnimationTiming, RepeatAutoreverseSpeedAndOffset)
 {
     auto opacityAt = [](Animation a, double t) {
-        Scene s;
+        AnimationScene s;
         a.fillMode = FillMode::forwards;
         a.removedOnCompletion = false;
         s.stage.add(s.layer, "a", a);
@@ -195,7 +195,7 @@ TEST(AnimationTiming, TimingFunctionsKeepTheirEnds)
 TEST(AnimationGroup, ChildrenTakeTheGroupDurationAndItsTimeline)
 {
     // A burst particle: position, opacity and rotation grouped, begun later.
-    Scene s;
+    AnimationScene s;
     Animation fly = Animation::basic("position", Point{0, 0}, Point{40, 20});
     Animation fade = Animation::keyframe("opacity", {0.0, 1.0, 1.0, 0.0}, {0, 0.1, 0.6, 1});
     Animation turn = Animation::basic("transform.rotation", std::nullopt, 1.0);
@@ -218,7 +218,7 @@ TEST(AnimationGroup, ChildrenTakeTheGroupDurationAndItsTimeline)
 
 TEST(AnimationValues, AdditiveAddsToTheModelAndLaterKeysStackInOrder)
 {
-    Scene s;
+    AnimationScene s;
     s.layer->setPosition({100, 50});
     Animation wobble = Animation::basic("position", Point{0, 0}, Point{10, 0}, 1);
     wobble.additive = true;
@@ -233,14 +233,14 @@ TEST(AnimationValues, AdditiveAddsToTheModelAndLaterKeysStackInOrder)
 
 TEST(AnimationValues, ScaleAndRotationKeysKeepAMirroredLayerMirrored)
 {
-    Scene s;
+    AnimationScene s;
     s.layer->setTransform(Transform::scale(-1, 1));
     s.stage.add(s.layer, "pop", Animation::basic("transform.scale", 2.0, 2.0, 1));
     const Transform t = s.at(100.5).transform;
     EXPECT_NEAR(t.a, -2, 1e-9);
     EXPECT_NEAR(t.d, 2, 1e-9);
 
-    Scene r;
+    AnimationScene r;
     r.layer->setTransform(Transform::scale(-1, 1));
     r.stage.add(r.layer, "spin", Animation::basic("transform.rotation.z", 0.0, std::numbers::pi / 2, 1));
     const Transform q = r.at(101.5).transform;  // ended: the model again
@@ -252,7 +252,7 @@ TEST(AnimationValues, ScaleAndRotationKeysKeepAMirroredLayerMirrored)
 
 TEST(AnimationValues, UnknownKeyPathsAndWrongTypesChangeNothing)
 {
-    Scene s;
+    AnimationScene s;
     s.layer->setOpacity(0.7);
     s.stage.add(s.layer, "a", Animation::basic("opacityy", 0.0, 1.0, 1));
     s.stage.add(s.layer, "b", Animation::basic("opacity", Point{0, 0}, Point{1, 1}, 1));
@@ -262,7 +262,7 @@ TEST(AnimationValues, UnknownKeyPathsAndWrongTypesChangeNothing)
 TEST(KeyframeAnimation, DiscreteContentsFlipThroughFramesForever)
 {
     // A bird's flapping: two frames, 0.3 s a cycle, repeating forever.
-    Scene s;
+    AnimationScene s;
     const ImageRef up = std::make_shared<const Image>();
     const ImageRef down = std::make_shared<const Image>();
     Animation flap = Animation::keyframe("contents", {up, down}, {}, 0.3);

@@ -14,12 +14,12 @@ std::shared_ptr<const Image> sprite(int w, int h)
 }
 
 // A 400 × 300 root (y up) with one 20 × 10 sprite whose feet stand at (100, 50).
-struct Scene {
+struct DamageScene {
     Stage stage{0};
     Layer::Ref root = Layer::make();
     Layer::Ref sprite = Layer::make();
     DamageTracker tracker;
-    Scene()
+    DamageScene()
     {
         root->setBounds({0, 0, 400, 300});
         root->setAnchorPoint({0, 0});
@@ -48,7 +48,7 @@ TEST(Damage, FirstPaintCoversTheCanvasAndAnUnchangedRootNothing)
     const DisplayList list = buildDisplayList(stage, root);
     EXPECT_EQ(tracker.update(list).rects(), (std::vector<IRect>{{0, 0, 400, 300}}));
 
-    Scene s;
+    DamageScene s;
     const DisplayList again = buildDisplayList(s.stage, s.root);
     EXPECT_TRUE(s.tracker.update(again).isEmpty());
     EXPECT_FALSE(again.animating);
@@ -58,7 +58,7 @@ TEST(Damage, FirstPaintCoversTheCanvasAndAnUnchangedRootNothing)
 
 TEST(Damage, AMoveDamagesTheOldAndNewPlace)
 {
-    Scene s;
+    DamageScene s;
     s.sprite->setPosition({160, 50});
     const Region d = s.paint();
     Region expected;
@@ -73,7 +73,7 @@ TEST(Damage, AMoveDamagesTheOldAndNewPlace)
 
 TEST(Damage, HidingAndRemovingDamageWhereTheLayerWas)
 {
-    Scene s;
+    DamageScene s;
     s.sprite->setHidden(true);
     EXPECT_EQ(s.paint().rects(), (std::vector<IRect>{spriteAt(100, 50)}));
     EXPECT_TRUE(s.paint().isEmpty());
@@ -85,7 +85,7 @@ TEST(Damage, HidingAndRemovingDamageWhereTheLayerWas)
 
 TEST(Damage, AnAnimationDamagesEachFrameUntilItEnds)
 {
-    Scene s;
+    DamageScene s;
     s.stage.add(s.sprite, "hop", Animation::basic("position.y", 50.0, 80.0, 1));
     s.stage.advance(0.5);
     DisplayList list = buildDisplayList(s.stage, s.root);
@@ -107,7 +107,7 @@ TEST(Damage, AnAnimationDamagesEachFrameUntilItEnds)
 
 TEST(Damage, ChangingTheDrawingOrderDamagesBothLayers)
 {
-    Scene s;
+    DamageScene s;
     Layer::Ref other = Layer::make();
     other->setFrame({95, 45, 20, 20});
     other->setBackgroundColor({1, 0, 0, 1});
@@ -121,7 +121,7 @@ TEST(Damage, ChangingTheDrawingOrderDamagesBothLayers)
 
 TEST(Damage, ShadowsWidenTheDamage)
 {
-    Scene s;
+    DamageScene s;
     s.sprite->setShadow({0, 0, 0, 1}, 0.5, 4, {0, -3});
     const Region d = s.paint();
     // Blur spreads 1.5 × radius + 1 pixels around the content moved 3 pixels down.
@@ -148,7 +148,7 @@ TEST(Region, StaysDisjointAndCountsEachPixelOnce)
 
 TEST(Damage, ParticlesDamageOnlyTheirOwnSmallRectangles)
 {
-    Scene s;
+    DamageScene s;
     Layer::Ref e = Layer::make(LayerKind::emitter);
     e->setFrame({0, 0, 400, 300});
     EmitterConfig config;
@@ -181,7 +181,7 @@ TEST(Damage, ParticlesDamageOnlyTheirOwnSmallRectangles)
 
 TEST(DisplayList, HiddenAndTransparentSubtreesDrawNothingButAnimationsStillAskForFrames)
 {
-    Scene s;
+    DamageScene s;
     Layer::Ref group = Layer::make();
     group->setFrame({0, 0, 400, 300});
     s.root->addSublayer(group);
@@ -203,7 +203,7 @@ TEST(DisplayList, HiddenAndTransparentSubtreesDrawNothingButAnimationsStillAskFo
 
 TEST(DisplayList, DeviceScaleMultipliesThePixels)
 {
-    Scene s;
+    DamageScene s;
     const DisplayList list = buildDisplayList(s.stage, s.root, 2);
     EXPECT_EQ(list.width, 800);
     EXPECT_EQ(list.height, 600);

@@ -15,12 +15,12 @@ Animation fade(double duration)
     return Animation::basic("opacity", 1.0, 0.0, duration);
 }
 
-struct Scene {
+struct StageScene {
     Stage stage{10};
     Layer::Ref root = Layer::make();
     Layer::Ref layer = Layer::make();
     std::vector<std::string> log;
-    Scene() { root->addSublayer(layer); }
+    StageScene() { root->addSublayer(layer); }
     std::function<void(bool)> note(std::string name)
     {
         return [this, name](bool finished) { log.push_back(name + (finished ? " finished" : " stopped")); };
@@ -31,7 +31,7 @@ struct Scene {
 
 TEST(StageCompletion, FinishedAtTheEndAndRemovedUnlessAskedToStay)
 {
-    Scene s;
+    StageScene s;
     Animation a = fade(0.5);
     a.completion = s.note("fade");
     s.stage.add(s.layer, "fade", a);
@@ -53,7 +53,7 @@ TEST(StageCompletion, FinishedAtTheEndAndRemovedUnlessAskedToStay)
 
 TEST(StageCompletion, ANewAnimationUnderTheSameKeyStopsTheOld)
 {
-    Scene s;
+    StageScene s;
     Animation first = fade(1);
     first.completion = s.note("first");
     Animation second = fade(1);
@@ -70,7 +70,7 @@ TEST(StageCompletion, ANewAnimationUnderTheSameKeyStopsTheOld)
 
 TEST(StageCompletion, RemovesTheLayerWhenAsked)
 {
-    Scene s;
+    StageScene s;
     Animation a = fade(0.3);
     a.removesLayerOnCompletion = true;
     s.stage.add(s.layer, "fx", a);
@@ -83,7 +83,7 @@ TEST(StageCompletion, RemovesTheLayerWhenAsked)
 
 TEST(StageCompletion, ALayerThatDiesEndsItsAnimationsUnfinished)
 {
-    Scene s;
+    StageScene s;
     Layer::Ref doomed = Layer::make();
     Animation a = fade(5);
     a.completion = s.note("orphan");
@@ -97,7 +97,7 @@ TEST(StageCompletion, ALayerThatDiesEndsItsAnimationsUnfinished)
 TEST(StageTransaction, CompletesWhenItsLastAnimationEndsEvenWithFutureBeginTimes)
 {
     // A staggered burst: particle i begins 0.3 + 0.05 i seconds from now.
-    Scene s;
+    StageScene s;
     int done = 0;
     double doneAt = 0;
     s.stage.transaction(
@@ -129,7 +129,7 @@ TEST(StageTransaction, CompletesWhenItsLastAnimationEndsEvenWithFutureBeginTimes
 
 TEST(StageTransaction, EmptyTransactionsCompleteOnTheNextAdvanceAndNestedOnesCountInner)
 {
-    Scene s;
+    StageScene s;
     std::vector<std::string> order;
     s.stage.begin();
     s.stage.setCompletion([&] { order.push_back("outer"); });
@@ -148,7 +148,7 @@ TEST(StageTransaction, EmptyTransactionsCompleteOnTheNextAdvanceAndNestedOnesCou
 
 TEST(StageTransaction, AnAnimationRepeatingForeverKeepsItsTransactionOpenUntilRemoved)
 {
-    Scene s;
+    StageScene s;
     bool done = false;
     s.stage.transaction(
         [&] {
@@ -168,7 +168,7 @@ TEST(StageTransaction, AnAnimationRepeatingForeverKeepsItsTransactionOpenUntilRe
 
 TEST(StageDeferred, RunsInTimeOrderAndOnlyWhileItsOwnerLives)
 {
-    Scene s;
+    StageScene s;
     std::vector<std::string> order;
     auto owner = std::make_shared<int>(0);
     auto gone = std::make_shared<int>(0);
@@ -188,7 +188,7 @@ TEST(StageDeferred, RunsInTimeOrderAndOnlyWhileItsOwnerLives)
 
 TEST(StageClock, NeverRunsBackwards)
 {
-    Scene s;
+    StageScene s;
     s.stage.advance(20);
     s.stage.advance(15);
     EXPECT_EQ(s.stage.time(), 20);
