@@ -13,8 +13,11 @@ endfunction()
 # Compiles a test executable's sources in batches of a few files each. Test
 # files keep their helpers in anonymous namespaces, so names must not clash
 # within a batch: give helpers names of their own file when they would.
+# Test code itself is not optimised: the suites run in seconds, while
+# optimising their assertion-heavy code doubles its compile time.
 function(tuftkins_unity_tests target)
     if(TUFTKINS_UNITY_TESTS)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
     endif()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
 endfunction()
