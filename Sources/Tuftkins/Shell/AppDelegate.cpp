@@ -400,16 +400,8 @@ void AppDelegate::refreshEnvironment()
     Defaults& d = host_.defaults;
 
     std::vector<WindowInfo> windows = services.windows->snapshot();
-    if (d.boolean("sense.text").value_or(false)) {
-        for (WindowInfo& w : windows) {
-            const ScreenSense::Recorded* r =
-                d.boolean("sense.text").value_or(false) ? services.sense->spans(w.id) : nullptr;
-            if (r && std::abs(r->width - w.frame.w) < 2 && std::abs(r->height - w.frame.h) < 2)
-                w.spans = r->spans;
-            else
-                w.spans.clear();
-        }
-    }
+    if (d.boolean("sense.text").value_or(false))
+        FrameRules::applyRecognisedLines(windows, [this](std::int64_t id) { return services.sense->spans(id); });
 
     std::map<std::int64_t, Rect> signature;
     for (const WindowInfo& w : windows)

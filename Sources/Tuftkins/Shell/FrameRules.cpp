@@ -1,6 +1,7 @@
 #include "FrameRules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <set>
 #include <string_view>
@@ -23,6 +24,18 @@ double FrameRules::refreshInterval(double windowChangeAge, bool busy)
     if (windowChangeAge < fastWindow)
         return 1.0 / 60.0;
     return busy ? 0.1 : 0.35;
+}
+
+void FrameRules::applyRecognisedLines(std::vector<WindowInfo>& windows,
+                                      const std::function<const ScreenSense::Recorded*(std::int64_t)>& recorded)
+{
+    for (WindowInfo& w : windows) {
+        const ScreenSense::Recorded* r = recorded ? recorded(w.id) : nullptr;
+        if (r && std::abs(r->width - w.frame.w) < 2 && std::abs(r->height - w.frame.h) < 2)
+            w.spans = r->spans;
+        else
+            w.spans.clear();
+    }
 }
 
 bool FrameRules::windowUnderCreatureChanged(const std::map<std::int64_t, Rect>& before,

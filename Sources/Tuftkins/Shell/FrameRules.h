@@ -21,6 +21,11 @@ inline constexpr double fastWindow = 0.6;  // seconds after a window change
 bool anyBusy(const World& world);
 double refreshInterval(double windowChangeAge, bool busy);
 
+// Gives each window the text lines last recognised in it while its size is
+// within 2 points of the size it had then; other windows get none.
+void applyRecognisedLines(std::vector<WindowInfo>& windows,
+                          const std::function<const ScreenSense::Recorded*(std::int64_t)>& recorded);
+
 // True when a window some creature stands on appeared, disappeared, moved or
 // resized between the two signatures.
 bool windowUnderCreatureChanged(const std::map<std::int64_t, Rect>& before,
