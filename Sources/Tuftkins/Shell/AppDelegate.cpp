@@ -175,6 +175,11 @@ bool AppDelegate::soundsAllowed() const
            !presence.hidden && !paused;
 }
 
+bool AppDelegate::epicEvents() const
+{
+    return host_.defaults.boolean("events.epic").value_or(true);
+}
+
 void AppDelegate::requestClip(const std::string& name, double seconds, bool& requested)
 {
     if (requested)
@@ -325,7 +330,8 @@ void AppDelegate::tick()
     }
     fx.handle(world.drainGardenEvents());
     overlay->ecoFX().handle(world.drainEcoEvents());
-    if (const auto events = world.drainHomeEvents(); true) {
+    {
+        const auto events = world.drainHomeEvents();
         overlay->ecoFX().handle(events);
         if (!showcase && !events.empty())
             recordHome(events);

@@ -121,6 +121,8 @@ public:
     void saveRoster();
 
     bool soundsAllowed() const;
+    // Timed spectacles are allowed: "events.epic" is on unless it holds false.
+    bool epicEvents() const;
 
     // ---- State ----
     SpriteLibrary::SpeciesByID species;

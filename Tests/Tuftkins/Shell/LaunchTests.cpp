@@ -178,6 +178,23 @@ TEST(SaveMoss, WritesTheHomeValuesAndSkipsAMailboxJSONCannotHold)
     EXPECT_EQ(desk.defaults.number("moss.v1"), 50);
 }
 
+TEST(Settings, SoundsNeedTheirSettingAndEpicEventsAreOnUnlessSwitchedOff)
+{
+    Desk desk;
+    auto app = desk.launch();
+    EXPECT_FALSE(app->soundsAllowed());
+    desk.defaults.set("sounds.enabled", true);
+    EXPECT_TRUE(app->soundsAllowed());
+    app->paused = true;
+    EXPECT_FALSE(app->soundsAllowed());
+
+    EXPECT_TRUE(app->epicEvents());
+    desk.defaults.set("events.epic", "no");
+    EXPECT_TRUE(app->epicEvents());
+    desk.defaults.set("events.epic", false);
+    EXPECT_FALSE(app->epicEvents());
+}
+
 TEST(RecordHome, CountsTheFourKindsOfHomeEvents)
 {
     Desk desk;
