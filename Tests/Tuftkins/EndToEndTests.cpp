@@ -88,7 +88,7 @@ int waitFor(pid_t pid, double seconds)
     return -1;
 }
 
-TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRosterIsSavedAtTermination)
+TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
 {
     Home home;
     const pid_t pid = start(home, {"--spawn", "kindlet,flurrie"}, {"QT_QPA_PLATFORM=offscreen", "TUFTKINS_PERF=1"});
@@ -103,8 +103,27 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRosterIsSavedAtTermination)
     EXPECT_EQ(defaults.at("roster"), (nlohmann::json{"kindlet", "flurrie"}));
     EXPECT_TRUE(defaults.at("grove.v1").is_object());
     EXPECT_TRUE(defaults.at("bonsai.v1").is_object());
+    // The moss is saved every 30 s while running: within 5 s only the
+    // termination can have saved it.
     EXPECT_TRUE(defaults.at("moss.v1").is_number());
     EXPECT_EQ(slurp(home.path / "stdout.txt").find("[perf] cpu"), std::string::npos);  // under 10 s: no report yet
+}
+
+TEST(EndToEnd, AnInterruptSavesTheRecordsToo)
+{
+    Home home;
+    const pid_t pid = start(home, {}, {"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_GT(pid, 0);
+    // The roster is stored once the launch is through, signal handling included.
+    const fs::path file = home.path / "config" / "tuftkins" / "defaults.json";
+    for (int i = 0; i < 300 && !fs::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(file)) << slurp(home.path / "stderr.txt");
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
+    const auto defaults = nlohmann::json::parse(slurp(home.path / "config" / "tuftkins" / "defaults.json"));
+    EXPECT_EQ(defaults.at("roster"), (nlohmann::json{"kindlet", "flurrie", "dandelet"}));
+    EXPECT_TRUE(defaults.at("moss.v1").is_number());
 }
 
 TEST(EndToEnd, WithoutADisplayItSaysSoInOneLineAndFails)
