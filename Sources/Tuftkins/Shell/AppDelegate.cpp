@@ -9,6 +9,7 @@
 #include "Shell/Records.h"
 #include "Shell/Roster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 #include <set>
@@ -115,10 +116,11 @@ void AppDelegate::restoreWorld()
     const auto grove = Records::read<Grove>(d, groveKey, Records::decodeGrove, log);
     world.loadGrove(std::make_shared<Grove>(grove.value_or(Grove{})));
 
-    world.mossMinutes = d.number(mossKey).value_or(45);
-    world.mossCare = d.number("moss.care").value_or(1.0);
+    // Values with a range in the model are kept inside it.
+    world.mossMinutes = std::clamp(d.number(mossKey).value_or(45), 0.0, World::mossMax);
+    world.mossCare = std::clamp(d.number("moss.care").value_or(1.0), 0.0, 1.0);
     world.houseDaisies = d.integer("house.daisies").value_or(0);
-    world.pantry = d.integer("house.pantry").value_or(0);
+    world.pantry = std::clamp<std::int64_t>(d.integer("house.pantry").value_or(0), 0, World::pantryMax);
     world.homeCare = d.integer("house.care").value_or(0);
     if (const auto barrel = d.number("house.barrel"))
         world.rainBarrel = *barrel;
@@ -128,7 +130,7 @@ void AppDelegate::restoreWorld()
         world.setSeedTinSaved(*seeds);
     world.porchLeaves = d.number("house.leaves").value_or(0);
     world.roofSnow = d.number("house.snow").value_or(0);
-    world.fireflyJar = d.integer("house.jar").value_or(0);
+    world.fireflyJar = std::clamp<std::int64_t>(d.integer("house.jar").value_or(0), 0, World::jarMax);
     if (const auto mail = Records::read<std::vector<Postcard>>(d, "house.mail", decodeArray<Postcard>, log))
         world.mailbox = *mail;
     if (const auto flags = Records::read<std::vector<WinFlag>>(d, "winFlags.v1", decodeArray<WinFlag>, log))

@@ -56,6 +56,15 @@ TEST(Launch, RestoresTheStoredValuesLeniently)
     Desk left;
     left.defaults.set("nursery.side", -1);
     EXPECT_EQ(left.launch()->world.nurserySide(), -1);
+
+    // Values the model keeps in a range are brought into it.
+    Desk wild;
+    wild.defaults.set({{"moss.v1", 1e9}, {"moss.care", -2}, {"house.pantry", 99}, {"house.jar", -1}});
+    const auto clamped = wild.launch();
+    EXPECT_EQ(clamped->world.mossMinutes, World::mossMax);
+    EXPECT_EQ(clamped->world.mossCare, 0);
+    EXPECT_EQ(clamped->world.pantry, World::pantryMax);
+    EXPECT_EQ(clamped->world.fireflyJar, 0);
 }
 
 TEST(Launch, AGroveOfTheWrongShapeIsKeptAsideBeforeAFreshOneIsSaved)
