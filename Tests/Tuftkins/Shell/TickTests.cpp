@@ -315,4 +315,24 @@ TEST(Tick, SavesMossEveryHalfMinuteAndBonsaiWhenChanged)
     EXPECT_EQ(rig.desk.defaults.find("bonsai.v1")->at("trees").size(), 1u);
 }
 
+TEST(Housekeeping, SavesTheGroveTheBookAndTheBondsOnceAMinute)
+{
+    Desk desk;
+    auto bonds = std::make_unique<CountingBonds>();
+    CountingBonds* counted = bonds.get();
+    AppServices services;
+    services.bonds = std::move(bonds);
+    desk.clocks.mediaNow = 1018.5;
+    auto app = desk.launch(std::move(services));
+    desk.clocks.advance(1);  // 1019.5: no gate
+    app->tick();
+    EXPECT_FALSE(desk.defaults.contains("grove.v1"));
+    EXPECT_EQ(counted->saves, 0);
+    desk.clocks.advance(1);  // 1020.5: the minute gate
+    app->tick();
+    EXPECT_TRUE(desk.defaults.contains("grove.v1"));
+    EXPECT_TRUE(desk.defaults.contains("bonsai.v1"));
+    EXPECT_EQ(counted->saves, 1);
+}
+
 }  // namespace
