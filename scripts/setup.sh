@@ -8,6 +8,9 @@ TUFTKINS_PACKAGES=(
     nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
+    libxcb1-dev libxcb-screensaver0-dev
+    tzdata
+    xvfb time
     python3
 )
 

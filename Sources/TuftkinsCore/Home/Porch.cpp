@@ -5,6 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <string>
+#include <system_error>
+#include <vector>
 #include <cmath>
 #include <utility>
 
@@ -185,14 +189,84 @@ std::optional<Vec2> World::patchSpot(std::int64_t) const
     return std::nullopt;
 }
 
-// seam(home): no text form until the patch's record is built.
-std::string World::patchSaved() const
+namespace {
+
+// The shortest decimal text that reads back to the same number, with ".0"
+// on whole values ("1.0", "0.5", "1e-05").
+std::string shortest(double value)
 {
-    return {};
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, ec == std::errc() ? end : buffer);
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return text;
 }
 
-// seam(home): keeps the plots until the patch's record is built.
-void World::setPatchSaved(std::string_view) {}
+// The whole piece as a finite decimal number, or nothing.
+std::optional<double> wholeNumber(std::string_view text)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// `text` cut at `separator`, empty pieces kept or dropped.
+std::vector<std::string_view> pieces(std::string_view text, char separator, bool keepEmpty)
+{
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = text.find(separator, start);
+        const std::string_view piece = text.substr(start, at == std::string_view::npos ? text.npos : at - start);
+        if (keepEmpty || !piece.empty())
+            out.push_back(piece);
+        if (at == std::string_view::npos)
+            return out;
+        start = at + 1;
+    }
+}
+
+}  // namespace
+
+std::string World::patchSaved() const
+{
+    std::string text;
+    for (std::size_t i = 0; i < vegPatch.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        const PatchPlot& plot = vegPatch[i];
+        if (!plot.crop) {
+            text += '-';
+            continue;
+        }
+        text += rawValue(*plot.crop);
+        text += ':' + shortest(plot.growth) + ':' + shortest(plot.water);
+    }
+    return text;
+}
+
+void World::setPatchSaved(std::string_view text)
+{
+    const auto entries = pieces(text, ',', true);
+    for (std::size_t i = 0; i < vegPatch.size(); ++i) {
+        PatchPlot plot;  // empty unless the piece reads completely
+        if (i < entries.size()) {
+            const auto parts = pieces(entries[i], ':', false);
+            if (parts.size() == 3) {
+                const auto crop = parseCrop(parts[0]);
+                const auto growth = wholeNumber(parts[1]);
+                const auto water = wholeNumber(parts[2]);
+                const auto unit = [](double v) { return v <= 0 ? 0.0 : std::min(v, 1.0); };
+                if (crop && growth && water)
+                    plot = PatchPlot{*crop, unit(*growth), unit(*water)};
+            }
+        }
+        vegPatch[i] = plot;
+    }
+}
 
 // seam(home): nothing is sown until the patch is built.
 bool World::sowPatchNow(bool)

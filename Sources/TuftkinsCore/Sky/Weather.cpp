@@ -182,11 +182,33 @@ std::optional<PatchPlot::Crop> World::newFriendCrop() const
     return std::nullopt;
 }
 
-// seam(sky): nothing to write until the seed tin is built.
 std::string World::seedTinSaved() const
 {
-    return {};
+    std::string text;
+    for (std::size_t i = 0; i < seedTin.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += rawValue(seedTin[i]);
+    }
+    return text;
 }
 
-// seam(sky): nothing to read until the seed tin is built.
-void World::setSeedTinSaved(const std::string&) {}
+void World::setSeedTinSaved(const std::string& text)
+{
+    // The home crops always lead the tin; the friends' crops follow in the
+    // stored order, repeats kept.
+    std::vector<PatchPlot::Crop> tin(PatchPlot::homeCrops.begin(), PatchPlot::homeCrops.end());
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::size_t end = comma == std::string::npos ? text.size() : comma;
+        if (const auto crop = parseCrop(std::string_view(text).substr(start, end - start)))
+            if (std::find(PatchPlot::homeCrops.begin(), PatchPlot::homeCrops.end(), *crop) ==
+                PatchPlot::homeCrops.end())
+                tin.push_back(*crop);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    seedTin = std::move(tin);
+}

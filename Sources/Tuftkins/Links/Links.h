@@ -1,0 +1,24 @@
+#pragma once
+// The links to a phone and to a second screen, as far as the shell uses them.
+// Until they are built the base class is the null object: no doorway, nobody
+// crosses.
+
+#include "Engine/World.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Links {
+public:
+    // Species ids away on the phone and on the linked screen.
+    static constexpr const char* phoneAwayKey = "phonelink.onPhone";
+    static constexpr const char* bridgeAwayKey = "bridge.away";
+
+    virtual ~Links() = default;
+    // Opens or closes the doorway on the first screen.
+    virtual void updateDoor() {}
+    // Hands a creature that walked out through the doorway to the linked screen.
+    virtual void crossOut(const std::shared_ptr<Creature>&) {}
+    virtual void ferryCrossedOut(const std::vector<std::string>& /*riders*/, double /*yFrac*/) {}
+};

@@ -1,0 +1,104 @@
+#pragma once
+// The host-sensing services the shell reads. Until they are built the base
+// classes are the null objects: no windows, no menu bars, no icons, no
+// controls, no text lines, no battery.
+
+#include "Engine/World.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+// A window of the front application as the host's window list gives it, in
+// top-left coordinates.
+struct HostWindow {
+    std::optional<std::int64_t> number;
+    std::int64_t layer = 0;
+    std::int64_t ownerPID = 0;
+    std::optional<Rect> bounds;  // x, y from the top-left, y down
+    bool operator==(const HostWindow&) const = default;
+};
+
+class WindowTracker {
+public:
+    virtual ~WindowTracker() = default;
+    // On-screen windows front to back, frames in model coordinates.
+    virtual std::vector<WindowInfo> snapshot() { return {}; }
+    virtual bool fullScreenSpace() const { return false; }
+    // Set by every snapshot: the system screenshot tool is on screen.
+    virtual bool screenshotToolVisible() const { return false; }
+    // The front application's process id; nothing when there is none.
+    virtual std::optional<std::int64_t> frontmostPID() const { return std::nullopt; }
+    // The host's on-screen windows, without desktop elements, front to back.
+    virtual std::optional<std::vector<HostWindow>> windowList() const { return std::nullopt; }
+};
+
+class MenuBarSense {
+public:
+    virtual ~MenuBarSense() = default;
+    // One entry per screen, in screen order; absent when not sensed.
+    virtual std::vector<std::optional<MenuBar>> bars(std::size_t screenCount)
+    {
+        return std::vector<std::optional<MenuBar>>(screenCount);
+    }
+};
+
+class DesktopIcons {
+public:
+    virtual ~DesktopIcons() = default;
+    virtual void updateVisibility(const std::vector<WindowInfo>&) {}
+    virtual std::vector<Surface> surfaces(const std::set<std::int64_t>& /*excluding*/) { return {}; }
+};
+
+class AppControls {
+public:
+    virtual ~AppControls() = default;
+    // The front app's buttons and fields as surfaces.
+    virtual std::vector<Surface> surfaces(double /*now*/) { return {}; }
+};
+
+// Text lines recognised in windows, and highlight clips.
+class ScreenSense {
+public:
+    struct Recorded {
+        double width = 0;
+        double height = 0;
+        std::vector<WindowSpan> spans;
+    };
+    struct FrontWindow {
+        std::int64_t number = 0;
+        Rect frame;  // top-left origin, y down
+        bool operator==(const FrontWindow&) const = default;
+    };
+
+    virtual ~ScreenSense() = default;
+    // The last recognised lines of a window, with the size it had then.
+    virtual const Recorded* spans(std::int64_t /*windowID*/) const { return nullptr; }
+    virtual void tick(const std::function<std::optional<FrontWindow>()>& /*frontWindow*/) {}
+    virtual void clipTick() {}
+    virtual bool recording() const { return false; }
+    // Starts a clip: no frames yet, ends at `until`.
+    virtual void startClip(const std::string& /*name*/, double /*until*/) {}
+    // Screen capture was allowed (checked without asking).
+    virtual bool captureAllowed() const { return false; }
+};
+
+class SystemSignals {
+public:
+    struct Battery {
+        std::int64_t percent = 0;
+        bool charging = false;
+    };
+    virtual ~SystemSignals() = default;
+    // Nothing on machines without a battery.
+    virtual std::optional<Battery> battery() { return std::nullopt; }
+};
+
+class DockWatcher {
+public:
+    virtual ~DockWatcher() = default;
+};

@@ -1,0 +1,587 @@
+#include "Shell/AppDelegate.h"
+
+#include "Clocks.h"
+#include "Defaults.h"
+#include "Input.h"
+#include "Screens.h"
+#include "Shell/FrameRules.h"
+#include "Shell/FrameTimer.h"
+#include "Shell/Records.h"
+#include "Shell/Roster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+#include <set>
+
+using nlohmann::json;
+
+namespace {
+
+// A clock gate: true on a run whose media time, in whole seconds, is a
+// multiple of `period`.
+bool every(double now, std::int64_t period)
+{
+    return static_cast<std::int64_t>(std::floor(now)) % period == 0;
+}
+
+bool allFinite(const std::vector<Postcard>& cards)
+{
+    for (const auto& c : cards)
+        if (!std::isfinite(c.at))
+            return false;
+    return true;
+}
+
+bool allFinite(const std::vector<WinFlag>& flags)
+{
+    for (const auto& f : flags)
+        if (!std::isfinite(f.offset))
+            return false;
+    return true;
+}
+
+template <class T>
+std::optional<std::vector<T>> decodeArray(const json& j)
+{
+    if (!j.is_array())
+        return std::nullopt;
+    return j.get<std::vector<T>>();  // throws on a wrong member type
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(AppHost host, AppServices s)
+    : host_(std::move(host)), world(host_.seed), lastTick(host_.clocks.media()),
+      perf(host_.perfEnabled, host_.clocks.media(), host_.cpuSeconds, host_.print),
+      lastHousekeeping(host_.clocks.media()), launchTime(host_.clocks.media()), services(std::move(s))
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+std::pair<std::string, std::string> AppDelegate::noSpeciesAlert()
+{
+    const auto user = SpriteLibrary::userFolder();
+    return {"No Tuftkin sprites found", "Expected sprite sheets in the app's Species folder or " +
+                                            (user ? user->string() : std::string("Tuftkins/Species")) + "."};
+}
+
+AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
+{
+    // The model's fixed feature switches.
+    world.gardenInMoss = true;
+    world.setTopCornerPerches(true);
+    world.dayFollowsClaude = true;
+    world.crittersOn = true;
+    world.villageOn = false;
+    world.railsOn = false;
+    world.edgeVines = false;
+    world.rotateGrove = true;
+
+    species = host_.loadSpecies ? host_.loadSpecies() : SpriteLibrary::SpeciesByID{};
+    if (species.empty())
+        return Launched::noSpecies;
+
+    overlay = services.makeOverlay ? services.makeOverlay(world, species) : std::make_unique<OverlayController>();
+    refreshEnvironment();
+    restoreWorld();
+    restoreRoster();
+    // The companion wiring runs here: bonds into the world, the local pages,
+    // the links, the weather and the hot key. The control server starts here.
+    services.menu->setUp();
+    schedule(60);
+    return Launched::running;
+}
+
+void AppDelegate::screensChanged()
+{
+    if (!overlay)
+        return;
+    overlay->rebuildScreens();
+    refreshEnvironment();
+}
+
+void AppDelegate::workspaceChanged()
+{
+    if (overlay)
+        refreshEnvironment();
+}
+
+void AppDelegate::restoreWorld()
+{
+    Defaults& d = host_.defaults;
+    const auto log = host_.log;
+
+    const auto grove = Records::read<Grove>(d, groveKey, Records::decodeGrove, log);
+    world.loadGrove(std::make_shared<Grove>(grove.value_or(Grove{})));
+
+    // Values with a range in the model are kept inside it.
+    world.mossMinutes = std::clamp(d.number(mossKey).value_or(45), 0.0, World::mossMax);
+    world.mossCare = std::clamp(d.number("moss.care").value_or(1.0), 0.0, 1.0);
+    world.houseDaisies = d.integer("house.daisies").value_or(0);
+    world.pantry = std::clamp<std::int64_t>(d.integer("house.pantry").value_or(0), 0, World::pantryMax);
+    world.homeCare = d.integer("house.care").value_or(0);
+    if (const auto barrel = d.number("house.barrel"))
+        world.rainBarrel = *barrel;
+    if (const auto patch = d.string("house.patch"))
+        world.setPatchSaved(*patch);
+    if (const auto seeds = d.string("house.seeds"))
+        world.setSeedTinSaved(*seeds);
+    world.porchLeaves = d.number("house.leaves").value_or(0);
+    world.roofSnow = d.number("house.snow").value_or(0);
+    world.fireflyJar = std::clamp<std::int64_t>(d.integer("house.jar").value_or(0), 0, World::jarMax);
+    if (const auto mail = Records::read<std::vector<Postcard>>(d, "house.mail", decodeArray<Postcard>, log))
+        world.mailbox = *mail;
+    if (const auto flags = Records::read<std::vector<WinFlag>>(d, "winFlags.v1", decodeArray<WinFlag>, log))
+        world.loadWinFlags(*flags);
+    world.houseDaisiesDay = d.integer("house.daisiesDay").value_or(0);
+
+    const auto sprite = host_.houseSprite;
+    world.refitHouses([sprite](const House& h) { return FrameRules::houseFit(h, sprite); });
+
+    const double side = d.number("nursery.side").value_or(1);
+    world.setNurserySide(side == 0 || !std::isfinite(side) ? 1 : side);
+
+    const auto book = Records::read<BonsaiBook>(d, bonsaiKey, Records::decodeBonsaiBook, log);
+    world.loadBonsai(book.value_or(BonsaiBook{}));
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    // Everything the running system saves now and then is saved once more,
+    // so a quit between two periodic saves loses nothing.
+    if (!overlay)
+        return;  // never launched: nothing was restored, nothing to save
+    saveGrove();
+    saveMoss();
+    saveBonsai();
+    saveRoster();
+    services.bonds->save();
+}
+
+// ---- Frame pipeline ----
+
+void AppDelegate::schedule(double rate)
+{
+    if (rate == currentRate)
+        return;
+    currentRate = rate;
+    if (timer_)
+        timer_->start(1.0 / rate, 0.2 / rate);
+}
+
+bool AppDelegate::soundsAllowed() const
+{
+    return host_.defaults.boolean("sounds.enabled").value_or(false) && !services.focus->inFocusPeriod() &&
+           !presence.hidden && !paused;
+}
+
+bool AppDelegate::epicEvents() const
+{
+    return host_.defaults.boolean("events.epic").value_or(true);
+}
+
+void AppDelegate::requestClip(const std::string& name, double seconds, bool& requested)
+{
+    if (requested)
+        return;
+    if (!host_.defaults.boolean("sense.clips").value_or(false) || !services.sense->captureAllowed() ||
+        services.sense->recording())
+        return;
+    requested = true;
+    services.sense->startClip(name, host_.clocks.media() + seconds);
+}
+
+void AppDelegate::tick()
+{
+    const double now = host_.clocks.media();
+    const double dt = now - lastTick;
+    lastTick = now;
+
+    if (now - lastHousekeeping >= 1) {
+        housekeeping(now - lastHousekeeping);
+        lastHousekeeping = now;
+    }
+
+    if (paused || presence.hidden) {
+        if (presence.hidden)
+            schedule(2);
+        return;
+    }
+
+    const double windowChangeAge = now - lastWindowChange;
+    if (now - lastWindowPoll >= FrameRules::refreshInterval(windowChangeAge, FrameRules::anyBusy(world)))
+        refreshEnvironment();
+
+    const PointerState pointer = host_.input.pointer();
+    world.cursor = pointer.position ? std::optional<Vec2>(Vec2{pointer.position->x, pointer.position->y})
+                                    : std::nullopt;
+    world.wallClock = host_.clocks.wall();
+    world.utcOffset = host_.clocks.utcOffset(world.wallClock);
+
+    const bool chord = pointer.control && pointer.option && !pointer.shift && !pointer.command && !pointer.button &&
+                       !paused && !manuallyHidden;
+    if (chord && !liftKeysSince)
+        liftKeysSince = now;
+    if (!chord)
+        liftKeysSince.reset();
+    if (chord && now - *liftKeysSince >= 0.5) {
+        world.setLift(world.cursor);
+        schedule(60);
+    } else if (world.lift) {
+        world.setLift(std::nullopt);
+        schedule(60);
+    }
+
+    world.step(dt);
+
+    const bool showcase = services.showcase->running();
+    const double date = world.wallClock;
+    DayLog& dayLog = *services.dayLog;
+    SpectacleRenderer& fx = overlay->fx();
+    bool clipRequested = false;
+
+    {
+        const auto events = world.drainEvents();
+        services.bonds->track(events);
+        overlay->handle(events);
+    }
+    {
+        const auto events = world.drainGroveEvents();
+        fx.handle(events);
+        bool save = false;
+        for (const GroveEvent& e : events) {
+            if (!showcase) {
+                if (e.as<GroveEvent::Fed>())
+                    dayLog.add([](DayLogDay& d) { d.tasks += 1; }, date);
+                if (e.as<GroveEvent::HouseAdded>()) {
+                    dayLog.add([](DayLogDay& d) { d.houses += 1; }, date);
+                    if (soundsAllowed())
+                        services.sounds->play(GardenSounds::Cue::house);
+                }
+            }
+            if (e.as<GroveEvent::Fed>() || e.as<GroveEvent::Planted>() || e.as<GroveEvent::Wish>() ||
+                e.as<GroveEvent::HouseAdded>() || e.as<GroveEvent::CornerCleared>())
+                save = true;
+        }
+        if (save)
+            saveGrove();
+    }
+    fx.handle(world.drainSpectacleEvents());
+    overlay->handleClaude(world.drainClaudeEvents());
+    if (const auto events = world.drainBonsaiEvents(); !events.empty()) {
+        overlay->bonsaiFX().handle(events);
+        bonsaiDirty = true;
+        if (soundsAllowed())
+            for (const BonsaiEvent& e : events) {
+                if (e.as<BonsaiEvent::Sprouted>())
+                    services.sounds->play(GardenSounds::Cue::sprout);
+                else if (e.as<BonsaiEvent::Milestone>())
+                    services.sounds->play(GardenSounds::Cue::milestone);
+                else if (const auto* g = e.as<BonsaiEvent::Grew>()) {
+                    if (g->part == "bloom")
+                        services.sounds->play(GardenSounds::Cue::bloom);
+                    else if (g->part == "fruit")
+                        services.sounds->play(GardenSounds::Cue::fruit);
+                }
+            }
+        if (!showcase) {
+            std::map<std::string, std::int64_t> leaves;
+            std::int64_t total = 0;
+            for (const BonsaiEvent& e : events)
+                if (const auto* g = e.as<BonsaiEvent::Grew>(); g && g->part == "leaf") {
+                    ++leaves[g->project];
+                    ++total;
+                }
+            if (total >= 1)
+                dayLog.add(
+                    [&](DayLogDay& d) {
+                        d.edits += total;
+                        if (!d.projects)
+                            d.projects.emplace();
+                        for (const auto& [project, n] : leaves)
+                            (*d.projects)[project] += n;
+                    },
+                    date);
+        }
+    }
+    fx.handle(world.drainBuildEvents());
+    fx.handle(world.drainTerrainEvents());
+    {
+        const auto events = world.drainExpeditionEvents();
+        fx.handle(events);
+        for (const ExpeditionEvent& e : events)
+            if (const auto* started = e.as<ExpeditionEvent::Started>())
+                requestClip(started->goal.as<ExpeditionGoal::Summit>() ? "Summit" : "Treasure run", 26,
+                            clipRequested);
+    }
+    {
+        const auto events = world.drainTeamEvents();
+        fx.handle(events);
+        for (const TeamEvent& e : events)
+            if (e.as<TeamEvent::BoostStarted>())
+                requestClip("Boost", 12, clipRequested);
+    }
+    {
+        const auto moss = world.drainMossEvents();
+        const auto sprouts = world.drainSproutEvents();
+        fx.handle(moss);
+        fx.handle(sprouts);
+        services.scrapbook->record(sprouts, moss, dayLog);
+    }
+    fx.handle(world.drainGardenEvents());
+    overlay->ecoFX().handle(world.drainEcoEvents());
+    {
+        const auto events = world.drainHomeEvents();
+        overlay->ecoFX().handle(events);
+        if (!showcase && !events.empty())
+            recordHome(events);
+    }
+
+    updateTyping();
+    fx.handle(world.drainPlanEvents());
+
+    services.sense->tick([this] { return frontWindowForSense(); });
+    services.sense->clipTick();
+    watchTheMac();
+
+    if (const double t = host_.clocks.media(); t - lastMossSave > 30) {
+        lastMossSave = t;
+        saveMoss();
+    }
+    if (const double t = host_.clocks.media(); t - lastDoorCheck > 5) {
+        lastDoorCheck = t;
+        services.links->updateDoor();
+    }
+    for (const auto& c : world.creaturesPastDoor())
+        services.links->crossOut(c);
+    {
+        const auto events = world.drainMerchantEvents();
+        fx.handle(events);
+        for (const MerchantEvent& e : events)
+            if (e.as<MerchantEvent::Sold>()) {
+                saveGrove();
+                services.menu->rebuildMenu();
+                break;
+            }
+    }
+    {
+        const auto events = world.drainAdventureEvents();
+        fx.handle(events);
+        std::int64_t gems = 0;
+        for (const AdventureEvent& e : events) {
+            if (const auto* f = e.as<AdventureEvent::FerryCrossed>())
+                services.links->ferryCrossedOut(f->riders, f->yFrac);
+            if (e.as<AdventureEvent::GemFound>())
+                ++gems;
+        }
+        if (gems > 0) {
+            saveGrove();
+            services.menu->rebuildMenu();
+            if (soundsAllowed())
+                services.sounds->play(GardenSounds::Cue::gem);
+            if (!showcase)
+                dayLog.add([gems](DayLogDay& d) { d.gems += gems; }, date);
+        }
+    }
+    overlay->render();
+    overlay->updateClickThrough();
+    perf.tick(now, currentRate);
+
+    FrameRules::RateInputs in;
+    in.windowChangeAge = windowChangeAge;
+    in.dragging = overlay->dragging();
+    in.desired = world.desiredTickRate();
+    in.bubbles = overlay->showsBubbles();
+    in.fastScene = FrameRules::fastScene(world) || showcase;
+    in.propsOrBalloons = overlay->showsProps() || overlay->showsBalloons();
+    in.away = presence.isAway;
+    in.lowPower = lowPower;
+    schedule(FrameRules::nextRate(in));
+}
+
+void AppDelegate::refreshEnvironment()
+{
+    const double now = host_.clocks.media();
+    lastWindowPoll = now;
+    Defaults& d = host_.defaults;
+
+    std::vector<WindowInfo> windows = services.windows->snapshot();
+    if (d.boolean("sense.text").value_or(false))
+        FrameRules::applyRecognisedLines(windows, [this](std::int64_t id) { return services.sense->spans(id); });
+
+    std::map<std::int64_t, Rect> signature;
+    for (const WindowInfo& w : windows)
+        signature[w.id] = w.frame;
+    if (signature != lastWindowSignature) {
+        if (FrameRules::windowUnderCreatureChanged(lastWindowSignature, signature, world))
+            lastWindowChange = now;
+        lastWindowSignature = std::move(signature);
+    }
+
+    std::vector<Surface> icons;
+    if (d.boolean("icons.enabled").value_or(false)) {
+        services.icons->updateVisibility(windows);
+        icons = services.icons->surfaces(overlay ? overlay->liftedIcons() : std::set<std::int64_t>{});
+    }
+    const auto controls = services.controls->surfaces(now);
+    icons.insert(icons.end(), controls.begin(), controls.end());
+    if (!icons.empty() || !world.iconSurfaces.empty())
+        world.iconSurfaces = std::move(icons);
+
+    const std::vector<ScreenInfo> hostScreens = host_.screens.screens();
+    const bool compact = services.windows->fullScreenSpace() || host_.clocks.media() < compactPreviewUntil;
+    std::vector<Rect> screens;
+    std::vector<std::optional<MenuBar>> bars;
+    if (compact) {
+        world.setNotchHome(FrameRules::cornerHome(hostScreens));
+        for (const ScreenInfo& s : hostScreens)
+            screens.push_back(Rect{s.frame.x, s.frame.y, s.frame.w, s.frame.h - s.topInset});
+    } else {
+        world.setNotchHome(FrameRules::notchHome(hostScreens));
+        for (const ScreenInfo& s : hostScreens)
+            screens.push_back(FrameRules::toRect(s.visible));
+        bars = services.menuBars->bars(screens.size());
+    }
+    world.setEnvironment(screens, windows, bars);
+    if (compact != world.compact()) {
+        world.setCompact(compact);
+        schedule(60);
+    }
+}
+
+std::optional<ScreenSense::FrontWindow> AppDelegate::frontWindowForSense()
+{
+    if (!host_.defaults.boolean("sense.text").value_or(false))
+        return std::nullopt;
+    const auto pid = services.windows->frontmostPID();
+    if (!pid || *pid == static_cast<std::int64_t>(::getpid()))
+        return std::nullopt;
+    const auto list = services.windows->windowList();
+    if (!list)
+        return std::nullopt;
+    return FrameRules::pickFrontWindow(*list, *pid);
+}
+
+void AppDelegate::housekeeping(double)
+{
+    // Only the saving duties run here so far; the rest of the once-a-second
+    // work joins with the features it drives.
+    const double now = host_.clocks.media();
+    if (bonsaiDirty || every(now, 60))
+        saveBonsai();
+    if (every(now, 60)) {
+        const double reference = world.wallClock - 978307200;  // 1 January 2001 UTC
+        world.checkWishwillow(static_cast<std::int64_t>(std::floor(reference / 86400)));
+        saveGrove();
+        services.bonds->save();
+    }
+}
+
+void AppDelegate::updateTyping()
+{
+    const double now = host_.clocks.media();
+    if (now - typing.lastCheck < 0.25)
+        return;  // the key state is read only when the watch looks at it
+    typing.update(now, host_.input.secondsSinceKeyPress(now), world);
+}
+
+void AppDelegate::watchTheMac()
+{
+    if (machine.screenshot(services.windows->screenshotToolVisible(), world))
+        schedule(60);
+    machine.battery(
+        host_.clocks.media(),
+        [this]() -> std::optional<MachineWatch::Battery> {
+            const auto b = services.signals->battery();
+            if (!b)
+                return std::nullopt;
+            return MachineWatch::Battery{b->percent, b->charging};
+        },
+        world);
+}
+
+// ---- Records ----
+
+void AppDelegate::saveGrove()
+{
+    try {
+        host_.defaults.set(groveKey, Records::encodeGrove(*world.grove));
+    } catch (const json::exception&) {
+        // A number JSON cannot hold: the stored grove stays.
+    }
+}
+
+void AppDelegate::saveMoss()
+{
+    std::vector<std::pair<std::string, json>> values{
+        {mossKey, world.mossMinutes},       {"moss.care", world.mossCare},
+        {"house.daisies", world.houseDaisies}, {"house.pantry", world.pantry},
+        {"house.care", world.homeCare},     {"house.barrel", world.rainBarrel},
+        {"house.patch", world.patchSaved()}, {"house.seeds", world.seedTinSaved()},
+        {"house.leaves", world.porchLeaves}, {"house.snow", world.roofSnow},
+        {"house.jar", world.fireflyJar}};
+    if (allFinite(world.mailbox))
+        values.emplace_back("house.mail", json(world.mailbox));
+    if (allFinite(world.winFlags))
+        values.emplace_back("winFlags.v1", json(world.winFlags));
+    values.emplace_back("house.daisiesDay", world.houseDaisiesDay);
+    host_.defaults.set(std::move(values));
+}
+
+void AppDelegate::saveBonsai()
+{
+    try {
+        host_.defaults.set(bonsaiKey, Records::encodeBonsaiBook(world.bonsaiBook));
+    } catch (const json::exception&) {
+        // The stored book stays; the next change or minute tries again.
+    }
+    bonsaiDirty = false;
+}
+
+void AppDelegate::recordHome(const std::vector<HomeEvent>& events)
+{
+    std::int64_t harvests = 0, birds = 0, suppers = 0, lanterns = 0;
+    for (const HomeEvent& e : events) {
+        harvests += e.as<HomeEvent::Harvested>() != nullptr;
+        birds += e.as<HomeEvent::BirdLanded>() != nullptr;
+        suppers += e.as<HomeEvent::Supper>() != nullptr;
+        lanterns += e.as<HomeEvent::LanternHung>() != nullptr;
+    }
+    if (harvests + birds + suppers + lanterns < 1)
+        return;
+    services.dayLog->add(
+        [=](DayLogDay& d) {
+            d.harvests = d.harvests.value_or(0) + harvests;
+            d.birds = d.birds.value_or(0) + birds;
+            d.suppers = d.suppers.value_or(0) + suppers;
+            d.lanterns = d.lanterns.value_or(0) + lanterns;
+        },
+        host_.clocks.wall());
+}
+
+void AppDelegate::restoreRoster()
+{
+    Defaults& d = host_.defaults;
+    const std::vector<std::string> requested =
+        Roster::spawnArgument(host_.arguments).value_or(d.strings(rosterKey).value_or(std::vector<std::string>{}));
+    std::set<std::string> loaded;
+    for (const auto& [id, s] : species)
+        loaded.insert(id);
+    const auto ids = Roster::toBringOut(requested, loaded,
+                                        d.strings(Links::phoneAwayKey).value_or(std::vector<std::string>{}),
+                                        d.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}));
+    for (const auto& id : ids)
+        world.spawn(species.at(id).info, std::nullopt);
+    saveRoster();
+}
+
+void AppDelegate::saveRoster()
+{
+    json roster = json::array();
+    for (const auto& c : world.creatures)
+        if (!guests.count(c->id))
+            roster.push_back(c->species.id);
+    host_.defaults.set(rosterKey, std::move(roster));
+}

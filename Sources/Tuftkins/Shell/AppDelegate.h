@@ -1,0 +1,166 @@
+#pragma once
+// The application's root object: it owns the World and every long-lived
+// service, turns them into a running system at launch, and runs the frame
+// pipeline (tick), the environment refresh, the saving of the persisted
+// records and the roster. Host services come in through AppHost, the other
+// subsystems' services through AppServices, so tests can stand in for both.
+
+#include "Engine/World.h"
+#include "Shell/Watches.h"
+#include "SpriteLibrary.h"
+
+#include "Companion/Companion.h"
+#include "Keepsakes/Keepsakes.h"
+#include "Links/Links.h"
+#include "Menu/StatusMenu.h"
+#include "Overlay/OverlayService.h"
+#include "Sensing/Sensing.h"
+#include "Showcase/Showcase.h"
+#include "Sound/GardenSounds.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Clocks;
+class Defaults;
+class FrameTimer;
+class InputSource;
+class ScreenSource;
+
+struct AppHost {
+    Defaults& defaults;
+    const Clocks& clocks;
+    InputSource& input;
+    ScreenSource& screens;
+    std::uint64_t seed = 0;
+    std::vector<std::string> arguments;
+    // "TUFTKINS_PERF" was exactly "1".
+    bool perfEnabled = false;
+    std::function<double()> cpuSeconds;
+    // Standard output lines (the performance report).
+    std::function<void(const std::string&)> print;
+    // Log lines (standard error).
+    std::function<void(const std::string&)> log;
+    std::function<SpriteLibrary::SpeciesByID()> loadSpecies;
+    // Width and height in pixels of a biome's unlit house sprite.
+    std::function<std::optional<Vec2>(std::string_view biome)> houseSprite;
+};
+
+struct AppServices {
+    std::function<std::unique_ptr<OverlayController>(World&, const SpriteLibrary::SpeciesByID&)> makeOverlay;
+    std::unique_ptr<WindowTracker> windows = std::make_unique<WindowTracker>();
+    std::unique_ptr<MenuBarSense> menuBars = std::make_unique<MenuBarSense>();
+    std::unique_ptr<DesktopIcons> icons = std::make_unique<DesktopIcons>();
+    std::unique_ptr<AppControls> controls = std::make_unique<AppControls>();
+    std::unique_ptr<ScreenSense> sense = std::make_unique<ScreenSense>();
+    std::unique_ptr<SystemSignals> signals = std::make_unique<SystemSignals>();
+    std::unique_ptr<DockWatcher> dock = std::make_unique<DockWatcher>();
+    std::unique_ptr<BondStore> bonds = std::make_unique<BondStore>();
+    std::unique_ptr<FocusTimer> focus = std::make_unique<FocusTimer>();
+    std::unique_ptr<FocusLogStore> focusLog = std::make_unique<FocusLogStore>();
+    std::unique_ptr<FocusGardenModel> garden = std::make_unique<FocusGardenModel>();
+    std::unique_ptr<MeetingWatcher> meetings = std::make_unique<MeetingWatcher>();
+    std::unique_ptr<CompanionAI> companion = std::make_unique<CompanionAI>();
+    std::unique_ptr<QuestStore> quests = std::make_unique<QuestStore>();
+    std::unique_ptr<DayLog> dayLog = std::make_unique<DayLog>();
+    std::unique_ptr<Scrapbook> scrapbook = std::make_unique<Scrapbook>();
+    std::unique_ptr<Links> links = std::make_unique<Links>();
+    std::unique_ptr<StatusMenu> menu = std::make_unique<StatusMenu>();
+    std::unique_ptr<GardenSounds> sounds = std::make_unique<GardenSounds>();
+    std::unique_ptr<Showcase> showcase = std::make_unique<Showcase>();
+};
+
+class AppDelegate {
+    // First, so that the fields below can be made from it.
+    AppHost host_;
+    FrameTimer* timer_ = nullptr;
+
+public:
+    AppDelegate(AppHost host, AppServices services);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // The frame timer the delegate schedules; set before launch.
+    void setTimer(FrameTimer* timer) { timer_ = timer; }
+
+    enum class Launched { running, noSpecies };
+    // The launch sequence. With no species pack nothing starts; the caller
+    // shows noSpeciesAlert() and ends the process.
+    Launched applicationDidFinishLaunching();
+    // Saves every record the running system saves periodically: the grove,
+    // the moss and home, the bonsai book, the roster and the bonds.
+    void applicationWillTerminate();
+    // The message and informative text of the alert shown without species.
+    static std::pair<std::string, std::string> noSpeciesAlert();
+
+    // ---- Frame pipeline ----
+    void schedule(double rate);
+    // Screens were added, removed or changed: new panels, then a refresh.
+    void screensChanged();
+    // The current workspace changed.
+    void workspaceChanged();
+    void tick();
+    void refreshEnvironment();
+    std::optional<ScreenSense::FrontWindow> frontWindowForSense();
+    void housekeeping(double elapsed);
+    void updateTyping();
+    void watchTheMac();
+
+    // ---- Records ----
+    void saveGrove();
+    void saveMoss();
+    void saveBonsai();
+    void recordHome(const std::vector<HomeEvent>& events);
+    void restoreRoster();
+    void saveRoster();
+
+    bool soundsAllowed() const;
+    // Timed spectacles are allowed: "events.epic" is on unless it holds false.
+    bool epicEvents() const;
+
+    // ---- State ----
+    SpriteLibrary::SpeciesByID species;
+    World world;
+    std::unique_ptr<OverlayController> overlay;
+    double currentRate = 0;
+    double lastTick;
+    double lastWindowPoll = 0;
+    double lastWindowChange = -10;
+    std::map<std::int64_t, Rect> lastWindowSignature;
+    bool paused = false;
+    PerfMonitor perf;
+    const std::string rosterKey = "roster";
+    double lastHousekeeping;
+    const std::string groveKey = "grove.v1";
+    const std::string bonsaiKey = "bonsai.v1";
+    bool bonsaiDirty = false;
+    struct Presence {
+        enum class Hidden { manual, call };
+        std::optional<Hidden> hidden;
+        bool isAway = false;
+    } presence;
+    bool manuallyHidden = false;
+    double compactPreviewUntil = 0;
+    std::map<std::int64_t, std::string> guests;
+    std::optional<double> liftKeysSince;
+    bool lowPower = false;
+    MachineWatch machine;
+    double lastDoorCheck = 0;
+    double launchTime;
+    TypingWatch typing;
+    const std::string mossKey = "moss.v1";
+    double lastMossSave = 0;
+    AppServices services;
+    // The loopback control server joins here (a std::unique_ptr<ControlServer>
+    // named `control`), created by the companion wiring at launch.
+
+private:
+    void restoreWorld();
+    void requestClip(const std::string& name, double seconds, bool& requested);
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The frame pipeline's decisions as plain functions: how often the
+// environment is refreshed, which window changes count, the next timer rate,
+// where the home under the menu bar goes, and which window the text sensing
+// reads.
+
+#include "Engine/World.h"
+#include "Screens.h"
+#include "Sensing/Sensing.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace FrameRules {
+
+inline constexpr double fastWindow = 0.6;  // seconds after a window change
+
+// Some creature stands on a window, is airborne or works at a window.
+bool anyBusy(const World& world);
+double refreshInterval(double windowChangeAge, bool busy);
+
+// Gives each window the text lines last recognised in it while its size is
+// within 2 points of the size it had then; other windows get none.
+void applyRecognisedLines(std::vector<WindowInfo>& windows,
+                          const std::function<const ScreenSense::Recorded*(std::int64_t)>& recorded);
+
+// True when a window some creature stands on appeared, disappeared, moved or
+// resized between the two signatures.
+bool windowUnderCreatureChanged(const std::map<std::int64_t, Rect>& before,
+                                const std::map<std::int64_t, Rect>& after, const World& world);
+
+struct RateInputs {
+    double windowChangeAge = 1e9;
+    bool dragging = false;
+    double desired = 12;      // World::desiredTickRate()
+    bool bubbles = false;
+    bool fastScene = false;   // spectacle, balls, ferry, merchant, showcase, grapple or glide
+    bool propsOrBalloons = false;
+    bool away = false;
+    bool lowPower = false;
+};
+double nextRate(const RateInputs& in);
+// The fast-scene test over the world (the showcase is added by the caller).
+bool fastScene(const World& world);
+
+Rect toRect(const ScreenRect& r);
+// The home under the notch, else 190 points centred on the first screen.
+std::optional<NotchHome> notchHome(const std::vector<ScreenInfo>& screens);
+// The home in the first screen's top-right corner, for compact mode.
+std::optional<NotchHome> cornerHome(const std::vector<ScreenInfo>& screens);
+
+// The front app's first on-screen window larger than 200 by 150 points.
+std::optional<ScreenSense::FrontWindow> pickFrontWindow(const std::vector<HostWindow>& windows,
+                                                        std::int64_t frontPID);
+
+// The drawn size and roof of a village house of a known biome, from the
+// width and height in pixels of its unlit sprite; absent for other biomes.
+std::optional<HouseFit> houseFit(const House& house,
+                                 const std::function<std::optional<Vec2>(std::string_view biome)>& spriteSize);
+
+}  // namespace FrameRules

@@ -1,0 +1,300 @@
+#include "Records.h"
+
+#include <cmath>
+#include <limits>
+
+using nlohmann::json;
+
+namespace {
+
+// Readers that accept exactly one JSON type; anything else rejects the record.
+struct Reject {};
+
+double number(const json& v)
+{
+    if (!v.is_number())
+        throw Reject{};
+    return v.get<double>();
+}
+
+std::int64_t integer(const json& v)
+{
+    if (v.is_number_integer() && !v.is_number_unsigned())
+        return v.get<std::int64_t>();
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX))
+        return static_cast<std::int64_t>(v.get<std::uint64_t>());
+    throw Reject{};
+}
+
+std::string text(const json& v)
+{
+    if (!v.is_string())
+        throw Reject{};
+    return v.get<std::string>();
+}
+
+bool boolean(const json& v)
+{
+    if (!v.is_boolean())
+        throw Reject{};
+    return v.get<bool>();
+}
+
+const json& required(const json& o, const char* key)
+{
+    const auto it = o.find(key);
+    if (it == o.end())
+        throw Reject{};
+    return *it;
+}
+
+// Null counts as absent where `nullIsAbsent`.
+const json* optional(const json& o, const char* key, bool nullIsAbsent = false)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || (nullIsAbsent && it->is_null()))
+        return nullptr;
+    return &*it;
+}
+
+void requireObject(const json& v)
+{
+    if (!v.is_object())
+        throw Reject{};
+}
+
+const json& requireArray(const json& v)
+{
+    if (!v.is_array())
+        throw Reject{};
+    return v;
+}
+
+// Writes a number, refusing what JSON cannot hold.
+json storable(double d)
+{
+    if (!std::isfinite(d))
+        throw json::other_error::create(555, "number is not finite", nullptr);
+    return d;
+}
+
+GrovePlant decodePlant(const json& j)
+{
+    requireObject(j);
+    GrovePlant p;
+    const auto kind = parseGroveKind(text(required(j, "kind")));
+    if (!kind)
+        throw Reject{};
+    p.kind = *kind;
+    p.x = number(required(j, "x"));
+    p.sparks = number(required(j, "sparks"));
+    p.berries = integer(required(j, "berries"));
+    p.lastWishDay = integer(required(j, "lastWishDay"));
+    p.golden = boolean(required(j, "golden"));
+    return p;
+}
+
+House decodeHouse(const json& j)
+{
+    requireObject(j);
+    House h;
+    h.biome = text(required(j, "biome"));
+    h.blocks = integer(required(j, "blocks"));
+    h.x = number(required(j, "x"));
+    h.w = number(required(j, "w"));
+    h.h = number(required(j, "h"));
+    if (const json* v = optional(j, "project"))
+        h.project = text(*v);
+    if (const json* v = optional(j, "day"))
+        h.day = text(*v);
+    if (const json* v = optional(j, "builtAt"))
+        h.builtAt = number(*v);
+    if (const json* v = optional(j, "owner"))
+        h.owner = text(*v);
+    if (const json* v = optional(j, "roofY"))
+        h.roofY = number(*v);
+    if (const json* v = optional(j, "roofHalfW"))
+        h.roofHalfW = number(*v);
+    return h;
+}
+
+}  // namespace
+
+json Records::encodeGrove(const Grove& g)
+{
+    json plants = json::array();
+    for (const GrovePlant& p : g.plants)
+        plants.push_back({{"kind", std::string(rawValue(p.kind))},
+                          {"x", storable(p.x)},
+                          {"sparks", storable(p.sparks)},
+                          {"berries", p.berries},
+                          {"lastWishDay", p.lastWishDay},
+                          {"golden", p.golden}});
+    json village = json::array();
+    for (const House& h : g.village) {
+        json o = {{"biome", h.biome}, {"blocks", h.blocks}, {"x", storable(h.x)}, {"w", storable(h.w)}, {"h", storable(h.h)}};
+        if (h.project)
+            o["project"] = *h.project;
+        if (h.day)
+            o["day"] = *h.day;
+        if (h.builtAt)
+            o["builtAt"] = storable(*h.builtAt);
+        if (h.owner)
+            o["owner"] = *h.owner;
+        if (h.roofY)
+            o["roofY"] = storable(*h.roofY);
+        if (h.roofHalfW)
+            o["roofHalfW"] = storable(*h.roofHalfW);
+        village.push_back(std::move(o));
+    }
+    json gems = json::object();
+    for (const auto& [kind, count] : g.gems)
+        gems[kind] = count;
+    json out = {{"plants", std::move(plants)}, {"tasks", g.tasks},           {"village", std::move(village)},
+                {"digCharges", g.digCharges},  {"gems", std::move(gems)},   {"todayTasks", g.todayTasks},
+                {"festivalDone", g.festivalDone}};
+    if (g.todayKey)
+        out["todayKey"] = *g.todayKey;
+    if (g.featured)
+        out["featured"] = *g.featured;
+    if (g.nextCornerChange)
+        out["nextCornerChange"] = storable(*g.nextCornerChange);
+    return out;
+}
+
+std::optional<Grove> Records::decodeGrove(const json& j)
+{
+    try {
+        requireObject(j);
+        Grove g;
+        if (const json* v = optional(j, "plants"))
+            for (const json& p : requireArray(*v))
+                g.plants.push_back(decodePlant(p));
+        if (const json* v = optional(j, "tasks"))
+            g.tasks = integer(*v);
+        if (const json* v = optional(j, "village"))
+            for (const json& h : requireArray(*v))
+                g.village.push_back(decodeHouse(h));
+        if (const json* v = optional(j, "digCharges"))
+            g.digCharges = integer(*v);
+        if (const json* v = optional(j, "gems")) {
+            requireObject(*v);
+            for (const auto& [kind, count] : v->items())
+                g.gems[kind] = integer(count);
+        }
+        if (const json* v = optional(j, "todayKey"))
+            g.todayKey = text(*v);
+        if (const json* v = optional(j, "todayTasks"))
+            g.todayTasks = integer(*v);
+        if (const json* v = optional(j, "festivalDone"))
+            g.festivalDone = boolean(*v);
+        if (const json* v = optional(j, "featured")) {
+            const std::int64_t f = integer(*v);
+            // -1 means corner mode with nothing shown; any other index must
+            // name a plant, since the grove indexes its plants with it.
+            if (f == -1 || (f >= 0 && f < static_cast<std::int64_t>(g.plants.size())))
+                g.featured = f;
+        }
+        if (const json* v = optional(j, "nextCornerChange"))
+            g.nextCornerChange = number(*v);
+        return g;
+    } catch (const Reject&) {
+        return std::nullopt;
+    }
+}
+
+json Records::encodeBonsaiBook(const BonsaiBook& book)
+{
+    json trees = json::array();
+    for (const Bonsai& t : book.trees) {
+        json branches = json::array();
+        for (const BonsaiBranch& b : t.branches)
+            branches.push_back({{"side", storable(b.side)}, {"edits", b.edits}, {"blooms", b.blooms}, {"fruit", b.fruit}});
+        json o = {{"project", t.project},
+                  {"seed", t.seed},
+                  {"species", std::string(rawValue(t.species))},
+                  {"form", std::string(rawValue(t.form))},
+                  {"pot", t.pot},
+                  {"branches", std::move(branches)},
+                  {"sessions", t.sessions},
+                  {"minutes", storable(t.minutes)},
+                  {"firstSeen", storable(t.firstSeen)},
+                  {"lastSeen", storable(t.lastSeen)},
+                  {"milestones", t.milestones},
+                  {"repoCommits", t.repoCommits}};
+        if (t.currentSession)
+            o["currentSession"] = *t.currentSession;
+        if (t.currentBranch)
+            o["currentBranch"] = *t.currentBranch;
+        if (t.repoSince)
+            o["repoSince"] = storable(*t.repoSince);
+        trees.push_back(std::move(o));
+    }
+    return json{{"trees", std::move(trees)}};
+}
+
+std::optional<BonsaiBook> Records::decodeBonsaiBook(const json& j)
+{
+    try {
+        requireObject(j);
+        BonsaiBook book;
+        for (const json& t : requireArray(required(j, "trees"))) {
+            requireObject(t);
+            Bonsai b;
+            b.project = text(required(t, "project"));
+            const json& seed = required(t, "seed");
+            if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<std::int64_t>() >= 0))
+                throw Reject{};
+            b.seed = seed.get<std::uint64_t>();
+            const auto species = parseBonsaiSpecies(text(required(t, "species")));
+            const auto form = parseBonsaiForm(text(required(t, "form")));
+            if (!species || !form)
+                throw Reject{};
+            b.species = *species;
+            b.form = *form;
+            b.pot = integer(required(t, "pot"));
+            if (const json* v = optional(t, "branches", true))
+                for (const json& br : requireArray(*v)) {
+                    requireObject(br);
+                    b.branches.push_back({number(required(br, "side")), integer(required(br, "edits")),
+                                          integer(required(br, "blooms")), integer(required(br, "fruit"))});
+                }
+            if (const json* v = optional(t, "sessions", true))
+                b.sessions = integer(*v);
+            if (const json* v = optional(t, "minutes", true))
+                b.minutes = number(*v);
+            if (const json* v = optional(t, "firstSeen", true))
+                b.firstSeen = number(*v);
+            if (const json* v = optional(t, "lastSeen", true))
+                b.lastSeen = number(*v);
+            if (const json* v = optional(t, "currentSession", true))
+                b.currentSession = text(*v);
+            if (const json* v = optional(t, "currentBranch", true)) {
+                const std::int64_t i = integer(*v);
+                if (i >= 0 && i < static_cast<std::int64_t>(b.branches.size()))
+                    b.currentBranch = i;
+            }
+            if (const json* v = optional(t, "milestones", true))
+                for (const json& m : requireArray(*v))
+                    b.milestones.push_back(text(m));
+            if (const json* v = optional(t, "repoCommits", true))
+                b.repoCommits = integer(*v);
+            if (const json* v = optional(t, "repoSince", true))
+                b.repoSince = number(*v);
+            book.trees.push_back(std::move(b));
+        }
+        return book;
+    } catch (const Reject&) {
+        return std::nullopt;
+    }
+}
+
+void Records::keepUnreadable(Defaults& defaults, const std::string& key, const json& raw,
+                             const std::function<void(const std::string&)>& log)
+{
+    const std::string backup = key + ".bad";
+    if (const json* kept = defaults.find(backup); !kept || *kept != raw)
+        defaults.set(backup, raw);
+    if (log)
+        log("Tuftkins: stored " + key + " could not be read; kept it as " + backup);
+}

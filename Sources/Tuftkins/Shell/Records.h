@@ -1,0 +1,65 @@
+#pragma once
+// The stored forms of the world's records: the grove ("grove.v1") and the
+// bonsai book ("bonsai.v1"), and the rule for a stored record that no longer
+// reads: it is kept under "<key>.bad" before anything overwrites it.
+
+#include "Bonsai/Bonsai.h"
+#include "Grove/Grove.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class Defaults;
+
+namespace Records {
+
+// Absent members are left out; numbers that are not finite throw
+// nlohmann::json::exception (the caller then keeps the stored value).
+nlohmann::json encodeGrove(const Grove& grove);
+// Every member is optional; one present with a wrong type, or a plant or
+// house missing a required member, makes the whole record unreadable.
+// A featured index that names no plant is dropped.
+std::optional<Grove> decodeGrove(const nlohmann::json& j);
+
+nlohmann::json encodeBonsaiBook(const BonsaiBook& book);
+// All or nothing, as for the grove; null members count as absent. A current
+// branch that names no branch is dropped.
+std::optional<BonsaiBook> decodeBonsaiBook(const nlohmann::json& j);
+
+// Reads the record under `key`: nothing when absent. When it is present but
+// `decode` rejects it, the raw value is copied to "<key>.bad", one line is
+// logged and nothing is returned.
+template <class T>
+std::optional<T> read(Defaults& defaults, const std::string& key,
+                      const std::function<std::optional<T>(const nlohmann::json&)>& decode,
+                      const std::function<void(const std::string&)>& log);
+
+// The non-template half of read(): keeps the raw value aside and logs.
+void keepUnreadable(Defaults& defaults, const std::string& key, const nlohmann::json& raw,
+                    const std::function<void(const std::string&)>& log);
+
+}  // namespace Records
+
+#include "Defaults.h"
+
+template <class T>
+std::optional<T> Records::read(Defaults& defaults, const std::string& key,
+                               const std::function<std::optional<T>(const nlohmann::json&)>& decode,
+                               const std::function<void(const std::string&)>& log)
+{
+    const nlohmann::json* raw = defaults.find(key);
+    if (!raw)
+        return std::nullopt;
+    std::optional<T> value;
+    try {
+        value = decode(*raw);
+    } catch (const nlohmann::json::exception&) {
+        value.reset();
+    }
+    if (!value)
+        keepUnreadable(defaults, key, *raw, log);
+    return value;
+}

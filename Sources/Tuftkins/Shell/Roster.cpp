@@ -1,0 +1,57 @@
+#include "Roster.h"
+
+#include <map>
+
+std::optional<std::vector<std::string>> Roster::spawnArgument(const std::vector<std::string>& arguments)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--spawn")
+            continue;
+        if (i + 1 >= arguments.size())
+            return std::nullopt;
+        std::vector<std::string> ids;
+        const std::string& list = arguments[i + 1];
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            const std::size_t comma = list.find(',', start);
+            const std::size_t end = comma == std::string::npos ? list.size() : comma;
+            if (end > start)
+                ids.push_back(list.substr(start, end - start));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        return ids;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Roster::toBringOut(const std::vector<std::string>& requested,
+                                            const std::set<std::string>& loaded,
+                                            const std::vector<std::string>& awayOnPhone,
+                                            const std::vector<std::string>& awayOnScreen)
+{
+    std::map<std::string, std::size_t> away;
+    for (const auto& id : awayOnPhone)
+        ++away[id];
+    for (const auto& id : awayOnScreen)
+        ++away[id];
+
+    std::vector<std::string> out;
+    for (const auto& id : requested) {
+        if (!loaded.count(id))
+            continue;
+        if (auto it = away.find(id); it != away.end() && it->second > 0) {
+            --it->second;
+            continue;
+        }
+        out.push_back(id);
+    }
+    if (out.empty())
+        for (const auto& id : defaultRoster)
+            if (loaded.count(id))
+                out.push_back(id);
+    if (out.empty() && !loaded.empty())
+        out.push_back(*loaded.begin());
+    return out;
+}

@@ -1,0 +1,160 @@
+// Process entry: the render modes get their chance first; otherwise the
+// application starts as a background program without a taskbar entry and
+// runs until it is quit, terminated or the session ends. Every way out
+// saves the records.
+
+#include "Clocks.h"
+#include "Defaults.h"
+#include "Folders.h"
+#include "Input.h"
+#include "Screens.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/FrameTimer.h"
+#include "Showcase/Showcase.h"
+#include "SystemRandom.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The write end of the pipe the signal handler writes to; the event loop
+// reads the other end and quits normally, so the records are saved.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+bool headlessPlatform()
+{
+    const char* p = std::getenv("QT_QPA_PLATFORM");
+    if (!p)
+        return false;
+    const std::string platform(p);
+    return platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0;
+}
+
+void logLine(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void printLine(const std::string& line)
+{
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (RenderModes::runIfRequested(arguments))
+        return 0;
+
+    // The overlay lives on X11; Qt's offscreen platform runs without a display.
+    const bool headless = headlessPlatform();
+    if (!headless) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            logLine("tuftkins: no X display (DISPLAY is not set); start it from an X11 desktop session.");
+            return 1;
+        }
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+
+    // Screens are read through Qt; the pointer and idle time straight from X.
+    QtScreens* screensRef = nullptr;
+    std::unique_ptr<X11Session> x11 =
+        X11Session::open([&screensRef] { return screensRef ? screensRef->primaryBottom() : 0.0; });
+    if (!headless && !x11) {
+        logLine(std::string("tuftkins: cannot open the X display ") + std::getenv("DISPLAY") + ".");
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName("Tuftkins");
+
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr);
+    }
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+
+    AppDelegate* delegateRef = nullptr;
+    QtScreens screens([&delegateRef] {
+        if (delegateRef)
+            delegateRef->screensChanged();
+    });
+    screensRef = &screens;
+
+    SystemClocks clocks;
+    const auto folders = Folders::fromEnvironment();
+    std::unique_ptr<Defaults> defaults =
+        folders ? std::make_unique<Defaults>(folders->defaultsFile(), logLine,
+                                             static_cast<std::int64_t>(std::time(nullptr)))
+                : std::make_unique<Defaults>();
+    NullInput noInput;
+    InputSource& input = x11 ? static_cast<InputSource&>(*x11) : noInput;
+
+    const char* perf = std::getenv("TUFTKINS_PERF");
+    AppHost host{*defaults,
+                 clocks,
+                 input,
+                 screens,
+                 systemRandom64(),
+                 arguments,
+                 perf && std::strcmp(perf, "1") == 0,
+                 processCPUSeconds,
+                 printLine,
+                 logLine,
+                 [] { return SpriteLibrary::loadAll(); },
+                 nullptr};
+    AppDelegate delegate(std::move(host), AppServices{});
+    delegateRef = &delegate;
+    if (x11)
+        x11->setOnWorkspaceChange([&delegate] { delegate.workspaceChanged(); });
+
+    const std::unique_ptr<FrameTimer> timer = makeQtFrameTimer([&delegate] { delegate.tick(); });
+    delegate.setTimer(timer.get());
+
+    if (delegate.applicationDidFinishLaunching() == AppDelegate::Launched::noSpecies) {
+        const auto [message, informative] = AppDelegate::noSpeciesAlert();
+        blockingAlert(message, informative);
+        return 1;
+    }
+
+    // Logging out asks for the data first; the session may end us after it.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&delegate](QSessionManager&) { delegate.applicationWillTerminate(); });
+    const int status = QApplication::exec();
+    delegate.applicationWillTerminate();
+    return status;
+}

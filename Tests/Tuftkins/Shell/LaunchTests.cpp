@@ -1,0 +1,224 @@
+#include "ShellFixture.h"
+
+#include "Shell/Records.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using namespace ShellTest;
+
+namespace {
+
+TEST(Launch, AnEmptySettingsStoreGivesTheDefaults)
+{
+    Desk desk;
+    auto app = desk.launch();
+    World& w = app->world;
+    EXPECT_EQ(w.mossMinutes, 45);
+    EXPECT_EQ(w.mossCare, 1.0);
+    EXPECT_EQ(w.nurserySide(), 1);
+    EXPECT_EQ(*w.grove, Grove{});
+    EXPECT_TRUE(w.bonsaiBook.trees.empty());
+    EXPECT_EQ(w.houseDaisies + w.pantry + w.homeCare + w.fireflyJar, 0);
+    EXPECT_EQ(w.porchLeaves + w.roofSnow, 0);
+    EXPECT_EQ(rosterOf(w), (std::vector<std::string>{"kindlet", "flurrie", "dandelet"}));
+    EXPECT_EQ(*desk.defaults.find("roster"), (json{"kindlet", "flurrie", "dandelet"}));
+    EXPECT_EQ(w.screens, (std::vector<Rect>{Rect{0, 0, 1440, 875}}));
+    EXPECT_EQ(desk.timer.intervals, std::vector<double>{1.0 / 60});
+    EXPECT_TRUE(desk.logLines.empty());
+}
+
+TEST(Launch, RestoresTheStoredValuesLeniently)
+{
+    Desk desk;
+    desk.defaults.set({{"moss.v1", 120.5},
+                       {"moss.care", "wet"},
+                       {"house.daisies", 4},
+                       {"house.barrel", "full"},
+                       {"house.jar", 3},
+                       {"house.leaves", 0.25},
+                       {"house.seeds", "tomato"},
+                       {"house.mail", json::array({{{"project", "p"}, {"text", "hi"}, {"at", 5.0}, {"read", false}}})},
+                       {"nursery.side", 0}});
+    auto app = desk.launch();
+    World& w = app->world;
+    EXPECT_EQ(w.mossMinutes, 120.5);
+    EXPECT_EQ(w.mossCare, 1.0);
+    EXPECT_EQ(w.houseDaisies, 4);
+    EXPECT_EQ(w.rainBarrel, World(1).rainBarrel);
+    EXPECT_EQ(w.fireflyJar, 3);
+    EXPECT_EQ(w.porchLeaves, 0.25);
+    EXPECT_EQ(w.seedTin.back(), PatchPlot::Crop::tomato);
+    ASSERT_EQ(w.mailbox.size(), 1u);
+    EXPECT_EQ(w.mailbox[0].text, "hi");
+    EXPECT_EQ(w.nurserySide(), 1);
+
+    Desk left;
+    left.defaults.set("nursery.side", -1);
+    EXPECT_EQ(left.launch()->world.nurserySide(), -1);
+
+    // Values the model keeps in a range are brought into it.
+    Desk wild;
+    wild.defaults.set({{"moss.v1", 1e9}, {"moss.care", -2}, {"house.pantry", 99}, {"house.jar", -1}});
+    const auto clamped = wild.launch();
+    EXPECT_EQ(clamped->world.mossMinutes, World::mossMax);
+    EXPECT_EQ(clamped->world.mossCare, 0);
+    EXPECT_EQ(clamped->world.pantry, World::pantryMax);
+    EXPECT_EQ(clamped->world.fireflyJar, 0);
+}
+
+TEST(Launch, AGroveOfTheWrongShapeIsKeptAsideBeforeAFreshOneIsSaved)
+{
+    Desk desk;
+    const json stored = {{"tasks", "3"}, {"plants", json::array()}};
+    desk.defaults.set("grove.v1", stored);
+    auto app = desk.launch();
+    EXPECT_EQ(*app->world.grove, Grove{});
+    EXPECT_EQ(*desk.defaults.find("grove.v1.bad"), stored);
+    EXPECT_EQ(desk.logLines,
+              std::vector<std::string>{"Tuftkins: stored grove.v1 could not be read; kept it as grove.v1.bad"});
+    app->saveGrove();
+    EXPECT_EQ(Records::decodeGrove(*desk.defaults.find("grove.v1")), Grove{});
+    EXPECT_EQ(*desk.defaults.find("grove.v1.bad"), stored);
+}
+
+TEST(Launch, ABadBonsaiBookAndMailboxAreKeptAsideToo)
+{
+    Desk desk;
+    const json book = {{"trees", json::array({{{"project", "p"}, {"seed", 1}, {"species", "oak"}}})}};
+    desk.defaults.set({{"bonsai.v1", book}, {"house.mail", json::array({{{"project", 1}}})}});
+    auto app = desk.launch();
+    EXPECT_TRUE(app->world.bonsaiBook.trees.empty());
+    EXPECT_TRUE(app->world.mailbox.empty());
+    EXPECT_EQ(*desk.defaults.find("bonsai.v1.bad"), book);
+    EXPECT_TRUE(desk.defaults.contains("house.mail.bad"));
+    EXPECT_EQ(desk.logLines.size(), 2u);
+}
+
+TEST(Launch, WithoutSpeciesNothingStarts)
+{
+    Desk desk;
+    desk.loaded.clear();
+    auto app = desk.make();
+    EXPECT_EQ(app->applicationDidFinishLaunching(), AppDelegate::Launched::noSpecies);
+    EXPECT_FALSE(app->overlay);
+    EXPECT_TRUE(desk.timer.intervals.empty());
+    app->applicationWillTerminate();
+    EXPECT_FALSE(desk.defaults.contains("roster"));
+    const auto [message, informative] = AppDelegate::noSpeciesAlert();
+    EXPECT_EQ(message, "No Tuftkin sprites found");
+    EXPECT_EQ(informative.rfind("Expected sprite sheets in the app's Species folder or ", 0), 0u);
+    EXPECT_EQ(informative.back(), '.');
+}
+
+TEST(Roster, TheStoredRosterComesBackLessTheCreaturesAwayByCount)
+{
+    Desk desk;
+    desk.defaults.set({{"roster", json{"kindlet", "kindlet", "flurrie"}},
+                       {"phonelink.onPhone", json{"kindlet"}},
+                       {"bridge.away", json{"nobody"}}});
+    auto app = desk.launch();
+    EXPECT_EQ(rosterOf(app->world), (std::vector<std::string>{"kindlet", "flurrie"}));
+    EXPECT_EQ(*desk.defaults.find("roster"), (json{"kindlet", "flurrie"}));
+}
+
+TEST(Roster, SpawnReplacesTheStoredRosterAndGuestsAreNeverStored)
+{
+    Desk desk;
+    desk.defaults.set("roster", json{"dandelet"});
+    desk.arguments = {"--spawn", "mossling,,kindlet"};
+    auto app = desk.launch();
+    EXPECT_EQ(rosterOf(app->world), (std::vector<std::string>{"mossling", "kindlet"}));
+    EXPECT_EQ(*desk.defaults.find("roster"), (json{"mossling", "kindlet"}));
+
+    app->guests[app->world.creatures[0]->id] = "friend";
+    app->saveRoster();
+    EXPECT_EQ(*desk.defaults.find("roster"), (json{"kindlet"}));
+}
+
+TEST(Roster, ARosterThatIsNotAListOfTextsCountsAsEmpty)
+{
+    Desk desk;
+    desk.defaults.set("roster", json{"kindlet", 3});
+    auto app = desk.launch();
+    EXPECT_EQ(rosterOf(app->world), (std::vector<std::string>{"kindlet", "flurrie", "dandelet"}));
+}
+
+TEST(Terminate, SavesEveryPeriodicRecord)
+{
+    Desk desk;
+    auto bonds = std::make_unique<CountingBonds>();
+    CountingBonds* counted = bonds.get();
+    AppServices services;
+    services.bonds = std::move(bonds);
+    auto app = desk.launch(std::move(services));
+    desk.defaults = Defaults();  // forget what launch wrote
+
+    app->world.mossMinutes = 77;
+    app->world.houseDaisies = 2;
+    app->world.grove->tasks = 9;
+    app->world.bonsaiBook.trees.push_back(Bonsai{"proj", 3});
+    app->world.remove(app->world.creatures.back()->id);
+    app->applicationWillTerminate();
+
+    EXPECT_EQ(desk.defaults.number("moss.v1"), 77);
+    EXPECT_EQ(desk.defaults.integer("house.daisies"), 2);
+    EXPECT_EQ(Records::decodeGrove(*desk.defaults.find("grove.v1"))->tasks, 9);
+    EXPECT_EQ(Records::decodeBonsaiBook(*desk.defaults.find("bonsai.v1"))->trees.size(), 1u);
+    EXPECT_EQ(*desk.defaults.find("roster"), (json{"kindlet", "flurrie"}));
+    EXPECT_EQ(counted->saves, 1);
+}
+
+TEST(SaveMoss, WritesTheHomeValuesAndSkipsAMailboxJSONCannotHold)
+{
+    Desk desk;
+    auto app = desk.launch();
+    app->world.mailbox = {Postcard{"p", "t", 1.5, true}};
+    app->world.winFlags = {WinFlag{4, 0.5, 3, 7}};
+    app->saveMoss();
+    EXPECT_EQ(desk.defaults.find("house.mail")->at(0).at("at"), 1.5);
+    EXPECT_EQ(*desk.defaults.find("winFlags.v1"),
+              (json::array({{{"windowID", 4}, {"offset", 0.5}, {"day", 3}, {"tint", 7}}})));
+
+    app->world.mailbox[0].at = std::numeric_limits<double>::quiet_NaN();
+    app->world.mossMinutes = 50;
+    app->saveMoss();
+    EXPECT_EQ(desk.defaults.find("house.mail")->at(0).at("at"), 1.5);  // the stored mail stays
+    EXPECT_EQ(desk.defaults.number("moss.v1"), 50);
+}
+
+TEST(Settings, SoundsNeedTheirSettingAndEpicEventsAreOnUnlessSwitchedOff)
+{
+    Desk desk;
+    auto app = desk.launch();
+    EXPECT_FALSE(app->soundsAllowed());
+    desk.defaults.set("sounds.enabled", true);
+    EXPECT_TRUE(app->soundsAllowed());
+    app->paused = true;
+    EXPECT_FALSE(app->soundsAllowed());
+
+    EXPECT_TRUE(app->epicEvents());
+    desk.defaults.set("events.epic", "no");
+    EXPECT_TRUE(app->epicEvents());
+    desk.defaults.set("events.epic", false);
+    EXPECT_FALSE(app->epicEvents());
+}
+
+TEST(RecordHome, CountsTheFourKindsOfHomeEvents)
+{
+    Desk desk;
+    auto log = std::make_unique<RecordingDayLog>();
+    RecordingDayLog* days = log.get();
+    AppServices services;
+    services.dayLog = std::move(log);
+    auto app = desk.launch(std::move(services));
+    app->recordHome({HomeEvent::Harvested{Vec2{}, 1, "carrot"}, HomeEvent::Nudged{Vec2{}},
+                     HomeEvent::Harvested{Vec2{}, 2, "peas"}});
+    EXPECT_EQ(days->updates, 1);
+    EXPECT_EQ(days->today.harvests, 2);
+    EXPECT_EQ(days->today.birds, 0);
+    app->recordHome({HomeEvent::Nudged{Vec2{}}});
+    EXPECT_EQ(days->updates, 1);
+}
+
+}  // namespace
