@@ -9,6 +9,7 @@ TUFTKINS_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     python3
+    clang libclang-rt-14-dev
 )
 
 tuftkins_missing_packages() {

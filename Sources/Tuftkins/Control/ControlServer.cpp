@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <memory>
 #include <sys/socket.h>
 #include <syslog.h>
@@ -61,9 +62,19 @@ std::uint16_t ControlServer::port() const { return listener_ ? listener_->server
 
 void ControlServer::accept()
 {
-    // One read of the socket tables serves every connection waiting now.
+    // When the tables must be read, one read serves every connection waiting now.
     std::optional<PeerCheck::Owners> owners;
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
+        if (options_.socketDiag) {
+            const auto diag = PeerCheck::socketDiagOwner(htonl(socket->peerAddress().toIPv4Address()),
+                                                         socket->peerPort(),
+                                                         htonl(socket->localAddress().toIPv4Address()),
+                                                         socket->localPort());
+            if (diag.kind != PeerCheck::DiagAnswer::Kind::unavailable) {
+                serve(socket, diag.kind == PeerCheck::DiagAnswer::Kind::owner && diag.uid == *options_.user);
+                continue;
+            }
+        }
         if (!owners)
             owners = PeerCheck::readOwners(options_.procRoot);
         const auto owner = owners->find({socket->peerPort(), socket->localPort()});

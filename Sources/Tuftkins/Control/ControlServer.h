@@ -26,6 +26,9 @@ public:
         // A connection that sends nothing for this long is closed; an answered
         // one that the client does not close is dropped after it too.
         int idleMs = 5000;
+        // Ask the kernel's socket diagnostics who owns the client socket;
+        // off, or when they cannot be asked, read the socket tables instead.
+        bool socketDiag = true;
         // Where the kernel's socket tables are read (net/tcp, net/tcp6).
         std::string procRoot = "/proc";
         // The user whose connections are answered; the process's own by default.

@@ -79,7 +79,10 @@ Frame frame(std::string_view received)
     if (end == std::string_view::npos)
         return {received.size() > maxRequestBytes ? Frame::State::tooLarge : Frame::State::partial, 0};
     const std::size_t headEnd = end + blankLine.size();
-    const std::size_t total = headEnd + contentLength(received.substr(0, end)).value_or(0);
+    // Without a length, the request is what has come: a body sent along in
+    // the same breath still belongs to it.
+    const auto length = contentLength(received.substr(0, end));
+    const std::size_t total = length ? headEnd + *length : received.size();
     if (total > maxRequestBytes)
         return {Frame::State::tooLarge, 0};
     if (received.size() >= total)

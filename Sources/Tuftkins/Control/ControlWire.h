@@ -47,7 +47,8 @@ struct Frame {
 };
 
 // A request is complete once its blank line and as many body bytes as its
-// Content-Length names have arrived (no Content-Length: no body). A request
+// Content-Length names have arrived; without a Content-Length, at its blank
+// line with whatever came along with it. A request
 // that cannot fit in maxRequestBytes is too large. Anything else waits for
 // more bytes, or for the sender to fall quiet.
 Frame frame(std::string_view received);

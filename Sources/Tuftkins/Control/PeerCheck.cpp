@@ -1,6 +1,14 @@
 #include "Control/PeerCheck.h"
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <charconv>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -101,6 +109,63 @@ std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint1
     if (it == all.end())
         return std::nullopt;
     return it->second;
+}
+
+}  // namespace PeerCheck
+
+namespace PeerCheck {
+
+DiagAnswer socketDiagOwner(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
+                           std::uint16_t remotePort)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return {};
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = AF_INET;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0u;
+    message.request.id.idiag_sport = htons(localPort);
+    message.request.id.idiag_dport = htons(remotePort);
+    message.request.id.idiag_src[0] = localAddress;
+    message.request.id.idiag_dst[0] = remoteAddress;
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    DiagAnswer answer;
+    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
+        static_cast<ssize_t>(sizeof message)) {
+        alignas(nlmsghdr) char buffer[8192];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            const auto* reply = reinterpret_cast<const nlmsghdr*>(buffer);
+            std::size_t left = static_cast<std::size_t>(n);
+            if (NLMSG_OK(reply, left)) {
+                if (reply->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+                    reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
+                    // A socket no process holds any more has no owner.
+                    answer = found->idiag_inode == 0 ? DiagAnswer{DiagAnswer::Kind::missing, 0}
+                                                     : DiagAnswer{DiagAnswer::Kind::owner, found->idiag_uid};
+                } else if (reply->nlmsg_type == NLMSG_ERROR &&
+                           reply->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+                    const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(reply));
+                    if (error->error == -ENOENT)
+                        answer = {DiagAnswer::Kind::missing, 0};
+                }
+            }
+        }
+    }
+    ::close(fd);
+    return answer;
 }
 
 }  // namespace PeerCheck

@@ -1,7 +1,9 @@
 #pragma once
-// Which local user owns the other end of a loopback connection, read from
-// the kernel's socket tables (/proc/net/tcp and /proc/net/tcp6). The control
-// interface answers only its own user.
+// Which local user owns the other end of a loopback connection. The control
+// interface answers only its own user. The kernel's socket diagnostics find
+// one socket at once; the socket tables (/proc/net/tcp and tcp6) list every
+// socket of the machine, closed ones waiting out their time included, so they
+// are read only when the diagnostics cannot be asked.
 
 #include <cstdint>
 #include <map>
@@ -28,5 +30,21 @@ std::optional<std::uint32_t> ownerIn(std::string_view table, std::uint16_t local
 // `clientPort`, looked up in `<procRoot>/net/tcp` and then `tcp6`.
 std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint16_t clientPort,
                                          std::uint16_t serverPort);
+
+}  // namespace PeerCheck
+
+namespace PeerCheck {
+
+// The kernel's socket diagnostics answer for one TCP socket over IPv4,
+// looked up by its exact addresses and ports (network byte order for the
+// addresses, host order for the ports): its owner, "no such socket", or
+// "cannot ask" when the diagnostics interface is not available.
+struct DiagAnswer {
+    enum class Kind { owner, missing, unavailable };
+    Kind kind = Kind::unavailable;
+    std::uint32_t uid = 0;
+};
+DiagAnswer socketDiagOwner(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
+                           std::uint16_t remotePort);
 
 }  // namespace PeerCheck

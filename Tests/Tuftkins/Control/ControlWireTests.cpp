@@ -153,12 +153,14 @@ TEST(ControlFrame, CompleteOnceTheHeadAndContentLengthBytesArrived)
     const std::vector<Case> cases{
         {"GET /status HTTP/1.1\r\nHost: localhost\r\n", {Frame::State::partial, 0}},
         {"GET /status HTTP/1.1\r\n\r\n", {Frame::State::complete, 24}},
+        {"GET / HTTP/1.1\r\n\r\nabc", {Frame::State::complete, 21}},
+        {"GET / HTTP/1.1\r\n\r\n" + std::string(8175, 'c'), {Frame::State::tooLarge, 0}},
         {head + "hel", {Frame::State::partial, 0}},
         {head + "hello", {Frame::State::complete, head.size() + 5}},
         {head + "hello, more", {Frame::State::complete, head.size() + 5}},
         {"POST / HTTP/1.1\r\ncontent-length:\t3 \r\n\r\nabc", {Frame::State::complete, 42}},
-        // An unreadable length means no body.
-        {"POST / HTTP/1.1\r\nContent-Length: x1\r\n\r\nabc", {Frame::State::complete, 39}},
+        // An unreadable length counts as none.
+        {"POST / HTTP/1.1\r\nContent-Length: x1\r\n\r\nabc", {Frame::State::complete, 42}},
         {"POST / HTTP/1.1\r\nContent-Length: 9000\r\n\r\n", {Frame::State::tooLarge, 0}},
         {"POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", {Frame::State::tooLarge, 0}},
         {std::string(8193, 'a'), {Frame::State::tooLarge, 0}},
