@@ -21,6 +21,8 @@ void systemLog(const std::string& line) { syslog(LOG_ERR, "%s", line.c_str()); }
 struct Exchange {
     std::string received;
     bool answered = false;
+    // The go-ahead for the body has been sent.
+    bool continued = false;
 };
 
 }  // namespace
@@ -49,7 +51,19 @@ void ControlServer::start(std::uint16_t port)
         delete listener;
         return;
     }
-    connect(listener, &QTcpServer::newConnection, this, &ControlServer::accept);
+    // A burst of connections is taken in small batches, so the frame timer
+    // gets its turn between them: the listener stops accepting once a batch
+    // waits, and the batch is served on a later turn of the event loop.
+    listener->setMaxPendingConnections(8);
+    connect(listener, &QTcpServer::newConnection, this, [this] {
+        if (acceptQueued_)
+            return;
+        acceptQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            acceptQueued_ = false;
+            accept();
+        }, Qt::QueuedConnection);
+    });
     connect(listener, &QTcpServer::acceptError, this, [this, listener](QAbstractSocket::SocketError) {
         options_.log("Tuftkins control channel failed: " + listener->errorString().toStdString());
     });
@@ -66,7 +80,9 @@ void ControlServer::accept()
     std::optional<PeerCheck::Owners> owners;
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
         if (options_.socketDiag) {
-            const auto diag = PeerCheck::socketDiagOwner(htonl(socket->peerAddress().toIPv4Address()),
+            if (!diag_)
+                diag_ = std::make_unique<PeerCheck::SocketDiag>();
+            const auto diag = diag_->owner(htonl(socket->peerAddress().toIPv4Address()),
                                                          socket->peerPort(),
                                                          htonl(socket->localAddress().toIPv4Address()),
                                                          socket->localPort());
@@ -135,6 +151,11 @@ void ControlServer::serve(QTcpSocket* socket, bool sameUser)
             finish({}, true);
             break;
         case ControlWire::Frame::State::partial:
+            if (!exchange->continued && ControlWire::expectsContinue(exchange->received)) {
+                exchange->continued = true;
+                socket->write(ControlWire::continueLine.data(),
+                              static_cast<qint64>(ControlWire::continueLine.size()));
+            }
             quiet->start();
             break;
         }

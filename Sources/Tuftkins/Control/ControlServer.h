@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
+namespace PeerCheck {
+class SocketDiag;
+}
 class QTcpServer;
 class QTcpSocket;
 
@@ -62,5 +66,7 @@ private:
     ControlWire::Handler handle_;
     Options options_;
     QTcpServer* listener_ = nullptr;
+    std::unique_ptr<PeerCheck::SocketDiag> diag_;
     std::size_t open_ = 0;
+    bool acceptQueued_ = false;
 };

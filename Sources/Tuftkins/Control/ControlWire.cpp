@@ -90,6 +90,20 @@ Frame frame(std::string_view received)
     return {Frame::State::partial, 0};
 }
 
+bool expectsContinue(std::string_view received)
+{
+    const auto end = received.find(blankLine);
+    if (end == std::string_view::npos)
+        return false;
+    const auto all = lines(received.substr(0, end));
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        const std::string line = lowered(all[i]);
+        if (line.rfind("expect:", 0) == 0 && trimmedSpacesAndTabs(std::string_view(line).substr(7)) == "100-continue")
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string_view> split(std::string_view text, char separator, int maxSplits, bool omitEmpty)
 {
     std::vector<std::string_view> out;

@@ -53,6 +53,12 @@ struct Frame {
 // more bytes, or for the sender to fall quiet.
 Frame frame(std::string_view received);
 
+// Whether the request's head has fully arrived and asks for a go-ahead
+// ("Expect: 100-continue") before its body is sent. Such a client waits for
+// "HTTP/1.1 100 Continue" (continueLine) or a second before sending it.
+bool expectsContinue(std::string_view received);
+constexpr std::string_view continueLine = "HTTP/1.1 100 Continue\r\n\r\n";
+
 // Splits like the text splitting of the interface's clients: at most
 // `maxSplits` splits (negative: no limit); empty pieces are dropped when
 // `omitEmpty` and then do not count as splits.

@@ -115,11 +115,18 @@ std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint1
 
 namespace PeerCheck {
 
-DiagAnswer socketDiagOwner(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
-                           std::uint16_t remotePort)
+SocketDiag::SocketDiag() : fd_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
+
+SocketDiag::~SocketDiag()
 {
-    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (fd < 0)
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+DiagAnswer SocketDiag::owner(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
+                             std::uint16_t remotePort)
+{
+    if (fd_ < 0)
         return {};
     struct {
         nlmsghdr header;
@@ -128,6 +135,7 @@ DiagAnswer socketDiagOwner(std::uint32_t localAddress, std::uint16_t localPort, 
     message.header.nlmsg_len = sizeof message;
     message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
     message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.header.nlmsg_seq = ++sequence_;
     message.request.sdiag_family = AF_INET;
     message.request.sdiag_protocol = IPPROTO_TCP;
     message.request.idiag_states = ~0u;
@@ -140,32 +148,33 @@ DiagAnswer socketDiagOwner(std::uint32_t localAddress, std::uint16_t localPort, 
 
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    DiagAnswer answer;
-    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
-        static_cast<ssize_t>(sizeof message)) {
+    if (::sendto(fd_, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
+        static_cast<ssize_t>(sizeof message))
+        return {};
+    // The kernel answers while sending, so the reply is already queued; an
+    // answer left over from an earlier lookup is skipped by its number.
+    for (;;) {
         alignas(nlmsghdr) char buffer[8192];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n > 0) {
-            const auto* reply = reinterpret_cast<const nlmsghdr*>(buffer);
-            std::size_t left = static_cast<std::size_t>(n);
-            if (NLMSG_OK(reply, left)) {
-                if (reply->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
-                    reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
-                    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
-                    // A socket no process holds any more has no owner.
-                    answer = found->idiag_inode == 0 ? DiagAnswer{DiagAnswer::Kind::missing, 0}
-                                                     : DiagAnswer{DiagAnswer::Kind::owner, found->idiag_uid};
-                } else if (reply->nlmsg_type == NLMSG_ERROR &&
-                           reply->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
-                    const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(reply));
-                    if (error->error == -ENOENT)
-                        answer = {DiagAnswer::Kind::missing, 0};
-                }
-            }
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0)
+            return {};
+        const auto* reply = reinterpret_cast<const nlmsghdr*>(buffer);
+        if (!NLMSG_OK(reply, static_cast<std::size_t>(n)) || reply->nlmsg_seq != sequence_)
+            continue;
+        if (reply->nlmsg_type == SOCK_DIAG_BY_FAMILY && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
+            // A socket no process holds any more has no owner.
+            if (found->idiag_inode == 0)
+                return {DiagAnswer::Kind::missing, 0};
+            return {DiagAnswer::Kind::owner, found->idiag_uid};
         }
+        if (reply->nlmsg_type == NLMSG_ERROR && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+            const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(reply));
+            if (error->error == -ENOENT)
+                return {DiagAnswer::Kind::missing, 0};
+        }
+        return {};
     }
-    ::close(fd);
-    return answer;
 }
 
 }  // namespace PeerCheck

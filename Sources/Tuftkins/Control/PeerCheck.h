@@ -35,16 +35,31 @@ std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint1
 
 namespace PeerCheck {
 
-// The kernel's socket diagnostics answer for one TCP socket over IPv4,
-// looked up by its exact addresses and ports (network byte order for the
-// addresses, host order for the ports): its owner, "no such socket", or
-// "cannot ask" when the diagnostics interface is not available.
+// The kernel's socket diagnostics answer for one TCP socket over IPv4: its
+// owner, "no such socket", or "cannot ask" when the diagnostics interface is
+// not available.
 struct DiagAnswer {
     enum class Kind { owner, missing, unavailable };
     Kind kind = Kind::unavailable;
     std::uint32_t uid = 0;
 };
-DiagAnswer socketDiagOwner(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
-                           std::uint16_t remotePort);
+
+// One channel to the kernel's socket diagnostics, kept open for every lookup.
+class SocketDiag {
+public:
+    SocketDiag();
+    SocketDiag(const SocketDiag&) = delete;
+    SocketDiag& operator=(const SocketDiag&) = delete;
+    ~SocketDiag();
+
+    // The socket with exactly these addresses (network byte order) and ports
+    // (host order), as its own side sees them.
+    DiagAnswer owner(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
+                     std::uint16_t remotePort);
+
+private:
+    int fd_ = -1;
+    std::uint32_t sequence_ = 0;
+};
 
 }  // namespace PeerCheck

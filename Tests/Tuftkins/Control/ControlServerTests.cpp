@@ -38,12 +38,20 @@ class TimingApplication : public QCoreApplication {
 public:
     using QCoreApplication::QCoreApplication;
     double longestEventMs = 0;
+    std::string longestWhat;
 
     bool notify(QObject* receiver, QEvent* event) override
     {
         const double start = threadCpuMs();
         const bool handled = QCoreApplication::notify(receiver, event);
-        longestEventMs = std::max(longestEventMs, threadCpuMs() - start);
+        const double took = threadCpuMs() - start;
+        if (took > longestEventMs) {
+            longestEventMs = took;
+            // Who took it, for the failure message: the receiver and its owners.
+            longestWhat = std::string(receiver->metaObject()->className()) + " event " + std::to_string(event->type());
+            for (QObject* owner = receiver->parent(); owner; owner = owner->parent())
+                longestWhat += std::string(" in ") + owner->metaObject()->className();
+        }
         return handled;
     }
 };
@@ -184,6 +192,26 @@ TEST_F(Served, WaitsForTheWholeBodyThatContentLengthNames)
     EXPECT_EQ(answer, jsonReply(200, R"({"ok":true,"n":"é"})"));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(std::get<2>(calls[0]).at("_body"), "hello world");
+}
+
+TEST_F(Served, GivesTheGoAheadToAClientThatWaitsForIt)
+{
+    start();
+    const auto port = server->port();
+    const auto [goAhead, answer] = whileServing([port] {
+        Client c(port);
+        c.send("POST /say HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 3\r\n"
+               "Expect: 100-continue\r\n\r\n");
+        std::string first(ControlWire::continueLine.size(), '\0');
+        const auto n = ::recv(c.fd, first.data(), first.size(), MSG_WAITALL);
+        first.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        c.send("abc");
+        return std::pair{first, c.receiveAll()};
+    });
+    EXPECT_EQ(goAhead, ControlWire::continueLine);
+    EXPECT_EQ(answer, jsonReply(200, R"({"ok":true,"n":"é"})"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::get<2>(calls[0]).at("_body"), "abc");
 }
 
 TEST_F(Served, RoutesWhatArrivedOnceTheSenderFallsQuiet)
@@ -333,7 +361,7 @@ TEST(ControlServerLoad, ServesEveryValidRequestBesideIdleAndGarbageConnections)
 
     EXPECT_EQ(answered, 1000);
     // No piece of the server's work holds the main thread for a frame.
-    EXPECT_LT(app.longestEventMs, frameMs) << "longest event " << app.longestEventMs << " ms";
+    EXPECT_LT(app.longestEventMs, frameMs) << "longest event " << app.longestEventMs << " ms " << app.longestWhat;
     // The timer itself also waits for the machine's other work, so only a
     // gross stall of the loop is a fault here.
     EXPECT_LT(longestGap, 250) << "longest frame gap " << longestGap << " ms";

@@ -176,6 +176,15 @@ TEST(ControlFrame, CompleteOnceTheHeadAndContentLengthBytesArrived)
     EXPECT_EQ(ControlWire::frame(exact), (Frame{Frame::State::complete, 8192}));
 }
 
+TEST(ControlFrame, AGoAheadIsDueOnlyOnceTheHeadAsksForIt)
+{
+    const std::string head = "POST /say HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n";
+    EXPECT_TRUE(ControlWire::expectsContinue(head + "EXPECT:  100-Continue \r\n\r\n"));
+    EXPECT_FALSE(ControlWire::expectsContinue(head + "Expect: 100-continue\r\n"));
+    EXPECT_FALSE(ControlWire::expectsContinue(head + "\r\n"));
+    EXPECT_FALSE(ControlWire::expectsContinue(head + "\r\nExpect: 100-continue\r\n\r\n"));
+}
+
 TEST(ControlWireUtf8, RejectsMalformedSequences)
 {
     EXPECT_TRUE(ControlWire::isValidUtf8("plain \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"));
