@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -42,15 +43,26 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        // The receiver may be gone once the event is handled: name it first,
+        // with its owners, for the failure message.
+        std::array<const char*, 4> names{};
+        QObject* named = receiver;
+        for (auto& name : names) {
+            if (!named)
+                break;
+            name = named->metaObject()->className();
+            named = named->parent();
+        }
+        const int type = event->type();
         const double start = threadCpuMs();
         const bool handled = QCoreApplication::notify(receiver, event);
         const double took = threadCpuMs() - start;
         if (took > longestEventMs) {
             longestEventMs = took;
-            // Who took it, for the failure message: the receiver and its owners.
-            longestWhat = std::string(receiver->metaObject()->className()) + " event " + std::to_string(event->type());
-            for (QObject* owner = receiver->parent(); owner; owner = owner->parent())
-                longestWhat += std::string(" in ") + owner->metaObject()->className();
+            longestWhat = "event " + std::to_string(type);
+            for (const char* name : names)
+                if (name)
+                    longestWhat += std::string(" in ") + name;
         }
         return handled;
     }
