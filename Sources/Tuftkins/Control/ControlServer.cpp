@@ -82,10 +82,9 @@ void ControlServer::accept()
         if (options_.socketDiag) {
             if (!diag_)
                 diag_ = std::make_unique<PeerCheck::SocketDiag>();
-            const auto diag = diag_->owner(htonl(socket->peerAddress().toIPv4Address()),
-                                                         socket->peerPort(),
-                                                         htonl(socket->localAddress().toIPv4Address()),
-                                                         socket->localPort());
+            // The client's socket sees the connection from its own side.
+            const auto diag = diag_->owner(htonl(socket->peerAddress().toIPv4Address()), socket->peerPort(),
+                                           htonl(socket->localAddress().toIPv4Address()), socket->localPort());
             if (diag.kind != PeerCheck::DiagAnswer::Kind::unavailable) {
                 serve(socket, diag.kind == PeerCheck::DiagAnswer::Kind::owner && diag.uid == *options_.user);
                 continue;
