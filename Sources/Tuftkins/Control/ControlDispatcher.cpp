@@ -59,7 +59,9 @@ static_assert(allNamed(), "every route has a path");
 
 ControlReply error(int status, std::string_view message) { return {status, ControlJson::okError(message)}; }
 
-std::optional<MachineSignal> machineSignal(std::string_view name)
+}  // namespace
+
+std::optional<MachineSignal> ControlDispatcher::reactSignal(std::string_view name)
 {
     if (name == "screenshot") return MachineSignal::Screenshot{};
     if (name == "battery") return MachineSignal::BatteryLow{9};
@@ -76,7 +78,17 @@ std::optional<MachineSignal> machineSignal(std::string_view name)
     return std::nullopt;
 }
 
-}  // namespace
+ControlDispatcher::HobbyAsk ControlDispatcher::hobbyAsk(const ControlQuery& query)
+{
+    HobbyAsk ask;
+    if (const auto craft = ControlParams::text(query, "craft"))
+        ask.craft = parseCraft(*craft);
+    if (const auto shelf = ControlParams::text(query, "shelf"))
+        ask.onWindow = *shelf == "1";
+    if (const auto style = ControlParams::text(query, "style"))
+        ask.style = parseShelfStyle(*style);
+    return ask;
+}
 
 std::string ControlDispatcher::normalisedPath(std::string_view path)
 {
@@ -127,7 +139,7 @@ ControlReply ControlDispatcher::animatedSuccess()
 ControlReply ControlDispatcher::react(const ControlQuery& query)
 {
     const auto name = ControlParams::text(query, "name");
-    const auto signal = name ? machineSignal(*name) : std::nullopt;
+    const auto signal = name ? reactSignal(*name) : std::nullopt;
     if (!signal)
         return error(400, "name must be screenshot, battery, plugged, offline, online, meeting, bedtime, hungry, "
                           "fed, music, distracted or back");
@@ -142,13 +154,8 @@ ControlReply ControlDispatcher::react(const ControlQuery& query)
 
 ControlReply ControlDispatcher::hobby(const ControlQuery& query)
 {
-    const auto craftText = ControlParams::text(query, "craft");
-    const auto craft = craftText ? parseCraft(*craftText) : std::nullopt;
-    const auto shelf = ControlParams::text(query, "shelf");
-    const std::optional<bool> onWindow = shelf ? std::optional<bool>(*shelf == "1") : std::nullopt;
-    const auto styleText = ControlParams::text(query, "style");
-    const auto style = styleText ? parseShelfStyle(*styleText) : std::nullopt;
-    if (!host_.world().startHobbyNearCursor(craft, onWindow, style))
+    const HobbyAsk ask = hobbyAsk(query);
+    if (!host_.world().startHobbyNearCursor(ask.craft, ask.onWindow, ask.style))
         return error(409, "no free Tuftkin on the floor or a window");
     return animatedSuccess();
 }

@@ -4,6 +4,10 @@
 // World and the application's services on the main thread.
 
 #include "Control/ControlWire.h"
+#include "Building/Team.h"
+#include "Work/Work.h"
+
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -19,6 +23,19 @@ public:
 
     // The path as commands are named: slashes trimmed from both ends, lower case.
     static std::string normalisedPath(std::string_view path);
+    // The machine signal a "react" name sends; none for any other text.
+    static std::optional<MachineSignal> reactSignal(std::string_view name);
+
+    // What "hobby" asks for: each choice left open when not given or not known.
+    struct HobbyAsk {
+        std::optional<Craft> craft;
+        // On a window ("shelf" "1"), off the windows (any other value), open (none).
+        std::optional<bool> onWindow;
+        std::optional<ShelfStyle> style;
+        bool operator==(const HobbyAsk&) const = default;
+    };
+    static HobbyAsk hobbyAsk(const ControlQuery& query);
+
     // How long the bubble of "say" shows: "seconds" kept within 2...60, 8 by default.
     static double bubbleSeconds(const ControlQuery& query);
 

@@ -1,5 +1,7 @@
 #include "Control/ControlJson.h"
 
+#include "Control/ControlWire.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -9,8 +11,20 @@ void appendQuoted(std::string& out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            // JSON text is UTF-8: a byte that starts no character becomes U+FFFD.
+            const std::size_t n = ControlWire::utf8SequenceLength(text.substr(i));
+            if (n == 0) {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            } else {
+                out.append(text.substr(i, n));
+                i += n;
+            }
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -25,9 +39,10 @@ void appendQuoted(std::string& out, std::string_view text)
                 out += hex[c >> 4];
                 out += hex[c & 0xF];
             } else {
-                out += ch;
+                out += static_cast<char>(c);
             }
         }
+        ++i;
     }
     out += '"';
 }

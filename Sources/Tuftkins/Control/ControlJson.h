@@ -9,7 +9,8 @@
 
 namespace ControlJson {
 
-// A JSON string: quotation marks, backslashes and control characters escaped.
+// A JSON string: quotation marks, backslashes and control characters escaped,
+// bytes that are not UTF-8 replaced by U+FFFD.
 std::string quoted(std::string_view text);
 void appendQuoted(std::string& out, std::string_view text);
 

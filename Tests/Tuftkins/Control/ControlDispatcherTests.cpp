@@ -105,6 +105,33 @@ TEST_F(Dispatch, ReactMapsNamesToMachineSignals)
     EXPECT_TRUE(host.rates.empty());
 }
 
+TEST(ControlReact, NamesSendTheirMachineSignals)
+{
+    using S = MachineSignal;
+    const std::vector<std::pair<std::string, MachineSignal>> cases{
+        {"screenshot", S::Screenshot{}}, {"battery", S::BatteryLow{9}}, {"plugged", S::PluggedIn{}},
+        {"offline", S::Offline{}},       {"online", S::Online{}},        {"meeting", S::MeetingSoon{}},
+        {"bedtime", S::LateNight{}},     {"hungry", S::Hungry{}},        {"fed", S::Fed{}},
+        {"music", S::Music{}},           {"distracted", S::Distracted{}}, {"back", S::FocusBack{}},
+    };
+    for (const auto& [name, signal] : cases)
+        EXPECT_EQ(ControlDispatcher::reactSignal(name), signal) << name;
+    EXPECT_EQ(ControlDispatcher::reactSignal("Battery"), std::nullopt);
+    EXPECT_EQ(ControlDispatcher::reactSignal(""), std::nullopt);
+}
+
+TEST(ControlHobby, ChoicesAreOpenUnlessGivenAndShelfHasThreeValues)
+{
+    using Ask = ControlDispatcher::HobbyAsk;
+    EXPECT_EQ(ControlDispatcher::hobbyAsk({}), (Ask{}));
+    EXPECT_EQ(ControlDispatcher::hobbyAsk({{"craft", "garden"}, {"shelf", "1"}, {"style", "snail"}}),
+              (Ask{Craft::garden, true, ShelfStyle::snail}));
+    // "0" asks for a hobby off the windows, which differs from leaving it out.
+    EXPECT_EQ(ControlDispatcher::hobbyAsk({{"shelf", "0"}}), (Ask{std::nullopt, false, std::nullopt}));
+    EXPECT_EQ(ControlDispatcher::hobbyAsk({{"shelf", ""}}), (Ask{std::nullopt, false, std::nullopt}));
+    EXPECT_EQ(ControlDispatcher::hobbyAsk({{"craft", "pottery"}, {"style", "Plank"}}), (Ask{}));
+}
+
 TEST_F(Dispatch, HobbyWithoutAFreeCreatureIsAConflict)
 {
     EXPECT_EQ(post("hobby", {{"craft", "garden"}, {"shelf", "0"}, {"style", "snail"}}),

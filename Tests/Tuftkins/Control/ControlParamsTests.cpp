@@ -80,6 +80,9 @@ TEST(ControlJson, EscapesEveryText)
     EXPECT_EQ(ControlJson::quoted("a\"b\\c\nd\re\tf\x01g\x1Fh\bi\fj"),
               R"("a\"b\\c\nd\re\tf\u0001g\u001fh\bi\fj")");
     EXPECT_EQ(ControlJson::okError("x\"y"), R"({"ok":false,"error":"x\"y"})");
+    // Bytes that are not UTF-8 cannot stand in JSON text.
+    EXPECT_EQ(ControlJson::quoted("a\xFF" "b\xC3" "c\xED\xA0\x80" "d\xF0\x9F\x98\x80"),
+              "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "d\xF0\x9F\x98\x80\"");
 }
 
 TEST(ControlJson, DecimalsAreShortestWithAFraction)
