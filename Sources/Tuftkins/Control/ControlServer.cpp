@@ -41,7 +41,12 @@ ControlServer::ControlServer(ControlWire::Handler handle, Options options, QObje
         options_.user = static_cast<std::uint32_t>(geteuid());
 }
 
-ControlServer::~ControlServer() = default;
+ControlServer::~ControlServer()
+{
+    // Close the open connections while the handlers they call still have
+    // everything they use.
+    delete listener_;
+}
 
 void ControlServer::start(std::uint16_t port)
 {

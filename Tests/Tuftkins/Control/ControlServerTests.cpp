@@ -296,6 +296,26 @@ TEST_F(Served, AnswersOnlyItsOwnUser)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(Served, GoingAwayClosesItsConnections)
+{
+    start();
+    const auto port = server->port();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this] {
+        if (server && server->openConnections() == 1)
+            server.reset();
+    });
+    watch.start(5);
+    const std::string answer = whileServing([port] {
+        Client c(port);
+        c.send("GET /status HTTP/1.1\r\n");
+        return c.receiveAll();
+    });
+    EXPECT_EQ(answer, "");
+    EXPECT_FALSE(server);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(Served, LogsATakenPortAndCarriesOn)
 {
     start();
