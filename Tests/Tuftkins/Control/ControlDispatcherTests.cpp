@@ -159,6 +159,9 @@ TEST_F(Dispatch, SayNeedsTextAndSomeoneToSayIt)
     // Nobody out: no event reaches the overlay and no bubble shows.
     EXPECT_EQ(post("say", {{"text", "hello"}}), (ControlReply{409, R"({"ok":false,"error":"no Tuftkins are out"})"}));
     EXPECT_TRUE(host.trail.empty());
+    // The text reaches the cleaning as it was sent, "+" and escapes included.
+    post("say", {{"text", "a+b%20c"}});
+    EXPECT_EQ(host.spoken.back(), "a+b%20c");
 }
 
 TEST(ControlSay, BubbleSecondsAreClampedWithADefault)

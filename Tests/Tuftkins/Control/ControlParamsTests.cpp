@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -142,6 +145,35 @@ TEST(PeerCheck, LooksInTheIPv6TableToo)
     EXPECT_EQ(PeerCheck::clientOwner(root.string(), 0xE002, 47920), std::nullopt);
     EXPECT_EQ(PeerCheck::clientOwner((root / "absent").string(), 0xE001, 47920), std::nullopt);
     std::filesystem::remove_all(root);
+}
+
+TEST(PeerCheck, SocketDiagnosticsNameTheOwnerOfALiveConnection)
+{
+    PeerCheck::SocketDiag diag;
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof at;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    sockaddr_in mine{};
+    length = sizeof mine;
+    ::getsockname(client, reinterpret_cast<sockaddr*>(&mine), &length);
+
+    const auto found = diag.owner(mine.sin_addr.s_addr, ntohs(mine.sin_port), at.sin_addr.s_addr, ntohs(at.sin_port));
+    const auto absent = diag.owner(mine.sin_addr.s_addr, static_cast<std::uint16_t>(ntohs(mine.sin_port) ^ 1),
+                                   at.sin_addr.s_addr, ntohs(at.sin_port));
+    ::close(client);
+    ::close(listener);
+    if (found.kind == PeerCheck::DiagAnswer::Kind::unavailable)
+        GTEST_SKIP() << "this kernel offers no socket diagnostics";
+    EXPECT_EQ(found.kind, PeerCheck::DiagAnswer::Kind::owner);
+    EXPECT_EQ(found.uid, geteuid());
+    EXPECT_EQ(absent.kind, PeerCheck::DiagAnswer::Kind::missing);
 }
 
 }  // namespace

@@ -55,9 +55,11 @@ struct FakeControlHost : ControlHost {
         mcpCalls.push_back(query);
         return mcpReply;
     }
+    std::vector<std::string> spoken;
     // Blank text is nothing; the rest is kept as it is.
     std::optional<std::string> cleanSpeech(const std::string& text) override
     {
+        spoken.push_back(text);
         if (text.find_first_not_of(" \t\r\n") == std::string::npos)
             return std::nullopt;
         return text;
