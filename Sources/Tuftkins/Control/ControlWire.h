@@ -59,9 +59,9 @@ Frame frame(std::string_view received);
 bool expectsContinue(std::string_view received);
 constexpr std::string_view continueLine = "HTTP/1.1 100 Continue\r\n\r\n";
 
-// Splits like the text splitting of the interface's clients: at most
-// `maxSplits` splits (negative: no limit); empty pieces are dropped when
-// `omitEmpty` and then do not count as splits.
+// Splits the text at the separator, at most `maxSplits` times (negative: no
+// limit). With `omitEmpty`, empty pieces are dropped and do not count as
+// splits, so "??a" split once at "?" is just "a".
 std::vector<std::string_view> split(std::string_view text, char separator, int maxSplits, bool omitEmpty);
 
 // The query part of a request target as parameters; nothing is decoded.

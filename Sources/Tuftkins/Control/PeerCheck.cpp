@@ -111,10 +111,6 @@ std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint1
     return it->second;
 }
 
-}  // namespace PeerCheck
-
-namespace PeerCheck {
-
 SocketDiag::SocketDiag() : fd_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
 
 SocketDiag::~SocketDiag()

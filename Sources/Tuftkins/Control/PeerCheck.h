@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace PeerCheck {
 
@@ -30,10 +31,6 @@ std::optional<std::uint32_t> ownerIn(std::string_view table, std::uint16_t local
 // `clientPort`, looked up in `<procRoot>/net/tcp` and then `tcp6`.
 std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint16_t clientPort,
                                          std::uint16_t serverPort);
-
-}  // namespace PeerCheck
-
-namespace PeerCheck {
 
 // The kernel's socket diagnostics answer for one TCP socket over IPv4: its
 // owner, "no such socket", or "cannot ask" when the diagnostics interface is
