@@ -12,6 +12,7 @@ TUFTKINS_PACKAGES=(
     tzdata
     xvfb time
     python3
+    clang libclang-rt-14-dev
 )
 
 tuftkins_missing_packages() {

@@ -1,0 +1,195 @@
+#include "Control/ControlDispatcher.h"
+
+#include "Control/ControlHost.h"
+#include "Control/ControlJson.h"
+#include "Control/ControlParams.h"
+#include "Control/StatusDocument.h"
+#include "Engine/World.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Who answers a path of the table.
+enum class Command { unbuilt, react, hobby, claude, say };
+
+struct Route {
+    std::string_view path;
+    Command command;
+};
+
+// Every path in the order it is compared. The families marked unbuilt answer
+// "not available yet" until their features exist.
+constexpr std::array<Route, 69> routes{{
+    {"focus", Command::unbuilt},      {"hide", Command::unbuilt},       {"show", Command::unbuilt},
+    {"unfocus", Command::unbuilt},    {"chat/state", Command::unbuilt}, {"chat/send", Command::unbuilt},
+    {"chat/key", Command::unbuilt},   {"chat/nick", Command::unbuilt},  {"chat/me", Command::unbuilt},
+    {"chat/forget", Command::unbuilt}, {"phone/pair", Command::unbuilt}, {"phone/send", Command::unbuilt},
+    {"event", Command::unbuilt},      {"demo", Command::unbuilt},       {"season", Command::unbuilt},
+    {"night", Command::unbuilt},      {"gif", Command::unbuilt},        {"timelapse", Command::unbuilt},
+    {"recap", Command::unbuilt},      {"forest", Command::unbuilt},     {"card", Command::unbuilt},
+    {"kite", Command::unbuilt},       {"postcard", Command::unbuilt},   {"patch", Command::unbuilt},
+    {"porch", Command::unbuilt},      {"jar", Command::unbuilt},        {"seeds", Command::unbuilt},
+    {"morningcard", Command::unbuilt}, {"lanterns", Command::unbuilt},  {"bird", Command::unbuilt},
+    {"family", Command::unbuilt},     {"home", Command::unbuilt},       {"nudge", Command::unbuilt},
+    {"pantry", Command::unbuilt},     {"ask", Command::unbuilt},        {"stairs", Command::unbuilt},
+    {"link", Command::unbuilt},       {"unlink", Command::unbuilt},     {"moss", Command::unbuilt},
+    {"picnic", Command::unbuilt},     {"blanket", Command::unbuilt},    {"friendseed", Command::unbuilt},
+    {"stretch", Command::unbuilt},    {"critters", Command::unbuilt},   {"dock", Command::unbuilt},
+    {"fireflies", Command::unbuilt},  {"quest", Command::unbuilt},      {"sprout", Command::unbuilt},
+    {"weather", Command::unbuilt},    {"garden", Command::unbuilt},     {"boost", Command::unbuilt},
+    {"react", Command::react},        {"cross", Command::unbuilt},      {"expedition", Command::unbuilt},
+    {"chest", Command::unbuilt},      {"cart", Command::unbuilt},       {"wrapped", Command::unbuilt},
+    {"plant", Command::unbuilt},      {"compact", Command::unbuilt},    {"notch", Command::unbuilt},
+    {"village-page", Command::unbuilt}, {"snapshot", Command::unbuilt}, {"merchant", Command::unbuilt},
+    {"ferry", Command::unbuilt},      {"grove/feed", Command::unbuilt}, {"wish", Command::unbuilt},
+    {"hobby", Command::hobby},        {"claude", Command::claude},      {"say", Command::say},
+}};
+
+constexpr bool allNamed()
+{
+    for (const Route& r : routes)
+        if (r.path.empty())
+            return false;
+    return true;
+}
+static_assert(allNamed(), "every route has a path");
+
+ControlReply error(int status, std::string_view message) { return {status, ControlJson::okError(message)}; }
+
+}  // namespace
+
+std::optional<MachineSignal> ControlDispatcher::reactSignal(std::string_view name)
+{
+    if (name == "screenshot") return MachineSignal::Screenshot{};
+    if (name == "battery") return MachineSignal::BatteryLow{9};
+    if (name == "plugged") return MachineSignal::PluggedIn{};
+    if (name == "offline") return MachineSignal::Offline{};
+    if (name == "online") return MachineSignal::Online{};
+    if (name == "meeting") return MachineSignal::MeetingSoon{};
+    if (name == "bedtime") return MachineSignal::LateNight{};
+    if (name == "hungry") return MachineSignal::Hungry{};
+    if (name == "fed") return MachineSignal::Fed{};
+    if (name == "music") return MachineSignal::Music{};
+    if (name == "distracted") return MachineSignal::Distracted{};
+    if (name == "back") return MachineSignal::FocusBack{};
+    return std::nullopt;
+}
+
+ControlDispatcher::HobbyAsk ControlDispatcher::hobbyAsk(const ControlQuery& query)
+{
+    HobbyAsk ask;
+    if (const auto craft = ControlParams::text(query, "craft"))
+        ask.craft = parseCraft(*craft);
+    if (const auto shelf = ControlParams::text(query, "shelf"))
+        ask.onWindow = *shelf == "1";
+    if (const auto style = ControlParams::text(query, "style"))
+        ask.style = parseShelfStyle(*style);
+    return ask;
+}
+
+std::string ControlDispatcher::normalisedPath(std::string_view path)
+{
+    const auto first = path.find_first_not_of('/');
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = path.find_last_not_of('/');
+    std::string out(path.substr(first, last - first + 1));
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+}
+
+ControlReply ControlDispatcher::handleControl(const std::string& method, const std::string& rawPath,
+                                              const ControlQuery& query)
+{
+    const std::string path = normalisedPath(rawPath);
+    if (path == "mcp")
+        return host_.handleMCP(query);
+    if (path == "status")
+        return {200, statusDocument(host_.world(), host_.status())};
+    if (method != "POST")
+        return error(405, "use POST");
+
+    const auto route = std::find_if(routes.begin(), routes.end(), [&](const Route& r) { return r.path == path; });
+    if (route != routes.end()) {
+        switch (route->command) {
+        case Command::unbuilt: return error(501, "not available yet");
+        case Command::react: return react(query);
+        case Command::hobby: return hobby(query);
+        case Command::claude: return claude(query);
+        case Command::say: return say(query);
+        }
+    }
+    if (const auto signal = parseSignal(path)) {
+        host_.world().receive(*signal);
+        return animatedSuccess();
+    }
+    return error(404, "unknown action");
+}
+
+ControlReply ControlDispatcher::animatedSuccess()
+{
+    host_.schedule(60);
+    return {200, R"({"ok":true})"};
+}
+
+ControlReply ControlDispatcher::react(const ControlQuery& query)
+{
+    const auto name = ControlParams::text(query, "name");
+    const auto signal = name ? reactSignal(*name) : std::nullopt;
+    if (!signal)
+        return error(400, "name must be screenshot, battery, plugged, offline, online, meeting, bedtime, hungry, "
+                          "fed, music, distracted or back");
+    World& world = host_.world();
+    if (signal->as<MachineSignal::MeetingSoon>())
+        host_.setMeetingTitle("Team sync");
+    if (signal->as<MachineSignal::Music>())
+        world.lastMusicDanceReset();
+    world.machineSignal(*signal);
+    return animatedSuccess();
+}
+
+ControlReply ControlDispatcher::hobby(const ControlQuery& query)
+{
+    const HobbyAsk ask = hobbyAsk(query);
+    if (!host_.world().startHobbyNearCursor(ask.craft, ask.onWindow, ask.style))
+        return error(409, "no free Tuftkin on the floor or a window");
+    return animatedSuccess();
+}
+
+ControlReply ControlDispatcher::claude(const ControlQuery& query)
+{
+    host_.storeNumber("claude.lastSeen", host_.wallClock());
+    host_.world().claudeAround = true;
+    ControlReply answer = host_.claudeBuddy(query);
+    host_.schedule(60);
+    return answer;
+}
+
+double ControlDispatcher::bubbleSeconds(const ControlQuery& query)
+{
+    const double seconds = ControlParams::number(query, "seconds").value_or(8);
+    return std::isnan(seconds) ? 8 : std::clamp(seconds, 2.0, 60.0);
+}
+
+ControlReply ControlDispatcher::say(const ControlQuery& query)
+{
+    const auto raw = ControlParams::text(query, "text");
+    const auto text = raw ? host_.cleanSpeech(*raw) : std::nullopt;
+    if (!text)
+        return error(400, "text is required");
+    const double seconds = bubbleSeconds(query);
+
+    World& world = host_.world();
+    const auto speaker = world.say();
+    if (!speaker)
+        return error(409, "no Tuftkins are out");
+    // The speaker's alert reaches the screen before its bubble.
+    host_.overlayHandle(world.drainEvents());
+    host_.overlayRender();
+    host_.showBubble(*text, *speaker, seconds);
+    return animatedSuccess();
+}

@@ -1,0 +1,176 @@
+#include "Control/PeerCheck.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <charconv>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace PeerCheck {
+namespace {
+
+std::vector<std::string_view> fields(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+template <class Number>
+std::optional<Number> parse(std::string_view text, int base)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+// The port of an "ADDRESS:PORT" field, the port in hexadecimal.
+std::optional<std::uint16_t> port(std::string_view endpoint)
+{
+    const auto colon = endpoint.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    return parse<std::uint16_t>(endpoint.substr(colon + 1), 16);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+Owners owners(std::string_view table)
+{
+    // Columns: sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
+    Owners out;
+    std::size_t start = 0;
+    while (start < table.size()) {
+        auto end = table.find('\n', start);
+        if (end == std::string_view::npos)
+            end = table.size();
+        const auto f = fields(table.substr(start, end - start));
+        start = end + 1;
+        if (f.size() < 10)
+            continue;
+        const auto local = port(f[1]);
+        const auto remote = port(f[2]);
+        const auto uid = parse<std::uint32_t>(f[7], 10);
+        const auto inode = parse<std::uint64_t>(f[9], 10);
+        if (!local || !remote || !uid || !inode || *inode == 0)
+            continue;
+        out.emplace(std::pair{*local, *remote}, *uid);
+    }
+    return out;
+}
+
+Owners readOwners(const std::string& procRoot)
+{
+    Owners out = owners(readFile(procRoot + "/net/tcp"));
+    out.merge(owners(readFile(procRoot + "/net/tcp6")));
+    return out;
+}
+
+std::optional<std::uint32_t> ownerIn(std::string_view table, std::uint16_t localPort, std::uint16_t remotePort)
+{
+    const Owners all = owners(table);
+    const auto it = all.find({localPort, remotePort});
+    if (it == all.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint16_t clientPort,
+                                         std::uint16_t serverPort)
+{
+    const Owners all = readOwners(procRoot);
+    const auto it = all.find({clientPort, serverPort});
+    if (it == all.end())
+        return std::nullopt;
+    return it->second;
+}
+
+SocketDiag::SocketDiag() : fd_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
+
+SocketDiag::~SocketDiag()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+DiagAnswer SocketDiag::owner(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
+                             std::uint16_t remotePort)
+{
+    if (fd_ < 0)
+        return {};
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.header.nlmsg_seq = ++sequence_;
+    message.request.sdiag_family = AF_INET;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0u;
+    message.request.id.idiag_sport = htons(localPort);
+    message.request.id.idiag_dport = htons(remotePort);
+    message.request.id.idiag_src[0] = localAddress;
+    message.request.id.idiag_dst[0] = remoteAddress;
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(fd_, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
+        static_cast<ssize_t>(sizeof message))
+        return {};
+    // The kernel answers while sending, so the reply is already queued; an
+    // answer left over from an earlier lookup is skipped by its number.
+    for (;;) {
+        alignas(nlmsghdr) char buffer[8192];
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0)
+            return {};
+        const auto* reply = reinterpret_cast<const nlmsghdr*>(buffer);
+        if (!NLMSG_OK(reply, static_cast<std::size_t>(n)) || reply->nlmsg_seq != sequence_)
+            continue;
+        if (reply->nlmsg_type == SOCK_DIAG_BY_FAMILY && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
+            // A socket no process holds any more has no owner.
+            if (found->idiag_inode == 0)
+                return {DiagAnswer::Kind::missing, 0};
+            return {DiagAnswer::Kind::owner, found->idiag_uid};
+        }
+        if (reply->nlmsg_type == NLMSG_ERROR && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+            const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(reply));
+            if (error->error == -ENOENT)
+                return {DiagAnswer::Kind::missing, 0};
+        }
+        return {};
+    }
+}
+
+}  // namespace PeerCheck

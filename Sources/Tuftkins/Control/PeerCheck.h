@@ -1,0 +1,62 @@
+#pragma once
+// Which local user owns the other end of a loopback connection. The control
+// interface answers only its own user. The kernel's socket diagnostics find
+// one socket at once; the socket tables (/proc/net/tcp and tcp6) list every
+// socket of the machine, closed ones waiting out their time included, so they
+// are read only when the diagnostics cannot be asked.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace PeerCheck {
+
+// Owner uid of every socket in the tables that some process still holds
+// (inode not 0), by (local port, remote port).
+using Owners = std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint32_t>;
+Owners owners(std::string_view table);
+// Both tables under `procRoot` ("/proc"), tcp first: one read serves every
+// connection accepted together.
+Owners readOwners(const std::string& procRoot);
+
+// The owner uid of the socket in one table (the text of /proc/net/tcp or
+// tcp6) whose local port is `localPort` and remote port `remotePort`. A
+// socket no process holds any more (inode 0) has no owner.
+std::optional<std::uint32_t> ownerIn(std::string_view table, std::uint16_t localPort, std::uint16_t remotePort);
+
+// The owner uid of the client socket of a connection to `serverPort` from
+// `clientPort`, looked up in `<procRoot>/net/tcp` and then `tcp6`.
+std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint16_t clientPort,
+                                         std::uint16_t serverPort);
+
+// The kernel's socket diagnostics answer for one TCP socket over IPv4: its
+// owner, "no such socket", or "cannot ask" when the diagnostics interface is
+// not available.
+struct DiagAnswer {
+    enum class Kind { owner, missing, unavailable };
+    Kind kind = Kind::unavailable;
+    std::uint32_t uid = 0;
+};
+
+// One channel to the kernel's socket diagnostics, kept open for every lookup.
+class SocketDiag {
+public:
+    SocketDiag();
+    SocketDiag(const SocketDiag&) = delete;
+    SocketDiag& operator=(const SocketDiag&) = delete;
+    ~SocketDiag();
+
+    // The socket with exactly these addresses (network byte order) and ports
+    // (host order), as its own side sees them.
+    DiagAnswer owner(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
+                     std::uint16_t remotePort);
+
+private:
+    int fd_ = -1;
+    std::uint32_t sequence_ = 0;
+};
+
+}  // namespace PeerCheck

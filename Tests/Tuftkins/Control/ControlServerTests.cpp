@@ -1,0 +1,404 @@
+#include "Control/ControlDispatcher.h"
+#include "Control/ControlServer.h"
+
+#include "FakeControlHost.h"
+#include "TestSpecies.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The test application measures how much of the main thread each event
+// delivery takes: processor time, so that the machine's other work does not
+// count against the server.
+class TimingApplication : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+    double longestEventMs = 0;
+    std::string longestWhat;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        // The receiver may be gone once the event is handled: name it first,
+        // with its owners, for the failure message.
+        std::array<const char*, 4> names{};
+        QObject* named = receiver;
+        for (auto& name : names) {
+            if (!named)
+                break;
+            name = named->metaObject()->className();
+            named = named->parent();
+        }
+        const int type = event->type();
+        const double start = threadCpuMs();
+        const bool handled = QCoreApplication::notify(receiver, event);
+        const double took = threadCpuMs() - start;
+        if (took > longestEventMs) {
+            longestEventMs = took;
+            longestWhat = "event " + std::to_string(type);
+            for (const char* name : names)
+                if (name)
+                    longestWhat += std::string(" in ") + name;
+        }
+        return handled;
+    }
+};
+
+TimingApplication& ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "TuftkinsAppTests";
+    static char* argv[] = {name, nullptr};
+    static TimingApplication app(argc, argv);
+    return app;
+}
+
+// A blocking client socket connected to the server, with a read time-out so
+// a server fault fails the test instead of hanging it.
+struct Client {
+    int fd = -1;
+
+    explicit Client(std::uint16_t port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        timeval timeout{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    ~Client()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    void send(std::string_view bytes) const { (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+    // Everything until the server closes.
+    std::string receiveAll() const
+    {
+        std::string out;
+        char buffer[4096];
+        for (;;) {
+            const auto n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return out;
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+};
+
+// Runs `work` on a client thread while the main thread serves.
+template <class Work>
+auto whileServing(Work work)
+{
+    using Result = decltype(work());
+    Result result{};
+    QEventLoop loop;
+    std::thread client([&] {
+        result = work();
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(60000, &loop, [&loop] { loop.quit(); });
+    loop.exec();
+    client.join();
+    return result;
+}
+
+std::string roundTrip(std::uint16_t port, std::string_view request)
+{
+    Client c(port);
+    c.send(request);
+    return c.receiveAll();
+}
+
+std::string jsonReply(int status, std::string_view body)
+{
+    return ControlWire::reply(status, ControlWire::jsonType, body);
+}
+
+struct Served : ::testing::Test {
+    std::vector<std::tuple<std::string, std::string, ControlQuery>> calls;
+    std::vector<std::string> logged;
+    std::unique_ptr<ControlServer> server;
+
+    void SetUp() override { ensureApplication(); }
+
+    void start(ControlServer::Options options = {})
+    {
+        options.log = [this](const std::string& line) { logged.push_back(line); };
+        server = std::make_unique<ControlServer>(
+            [this](const std::string& method, const std::string& path, const ControlQuery& query) {
+                calls.emplace_back(method, path, query);
+                return ControlReply{200, R"({"ok":true,"n":"é"})"};
+            },
+            options);
+        server->pages["/chat"] = [] { return std::string("<p>chat</p>"); };
+        server->start(0);
+        ASSERT_TRUE(server->isListening());
+    }
+};
+
+TEST_F(Served, AnswersOverTheWireByteForByte)
+{
+    start();
+    const auto port = server->port();
+    const std::string answer = whileServing([port] {
+        return roundTrip(port, "GET /Status?x=%41+b HTTP/1.1\r\nHost: 127.0.0.1:47920\r\nX-Tuftkins: 1\r\n\r\n");
+    });
+    EXPECT_EQ(answer, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 20\r\n"
+                      "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nX-Frame-Options: DENY\r\n"
+                      "Connection: close\r\n\r\n{\"ok\":true,\"n\":\"\xC3\xA9\"}");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::make_tuple(std::string("GET"), std::string("/Status"), ControlQuery{{"x", "%41+b"}}));
+
+    const std::string page =
+        whileServing([port] { return roundTrip(port, "GET /chat HTTP/1.1\r\nHost: localhost\r\n\r\n"); });
+    EXPECT_EQ(page, ControlWire::reply(200, ControlWire::htmlType, "<p>chat</p>"));
+}
+
+TEST_F(Served, WaitsForTheWholeBodyThatContentLengthNames)
+{
+    start();
+    const auto port = server->port();
+    const std::string answer = whileServing([port] {
+        Client c(port);
+        c.send("POST /say HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 11\r\n\r\nhello");
+        // The rest comes in a segment of its own, well inside the quiet time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        c.send(" world");
+        return c.receiveAll();
+    });
+    EXPECT_EQ(answer, jsonReply(200, R"({"ok":true,"n":"é"})"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::get<2>(calls[0]).at("_body"), "hello world");
+}
+
+TEST_F(Served, GivesTheGoAheadToAClientThatWaitsForIt)
+{
+    start();
+    const auto port = server->port();
+    const auto [goAhead, answer] = whileServing([port] {
+        Client c(port);
+        c.send("POST /say HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 3\r\n"
+               "Expect: 100-continue\r\n\r\n");
+        std::string first(ControlWire::continueLine.size(), '\0');
+        const auto n = ::recv(c.fd, first.data(), first.size(), MSG_WAITALL);
+        first.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        c.send("abc");
+        return std::pair{first, c.receiveAll()};
+    });
+    EXPECT_EQ(goAhead, ControlWire::continueLine);
+    EXPECT_EQ(answer, jsonReply(200, R"({"ok":true,"n":"é"})"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::get<2>(calls[0]).at("_body"), "abc");
+}
+
+TEST_F(Served, RoutesWhatArrivedOnceTheSenderFallsQuiet)
+{
+    ControlServer::Options options;
+    options.quietMs = 100;
+    start(options);
+    const auto port = server->port();
+    const std::string answer = whileServing([port] {
+        Client c(port);
+        c.send("GET /status HTTP/1.1\nHost: localhost\nX-Tuftkins: 1\n\n");
+        return c.receiveAll();
+    });
+    EXPECT_EQ(answer, jsonReply(403, ControlWire::badHostBody));
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Served, RefusesRequestsPastTheLimit)
+{
+    start();
+    const auto port = server->port();
+    const auto answers = whileServing([port] {
+        const std::string head = "POST /say HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\n";
+        return std::vector<std::string>{
+            roundTrip(port, head + "Content-Length: 8200\r\n\r\n"),
+            roundTrip(port, head + "X-Filler: " + std::string(8200, 'y')),
+        };
+    });
+    for (const std::string& answer : answers)
+        EXPECT_EQ(answer, jsonReply(400, ControlWire::badRequestBody));
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Served, ClosesSilentAndUnreadableConnectionsWithoutAnswer)
+{
+    ControlServer::Options options;
+    options.idleMs = 150;
+    options.quietMs = 100;
+    start(options);
+    const auto port = server->port();
+    const auto answers = whileServing([port] {
+        Client silent(port);
+        Client binary(port);
+        binary.send("GET /\xFF HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\n\r\n");
+        Client cutCharacter(port);
+        cutCharacter.send("GET /status?x=\xE2\x82");
+        return std::vector<std::string>{silent.receiveAll(), binary.receiveAll(), cutCharacter.receiveAll()};
+    });
+    for (const std::string& answer : answers)
+        EXPECT_EQ(answer, "");
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Served, AnswersOnlyItsOwnUser)
+{
+    ControlServer::Options options;
+    options.user = static_cast<std::uint32_t>(geteuid()) + 1;
+    start(options);
+    const auto port = server->port();
+    const std::string request = "GET /status HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\n\r\n";
+    EXPECT_EQ(whileServing([&] { return roundTrip(port, request); }), jsonReply(403, ControlWire::wrongUserBody));
+
+    // A connection missing from the socket tables is refused too.
+    options.user.reset();
+    options.socketDiag = false;
+    options.procRoot = (std::filesystem::temp_directory_path() / "no-such-proc").string();
+    start(options);
+    const auto other = server->port();
+    EXPECT_EQ(whileServing([&] { return roundTrip(other, request); }), jsonReply(403, ControlWire::wrongUserBody));
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Served, GoingAwayClosesItsConnections)
+{
+    start();
+    const auto port = server->port();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this] {
+        if (server && server->openConnections() == 1)
+            server.reset();
+    });
+    watch.start(5);
+    const std::string answer = whileServing([port] {
+        Client c(port);
+        c.send("GET /status HTTP/1.1\r\n");
+        return c.receiveAll();
+    });
+    EXPECT_EQ(answer, "");
+    EXPECT_FALSE(server);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Served, LogsATakenPortAndCarriesOn)
+{
+    start();
+    ControlServer second([](const std::string&, const std::string&, const ControlQuery&) { return ControlReply{}; },
+                         ControlServer::Options{1000, 5000, true, "/proc", std::nullopt,
+                                                [this](const std::string& line) { logged.push_back(line); }});
+    second.start(server->port());
+    EXPECT_FALSE(second.isListening());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("Tuftkins control channel unavailable: ", 0), 0u) << logged[0];
+    EXPECT_GT(logged[0].size(), std::string_view("Tuftkins control channel unavailable: ").size());
+}
+
+// 200 connections that send nothing or garbage while 1000 status requests
+// are made: every status request is answered, and the frame timer keeps
+// its pace.
+TEST(ControlServerLoad, ServesEveryValidRequestBesideIdleAndGarbageConnections)
+{
+    TimingApplication& app = ensureApplication();
+    FakeControlHost host;
+    for (std::int64_t i = 1; i <= 6; ++i) {
+        auto c = std::make_shared<Creature>(i, TestSpecies::basic(), Vec2{100.0 * i, 200});
+        c->activity = Activity::idle;
+        host.model.creatures.push_back(c);
+    }
+    ControlDispatcher dispatcher(host);
+    ControlServer server([&](const std::string& m, const std::string& p,
+                             const ControlQuery& q) { return dispatcher.handleControl(m, p, q); });
+    server.start(0);
+    ASSERT_TRUE(server.isListening());
+    const auto port = server.port();
+    const std::string expected = jsonReply(200, dispatcher.handleControl("GET", "status", {}).body);
+
+    // The frame timer: the longest gap between two of its ticks.
+    constexpr int frameMs = 16;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer frames;
+    frames.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    frames.start(frameMs);
+    app.longestEventMs = 0;
+
+    const int answered = whileServing([&] {
+        std::vector<std::unique_ptr<Client>> bad;
+        for (int i = 0; i < 200; ++i) {
+            auto c = std::make_unique<Client>(port);
+            if (i % 2 == 1) {
+                std::string garbage;
+                for (int k = 0; k < 64 + i * 37; ++k)
+                    garbage += static_cast<char>((k * 131 + i * 17) % 256);
+                c->send(garbage);
+            }
+            bad.push_back(std::move(c));
+        }
+        std::atomic<int> ok{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 4; ++t)
+            workers.emplace_back([&] {
+                for (int n = 0; n < 250; ++n)
+                    if (roundTrip(port, "GET /status HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\n\r\n") == expected)
+                        ++ok;
+            });
+        for (auto& w : workers)
+            w.join();
+        return ok.load();
+    });
+    frames.stop();
+
+    EXPECT_EQ(answered, 1000);
+    // No piece of the server's work holds the main thread for a frame.
+    EXPECT_LT(app.longestEventMs, frameMs) << "longest event " << app.longestEventMs << " ms " << app.longestWhat;
+    // The timer itself also waits for the machine's other work, so only a
+    // gross stall of the loop is a fault here.
+    EXPECT_LT(longestGap, 250) << "longest frame gap " << longestGap << " ms";
+    RecordProperty("longestEventMicroseconds", static_cast<int>(app.longestEventMs * 1000));
+    RecordProperty("longestFrameGapMs", static_cast<int>(longestGap));
+}
+
+}  // namespace
