@@ -8,6 +8,7 @@
 #include "Folders.h"
 #include "Input.h"
 #include "Screens.h"
+#include "Control/ControlServer.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/FrameTimer.h"
 #include "Showcase/Showcase.h"
@@ -136,7 +137,8 @@ int main(int argc, char** argv)
                  printLine,
                  logLine,
                  [] { return SpriteLibrary::loadAll(); },
-                 nullptr};
+                 nullptr,
+                 ControlServer::defaultPort};
     AppDelegate delegate(std::move(host), AppServices{});
     delegateRef = &delegate;
     if (x11)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 // Shows the grove, moss, sprout, garden, plan, spectacle, build, terrain,
@@ -51,6 +52,10 @@ public:
     // Per-frame synchronisation of every layer with the world.
     virtual void render() {}
     virtual void updateClickThrough() {}
+    // A speech bubble over the creature for that many seconds.
+    virtual void showBubble(const std::string& /*text*/, std::int64_t /*creatureID*/, double /*seconds*/) {}
+    // The title shown for the coming meeting.
+    virtual void setMeetingTitle(const std::string& /*title*/) {}
     // One panel per current screen.
     virtual void rebuildScreens() {}
 

@@ -88,7 +88,9 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     restoreWorld();
     restoreRoster();
     // The companion wiring runs here: bonds into the world, the local pages,
-    // the links, the weather and the hot key. The control server starts here.
+    // the links, the weather and the hot key.
+    if (host_.controlPort)
+        control.start(*host_.controlPort);
     services.menu->setUp();
     schedule(60);
     return Launched::running;

@@ -6,6 +6,7 @@
 // subsystems' services through AppServices, so tests can stand in for both.
 
 #include "Engine/World.h"
+#include "Shell/AppControl.h"
 #include "Shell/Watches.h"
 #include "SpriteLibrary.h"
 
@@ -49,6 +50,8 @@ struct AppHost {
     std::function<SpriteLibrary::SpeciesByID()> loadSpecies;
     // Width and height in pixels of a biome's unlit house sprite.
     std::function<std::optional<Vec2>(std::string_view biome)> houseSprite;
+    // The loopback control server's port; none runs no server (tests).
+    std::optional<std::uint16_t> controlPort;
 };
 
 struct AppServices {
@@ -85,6 +88,9 @@ public:
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
+
+    Defaults& defaults() { return host_.defaults; }
+    const Clocks& clocks() const { return host_.clocks; }
 
     // The frame timer the delegate schedules; set before launch.
     void setTimer(FrameTimer* timer) { timer_ = timer; }
@@ -157,8 +163,8 @@ public:
     const std::string mossKey = "moss.v1";
     double lastMossSave = 0;
     AppServices services;
-    // The loopback control server joins here (a std::unique_ptr<ControlServer>
-    // named `control`), created by the companion wiring at launch.
+    // The control interface; its server listens from launch on.
+    AppControl control{*this};
 
 private:
     void restoreWorld();

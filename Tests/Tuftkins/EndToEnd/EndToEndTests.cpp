@@ -1,7 +1,12 @@
-// Starts the real program headless with a temporary home, lets it run, ends
-// it the way a session does (SIGTERM) and checks what it saved.
+// Starts the real program headless with a temporary home, lets it run, asks
+// its control interface for the status, ends it the way a session does
+// (SIGTERM) and checks what it saved. These tests run one at a time: the
+// control server's port is fixed.
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -88,6 +93,27 @@ int waitFor(pid_t pid, double seconds)
     return -1;
 }
 
+// One request to the running program's control port; the whole answer, or
+// empty when nothing listens.
+std::string askControl(const std::string& request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(47920);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
 TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
 {
     Home home;
@@ -96,6 +122,19 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
     std::this_thread::sleep_for(std::chrono::seconds(5));
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "ended early: " << slurp(home.path / "stderr.txt");
+
+    // The control interface answers from launch on, with the troupe it brought out.
+    const std::string reply =
+        askControl("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\n\r\n");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    const auto body = nlohmann::json::parse(reply.substr(reply.find("\r\n\r\n") + 4), nullptr, false);
+    ASSERT_TRUE(body.is_object()) << reply;
+    EXPECT_EQ(body.at("tuftkins").size(), 2u) << reply;
+    // The agent's companion comes with its own feature: until then it says so.
+    const std::string claude = askControl(
+        "POST /claude HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_NE(claude.find("{\"ok\":false,\"error\":\"not available yet\"}"), std::string::npos) << claude;
+
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
 

@@ -1,0 +1,52 @@
+#pragma once
+// The application's side of the control interface: what the dispatcher's
+// commands reach of the delegate (the World, its settings, the frame timer
+// and the overlay), and the loopback server that carries them.
+
+#include "Control/ControlDispatcher.h"
+#include "Control/ControlHost.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class AppDelegate;
+class ControlServer;
+
+class AppControl final : public ControlHost {
+public:
+    explicit AppControl(AppDelegate& app);
+    ~AppControl() override;
+    AppControl(const AppControl&) = delete;
+    AppControl& operator=(const AppControl&) = delete;
+
+    // Starts listening on 127.0.0.1 at that port. A port that is taken is
+    // logged and the rest of the application runs on.
+    void start(std::uint16_t port);
+    const ControlServer* server() const { return server_.get(); }
+
+    ControlReply handleControl(const std::string& method, const std::string& path, const ControlQuery& query)
+    {
+        return dispatcher_.handleControl(method, path, query);
+    }
+
+    World& world() override;
+    HostStatus status() override;
+    void schedule(double rate) override;
+    double wallClock() override;
+    void storeNumber(const std::string& key, double value) override;
+    ControlReply claudeBuddy(const ControlQuery& query) override;
+    ControlReply handleMCP(const ControlQuery& query) override;
+    std::optional<std::string> cleanSpeech(const std::string& text) override;
+    void overlayHandle(std::vector<WorldEvent> events) override;
+    void overlayRender() override;
+    void showBubble(const std::string& text, std::int64_t creatureID, double seconds) override;
+    void setMeetingTitle(const std::string& title) override;
+
+private:
+    AppDelegate& app_;
+    ControlDispatcher dispatcher_;
+    std::unique_ptr<ControlServer> server_;
+};
