@@ -326,7 +326,8 @@ bool World::startPicnic()
     return false;
 }
 
-// seam(garden): reached only through errands, which are not built yet.
+// seam(garden): does nothing until picnics are built, so the errand
+// dispatcher ends a picnic errand the common way.
 void World::picnicDecide(Creature&, MossTask&, double) {}
 
 // seam(garden): nobody goes until bedtime blankets are built.
@@ -335,7 +336,8 @@ bool World::bringBlanket(double)
     return false;
 }
 
-// seam(garden): reached only through errands, which are not built yet.
+// seam(garden): does nothing until bedtime blankets are built, so the errand
+// dispatcher ends a blanket errand the common way.
 void World::blanketDecide(Creature&, MossTask&, double, const Surface&) {}
 
 // ---- World: upkeep and small rituals ----

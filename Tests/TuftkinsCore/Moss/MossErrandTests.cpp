@@ -346,7 +346,6 @@ TEST(MossErrandSteps, TendingATreeWorksOnlyWhileStandingOnIt)
 TEST(MossErrandSteps, ClimbAndPadErrandsWalkToTheStanceThenClimb)
 {
     ErrandDesk desk;
-    World& world = desk.world;
     Creature& c = desk.standing({100, 0}, -1);
     c.mossTask = desk.errand(MossTask::Kind::Climb{"w1l", 500});
     desk.decide(c);

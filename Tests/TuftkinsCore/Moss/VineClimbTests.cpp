@@ -198,3 +198,23 @@ TEST(VineClimb, ASlideJumpsOffAtTheBottomAndALostVineDropsTheClimber)
     EXPECT_EQ(d.activity, Activity::airborne);
     EXPECT_EQ(d.timer, 0);
 }
+
+TEST(VineClimb, ACreatureLiftedOffAVineOrAnErrandLetsGoOfBoth)
+{
+    ClimbDesk desk;
+    World& world = desk.world;
+    Creature& c = desk.standing({298, 400});
+    world.startClimb(c, desk.vine("w1l"), 500, std::nullopt);
+    world.beginDrag(c, {298, 410}, 0);
+    world.endDrag(c, 0.1);
+    EXPECT_FALSE(c.climb);
+    EXPECT_TRUE(world.isFree(c));  // falling, but free again
+
+    Creature& m = desk.standing({500, 500}, 1);
+    world.startMossTask(m, MossTask::Kind::Mow{1, 100}, 500);
+    m.mowing = true;
+    world.beginDrag(m, {500, 510}, 1);
+    EXPECT_FALSE(m.mossTask);
+    EXPECT_FALSE(m.carrying);
+    EXPECT_FALSE(m.mowing);
+}
