@@ -87,6 +87,14 @@ void World::beginDrag(Creature& c, Vec2 at, double time)
     c.groundOwner.reset();
     c.vel = Vec2::zero();
     c.dropTies();
+    // Lifted off a vine or away from an errand, the creature lets go of both:
+    // a climb left set after the drop would keep it busy for good.
+    c.climb.reset();
+    if (c.mossTask) {
+        c.mossTask.reset();
+        c.carrying.reset();
+        c.mowing = false;
+    }
     c.enter(Activity::dragged, 0);
     dragSamples = {DragSample{time, at}};
 }

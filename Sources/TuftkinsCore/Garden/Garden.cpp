@@ -326,7 +326,8 @@ bool World::startPicnic()
     return false;
 }
 
-// seam(garden): reached only through errands, which are not built yet.
+// seam(garden): does nothing until picnics are built, so the errand
+// dispatcher ends a picnic errand the common way.
 void World::picnicDecide(Creature&, MossTask&, double) {}
 
 // seam(garden): nobody goes until bedtime blankets are built.
@@ -335,7 +336,8 @@ bool World::bringBlanket(double)
     return false;
 }
 
-// seam(garden): reached only through errands, which are not built yet.
+// seam(garden): does nothing until bedtime blankets are built, so the errand
+// dispatcher ends a blanket errand the common way.
 void World::blanketDecide(Creature&, MossTask&, double, const Surface&) {}
 
 // ---- World: upkeep and small rituals ----
@@ -378,30 +380,3 @@ std::vector<SproutEvent> World::drainSproutEvents()
 {
     return std::exchange(sproutEvents, {});
 }
-
-// seam(garden): nothing comes up until sprouts are built.
-void World::updateSprouts(double) {}
-
-// seam(garden): no seeds fly until sprouts are built.
-void World::blowSeeds(const MossSprout&, Vec2, std::optional<std::int64_t>) {}
-
-// seam(garden): nothing is planted until sprouts are built.
-bool World::sproutNow(std::optional<MossSprout::Kind>, bool)
-{
-    return false;
-}
-
-// seam(garden): the flower box keeps its count until the daily reset is built.
-void World::rollDaisyDay() {}
-
-// seam(garden): nothing to offer until sprout errands are built.
-void World::sproutChoices(Creature&, const Brain::Add&) {}
-
-// seam(garden): reached only through errands, which are not built yet.
-void World::sproutDecide(Creature&, MossTask&, std::int64_t, const Surface&) {}
-
-// seam(garden): reached only through errands, which are not built yet.
-void World::giftDecide(Creature&, std::int64_t, MossSprout::Kind, double, const Surface&) {}
-
-// seam(garden): reached only through errands, which are not built yet.
-void World::flowerBoxDecide(Creature&, MossTask&, const Surface&) {}
