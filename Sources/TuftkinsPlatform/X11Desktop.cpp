@@ -337,8 +337,10 @@ XDesktopState X11Desktop::scan()
         XWindowRecord r;
         r.id = ids[i];
         r.overrideRedirect = attributes->override_redirect;
-        XRect frame{static_cast<double>(origin->dst_x), static_cast<double>(origin->dst_y),
-                    static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
+        // The border is part of what shows; window managers set it to 0.
+        const double border = geometry->border_width;
+        XRect frame{origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
+                    geometry->height + 2 * border};
         if (const auto e = cardinals(extents.p); e.size() == 4) {  // left, right, top, bottom
             frame.x -= e[0];
             frame.y -= e[2];
