@@ -277,7 +277,7 @@ XDesktopState X11Desktop::scan()
     // Round two: every window's attributes, geometry and hints, all sent
     // before the first reply is read.
     struct Cookies {
-        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_window_attributes_cookie_t attributes{};
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
         xcb_get_property_cookie_t pid, wmClass, type, state, desktop, extents, gtkExtents, opacity;
@@ -286,7 +286,10 @@ XDesktopState X11Desktop::scan()
     cookies.reserve(ids.size());
     for (const std::uint32_t w : ids) {
         Cookies k;
-        k.attributes = xcb_get_window_attributes(c, w);
+        // A window manager lists only the windows it manages; without one
+        // the root's children need their map state and override flag.
+        if (!managed)
+            k.attributes = xcb_get_window_attributes(c, w);
         k.geometry = xcb_get_geometry(c, w);
         k.origin = xcb_translate_coordinates(c, w, s.root, 0, 0);
         k.pid = s.property(w, A::wmPid, XCB_ATOM_CARDINAL);
@@ -315,7 +318,7 @@ XDesktopState X11Desktop::scan()
 
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const Cookies& k = cookies[i];
-        Owned attributes(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
+        Owned attributes(managed ? nullptr : xcb_get_window_attributes_reply(c, k.attributes, nullptr));
         Owned geometry(xcb_get_geometry_reply(c, k.geometry, nullptr));
         Owned origin(xcb_translate_coordinates_reply(c, k.origin, nullptr));
         Owned pid(xcb_get_property_reply(c, k.pid, nullptr));
@@ -326,7 +329,7 @@ XDesktopState X11Desktop::scan()
         Owned extents(xcb_get_property_reply(c, k.extents, nullptr));
         Owned gtkExtents(xcb_get_property_reply(c, k.gtkExtents, nullptr));
         Owned opacity(xcb_get_property_reply(c, k.opacity, nullptr));
-        if (!attributes || !geometry || !origin)
+        if ((!managed && !attributes) || !geometry || !origin)
             continue;  // gone between the two rounds
         // Without a window manager the root's children include unmapped
         // windows; a managed client is listed while it is managed (a
@@ -336,7 +339,7 @@ XDesktopState X11Desktop::scan()
 
         XWindowRecord r;
         r.id = ids[i];
-        r.overrideRedirect = attributes->override_redirect;
+        r.overrideRedirect = attributes && attributes->override_redirect;
         // The border is part of what shows; window managers set it to 0.
         const double border = geometry->border_width;
         XRect frame{origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
