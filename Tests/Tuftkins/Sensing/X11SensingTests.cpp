@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <unistd.h>
@@ -105,6 +108,36 @@ protected:
     {
         args.insert(args.begin(), "xdotool");
         return display_->run(args);
+    }
+
+    // A window of the test's own connection (another program to the
+    // tracker) with the given type and state atoms, mapped.
+    std::uint32_t ownWindow(xcb_connection_t* c, XRect r, const char* type, const char* state)
+    {
+        auto atom = [c](const char* name) {
+            auto* reply = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+            const xcb_atom_t a = reply ? reply->atom : 0;
+            std::free(reply);
+            return a;
+        };
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<std::int16_t>(r.x),
+                          static_cast<std::int16_t>(r.y), static_cast<std::uint16_t>(r.w),
+                          static_cast<std::uint16_t>(r.h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0,
+                          nullptr);
+        if (type) {
+            const xcb_atom_t t = atom(type);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &t);
+        }
+        if (state) {
+            const xcb_atom_t st = atom(state);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &st);
+        }
+        xcb_map_window(c, w);
+        xcb_flush(c);
+        return w;
     }
 
     std::unique_ptr<XvfbDisplay> display_;
@@ -256,4 +289,41 @@ TEST_F(X11SensingTest, CreaturesLandOnTheTopOfARealWindowAndFollowItWhenItMoves)
         followed = c.groundOwner == std::optional<std::int64_t>(a) && c.pos.y == 680;
     }
     EXPECT_TRUE(followed) << c.pos.x << "," << c.pos.y;
+}
+
+TEST_F(X11SensingTest, ATopPanelIsTheMenuBarAndFullScreenWindowsAreSeenOnTheirCadence)
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    screens_.list[0].visible = {0, 0, 1920, 1052};
+    auto bars = sensing_->makeMenuBars();
+    EXPECT_EQ(bars->bars(1), std::vector<std::optional<MenuBar>>{std::nullopt}) << "no panel, no bar";
+
+    const std::uint32_t panel = ownWindow(other, {0, 0, 1920, 28}, "_NET_WM_WINDOW_TYPE_DOCK", nullptr);
+    ASSERT_TRUE(until([&] { return sensing_->desktop().windows.size() == 1; }));
+    EXPECT_EQ(bars->bars(1), std::vector<std::optional<MenuBar>>{std::nullopt}) << "within 1.2 s: the last answer";
+    clocks_.advance(1.2);
+    const auto bar = bars->bars(1);
+    ASSERT_TRUE(bar[0]);
+    EXPECT_EQ(bar[0]->height, 28);
+    EXPECT_EQ(bar[0]->clear, (std::vector<Span>{{972, 1920}}));
+    EXPECT_TRUE(tracker_->snapshot().empty()) << "a panel is no window surface";
+
+    xcb_unmap_window(other, panel);
+    const std::uint32_t video = ownWindow(other, {0, 0, 1920, 1080}, nullptr, "_NET_WM_STATE_FULLSCREEN");
+    ASSERT_TRUE(until([&] {
+        const auto& w = sensing_->desktop().windows;
+        return w.size() == 1 && w[0].id == video;
+    }));
+    EXPECT_TRUE(bars->bars(1)[0]) << "still cached";
+    clocks_.advance(1.2);
+    EXPECT_FALSE(bars->bars(1)[0]);
+    EXPECT_TRUE(tracker_->fullScreenSpace());
+    xcb_unmap_window(other, video);
+    xcb_flush(other);
+    ASSERT_TRUE(until([&] { return sensing_->desktop().windows.empty(); }));
+    EXPECT_TRUE(tracker_->fullScreenSpace()) << "within 0.5 s: the last answer";
+    clocks_.advance(0.5);
+    EXPECT_FALSE(tracker_->fullScreenSpace());
+    xcb_disconnect(other);
 }
