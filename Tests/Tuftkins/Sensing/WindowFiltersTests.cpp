@@ -193,6 +193,9 @@ TEST(MenuBarCuts, OnlyAScreenWithATopPanelHasABarAndTheTrayIsAStatusItem)
     EXPECT_EQ(bars[0]->clear, (std::vector<Span>{{732, 1290}}));
     EXPECT_FALSE(bars[1]);
 
+    d.tray->h = 60;  // too tall for something in the bar
+    EXPECT_EQ(MenuBarCuts::bars(screens, d, 900)[0]->clear, (std::vector<Span>{{732, 1440}}));
+
     d.windows[0].frame.y = 876;  // a bottom panel is no menu bar
     EXPECT_FALSE(MenuBarCuts::bars(screens, d, 900)[0]);
 }
