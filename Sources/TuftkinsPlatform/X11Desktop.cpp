@@ -175,6 +175,11 @@ int X11Desktop::fileDescriptor() const
     return xcb_get_file_descriptor(state_->connection);
 }
 
+bool X11Desktop::broken() const
+{
+    return xcb_connection_has_error(state_->connection) != 0;
+}
+
 bool X11Desktop::waitForEvent(double seconds)
 {
     State& s = *state_;

@@ -52,6 +52,8 @@ public:
     X11Desktop& operator=(const X11Desktop&) = delete;
 
     int fileDescriptor() const;
+    // The server went away; nothing more will arrive.
+    bool broken() const;
 
     struct KeyPress {
         std::uint32_t keysym = 0;

@@ -4,8 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <functional>
-#include <regex>
-#include <sstream>
+#include <string_view>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -74,11 +73,35 @@ bool startsWith(const std::string& s, std::string_view prefix)
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-// "/dev/snd/pcmC<card>D<device><c|p>"
-const std::regex& pcmPattern()
+// A sound device node "/dev/snd/pcmC<card>D<device><c|p>": c records, p plays.
+struct PcmNode {
+    std::string card;
+    std::string device;
+    char direction = 0;
+};
+
+std::optional<PcmNode> pcmNode(const std::string& path)
 {
-    static const std::regex pattern("^/dev/snd/pcmC([0-9]+)D([0-9]+)([cp])$");
-    return pattern;
+    constexpr std::string_view prefix = "/dev/snd/pcmC";
+    if (!startsWith(path, prefix) || path.size() < prefix.size() + 4)
+        return std::nullopt;
+    const auto digits = [&](std::size_t from) {
+        std::size_t end = from;
+        while (end < path.size() && path[end] >= '0' && path[end] <= '9')
+            ++end;
+        return end;
+    };
+    PcmNode node;
+    const std::size_t cardEnd = digits(prefix.size());
+    if (cardEnd == prefix.size() || cardEnd >= path.size() || path[cardEnd] != 'D')
+        return std::nullopt;
+    const std::size_t deviceEnd = digits(cardEnd + 1);
+    if (deviceEnd == cardEnd + 1 || deviceEnd + 1 != path.size() || (path.back() != 'c' && path.back() != 'p'))
+        return std::nullopt;
+    node.card = path.substr(prefix.size(), cardEnd - prefix.size());
+    node.device = path.substr(cardEnd + 1, deviceEnd - cardEnd - 1);
+    node.direction = path.back();
+    return node;
 }
 
 }  // namespace
@@ -101,8 +124,8 @@ bool LinuxSystemSignals::microphoneInUse()
         if (pid == ownPID_)
             continue;
         const bool recording = anyOpenFile(proc, pid, [](const std::string& t) {
-            std::smatch m;
-            return std::regex_match(t, m, pcmPattern()) && m[3] == "c";
+            const auto node = pcmNode(t);
+            return node && node->direction == 'c';
         });
         if (recording)
             return true;
@@ -116,10 +139,10 @@ bool LinuxSystemSignals::isPlayingAudio(std::int64_t pid)
     if (pid <= 0)
         return false;
     return anyOpenFile(proc, pid, [&](const std::string& t) {
-        std::smatch m;
-        if (!std::regex_match(t, m, pcmPattern()) || m[3] != "p")
+        const auto node = pcmNode(t);
+        if (!node || node->direction != 'p')
             return false;
-        const fs::path stream = proc / "asound" / ("card" + m[1].str()) / ("pcm" + m[2].str() + "p");
+        const fs::path stream = proc / "asound" / ("card" + node->card) / ("pcm" + node->device + "p");
         std::error_code ec;
         for (fs::directory_iterator it(stream, ec), end; !ec && it != end; it.increment(ec)) {
             if (!startsWith(it->path().filename().string(), "sub"))

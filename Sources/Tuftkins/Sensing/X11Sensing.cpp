@@ -119,7 +119,12 @@ void X11Sensing::watch()
     if (notifier_)
         return;
     notifier_ = std::make_unique<QSocketNotifier>(desktop_->fileDescriptor(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { pump(); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
+        pump();
+        // A closed connection stays readable: stop listening rather than spin.
+        if (desktop_->broken())
+            notifier_->setEnabled(false);
+    });
 }
 
 const XDesktopState& X11Sensing::desktop()

@@ -60,6 +60,9 @@ TEST_F(SignalsTree, MicrophoneCountsOtherProgramsCaptureDevicesOnly)
 {
     open(10, 3, "/dev/snd/pcmC0D0p");   // playback
     open(10, 4, "/dev/snd/controlC0");  // mixer
+    open(10, 5, "/dev/snd/pcmCD0c");
+    open(10, 6, "/dev/snd/pcmC0D0cx");
+    open(10, 7, "/dev/snd/pcmC0D0");
     EXPECT_FALSE(signals().microphoneInUse());
     open(20, 5, "/dev/snd/pcmC1D2c");
     EXPECT_TRUE(signals(10).microphoneInUse());
