@@ -12,7 +12,7 @@
 
 namespace {
 
-[[noreturn]] void execute(const std::vector<std::string>& argv)
+[[noreturn]] void xvfbExecute(const std::vector<std::string>& argv)
 {
     std::vector<char*> args;
     for (const auto& a : argv)
@@ -22,15 +22,15 @@ namespace {
     ::_exit(127);
 }
 
-void quiet()
+void xvfbQuiet()
 {
     if (std::FILE* f = std::freopen("/dev/null", "w", stderr))
         (void)f;
 }
 
-void silent()
+void xvfbSilent()
 {
-    quiet();
+    xvfbQuiet();
     if (std::FILE* f = std::freopen("/dev/null", "w", stdout))
         (void)f;
 }
@@ -54,8 +54,8 @@ XvfbDisplay::XvfbDisplay()
     server_ = ::fork();
     if (server_ == 0) {
         ::close(ready[0]);
-        quiet();
-        execute({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        xvfbQuiet();
+        xvfbExecute({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
     }
     ::close(ready[1]);
     std::string number;
@@ -102,8 +102,8 @@ pid_t XvfbDisplay::start(const std::vector<std::string>& argv)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        silent();
-        execute(argv);
+        xvfbSilent();
+        xvfbExecute(argv);
     }
     if (pid > 0)
         children_.push_back(pid);
@@ -123,8 +123,8 @@ bool XvfbDisplay::run(const std::vector<std::string>& argv)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        quiet();
-        execute(argv);
+        xvfbQuiet();
+        xvfbExecute(argv);
     }
     int status = 0;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -140,8 +140,8 @@ std::optional<std::string> XvfbDisplay::output(const std::vector<std::string>& a
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
-        quiet();
-        execute(argv);
+        xvfbQuiet();
+        xvfbExecute(argv);
     }
     ::close(out[1]);
     std::string text;
