@@ -8,7 +8,8 @@ TUFTKINS_PACKAGES=(
     nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
-    libxcb1-dev libxcb-screensaver0-dev
+    libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
+    xterm xdotool openbox x11-utils
     tzdata
     xvfb time
     python3

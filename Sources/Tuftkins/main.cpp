@@ -11,6 +11,8 @@
 #include "Control/ControlServer.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/FrameTimer.h"
+#include "Sensing/LinuxSignals.h"
+#include "Sensing/X11Sensing.h"
 #include "Showcase/Showcase.h"
 #include "SystemRandom.h"
 
@@ -122,6 +124,12 @@ int main(int argc, char** argv)
         folders ? std::make_unique<Defaults>(folders->defaultsFile(), logLine,
                                              static_cast<std::int64_t>(std::time(nullptr)))
                 : std::make_unique<Defaults>();
+    // Windows, panels and the hot key through a connection of their own.
+    std::unique_ptr<X11Sensing> sensing;
+    if (x11)
+        if (auto desktop = X11Desktop::open())
+            sensing = std::make_unique<X11Sensing>(std::move(desktop), clocks, screens,
+                                                   [&screens] { return screens.primaryBottom(); }, ::getpid());
     NullInput noInput;
     InputSource& input = x11 ? static_cast<InputSource&>(*x11) : noInput;
 
@@ -139,7 +147,14 @@ int main(int argc, char** argv)
                  [] { return SpriteLibrary::loadAll(); },
                  nullptr,
                  ControlServer::defaultPort};
-    AppDelegate delegate(std::move(host), AppServices{});
+    AppServices services;
+    if (sensing) {
+        services.windows = sensing->makeWindowTracker();
+        services.menuBars = sensing->makeMenuBars();
+        sensing->watch();
+    }
+    services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());
+    AppDelegate delegate(std::move(host), std::move(services));
     delegateRef = &delegate;
     if (x11)
         x11->setOnWorkspaceChange([&delegate] { delegate.workspaceChanged(); });
@@ -152,6 +167,12 @@ int main(int argc, char** argv)
         blockingAlert(message, informative);
         return 1;
     }
+
+    // Ctrl+Alt+G hides and shows the troupe; the presence rules that act
+    // on the switch read it on their next evaluation.
+    if (sensing)
+        delegate.hideHotKey = sensing->registerHotKey(HideHotKey::keysym, HideHotKey::modifiers, HideHotKey::id,
+                                                      [&delegate] { delegate.manuallyHidden = !delegate.manuallyHidden; });
 
     // Logging out asks for the data first; the session may end us after it.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,

@@ -94,6 +94,10 @@ public:
         bool charging = false;
     };
     virtual ~SystemSignals() = default;
+    virtual bool cameraInUse() { return false; }
+    // Another program records from a microphone.
+    virtual bool microphoneInUse() { return false; }
+    virtual bool isPlayingAudio(std::int64_t /*pid*/) { return false; }
     // Nothing on machines without a battery.
     virtual std::optional<Battery> battery() { return std::nullopt; }
 };

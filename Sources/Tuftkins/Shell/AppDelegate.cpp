@@ -8,6 +8,7 @@
 #include "Shell/FrameTimer.h"
 #include "Shell/Records.h"
 #include "Shell/Roster.h"
+#include "Sensing/X11Sensing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -30,6 +30,7 @@
 class Clocks;
 class Defaults;
 class FrameTimer;
+class HotKey;
 class InputSource;
 class ScreenSource;
 
@@ -152,6 +153,8 @@ public:
         bool isAway = false;
     } presence;
     bool manuallyHidden = false;
+    // The shortcut that flips manuallyHidden; absent when it could not be grabbed.
+    std::unique_ptr<HotKey> hideHotKey;
     double compactPreviewUntil = 0;
     std::map<std::int64_t, std::string> guests;
     std::optional<double> liftKeysSince;

@@ -1,0 +1,330 @@
+// Window sensing and the hot key against a private Xvfb, with real xterm
+// windows, openbox where a window manager is needed, and xdotool as the
+// user's hands.
+
+#include "Sensing/X11Sensing.h"
+#include "Sensing/XvfbDisplay.h"
+#include "Shell/ShellFixture.h"
+
+#include "PlatformFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+class X11SensingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xterm", "xdotool"})
+            if (!XvfbDisplay::installed(program))
+                GTEST_SKIP() << program << " is not installed";
+        display_ = std::make_unique<XvfbDisplay>();
+        ASSERT_TRUE(display_->ok()) << "Xvfb did not start";
+        ScreenInfo s;
+        s.frame = {0, 0, 1920, 1080};
+        s.visible = {0, 0, 1920, 1080};
+        screens_.list = {s};
+        auto desktop = X11Desktop::open();
+        ASSERT_TRUE(desktop);
+        sensing_ = std::make_unique<X11Sensing>(std::move(desktop), clocks_, screens_, [] { return 1080.0; },
+                                                ::getpid());
+        tracker_ = sensing_->makeWindowTracker();
+    }
+
+    void TearDown() override
+    {
+        tracker_.reset();
+        sensing_.reset();
+        display_.reset();
+    }
+
+    // Waits on X events until `holds` is true; false after 10 s.
+    bool until(const std::function<bool()>& holds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            if (holds())
+                return true;
+            const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return false;
+            sensing_->connection().waitForEvent(left);
+        }
+    }
+
+    std::optional<XWindowRecord> windowOf(pid_t pid)
+    {
+        for (const XWindowRecord& w : sensing_->desktop().windows)
+            if (w.pid == pid && w.kind == XWindowRecord::Kind::normal)
+                return w;
+        return std::nullopt;
+    }
+
+    std::optional<Rect> frameOf(std::int64_t id)
+    {
+        for (const WindowInfo& w : tracker_->snapshot())
+            if (w.id == id)
+                return w.frame;
+        return std::nullopt;
+    }
+
+    std::string describe(std::int64_t id)
+    {
+        std::ostringstream out;
+        for (const XWindowRecord& w : sensing_->desktop().windows)
+            out << "\n" << w.id << (w.id == id ? "*" : "") << " pid " << w.pid.value_or(-1) << " " << w.wmClass
+                << " kind " << static_cast<int>(w.kind) << " " << w.frame.x << "," << w.frame.y << " " << w.frame.w
+                << "x" << w.frame.h;
+        return out.str();
+    }
+
+    std::vector<std::int64_t> order()
+    {
+        std::vector<std::int64_t> ids;
+        for (const WindowInfo& w : tracker_->snapshot())
+            ids.push_back(w.id);
+        return ids;
+    }
+
+    // One xterm at a character geometry; its window once it is mapped.
+    std::uint32_t xterm(const std::string& geometry)
+    {
+        const pid_t pid = display_->start({"xterm", "-geometry", geometry});
+        std::optional<XWindowRecord> w;
+        EXPECT_TRUE(until([&] { return (w = windowOf(pid)).has_value(); })) << "no window for xterm " << pid << describe(0);
+        return w ? w->id : 0;
+    }
+
+    bool xdotool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "xdotool");
+        return display_->run(args);
+    }
+
+    // A window of the test's own connection (another program to the
+    // tracker) with the given type and state atoms, mapped.
+    std::uint32_t ownWindow(xcb_connection_t* c, XRect r, const char* type, const char* state)
+    {
+        auto atom = [c](const char* name) {
+            auto* reply = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+            const xcb_atom_t a = reply ? reply->atom : 0;
+            std::free(reply);
+            return a;
+        };
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<std::int16_t>(r.x),
+                          static_cast<std::int16_t>(r.y), static_cast<std::uint16_t>(r.w),
+                          static_cast<std::uint16_t>(r.h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0,
+                          nullptr);
+        if (type) {
+            const xcb_atom_t t = atom(type);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &t);
+        }
+        if (state) {
+            const xcb_atom_t st = atom(state);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &st);
+        }
+        xcb_map_window(c, w);
+        xcb_flush(c);
+        return w;
+    }
+
+    std::unique_ptr<XvfbDisplay> display_;
+    FakeClocks clocks_;
+    FakeScreens screens_;
+    std::unique_ptr<X11Sensing> sensing_;
+    std::unique_ptr<WindowTracker> tracker_;
+};
+
+}  // namespace
+
+TEST_F(X11SensingTest, XtermWindowsAppearWithModelFramesFrontToBackWithoutAWindowManager)
+{
+    const std::uint32_t a = xterm("40x10+100+50");
+    const std::uint32_t b = xterm("40x10+700+300");
+    ASSERT_TRUE(a && b);
+
+    ASSERT_TRUE(xdotool({"windowsize", std::to_string(a), "500", "320"}));
+    ASSERT_TRUE(xdotool({"windowmove", std::to_string(a), "300", "200"}));
+    EXPECT_TRUE(until([&] { return frameOf(a) == Rect{300, 1080 - 200 - 322, 502, 322}; }))
+        << "a moved, its 1-pixel border around it" << describe(a);
+    EXPECT_TRUE(until([&] { return order() == std::vector<std::int64_t>{b, a}; })) << "b was mapped last";
+
+    ASSERT_TRUE(xdotool({"windowraise", std::to_string(a)}));
+    EXPECT_TRUE(until([&] { return order() == std::vector<std::int64_t>{a, b}; })) << "a raised";
+
+    // Nothing changed, nothing is scanned.
+    sensing_->connection().sync();
+    tracker_->snapshot();
+    const auto scans = sensing_->scans();
+    tracker_->snapshot();
+    tracker_->snapshot();
+    EXPECT_EQ(sensing_->scans(), scans);
+
+    ASSERT_TRUE(xdotool({"windowunmap", std::to_string(b)}));
+    EXPECT_TRUE(until([&] { return order() == std::vector<std::int64_t>{a}; })) << "b unmapped";
+}
+
+TEST_F(X11SensingTest, UnderAWindowManagerFramesIncludeDecorationsAndHiddenWindowsGo)
+{
+    if (!XvfbDisplay::installed("openbox") || !XvfbDisplay::installed("xwininfo"))
+        GTEST_SKIP() << "openbox or xwininfo is not installed";
+    display_->start({"openbox", "--sm-disable"});
+    // The manager is up once it has set the desktop hints.
+    ASSERT_TRUE(until([&] { return sensing_->desktop().currentDesktop.has_value(); }));
+    const std::uint32_t a = xterm("60x20+200+150");
+    ASSERT_TRUE(a);
+    // The manager lists the client and puts its frame around it.
+    ASSERT_TRUE(until([&] {
+        const XDesktopState& d = sensing_->desktop();
+        return d.currentDesktop && frameOf(a) && frameOf(a)->h > 0 &&
+               std::any_of(d.windows.begin(), d.windows.end(),
+                           [&](const XWindowRecord& r) { return r.id == a && r.desktop; });
+    }));
+    const auto info = display_->output({"xwininfo", "-id", std::to_string(a)});
+    ASSERT_TRUE(info);
+    auto field = [&](const std::string& name) {
+        const auto at = info->find(name);
+        return at == std::string::npos ? -1.0 : std::stod(info->substr(at + name.size()));
+    };
+    const double x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
+    const double w = field("Width:"), h = field("Height:");
+    ASSERT_TRUE(until([&] {
+        const auto f = frameOf(a);
+        // The title bar lies above the client, the frame at least around it.
+        return f && f->minX() <= x && f->maxX() >= x + w && f->maxY() > 1080 - y && f->minY() <= 1080 - y - h;
+    })) << *info << describe(a);
+
+    ASSERT_TRUE(xdotool({"windowminimize", std::to_string(a)}));
+    EXPECT_TRUE(until([&] { return !frameOf(a); })) << "a minimised window is no surface";
+    ASSERT_TRUE(xdotool({"windowactivate", std::to_string(a)}));
+    EXPECT_TRUE(until([&] { return frameOf(a).has_value(); }));
+
+    ASSERT_TRUE(xdotool({"set_desktop_for_window", std::to_string(a), "1"}));
+    EXPECT_TRUE(until([&] { return !frameOf(a); })) << "a window on another desktop is no surface";
+    ASSERT_TRUE(xdotool({"set_desktop", "1"}));
+    EXPECT_TRUE(until([&] { return frameOf(a).has_value(); })) << "its desktop is showing";
+}
+
+TEST_F(X11SensingTest, AHotKeyRunsOncePerPressWithLockKeysAndNotAfterRelease)
+{
+    int g = 0, h = 0;
+    auto hide = sensing_->registerHotKey(HideHotKey::keysym, HideHotKey::modifiers, HideHotKey::id, [&] { ++g; });
+    ASSERT_TRUE(hide);
+    auto other = sensing_->registerHotKey(0x68 /* h */, HideHotKey::modifiers, 2, [&] { ++h; });
+    ASSERT_TRUE(other);
+    auto press = [&](const std::string& keys) {
+        ASSERT_TRUE(xdotool({"key", keys}));
+        sensing_->connection().sync();  // every event of the presses has arrived
+        sensing_->pump();
+    };
+
+    press("ctrl+alt+g");
+    EXPECT_EQ(g, 1);
+    press("g");
+    press("ctrl+g");
+    EXPECT_EQ(g, 1) << "other chords do nothing";
+    press("Num_Lock");
+    press("ctrl+alt+g");
+    press("Num_Lock");
+    EXPECT_EQ(g, 2) << "with NumLock on";
+    press("Caps_Lock");
+    press("ctrl+alt+g");
+    press("Caps_Lock");
+    EXPECT_EQ(g, 3) << "with CapsLock on";
+    press("ctrl+alt+h");
+    EXPECT_EQ(h, 1);
+
+    hide.reset();
+    press("ctrl+alt+g");
+    EXPECT_EQ(g, 3) << "released";
+    press("ctrl+alt+h");
+    EXPECT_EQ(h, 2) << "the other hot key still works";
+}
+
+TEST_F(X11SensingTest, CreaturesLandOnTheTopOfARealWindowAndFollowItWhenItMoves)
+{
+    const std::uint32_t a = xterm("40x10+100+50");
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(xdotool({"windowsize", std::to_string(a), "600", "300"}));
+    ASSERT_TRUE(xdotool({"windowmove", std::to_string(a), "400", "500"}));
+    ASSERT_TRUE(until([&] { return frameOf(a) == Rect{400, 278, 602, 302}; }));
+
+    ShellTest::Desk desk;
+    desk.screens.list = screens_.list;
+    desk.arguments = {"--spawn", "kindlet"};
+    AppServices services;
+    services.windows = sensing_->makeWindowTracker();
+    auto app = desk.make(std::move(services));
+    ASSERT_EQ(app->applicationDidFinishLaunching(), AppDelegate::Launched::running);
+    ASSERT_EQ(app->world.creatures.size(), 1u);
+    Creature& c = *app->world.creatures.front();
+    c.pos = {700, 900};
+    auto standsOn = [&](double top) {
+        for (int i = 0; i < 600 && c.groundOwner != std::optional<std::int64_t>(a); ++i) {
+            desk.clocks.advance(1.0 / 60);
+            app->tick();
+        }
+        return c.groundOwner == std::optional<std::int64_t>(a) && c.pos.y == top;
+    };
+    EXPECT_TRUE(standsOn(580)) << c.pos.x << "," << c.pos.y;
+
+    ASSERT_TRUE(xdotool({"windowmove", std::to_string(a), "400", "400"}));
+    ASSERT_TRUE(until([&] { return frameOf(a) == Rect{400, 378, 602, 302}; }));
+    bool followed = false;
+    for (int i = 0; i < 120 && !followed; ++i) {
+        desk.clocks.advance(1.0 / 60);
+        app->tick();
+        followed = c.groundOwner == std::optional<std::int64_t>(a) && c.pos.y == 680;
+    }
+    EXPECT_TRUE(followed) << c.pos.x << "," << c.pos.y;
+}
+
+TEST_F(X11SensingTest, ATopPanelIsTheMenuBarAndFullScreenWindowsAreSeenOnTheirCadence)
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    screens_.list[0].visible = {0, 0, 1920, 1052};
+    auto bars = sensing_->makeMenuBars();
+    EXPECT_EQ(bars->bars(1), std::vector<std::optional<MenuBar>>{std::nullopt}) << "no panel, no bar";
+
+    const std::uint32_t panel = ownWindow(other, {0, 0, 1920, 28}, "_NET_WM_WINDOW_TYPE_DOCK", nullptr);
+    ASSERT_TRUE(until([&] { return sensing_->desktop().windows.size() == 1; }));
+    EXPECT_EQ(bars->bars(1), std::vector<std::optional<MenuBar>>{std::nullopt}) << "within 1.2 s: the last answer";
+    clocks_.advance(1.2);
+    const auto bar = bars->bars(1);
+    ASSERT_TRUE(bar[0]);
+    EXPECT_EQ(bar[0]->height, 28);
+    EXPECT_EQ(bar[0]->clear, (std::vector<Span>{{972, 1920}}));
+    EXPECT_TRUE(tracker_->snapshot().empty()) << "a panel is no window surface";
+
+    xcb_unmap_window(other, panel);
+    const std::uint32_t video = ownWindow(other, {0, 0, 1920, 1080}, nullptr, "_NET_WM_STATE_FULLSCREEN");
+    ASSERT_TRUE(until([&] {
+        const auto& w = sensing_->desktop().windows;
+        return w.size() == 1 && w[0].id == video;
+    }));
+    EXPECT_TRUE(bars->bars(1)[0]) << "still cached";
+    clocks_.advance(1.2);
+    EXPECT_FALSE(bars->bars(1)[0]);
+    EXPECT_TRUE(tracker_->fullScreenSpace());
+    xcb_unmap_window(other, video);
+    xcb_flush(other);
+    ASSERT_TRUE(until([&] { return sensing_->desktop().windows.empty(); }));
+    EXPECT_TRUE(tracker_->fullScreenSpace()) << "within 0.5 s: the last answer";
+    clocks_.advance(0.5);
+    EXPECT_FALSE(tracker_->fullScreenSpace());
+    xcb_disconnect(other);
+}

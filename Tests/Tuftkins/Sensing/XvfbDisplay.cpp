@@ -1,0 +1,156 @@
+#include "XvfbDisplay.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+[[noreturn]] void xvfbExecute(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+}
+
+void xvfbQuiet()
+{
+    if (std::FILE* f = std::freopen("/dev/null", "w", stderr))
+        (void)f;
+}
+
+void xvfbSilent()
+{
+    xvfbQuiet();
+    if (std::FILE* f = std::freopen("/dev/null", "w", stdout))
+        (void)f;
+}
+
+}  // namespace
+
+bool XvfbDisplay::installed(const std::string& program)
+{
+    return std::filesystem::exists("/usr/bin/" + program);
+}
+
+XvfbDisplay::XvfbDisplay()
+{
+    if (!installed("Xvfb"))
+        return;
+    // Xvfb picks a free display itself and writes its number once it accepts
+    // connections.
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return;
+    server_ = ::fork();
+    if (server_ == 0) {
+        ::close(ready[0]);
+        xvfbQuiet();
+        xvfbExecute({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    }
+    ::close(ready[1]);
+    std::string number;
+    pollfd fd{ready[0], POLLIN, 0};
+    while (server_ > 0 && ::poll(&fd, 1, 10000) > 0) {
+        char buffer[32];
+        const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        number.append(buffer, static_cast<std::size_t>(n));
+        if (number.find('\n') != std::string::npos)
+            break;
+    }
+    ::close(ready[0]);
+    number.erase(std::remove(number.begin(), number.end(), '\n'), number.end());
+    if (number.empty()) {
+        stop(server_);
+        server_ = -1;
+        return;
+    }
+    name_ = ":" + number;
+    if (const char* old = std::getenv("DISPLAY"))
+        oldDisplay_ = old;
+    ::setenv("DISPLAY", name_.c_str(), 1);
+}
+
+XvfbDisplay::~XvfbDisplay()
+{
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        ::kill(*it, SIGTERM);
+        ::waitpid(*it, nullptr, 0);
+    }
+    if (server_ > 0) {
+        ::kill(server_, SIGTERM);
+        ::waitpid(server_, nullptr, 0);
+        if (oldDisplay_)
+            ::setenv("DISPLAY", oldDisplay_->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
+    }
+}
+
+pid_t XvfbDisplay::start(const std::vector<std::string>& argv)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        xvfbSilent();
+        xvfbExecute(argv);
+    }
+    if (pid > 0)
+        children_.push_back(pid);
+    return pid;
+}
+
+void XvfbDisplay::stop(pid_t pid)
+{
+    const auto it = std::find(children_.begin(), children_.end(), pid);
+    if (it != children_.end())
+        children_.erase(it);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+bool XvfbDisplay::run(const std::vector<std::string>& argv)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        xvfbQuiet();
+        xvfbExecute(argv);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::optional<std::string> XvfbDisplay::output(const std::vector<std::string>& argv)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        xvfbQuiet();
+        xvfbExecute(argv);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}

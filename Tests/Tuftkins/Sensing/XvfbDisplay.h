@@ -1,0 +1,39 @@
+#pragma once
+// A private X server for a test: Xvfb on a display number it picks itself,
+// with the programs a test starts on it, all stopped when the object goes.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class XvfbDisplay {
+public:
+    // Starts Xvfb at 1920 x 1080 and points DISPLAY at it; ok() is false when
+    // Xvfb is not installed or did not start.
+    XvfbDisplay();
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    bool ok() const { return server_ > 0; }
+    const std::string& name() const { return name_; }
+
+    // Starts a program on the display; its process id, or -1.
+    pid_t start(const std::vector<std::string>& argv);
+    // Runs a program to its end; true when it exited with 0.
+    bool run(const std::vector<std::string>& argv);
+    // Its standard output, or nothing when it failed.
+    std::optional<std::string> output(const std::vector<std::string>& argv);
+    // Stops one started program.
+    void stop(pid_t pid);
+
+    static bool installed(const std::string& program);
+
+private:
+    pid_t server_ = -1;
+    std::string name_;
+    std::optional<std::string> oldDisplay_;
+    std::vector<pid_t> children_;
+};
