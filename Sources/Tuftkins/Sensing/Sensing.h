@@ -35,6 +35,8 @@ public:
     virtual std::optional<std::int64_t> frontmostPID() const { return std::nullopt; }
     // The host's on-screen windows, without desktop elements, front to back.
     virtual std::optional<std::vector<HostWindow>> windowList() const { return std::nullopt; }
+    // Other programs' windows can be read (the status document's "ax").
+    virtual bool canReadWindows() const { return false; }
 };
 
 class MenuBarSense {

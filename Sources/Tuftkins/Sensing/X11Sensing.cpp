@@ -14,6 +14,9 @@ class X11WindowTracker final : public WindowTracker {
 public:
     explicit X11WindowTracker(X11Sensing& x) : x_(x) {}
 
+    // X11 lets every client read the window list; no grant is needed.
+    bool canReadWindows() const override { return true; }
+
     std::vector<WindowInfo> snapshot() override
     {
         const XDesktopState& desktop = x_.desktop();

@@ -42,6 +42,7 @@ HostStatus AppControl::status()
     status.away = app_.presence.isAway;
     if (!app_.world.screens.empty())
         status.firstScreen = app_.world.screens.front();
+    status.accessibility = app_.services.windows && app_.services.windows->canReadWindows();
     return status;
 }
 
