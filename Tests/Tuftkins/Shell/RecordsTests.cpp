@@ -1,7 +1,11 @@
 #include "Defaults.h"
+#include "Engine/World.h"
 #include "Shell/Records.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <limits>
 #include <string>
@@ -149,6 +153,44 @@ TEST(BonsaiRecord, AValueThatIsNoBookIsKeptAsideAndNothingRead)
               (BonsaiBook{{sampleTree()}}));
     EXPECT_EQ(fresh.find("bonsai.v1.bad"), nullptr);
     EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST(BonsaiRecord, ATreeGrownBySessionsSurvivesARestartThroughTheSettingsFile)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tuftkins-bonsai-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path file = folder / "defaults.json";
+    std::vector<std::string> lines;
+    const auto log = [&](const std::string& l) { lines.push_back(l); };
+
+    World before(1);
+    before.wallClock = 1.7e9;
+    before.bonsaiStart("tuftkins", "s1", std::nullopt, std::nullopt, 120, 1.5e9);
+    before.bonsaiGrow("tuftkins", BonsaiPart::leaf, 55);
+    before.bonsaiGrow("tuftkins", BonsaiPart::fruit, 1);
+    before.bonsaiEnd("tuftkins");
+    before.bonsaiStart("tuftkins", "s2", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    before.bonsaiGrow("tuftkins", BonsaiPart::bloom, 2);
+    before.bonsaiEnd("tuftkins");
+    Bonsai widest = Bonsai::planted("widest", 1.7e9);
+    widest.seed = std::numeric_limits<std::uint64_t>::max();
+    before.seedBonsai(widest);
+    {
+        Defaults saved(file, log, 0);
+        saved.set("bonsai.v1", Records::encodeBonsaiBook(before.bonsaiBook));
+    }
+
+    Defaults reopened(file, log, 0);
+    const auto book = Records::readBonsaiBook(reopened, "bonsai.v1", log);
+    ASSERT_TRUE(book);
+    World after(2);
+    after.loadBonsai(*book);
+    EXPECT_EQ(after.bonsaiBook, before.bonsaiBook);
+    EXPECT_EQ(after.bonsaiBook.trees.at(1).seed, std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(after.bonsaiBook.trees.at(0).milestones, std::vector<std::string>{"edits-50"});
+    EXPECT_TRUE(lines.empty());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(RecordRead, AnUnreadableRecordIsKeptAsideAndLoggedOnce)
