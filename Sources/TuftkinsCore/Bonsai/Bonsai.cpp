@@ -335,7 +335,8 @@ void World::checkMilestones(std::int64_t index)
             if (std::find(before.milestones.begin(), before.milestones.end(), id) != before.milestones.end())
                 continue;
             bonsaiBook.trees[static_cast<std::size_t>(index)].milestones.push_back(id);
-            bonsaiEvents.push_back(BonsaiEvent::Milestone{before.project, std::to_string(threshold) + std::string(family.text)});
+            bonsaiEvents.push_back(
+                BonsaiEvent::Milestone{before.project, std::to_string(threshold) + std::string(family.text)});
             const auto placement = std::find_if(bonsaiPlacements.begin(), bonsaiPlacements.end(),
                                                 [&](const BonsaiPlacement& p) { return p.project == before.project; });
             if (placement == bonsaiPlacements.end())
