@@ -160,19 +160,24 @@ void World::rebuildAttached()
         const std::int64_t windowID = *c->job->windowID;
         const Rect& w = windows.at(windowID);
         const Rect& s = screenOf(screens, w);
+        // Opposite the job's own shelf, else on the side with more screen.
         double side = 0;
-        if (c->job->shelfSide)
-            side = *c->job->shelfSide < 0 ? 1 : -1;
-        else
-            side = (s.x + s.w) - (w.x + w.w) > w.x - s.x ? 1 : -1;
-        if (side > 0 ? !(w.x + w.w + 72 <= s.x + s.w) : !(w.x - 72 >= s.x))
+        bool right = false;
+        if (c->job->shelfSide) {
+            side = -*c->job->shelfSide;
+            right = *c->job->shelfSide < 0;
+        } else {
+            right = (s.x + s.w) - (w.x + w.w) > w.x - s.x;
+            side = right ? 1 : -1;
+        }
+        if (right ? !(w.x + w.w + 72 <= s.x + s.w) : !(w.x - 72 >= s.x))
             continue;
         const double top = w.y + w.h - 92;
         const double bottom = w.y + 40;
         if (!(top > bottom))
             continue;
-        const double minX = side > 0 ? w.x + w.w - 4 : w.x - 72;
-        const double maxX = side > 0 ? w.x + w.w + 72 : w.x + 4;
+        const double minX = right ? w.x + w.w - 4 : w.x - 72;
+        const double maxX = right ? w.x + w.w + 72 : w.x + 4;
         for (std::int64_t i = 0; i < n; ++i) {
             const double y = top - 68 * static_cast<double>(i);
             if (i >= 1 && !(y > bottom))
