@@ -1,11 +1,12 @@
 #include "Bonsai/Bonsai.h"
 
-#include "Engine/Random.h"
 #include "Engine/World.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace {
