@@ -146,7 +146,7 @@ void AppDelegate::restoreWorld()
     const double side = d.number("nursery.side").value_or(1);
     world.setNurserySide(side == 0 || !std::isfinite(side) ? 1 : side);
 
-    const auto book = Records::read<BonsaiBook>(d, bonsaiKey, Records::decodeBonsaiBook, log);
+    const auto book = Records::readBonsaiBook(d, bonsaiKey, log);
     world.loadBonsai(book.value_or(BonsaiBook{}));
 }
 

@@ -203,90 +203,28 @@ std::optional<Grove> Records::decodeGrove(const json& j)
     }
 }
 
-json Records::encodeBonsaiBook(const BonsaiBook& book)
-{
-    json trees = json::array();
-    for (const Bonsai& t : book.trees) {
-        json branches = json::array();
-        for (const BonsaiBranch& b : t.branches)
-            branches.push_back({{"side", storable(b.side)}, {"edits", b.edits}, {"blooms", b.blooms}, {"fruit", b.fruit}});
-        json o = {{"project", t.project},
-                  {"seed", t.seed},
-                  {"species", std::string(rawValue(t.species))},
-                  {"form", std::string(rawValue(t.form))},
-                  {"pot", t.pot},
-                  {"branches", std::move(branches)},
-                  {"sessions", t.sessions},
-                  {"minutes", storable(t.minutes)},
-                  {"firstSeen", storable(t.firstSeen)},
-                  {"lastSeen", storable(t.lastSeen)},
-                  {"milestones", t.milestones},
-                  {"repoCommits", t.repoCommits}};
-        if (t.currentSession)
-            o["currentSession"] = *t.currentSession;
-        if (t.currentBranch)
-            o["currentBranch"] = *t.currentBranch;
-        if (t.repoSince)
-            o["repoSince"] = storable(*t.repoSince);
-        trees.push_back(std::move(o));
-    }
-    return json{{"trees", std::move(trees)}};
-}
+json Records::encodeBonsaiBook(const BonsaiBook& book) { return ::encodeBonsaiBook(book); }
 
-std::optional<BonsaiBook> Records::decodeBonsaiBook(const json& j)
+std::optional<BonsaiBook> Records::readBonsaiBook(Defaults& defaults, const std::string& key,
+                                                  const std::function<void(const std::string&)>& log)
 {
-    try {
-        requireObject(j);
-        BonsaiBook book;
-        for (const json& t : requireArray(required(j, "trees"))) {
-            requireObject(t);
-            Bonsai b;
-            b.project = text(required(t, "project"));
-            const json& seed = required(t, "seed");
-            if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<std::int64_t>() >= 0))
-                throw Reject{};
-            b.seed = seed.get<std::uint64_t>();
-            const auto species = parseBonsaiSpecies(text(required(t, "species")));
-            const auto form = parseBonsaiForm(text(required(t, "form")));
-            if (!species || !form)
-                throw Reject{};
-            b.species = *species;
-            b.form = *form;
-            b.pot = integer(required(t, "pot"));
-            if (const json* v = optional(t, "branches", true))
-                for (const json& br : requireArray(*v)) {
-                    requireObject(br);
-                    b.branches.push_back({number(required(br, "side")), integer(required(br, "edits")),
-                                          integer(required(br, "blooms")), integer(required(br, "fruit"))});
-                }
-            if (const json* v = optional(t, "sessions", true))
-                b.sessions = integer(*v);
-            if (const json* v = optional(t, "minutes", true))
-                b.minutes = number(*v);
-            if (const json* v = optional(t, "firstSeen", true))
-                b.firstSeen = number(*v);
-            if (const json* v = optional(t, "lastSeen", true))
-                b.lastSeen = number(*v);
-            if (const json* v = optional(t, "currentSession", true))
-                b.currentSession = text(*v);
-            if (const json* v = optional(t, "currentBranch", true)) {
-                const std::int64_t i = integer(*v);
-                if (i >= 0 && i < static_cast<std::int64_t>(b.branches.size()))
-                    b.currentBranch = i;
-            }
-            if (const json* v = optional(t, "milestones", true))
-                for (const json& m : requireArray(*v))
-                    b.milestones.push_back(text(m));
-            if (const json* v = optional(t, "repoCommits", true))
-                b.repoCommits = integer(*v);
-            if (const json* v = optional(t, "repoSince", true))
-                b.repoSince = number(*v);
-            book.trees.push_back(std::move(b));
-        }
-        return book;
-    } catch (const Reject&) {
+    const json* raw = defaults.find(key);
+    if (!raw)
+        return std::nullopt;
+    const auto read = ::decodeBonsaiBook(*raw);
+    if (!read) {
+        keepUnreadable(defaults, key, *raw, log);
         return std::nullopt;
     }
+    if (read->skipped > 0) {
+        // The next save writes only the trees that read: keep the whole stored
+        // value first, so the skipped trees are not lost for good.
+        keepUnreadable(defaults, key, *raw, nullptr);
+        if (log)
+            log("Tuftkins: stored " + key + " had " + std::to_string(read->skipped) +
+                " unreadable tree(s); skipped them and kept the stored value as " + key + ".bad");
+    }
+    return read->book;
 }
 
 void Records::keepUnreadable(Defaults& defaults, const std::string& key, const json& raw,

@@ -3,7 +3,7 @@
 // bonsai book ("bonsai.v1"), and the rule for a stored record that no longer
 // reads: it is kept under "<key>.bad" before anything overwrites it.
 
-#include "Bonsai/Bonsai.h"
+#include "Bonsai/BonsaiRecord.h"
 #include "Grove/Grove.h"
 
 #include <nlohmann/json.hpp>
@@ -25,9 +25,13 @@ nlohmann::json encodeGrove(const Grove& grove);
 std::optional<Grove> decodeGrove(const nlohmann::json& j);
 
 nlohmann::json encodeBonsaiBook(const BonsaiBook& book);
-// All or nothing, as for the grove; null members count as absent. A current
-// branch that names no branch is dropped.
-std::optional<BonsaiBook> decodeBonsaiBook(const nlohmann::json& j);
+// Reads the book under `key` tree by tree: nothing when absent or when the
+// value is not a book at all (then it is kept under "<key>.bad" and logged).
+// Trees that do not read are skipped; when any is, the whole stored value is
+// kept under "<key>.bad" before the next save can overwrite it, and one line
+// is logged.
+std::optional<BonsaiBook> readBonsaiBook(Defaults& defaults, const std::string& key,
+                                         const std::function<void(const std::string&)>& log);
 
 // Reads the record under `key`: nothing when absent. When it is present but
 // `decode` rejects it, the raw value is copied to "<key>.bad", one line is

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace {
@@ -49,6 +52,16 @@ std::int64_t sumOver(const std::vector<BonsaiBranch>& branches, Member member)
     return total;
 }
 
+// The branch with the fewest edits, the first on ties; -1 without branches.
+std::int64_t leastGrownBranch(const std::vector<BonsaiBranch>& branches)
+{
+    std::int64_t best = -1;
+    for (std::size_t i = 0; i < branches.size(); ++i)
+        if (best < 0 || branches[i].edits < branches[static_cast<std::size_t>(best)].edits)
+            best = static_cast<std::int64_t>(i);
+    return best;
+}
+
 }  // namespace
 
 std::string_view rawValue(BonsaiSpecies species) { return textOf(species).raw; }
@@ -82,6 +95,67 @@ std::string_view name(BonsaiPart part)
     case BonsaiPart::fruit: return "fruit";
     }
     return "leaf";
+}
+
+std::uint64_t Bonsai::hash(std::string_view text)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char ch : text) {
+        h ^= static_cast<unsigned char>(ch);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+Bonsai Bonsai::planted(std::string project, double now)
+{
+    Bonsai tree;
+    tree.seed = hash(project);
+    tree.project = std::move(project);
+    tree.species = speciesTexts[tree.seed % speciesTexts.size()].species;
+    tree.form = formTexts[(tree.seed >> 8) & 3].form;
+    tree.pot = static_cast<std::int64_t>((tree.seed >> 16) & 3);
+    tree.firstSeen = now;
+    tree.lastSeen = now;
+    return tree;
+}
+
+double Bonsai::stature() const
+{
+    const double a = std::log2(static_cast<double>(edits()) + 1) * 0.65 / 8.6;
+    const double b = static_cast<double>(std::min<std::int64_t>(sessions, 12)) * 0.2 / 12;
+    const double c = std::min(std::log2(static_cast<double>(repoCommits) + 1) / 10, 1.0) * 0.15;
+    return std::min(c + (b + a), 1.0);
+}
+
+double Bonsai::ageDays(double now) const { return std::max(0.0, now - plantedAt()) / 86400; }
+
+bool Bonsai::startSession(const std::string& id, double now)
+{
+    lastSeen = now;
+    const auto count = static_cast<std::int64_t>(branches.size());
+    if (currentSession == id && currentBranch && *currentBranch >= 0 && *currentBranch < count)
+        return false;
+    currentSession = id;
+    ++sessions;
+    if (count < maxBranches) {
+        const double side = form == BonsaiForm::windswept ? leanSide() : (count % 2 == 0 ? 1.0 : -1.0);
+        branches.push_back(BonsaiBranch{side, 0, 0, 0});
+        currentBranch = count;
+        return true;
+    }
+    currentBranch = leastGrownBranch(branches);
+    return false;
+}
+
+std::optional<std::int64_t> Bonsai::growthBranch() const
+{
+    if (currentBranch && *currentBranch >= 0 && *currentBranch < static_cast<std::int64_t>(branches.size()))
+        return currentBranch;
+    const std::int64_t least = leastGrownBranch(branches);
+    if (least < 0)
+        return std::nullopt;
+    return least;
 }
 
 std::int64_t Bonsai::edits() const { return sumOver(branches, &BonsaiBranch::edits); }
@@ -159,32 +233,173 @@ std::optional<BonsaiPlacement> World::bonsai(Vec2 at) const
     return std::nullopt;
 }
 
-// ---- World: seams until trees grow in the world ----
+// ---- World: the lifecycle ----
 
-// seam(bonsai): nothing to do until sessions plant and sprout trees.
-void World::bonsaiStart(const std::string&, const std::string&, std::optional<std::int64_t>, std::optional<double>,
-                        std::optional<std::int64_t>, std::optional<double>) {}
+namespace {
 
-// seam(bonsai): nothing to do until sessions grow trees.
-void World::bonsaiGrow(const std::string&, BonsaiPart, std::int64_t) {}
-
-// seam(bonsai): nothing to do until sessions plant and sprout trees.
-void World::bonsaiEnd(const std::string&) {}
-
-// seam(bonsai): nothing to do until trees award milestones.
-void World::checkMilestones(std::int64_t) {}
-
-// seam(bonsai): nothing to do until working time grows into trees.
-void World::updateBonsai(double) {}
-
-// seam(bonsai): nothing to do until trees and ledges are placed.
-void World::rebuildAttached() {}
-
-// seam(bonsai): no bracket until the nursery is laid out.
-std::optional<Surface> World::nurseryBracket(std::int64_t) const
+bool busy(const Creature& c)
 {
-    return std::nullopt;
+    return c.activity == Activity::airborne || c.activity == Activity::dragged || c.activity == Activity::fly ||
+           c.activity == Activity::float_;
 }
 
-// seam(bonsai): nothing to offer until creatures climb trees.
-void World::bonsaiChoices(Creature&, const Brain::Add&) {}
+struct MilestoneFamily {
+    std::string_view id;
+    std::string_view text;
+    std::int64_t (*count)(const Bonsai&);
+    std::initializer_list<std::int64_t> thresholds;
+};
+
+const std::array<MilestoneFamily, 3>& milestoneFamilies()
+{
+    static const std::array<MilestoneFamily, 3> families{{
+        {"edits-", " edits", [](const Bonsai& t) { return t.edits(); }, {50, 100, 250, 500, 1000}},
+        {"sessions-", " sessions", [](const Bonsai& t) { return t.sessions; }, {5, 10, 25, 50}},
+        {"tasks-", " tasks finished", [](const Bonsai& t) { return t.blooms(); }, {25, 100, 250}},
+    }};
+    return families;
+}
+
+}  // namespace
+
+void World::bonsaiStart(const std::string& project, const std::string& session, std::optional<std::int64_t> windowID,
+                        std::optional<double> floorX, std::optional<std::int64_t> repoCommits,
+                        std::optional<double> repoSince)
+{
+    const double now = wallClock;
+    if (!bonsaiBook.index(project)) {
+        bonsaiBook.trees.push_back(Bonsai::planted(project, now));
+        bonsaiEvents.push_back(BonsaiEvent::Planted{project});
+    }
+    const auto index = *bonsaiBook.index(project);
+    Bonsai& tree = bonsaiBook.trees[static_cast<std::size_t>(index)];
+    if (repoCommits && *repoCommits > tree.repoCommits)
+        tree.repoCommits = *repoCommits;
+    if (repoSince && *repoSince > 0 && *repoSince < now)
+        tree.repoSince = *repoSince;
+    if (tree.startSession(session, now) && tree.currentBranch)
+        bonsaiEvents.push_back(BonsaiEvent::Sprouted{project, *tree.currentBranch});
+    checkMilestones(index);
+
+    const bool wasLive = liveBonsai.contains(project);
+    liveBonsai[project] = LiveBonsai{windowID, floorX};
+    if (!wasLive)
+        bonsaiEvents.push_back(BonsaiEvent::Moved{project, true});
+    rebuildAttached();
+}
+
+void World::bonsaiGrow(const std::string& project, BonsaiPart part, std::int64_t count)
+{
+    if (count <= 0)
+        return;
+    const auto index = bonsaiBook.index(project);
+    if (!index)
+        return;
+    Bonsai& tree = bonsaiBook.trees[static_cast<std::size_t>(*index)];
+    const auto branchIndex = tree.growthBranch();
+    if (!branchIndex)
+        return;
+    BonsaiBranch& branch = tree.branches[static_cast<std::size_t>(*branchIndex)];
+    switch (part) {
+    case BonsaiPart::leaf: branch.edits += count; break;
+    case BonsaiPart::bloom: branch.blooms += count; break;
+    case BonsaiPart::fruit: branch.fruit += count; break;
+    }
+    tree.lastSeen = wallClock;
+    bonsaiEvents.push_back(BonsaiEvent::Grew{project, std::string(name(part)), *branchIndex});
+    checkMilestones(*index);
+    rebuildAttached();
+}
+
+void World::bonsaiEnd(const std::string& project)
+{
+    const auto index = bonsaiBook.index(project);
+    if (!index)
+        return;
+    Bonsai& tree = bonsaiBook.trees[static_cast<std::size_t>(*index)];
+    tree.endSession();
+    tree.lastSeen = wallClock;
+    if (liveBonsai.erase(project) > 0)
+        bonsaiEvents.push_back(BonsaiEvent::Moved{project, false});
+    rebuildAttached();
+}
+
+void World::checkMilestones(std::int64_t index)
+{
+    const Bonsai before = bonsaiBook.trees[static_cast<std::size_t>(index)];
+    for (const MilestoneFamily& family : milestoneFamilies()) {
+        const std::int64_t value = family.count(before);
+        for (const std::int64_t threshold : family.thresholds) {
+            if (value < threshold)
+                continue;
+            const std::string id = std::string(family.id) + std::to_string(threshold);
+            if (std::find(before.milestones.begin(), before.milestones.end(), id) != before.milestones.end())
+                continue;
+            bonsaiBook.trees[static_cast<std::size_t>(index)].milestones.push_back(id);
+            bonsaiEvents.push_back(
+                BonsaiEvent::Milestone{before.project, std::to_string(threshold) + std::string(family.text)});
+            const auto placement = std::find_if(bonsaiPlacements.begin(), bonsaiPlacements.end(),
+                                                [&](const BonsaiPlacement& p) { return p.project == before.project; });
+            if (placement == bonsaiPlacements.end())
+                continue;
+            const Vec2 base = placement->base;
+            for (const auto& c : creatures) {
+                if (c->job || !c->groundOwner || busy(*c))
+                    continue;
+                if (std::abs(c->pos.x - base.x) < 500 && std::abs(c->pos.y - base.y) < 300)
+                    startDance(*c, rng.range(3, 5), false);
+            }
+        }
+    }
+}
+
+void World::updateBonsai(double dt)
+{
+    if (liveBonsai.empty())
+        return;
+    const double minutes = dt / 60;
+    for (const auto& c : creatures) {
+        if (!c->job || c->job->kind != Job::Kind::claude || c->job->phase != Job::Phase::working || !c->job->label)
+            continue;
+        if (const auto index = bonsaiBook.index(*c->job->label))
+            bonsaiBook.trees[static_cast<std::size_t>(*index)].minutes += minutes;
+    }
+}
+
+// ---- World: climbing into trees ----
+
+void World::bonsaiChoices(Creature& c, const Brain::Add& add)
+{
+    if (c.job || !c.groundOwner || busy(c))
+        return;
+    if (!isNight && !(c.energy < 0.5))
+        return;
+    const Surface* chosen = nullptr;
+    double bestDistance = 0;
+    for (const Surface& s : attachedSurfaces) {
+        if (!OwnerRange::bonsaiTree.contains(s.ownerID))
+            continue;
+        const double rise = s.y - c.pos.y;
+        if (!(rise > 20 && rise < maxJumpHeight))
+            continue;
+        const double distance = std::abs(s.minX + (s.maxX - s.minX) * 0.5 - c.pos.x);
+        if (!(distance < 0.9 * maxJumpDistance))
+            continue;
+        if (!chosen || distance < bestDistance) {
+            chosen = &s;
+            bestDistance = distance;
+        }
+    }
+    if (!chosen)
+        return;
+    const Surface pad = *chosen;
+    add("climbTree", isNight ? 1.4 : 0.8, [this, &c, pad] {
+        const double tx = std::min(pad.maxX - 8, std::max(pad.minX + (pad.maxX - pad.minX) * 0.5, pad.minX + 8));
+        const double dy = pad.y - c.pos.y;
+        const double rise = std::max(dy, 0.0) + 40;
+        const double vy = std::sqrt(2 * gravity * rise);
+        const double t = (vy + std::sqrt(std::max(vy * vy - 2 * gravity * dy, 0.0))) / gravity;
+        c.pendingLaunch = {(tx - c.pos.x) / t, vy};
+        c.enter(Activity::crouch, 0.16);
+    });
+}

@@ -70,6 +70,26 @@ struct Bonsai {
     std::int64_t repoCommits = 0;
     std::optional<double> repoSince;
 
+    // FNV-1a 64 of the name's UTF-8 bytes: the seed of the project's tree.
+    static std::uint64_t hash(std::string_view text);
+    // A tree just planted at `now`: looks from the seed, no growth yet.
+    static Bonsai planted(std::string project, double now);
+
+    // +1 when bit 24 of the seed is clear, else -1; not stored.
+    double leanSide() const { return (seed & 0x1000000u) ? -1.0 : 1.0; }
+    // How grown the tree is, 0 to 1: edits, the first 12 sessions and the
+    // repository's commits; blooms and fruit do not count.
+    double stature() const;
+    // Days since plantedAt(), never negative.
+    double ageDays(double now) const;
+    // True when a new branch sprouted. The same session continuing on a
+    // valid branch only stamps lastSeen.
+    bool startSession(const std::string& id, double now);
+    void endSession() { currentSession.reset(); }
+    // Where new leaves, blooms and fruit go: the current branch when valid,
+    // else the branch with the fewest edits (the first on ties).
+    std::optional<std::int64_t> growthBranch() const;
+
     // Totals over all branches.
     std::int64_t edits() const;
     std::int64_t blooms() const;
@@ -129,6 +149,11 @@ struct BonsaiLayout {
 
     bool operator==(const BonsaiLayout&) const = default;
 };
+
+namespace BonsaiGeometry {
+// Pure and deterministic: the same record gives the same shape everywhere.
+BonsaiLayout layout(const Bonsai& tree);
+}  // namespace BonsaiGeometry
 
 // Where a shown tree stands now.
 struct BonsaiPlacement {

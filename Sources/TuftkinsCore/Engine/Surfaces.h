@@ -62,6 +62,9 @@ constexpr Range cartDeck{-485000, 5000};
 constexpr std::int64_t bonsaiPlacement = -490000;
 constexpr std::int64_t officeRoof = -490001;
 constexpr std::int64_t officeBoard = -490002;
+// Terminal ledge k (0 to 3) of the coding worker at position p among the
+// current coding jobs is index 4 * p + k: at most 1000 workers get ledges.
+constexpr Range terminalLedge{-491000, 4000};
 constexpr Range bonsaiTree{-495000, 2000};
 constexpr Range nurseryBracket{-497000, 3000};
 constexpr Range workShelf{-500000, 1000000};

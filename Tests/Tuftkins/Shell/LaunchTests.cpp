@@ -164,7 +164,7 @@ TEST(Terminate, SavesEveryPeriodicRecord)
     EXPECT_EQ(desk.defaults.number("moss.v1"), 77);
     EXPECT_EQ(desk.defaults.integer("house.daisies"), 2);
     EXPECT_EQ(Records::decodeGrove(*desk.defaults.find("grove.v1"))->tasks, 9);
-    EXPECT_EQ(Records::decodeBonsaiBook(*desk.defaults.find("bonsai.v1"))->trees.size(), 1u);
+    EXPECT_EQ(decodeBonsaiBook(*desk.defaults.find("bonsai.v1"))->book.trees.size(), 1u);
     EXPECT_EQ(*desk.defaults.find("roster"), (json{"kindlet", "flurrie"}));
     EXPECT_EQ(counted->saves, 1);
 }

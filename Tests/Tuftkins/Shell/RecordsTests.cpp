@@ -1,7 +1,11 @@
 #include "Defaults.h"
+#include "Engine/World.h"
 #include "Shell/Records.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <limits>
 #include <string>
@@ -114,40 +118,79 @@ Bonsai sampleTree()
     return b;
 }
 
-TEST(BonsaiRecord, RoundTripsExactlyIncludingTheFullSeed)
+TEST(BonsaiRecord, ABadTreeIsSkippedAndTheStoredBookKeptBeforeTheNextSave)
 {
-    const BonsaiBook book{{sampleTree(), Bonsai{"other", 7}}};
-    const json j = json::parse(Records::encodeBonsaiBook(book).dump());
-    EXPECT_EQ(j["trees"][0]["seed"].get<std::uint64_t>(), std::numeric_limits<std::uint64_t>::max());
-    EXPECT_FALSE(j["trees"][1].contains("currentSession"));
-    EXPECT_EQ(Records::decodeBonsaiBook(j), book);
-}
+    Defaults d;
+    json stored = Records::encodeBonsaiBook(BonsaiBook{{sampleTree(), Bonsai{"other", 7}}});
+    stored["trees"][0]["species"] = "oak";  // from a newer version
+    d.set("bonsai.v1", stored);
+    std::vector<std::string> lines;
+    const auto log = [&](const std::string& l) { lines.push_back(l); };
 
-TEST(BonsaiRecord, ReadsNullsAsAbsentAndRejectsBadTreesWhole)
-{
-    json j = Records::encodeBonsaiBook(BonsaiBook{{sampleTree()}});
-    j["trees"][0]["repoSince"] = nullptr;
-    j["trees"][0]["extra"] = "ignored";
-    const auto book = Records::decodeBonsaiBook(j);
+    const auto book = Records::readBonsaiBook(d, "bonsai.v1", log);
+
     ASSERT_TRUE(book);
-    EXPECT_EQ(book->trees[0].repoSince, std::nullopt);
-
-    for (const auto& [key, value] : std::vector<std::pair<std::string, json>>{
-             {"species", "oak"}, {"form", 3}, {"seed", -1}, {"pot", "2"}, {"branches", json::array({1})}}) {
-        json bad = Records::encodeBonsaiBook(BonsaiBook{{sampleTree()}});
-        bad["trees"][0][key] = value;
-        EXPECT_EQ(Records::decodeBonsaiBook(bad), std::nullopt) << key;
-    }
-    EXPECT_EQ(Records::decodeBonsaiBook(json::object()), std::nullopt);  // "trees" is required
+    EXPECT_EQ(*book, (BonsaiBook{{Bonsai{"other", 7}}}));
+    EXPECT_EQ(*d.find("bonsai.v1.bad"), stored);
+    EXPECT_EQ(lines, std::vector<std::string>{"Tuftkins: stored bonsai.v1 had 1 unreadable tree(s); skipped them "
+                                              "and kept the stored value as bonsai.v1.bad"});
 }
 
-TEST(BonsaiRecord, ACurrentBranchOutOfRangeIsDropped)
+TEST(BonsaiRecord, AValueThatIsNoBookIsKeptAsideAndNothingRead)
 {
-    json j = Records::encodeBonsaiBook(BonsaiBook{{sampleTree()}});
-    j["trees"][0]["currentBranch"] = 2;
-    EXPECT_EQ(Records::decodeBonsaiBook(j)->trees[0].currentBranch, std::nullopt);
-    j["trees"][0]["currentBranch"] = -1;
-    EXPECT_EQ(Records::decodeBonsaiBook(j)->trees[0].currentBranch, std::nullopt);
+    Defaults d;
+    d.set("bonsai.v1", json{{"trees", 3}});
+    std::vector<std::string> lines;
+    EXPECT_EQ(Records::readBonsaiBook(d, "bonsai.v1", [&](const std::string& l) { lines.push_back(l); }),
+              std::nullopt);
+    EXPECT_EQ(*d.find("bonsai.v1.bad"), (json{{"trees", 3}}));
+    EXPECT_EQ(lines.size(), 1u);
+
+    // A good book reads without a backup or a line.
+    Defaults fresh;
+    fresh.set("bonsai.v1", Records::encodeBonsaiBook(BonsaiBook{{sampleTree()}}));
+    EXPECT_EQ(Records::readBonsaiBook(fresh, "bonsai.v1", [&](const std::string& l) { lines.push_back(l); }),
+              (BonsaiBook{{sampleTree()}}));
+    EXPECT_EQ(fresh.find("bonsai.v1.bad"), nullptr);
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST(BonsaiRecord, ATreeGrownBySessionsSurvivesARestartThroughTheSettingsFile)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tuftkins-bonsai-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path file = folder / "defaults.json";
+    std::vector<std::string> lines;
+    const auto log = [&](const std::string& l) { lines.push_back(l); };
+
+    World before(1);
+    before.wallClock = 1.7e9;
+    before.bonsaiStart("tuftkins", "s1", std::nullopt, std::nullopt, 120, 1.5e9);
+    before.bonsaiGrow("tuftkins", BonsaiPart::leaf, 55);
+    before.bonsaiGrow("tuftkins", BonsaiPart::fruit, 1);
+    before.bonsaiEnd("tuftkins");
+    before.bonsaiStart("tuftkins", "s2", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    before.bonsaiGrow("tuftkins", BonsaiPart::bloom, 2);
+    before.bonsaiEnd("tuftkins");
+    Bonsai widest = Bonsai::planted("widest", 1.7e9);
+    widest.seed = std::numeric_limits<std::uint64_t>::max();
+    before.seedBonsai(widest);
+    {
+        Defaults saved(file, log, 0);
+        saved.set("bonsai.v1", Records::encodeBonsaiBook(before.bonsaiBook));
+    }
+
+    Defaults reopened(file, log, 0);
+    const auto book = Records::readBonsaiBook(reopened, "bonsai.v1", log);
+    ASSERT_TRUE(book);
+    World after(2);
+    after.loadBonsai(*book);
+    EXPECT_EQ(after.bonsaiBook, before.bonsaiBook);
+    EXPECT_EQ(after.bonsaiBook.trees.at(1).seed, std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(after.bonsaiBook.trees.at(0).milestones, std::vector<std::string>{"edits-50"});
+    EXPECT_TRUE(lines.empty());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(RecordRead, AnUnreadableRecordIsKeptAsideAndLoggedOnce)

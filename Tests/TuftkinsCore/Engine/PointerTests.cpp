@@ -197,7 +197,8 @@ TEST(PointerPet, CloseFriendsSometimesShowTheirSpecialMove)
         world.pet(c, 300);
         EXPECT_EQ(world.rng, expected) << k.bond;
         EXPECT_EQ(c.activity == Activity::pet, !special) << k.bond;
-        EXPECT_EQ(world.events.size(), 1u);  // petted either way
+        // Petted either way; a special move adds its own event.
+        EXPECT_EQ(world.events.size(), special ? 2u : 1u);
     }
 
     // Over many seeds both outcomes come up for a close friend.
