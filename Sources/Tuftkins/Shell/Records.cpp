@@ -1,86 +1,19 @@
 #include "Records.h"
 
+#include "Engine/StrictJson.h"
+
 #include <cmath>
 #include <limits>
 
 using nlohmann::json;
 
+using namespace StrictJson;
+
 namespace {
-
-// Readers that accept exactly one JSON type; anything else rejects the record.
-struct Reject {};
-
-double number(const json& v)
-{
-    if (!v.is_number())
-        throw Reject{};
-    return v.get<double>();
-}
-
-std::int64_t integer(const json& v)
-{
-    if (v.is_number_integer() && !v.is_number_unsigned())
-        return v.get<std::int64_t>();
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX))
-        return static_cast<std::int64_t>(v.get<std::uint64_t>());
-    throw Reject{};
-}
-
-std::string text(const json& v)
-{
-    if (!v.is_string())
-        throw Reject{};
-    return v.get<std::string>();
-}
-
-bool boolean(const json& v)
-{
-    if (!v.is_boolean())
-        throw Reject{};
-    return v.get<bool>();
-}
-
-const json& required(const json& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end())
-        throw Reject{};
-    return *it;
-}
-
-// Null counts as absent where `nullIsAbsent`.
-const json* optional(const json& o, const char* key, bool nullIsAbsent = false)
-{
-    const auto it = o.find(key);
-    if (it == o.end() || (nullIsAbsent && it->is_null()))
-        return nullptr;
-    return &*it;
-}
-
-void requireObject(const json& v)
-{
-    if (!v.is_object())
-        throw Reject{};
-}
-
-const json& requireArray(const json& v)
-{
-    if (!v.is_array())
-        throw Reject{};
-    return v;
-}
-
-// Writes a number, refusing what JSON cannot hold.
-json storable(double d)
-{
-    if (!std::isfinite(d))
-        throw json::other_error::create(555, "number is not finite", nullptr);
-    return d;
-}
 
 GrovePlant decodePlant(const json& j)
 {
-    requireObject(j);
+    object(j);
     GrovePlant p;
     const auto kind = parseGroveKind(text(required(j, "kind")));
     if (!kind)
@@ -96,7 +29,7 @@ GrovePlant decodePlant(const json& j)
 
 House decodeHouse(const json& j)
 {
-    requireObject(j);
+    object(j);
     House h;
     h.biome = text(required(j, "biome"));
     h.blocks = integer(required(j, "blocks"));
@@ -165,20 +98,20 @@ json Records::encodeGrove(const Grove& g)
 std::optional<Grove> Records::decodeGrove(const json& j)
 {
     try {
-        requireObject(j);
+        object(j);
         Grove g;
         if (const json* v = optional(j, "plants"))
-            for (const json& p : requireArray(*v))
+            for (const json& p : array(*v))
                 g.plants.push_back(decodePlant(p));
         if (const json* v = optional(j, "tasks"))
             g.tasks = integer(*v);
         if (const json* v = optional(j, "village"))
-            for (const json& h : requireArray(*v))
+            for (const json& h : array(*v))
                 g.village.push_back(decodeHouse(h));
         if (const json* v = optional(j, "digCharges"))
             g.digCharges = integer(*v);
         if (const json* v = optional(j, "gems")) {
-            requireObject(*v);
+            object(*v);
             for (const auto& [kind, count] : v->items())
                 g.gems[kind] = integer(count);
         }

@@ -1,4 +1,5 @@
 #include "Bonsai/BonsaiRecord.h"
+#include "Engine/StrictJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,78 +9,7 @@
 
 using nlohmann::json;
 
-namespace {
-
-// Readers that accept exactly one JSON type; anything else rejects the tree.
-struct Reject {};
-
-double number(const json& v)
-{
-    if (!v.is_number())
-        throw Reject{};
-    return v.get<double>();
-}
-
-std::int64_t integer(const json& v)
-{
-    if (v.is_number_unsigned()) {
-        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-            throw Reject{};
-        return static_cast<std::int64_t>(v.get<std::uint64_t>());
-    }
-    if (v.is_number_integer())
-        return v.get<std::int64_t>();
-    throw Reject{};
-}
-
-// Exactly as stored: a JSON integer from 0 to 2^64 - 1, read as an integer.
-std::uint64_t seedValue(const json& v)
-{
-    if (v.is_number_unsigned())
-        return v.get<std::uint64_t>();
-    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
-        return static_cast<std::uint64_t>(v.get<std::int64_t>());
-    throw Reject{};
-}
-
-std::string text(const json& v)
-{
-    if (!v.is_string())
-        throw Reject{};
-    return v.get<std::string>();
-}
-
-const json& required(const json& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end())
-        throw Reject{};
-    return *it;
-}
-
-const json* optional(const json& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-const json& array(const json& v)
-{
-    if (!v.is_array())
-        throw Reject{};
-    return v;
-}
-
-json storable(double d)
-{
-    if (!std::isfinite(d))
-        throw json::other_error::create(555, "number is not finite", nullptr);
-    return d;
-}
-
-}  // namespace
+using namespace StrictJson;
 
 json encodeBonsaiBook(const BonsaiBook& book)
 {
@@ -118,7 +48,7 @@ std::optional<Bonsai> decodeBonsai(const json& t)
             return std::nullopt;
         Bonsai b;
         b.project = text(required(t, "project"));
-        b.seed = seedValue(required(t, "seed"));
+        b.seed = unsignedInteger(required(t, "seed"));
         const auto species = parseBonsaiSpecies(text(required(t, "species")));
         const auto form = parseBonsaiForm(text(required(t, "form")));
         if (!species || !form)
@@ -126,34 +56,34 @@ std::optional<Bonsai> decodeBonsai(const json& t)
         b.species = *species;
         b.form = *form;
         b.pot = integer(required(t, "pot"));
-        if (const json* v = optional(t, "branches"))
+        if (const json* v = optional(t, "branches", true))
             for (const json& br : array(*v)) {
                 if (!br.is_object())
                     return std::nullopt;
                 b.branches.push_back({number(required(br, "side")), integer(required(br, "edits")),
                                       integer(required(br, "blooms")), integer(required(br, "fruit"))});
             }
-        if (const json* v = optional(t, "sessions"))
+        if (const json* v = optional(t, "sessions", true))
             b.sessions = integer(*v);
-        if (const json* v = optional(t, "minutes"))
+        if (const json* v = optional(t, "minutes", true))
             b.minutes = number(*v);
-        if (const json* v = optional(t, "firstSeen"))
+        if (const json* v = optional(t, "firstSeen", true))
             b.firstSeen = number(*v);
-        if (const json* v = optional(t, "lastSeen"))
+        if (const json* v = optional(t, "lastSeen", true))
             b.lastSeen = number(*v);
-        if (const json* v = optional(t, "currentSession"))
+        if (const json* v = optional(t, "currentSession", true))
             b.currentSession = text(*v);
-        if (const json* v = optional(t, "currentBranch")) {
+        if (const json* v = optional(t, "currentBranch", true)) {
             const std::int64_t i = integer(*v);
             if (i >= 0 && i < static_cast<std::int64_t>(b.branches.size()))
                 b.currentBranch = i;
         }
-        if (const json* v = optional(t, "milestones"))
+        if (const json* v = optional(t, "milestones", true))
             for (const json& m : array(*v))
                 b.milestones.push_back(text(m));
-        if (const json* v = optional(t, "repoCommits"))
+        if (const json* v = optional(t, "repoCommits", true))
             b.repoCommits = integer(*v);
-        if (const json* v = optional(t, "repoSince"))
+        if (const json* v = optional(t, "repoSince", true))
             b.repoSince = number(*v);
         return b;
     } catch (const Reject&) {
