@@ -617,7 +617,9 @@ void World::updateRails(double dt)
         double nx = cart.x + cart.vel * dt;
         const double lo = rail.minX + 18;
         const double hi = rail.maxX - 18;
-        if (nx <= lo || nx >= hi) {
+        // Only a cart running into an end hits it: one standing at the end
+        // it waits at must not spend a pass every step.
+        if ((nx <= lo && cart.vel < 0) || (nx >= hi && cart.vel > 0)) {
             const bool left = nx <= lo;
             nx = std::min(std::max(nx, lo), hi);
             if (std::abs(cart.vel) > 40)
@@ -627,6 +629,7 @@ void World::updateRails(double dt)
             if (cart.passes > 0)
                 cart.passes -= 1;
         }
+        nx = std::min(std::max(nx, lo), hi);
         const double dx = nx - cart.x;
         cart.x = nx;
         for (Creature* rider : riders) {

@@ -245,8 +245,11 @@ TEST(Rails, ALayerNearTheLeftEndLaysRightwardsThenRidesThreePasses)
     EXPECT_DOUBLE_EQ(rail.cart.x, 692 - 18);
     EXPECT_GE(desk.world.nextRailAt, 420);
 
+    // Until the cart has spent the layer's passes and parked.
     std::vector<TerrainEvent> events;
-    for (int i = 0; i < 60 * 60 && !desk.world.rails.empty(); ++i) {
+    bool rode = false;
+    for (int i = 0; i < 60 * 60 && !(rode && desk.world.rails[0].cart.passes == 0); ++i) {
+        rode = rode || desk.world.rails[0].cart.passes == 3;
         desk.world.step(1.0 / 60);
         for (TerrainEvent& e : desk.world.drainTerrainEvents())
             events.push_back(e);
@@ -344,4 +347,21 @@ TEST(Rails, RidersAndBystandersGetTheirCartChoices)
     EXPECT_TRUE(names(bystander).empty());  // somebody is on the deck
     desk.world.rails[0].cart.passes = 1;
     EXPECT_EQ(names(rider), (std::vector<std::string>{"ride"}));
+}
+
+TEST(Rails, ACartWaitingAtItsEndKeepsItsPassesForTheBoarder)
+{
+    BuildDesk desk({Rect{100, 300, 600, 100}});
+    desk.world.rails.push_back(Rail{.id = 1, .windowID = 1, .y = 400, .minX = 108, .maxX = 692, .laid = 1,
+                                    .cart = Cart{.x = 674}});
+    Creature& c = desk.onTop(1, 600);
+    desk.world.board(c, 0, 3);
+    EXPECT_EQ(desk.world.rails[0].cart.dir, -1);
+    for (int i = 0; i < 10; ++i)
+        desk.world.updateRails(1.0 / 60);
+    EXPECT_EQ(desk.world.rails[0].cart.passes, 3);
+    EXPECT_DOUBLE_EQ(desk.world.rails[0].cart.x, 674);
+    desk.world.clock = 2;  // the boarder never came
+    desk.world.updateRails(1.0 / 60);
+    EXPECT_EQ(desk.world.rails[0].cart.passes, 0);
 }
