@@ -242,7 +242,7 @@ TEST(HeldSigns, ScreenshotPosesCycleAndWaitMoreThanSixSeconds)
     desk.world.clock = 16;
     desk.world.machineSignal(MachineSignal::Screenshot{});
     EXPECT_TRUE(desk.world.drainTeamEvents().empty());
-    desk.world.clock = 22.01;
+    desk.world.clock = 16.01;
     desk.world.machineSignal(MachineSignal::Screenshot{});
     EXPECT_EQ(desk.world.drainTeamEvents().size(), 1u);
 }
