@@ -253,9 +253,9 @@ TEST(Rails, ALayerNearTheLeftEndLaysRightwardsThenRidesThreePasses)
         desk.world.step(1.0 / 60);
         for (TerrainEvent& e : desk.world.drainTerrainEvents())
             events.push_back(e);
-        if (!desk.world.rails[0].isComplete())
-            EXPECT_FALSE(desk.world.rails[0].laid > 1);
+        ASSERT_LE(desk.world.rails[0].laid, 1.0);
     }
+    EXPECT_EQ(desk.world.rails[0].laid, 1.0);
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], TerrainEvent(TerrainEvent::RailDone{1}));
     EXPECT_EQ(events[1], TerrainEvent(TerrainEvent::Boarded{1, c.id}));
