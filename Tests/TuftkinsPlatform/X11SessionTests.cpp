@@ -3,19 +3,14 @@
 
 #include "Clocks.h"
 #include "Input.h"
+#include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -23,44 +18,15 @@ class X11SessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists("/usr/bin/Xvfb"))
+        if (!XvfbDisplay::installed("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed";
-        int number = 300 + static_cast<int>(::getpid() % 400);
-        while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-               std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-            ++number;
-        display_ = ":" + std::to_string(number);
-        xvfb_ = ::fork();
-        if (xvfb_ == 0) {
-            std::freopen("/dev/null", "w", stderr);
-            ::execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        const auto socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
-        const char* old = std::getenv("DISPLAY");
-        oldDisplay_ = old ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv("DISPLAY", display_.c_str(), 1);
+        display_.emplace();
+        ASSERT_TRUE(display_->ok()) << "Xvfb did not start";
     }
 
-    void TearDown() override
-    {
-        if (oldDisplay_)
-            ::setenv("DISPLAY", oldDisplay_->c_str(), 1);
-        else
-            ::unsetenv("DISPLAY");
-        if (xvfb_ > 0) {
-            ::kill(xvfb_, SIGTERM);
-            ::waitpid(xvfb_, nullptr, 0);
-        }
-    }
-
-    std::string display_;
-    std::optional<std::string> oldDisplay_;
-    pid_t xvfb_ = -1;
+    // Xvfb on a display number it picks itself, so tests running side by side
+    // never share a server.
+    std::optional<XvfbDisplay> display_;
 };
 
 TEST_F(X11SessionTest, ReadsThePointerInModelCoordinatesAndTheIdleTime)

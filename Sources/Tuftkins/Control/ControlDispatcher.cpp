@@ -13,7 +13,7 @@
 namespace {
 
 // Who answers a path of the table.
-enum class Command { unbuilt, react, hobby, claude, say };
+enum class Command { unbuilt, react, hobby, claude, say, stairs, cart, boost };
 
 struct Route {
     std::string_view path;
@@ -34,14 +34,14 @@ constexpr std::array<Route, 69> routes{{
     {"porch", Command::unbuilt},      {"jar", Command::unbuilt},        {"seeds", Command::unbuilt},
     {"morningcard", Command::unbuilt}, {"lanterns", Command::unbuilt},  {"bird", Command::unbuilt},
     {"family", Command::unbuilt},     {"home", Command::unbuilt},       {"nudge", Command::unbuilt},
-    {"pantry", Command::unbuilt},     {"ask", Command::unbuilt},        {"stairs", Command::unbuilt},
+    {"pantry", Command::unbuilt},     {"ask", Command::unbuilt},        {"stairs", Command::stairs},
     {"link", Command::unbuilt},       {"unlink", Command::unbuilt},     {"moss", Command::unbuilt},
     {"picnic", Command::unbuilt},     {"blanket", Command::unbuilt},    {"friendseed", Command::unbuilt},
     {"stretch", Command::unbuilt},    {"critters", Command::unbuilt},   {"dock", Command::unbuilt},
     {"fireflies", Command::unbuilt},  {"quest", Command::unbuilt},      {"sprout", Command::unbuilt},
-    {"weather", Command::unbuilt},    {"garden", Command::unbuilt},     {"boost", Command::unbuilt},
+    {"weather", Command::unbuilt},    {"garden", Command::unbuilt},     {"boost", Command::boost},
     {"react", Command::react},        {"cross", Command::unbuilt},      {"expedition", Command::unbuilt},
-    {"chest", Command::unbuilt},      {"cart", Command::unbuilt},       {"wrapped", Command::unbuilt},
+    {"chest", Command::unbuilt},      {"cart", Command::cart},       {"wrapped", Command::unbuilt},
     {"plant", Command::unbuilt},      {"compact", Command::unbuilt},    {"notch", Command::unbuilt},
     {"village-page", Command::unbuilt}, {"snapshot", Command::unbuilt}, {"merchant", Command::unbuilt},
     {"ferry", Command::unbuilt},      {"grove/feed", Command::unbuilt}, {"wish", Command::unbuilt},
@@ -121,6 +121,20 @@ ControlReply ControlDispatcher::handleControl(const std::string& method, const s
         case Command::hobby: return hobby(query);
         case Command::claude: return claude(query);
         case Command::say: return say(query);
+        case Command::stairs:
+            if (!host_.world().startStairsWithAnyone())
+                return error(409, "nowhere to build up to: a Tuftkin standing on a floor or window needs another "
+                                  "window's top 90 to 480 points above it, with room beside it");
+            return animatedSuccess();
+        case Command::cart:
+            if (!host_.world().startRailWithAnyone())
+                return error(409, "no window wide enough for a rail (420 points or more along the top, with nobody "
+                                  "free)");
+            return animatedSuccess();
+        case Command::boost:
+            if (!host_.world().startBoostWithAnyone())
+                return error(409, "no pair free near a window just out of jumping reach");
+            return animatedSuccess();
         }
     }
     if (const auto signal = parseSignal(path)) {

@@ -78,6 +78,9 @@ struct Cart {
     double vel = 0;             // along the rail
     double dir = 1;             // the way it drives
     std::int64_t passes = 0;    // end-to-end runs left; 0 brakes and parks
+    // A standing cart keeps its passes until this clock time while the
+    // creature that boarded it is still crouching or in the air.
+    double waitUntil = 0;
 
     bool operator==(const Cart&) const = default;
 };

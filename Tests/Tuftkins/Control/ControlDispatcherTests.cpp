@@ -23,9 +23,9 @@ const std::vector<std::string> unbuiltPaths{
     "focus", "hide", "show", "unfocus", "chat/state", "chat/send", "chat/key", "chat/nick", "chat/me",
     "chat/forget", "phone/pair", "phone/send", "event", "demo", "season", "night", "gif", "timelapse", "recap",
     "forest", "card", "kite", "postcard", "patch", "porch", "jar", "seeds", "morningcard", "lanterns", "bird",
-    "family", "home", "nudge", "pantry", "ask", "stairs", "link", "unlink", "moss", "picnic", "blanket",
-    "friendseed", "stretch", "critters", "dock", "fireflies", "quest", "sprout", "weather", "garden", "boost",
-    "cross", "expedition", "chest", "cart", "wrapped", "plant", "compact", "notch", "village-page", "snapshot",
+    "family", "home", "nudge", "pantry", "ask", "link", "unlink", "moss", "picnic", "blanket",
+    "friendseed", "stretch", "critters", "dock", "fireflies", "quest", "sprout", "weather", "garden",
+    "cross", "expedition", "chest", "wrapped", "plant", "compact", "notch", "village-page", "snapshot",
     "merchant", "ferry", "grove/feed", "wish"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)
@@ -84,6 +84,24 @@ TEST_F(Dispatch, SignalNamesAreAnimatedSuccess)
         EXPECT_EQ(post(path), (ControlReply{200, std::string(okTrue)})) << path;
         EXPECT_EQ(host.rates, std::vector<double>{60}) << path;
     }
+}
+
+TEST_F(Dispatch, BuildingCommandsSayWhyNothingStarted)
+{
+    struct Row {
+        const char* path;
+        const char* error;
+    };
+    for (const Row row : {Row{"stairs", "nowhere to build up to: a Tuftkin standing on a floor or window needs "
+                                        "another window's top 90 to 480 points above it, with room beside it"},
+                          Row{"cart", "no window wide enough for a rail (420 points or more along the top, with "
+                                      "nobody free)"},
+                          Row{"boost", "no pair free near a window just out of jumping reach"}}) {
+        EXPECT_EQ(post(row.path), (ControlReply{409, std::string(R"({"ok":false,"error":")") + row.error + R"("})"}))
+            << row.path;
+    }
+    EXPECT_TRUE(host.rates.empty());
+    EXPECT_EQ(host.model.nextStairAt, 0);  // the command lifts the wait even when it fails
 }
 
 TEST_F(Dispatch, ReactMapsNamesToMachineSignals)

@@ -3,7 +3,7 @@
 // user's hands.
 
 #include "Sensing/X11Sensing.h"
-#include "Sensing/XvfbDisplay.h"
+#include "XvfbDisplay.h"
 #include "Shell/ShellFixture.h"
 
 #include "PlatformFakes.h"
