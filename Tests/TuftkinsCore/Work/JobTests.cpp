@@ -191,6 +191,27 @@ TEST(WorkJobs, BounceLaunchReachesTheLandingPoint)
     job.bounceTries = 0;
     ASSERT_TRUE(desk.world.updateJob(c, job, 1.0 / 60, floor));
     EXPECT_EQ(c.activity, Activity::walk);  // 46 away: walk first
+
+    // From a surface that ends short of the landing point it jumps at its
+    // end, and the horizontal speed spreads the gap over the flight time.
+    const Surface ledge{-1, Surface::Kind::floor, 100, 0, 800};
+    c.pos = {770, 100};
+    c.enter(Activity::idle, 1);
+    ASSERT_TRUE(desk.world.updateJob(c, job, 1.0 / 60, ledge));
+    EXPECT_EQ(job.bounceTries, 1);
+    const double up = std::sqrt(2 * g * (264 + 45));
+    const double time = (up + std::sqrt(up * up - 2 * g * 264)) / g;
+    EXPECT_NEAR(c.vel.x, 76 / time, 1e-9);
+    EXPECT_EQ(c.facing, 1);
+
+    // Two bounces used: the third approach floats.
+    c.pos = {770, 100};
+    c.groundOwner = -1;
+    c.enter(Activity::idle, 1);
+    job.bounceTries = 2;
+    ASSERT_TRUE(desk.world.updateJob(c, job, 1.0 / 60, ledge));
+    EXPECT_EQ(c.activity, Activity::float_);
+    EXPECT_EQ(c.ride, Ride::dandelion);
 }
 
 TEST(WorkJobs, AWorkerTravelsToItsShelfAndWorksThereUntilTheJobEnds)
