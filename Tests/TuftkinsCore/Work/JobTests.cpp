@@ -386,3 +386,33 @@ TEST(WorkJobs, SpeciesShelfDriftAndBob)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorkJobs, TwoWorkersOnOneWindowTopKeepApartWhenTheGardenLivesInTheMoss)
+{
+    JobDesk desk({window(7, {100, 100, 800, 300})});
+    desk.world.gardenInMoss = true;
+    const Surface top{7, Surface::Kind::windowTop, 400, 100, 900};
+    auto a = addIdleCreature(desk.world, 1, {180, 400});
+    a->groundOwner = 7;
+    a->job = Job(Craft::garden, Job::Kind::claude, 7, 1, 0);
+    a->job->phase = Job::Phase::working;
+    a->job->spot = Vec2{180, 400};
+
+    auto b = addIdleCreature(desk.world, 2, {250, 400});
+    b->groundOwner = 7;
+    b->job = Job(Craft::garden, Job::Kind::claude, 7, 2, 0);
+    // The box's place is 90 in from the top's left end (190), but the first
+    // worker is within 130 of it: the second heads 130 past the first.
+    ASSERT_TRUE(desk.world.updateJob(*b, *b->job, 1.0 / 60, top));
+    EXPECT_EQ(b->job->gardenX, 190);
+    EXPECT_EQ(b->activity, Activity::walk);
+    EXPECT_EQ(b->facing, 1);
+    for (int i = 0; i < 120 && b->job->phase == Job::Phase::travel; ++i)
+        desk.world.updateJob(*b, *b->job, 1.0 / 60, top);
+    EXPECT_EQ(b->job->phase, Job::Phase::working);
+    EXPECT_NEAR(b->pos.x, 310, 8);
+}
+
+}  // namespace
