@@ -1,6 +1,7 @@
 #include "Shell/AppControl.h"
 
 #include "Clocks.h"
+#include "Companion/SpeechText.h"
 #include "Control/ControlJson.h"
 #include "Control/ControlServer.h"
 #include "Defaults.h"
@@ -56,14 +57,7 @@ ControlReply AppControl::claudeBuddy(const ControlQuery&) { return notAvailableY
 
 ControlReply AppControl::handleMCP(const ControlQuery&) { return notAvailableYet(); }
 
-std::optional<std::string> AppControl::cleanSpeech(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::nullopt;
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
+std::optional<std::string> AppControl::cleanSpeech(const std::string& text) { return SpeechText::clean(text); }
 
 void AppControl::overlayHandle(std::vector<WorldEvent> events)
 {

@@ -1,6 +1,8 @@
 #include "Engine/World.h"
 #include "Engine/EnumTexts.h"
 
+#include <algorithm>
+
 // ---- Enumerations ----
 
 namespace {
@@ -82,33 +84,237 @@ bool FocusGarden::thirsty(std::string_view, std::int64_t) const { return false; 
 std::int64_t FocusGarden::plantsOn(std::string_view) const { return 0; }
 
 // ---- World: signals and speech ----
-// The troupe does not react until its reactions are built.
 
-// seam(care): inert until this feature is built.
-void World::receive(Signal) {}
-// seam(care): inert until this feature is built.
-Creature* World::getAttention(std::optional<std::vector<Creature*>>) { return nullptr; }
-// seam(care): inert until this feature is built.
-std::optional<std::int64_t> World::say() { return std::nullopt; }
-// seam(care): inert until this feature is built.
-void World::sayHello(Creature&) {}
-// seam(care): inert until this feature is built.
-void World::sayGoodbye(std::int64_t) {}
-// seam(care): inert until this feature is built.
-void World::celebrate(double) {}
+namespace {
+// Free: standing on something and not carried through the air.
+bool isFreeToAct(const Creature& c) { return c.isGrounded(); }
+
+void leaveSocialPlay(Creature& c)
+{
+    c.friendID.reset();
+    c.social = SocialMode::none;
+    c.peekX.reset();
+    c.animSpeed = 1;
+}
+}  // namespace
+
+void World::facePointer(Creature& c) const
+{
+    if (cursor)
+        c.facing = cursor->x > c.pos.x ? 1 : -1;
+}
+
+void World::wakingNotice(Creature& c)
+{
+    if (c.isAsleep())
+        events.push_back(WorldEvent::WokeUp{c.id});
+}
+
+void World::receive(Signal signal)
+{
+    std::vector<Creature*> free;
+    for (const auto& c : creatures)
+        if (isFreeToAct(*c))
+            free.push_back(c.get());
+
+    switch (signal) {
+    case Signal::pass:
+        calm = false;
+        celebrate(4.5);
+        return;
+    case Signal::fail:
+        for (Creature* c : free) {
+            leaveSocialPlay(*c);
+            c->enter(Activity::dizzy, 2.2);
+            events.push_back(WorldEvent::Dizzy{c->id});
+        }
+        return;
+    case Signal::done:
+    case Signal::wave:
+        if (Creature* c = getAttention(free))
+            events.push_back(WorldEvent::Alert{c->id});
+        return;
+    case Signal::dance:
+        celebrate(3.5);
+        return;
+    case Signal::sleep:
+        for (Creature* c : free) {
+            if (c->isAsleep())
+                continue;
+            leaveSocialPlay(*c);
+            c->enter(Activity::yawn, c->animationLength(Activity::yawn));
+            c->animTime = 0;
+        }
+        return;
+    case Signal::wake:
+        for (Creature* c : free) {
+            if (!c->isAsleep())
+                continue;
+            c->enter(Activity::wake, c->animationLength(Activity::wake));
+            events.push_back(WorldEvent::WokeUp{c->id});
+        }
+        return;
+    case Signal::special:
+        for (Creature* c : free) {
+            if (c->isAsleep())
+                continue;
+            leaveSocialPlay(*c);
+            c->enter(Activity::special, c->animationLength(Activity::special));
+            events.push_back(WorldEvent::Special{c->id, c->species.special});
+        }
+        return;
+    case Signal::water:
+        if (Creature* c = getAttention(free))
+            events.push_back(WorldEvent::Special{c->id, "rain"});
+        return;
+    case Signal::stretch:
+        if (Creature* c = getAttention(free))
+            events.push_back(WorldEvent::Special{c->id, "sparkle"});
+        return;
+    }
+}
+
+Creature* World::getAttention(std::optional<std::vector<Creature*>> from)
+{
+    std::vector<Creature*> candidates;
+    if (from) {
+        candidates = std::move(*from);
+        if (candidates.empty())
+            return nullptr;
+    } else {
+        for (const auto& c : creatures)
+            if (isFreeToAct(*c))
+                candidates.push_back(c.get());
+        if (candidates.empty())
+            for (const auto& c : creatures)
+                candidates.push_back(c.get());
+        if (candidates.empty())
+            return nullptr;
+    }
+
+    Creature* chosen = candidates.front();
+    if (cursor) {
+        double best = (chosen->pos - *cursor).length();
+        for (Creature* c : candidates) {
+            const double d = (c->pos - *cursor).length();
+            if (d < best) {
+                best = d;
+                chosen = c;
+            }
+        }
+    }
+    leaveSocialPlay(*chosen);
+    wakingNotice(*chosen);
+    facePointer(*chosen);
+    if (isFreeToAct(*chosen))
+        chosen->enter(Activity::wave, 2);
+    return chosen;
+}
+
+std::optional<std::int64_t> World::say()
+{
+    Creature* c = getAttention();
+    if (!c)
+        return std::nullopt;
+    events.push_back(WorldEvent::Alert{c->id});
+    return c->id;
+}
+
+void World::sayHello(Creature& c)
+{
+    if (!isFreeToAct(c))
+        return;
+    facePointer(c);
+    if (!(c.activity == Activity::work && c.job)) {
+        leaveSocialPlay(c);
+        c.enter(Activity::wave, 1.6);
+    }
+    events.push_back(WorldEvent::Alert{c.id});
+}
+
+void World::sayGoodbye(std::int64_t id)
+{
+    Creature* c = creature(id);
+    if (!c)
+        return;
+    leaveSocialPlay(*c);
+    wakingNotice(*c);
+    facePointer(*c);
+    if (isFreeToAct(*c))
+        c->enter(Activity::wave, 1.6);
+}
+
+void World::celebrate(double duration)
+{
+    for (const auto& c : creatures) {
+        if (!isFreeToAct(*c) && !c->isAsleep())
+            continue;
+        wakingNotice(*c);
+        leaveSocialPlay(*c);
+        startDance(*c, duration, false);
+    }
+}
 
 void World::setFocusMode(bool on)
 {
     if (on == calm)
         return;
     calm = on;
-    // seam(care): the troupe does not settle into a rest yet when focus begins.
+    if (!on)
+        return;
+    for (const auto& c : creatures) {
+        if (!isFreeToAct(*c) || c->job || c->isAsleep())
+            continue;
+        leaveSocialPlay(*c);
+        c->enter(Activity::yawn, c->animationLength(Activity::yawn));
+        c->animTime = 0;
+    }
 }
 
-// seam(care): inert until this feature is built.
-void World::setBond(double, const std::string&) {}
-// seam(care): inert until this feature is built.
-std::optional<std::string> World::placeName(const Creature&) { return std::nullopt; }
+void World::setBond(double strength, const std::string& speciesID)
+{
+    const double bond = std::min(1.0, std::max(0.0, strength));
+    for (const auto& c : creatures)
+        if (c->species.id == speciesID)
+            c->bond = bond;
+}
+
+std::optional<std::string> World::placeName(const Creature& who)
+{
+    if (who.homeUntil)
+        return "the hanging house";
+    if (!who.groundOwner)
+        return std::nullopt;
+    const std::int64_t owner = *who.groundOwner;
+    if (owner == OwnerRange::notchPorch || owner == OwnerRange::notchHammock || owner == OwnerRange::notchHouse)
+        return "the hanging house";
+    if (!who.isGrounded())
+        return std::nullopt;
+    // The compact tiers and both corner stumps sit side by side in one run.
+    if ((owner >= OwnerRange::cornerStumpRight && owner <= OwnerRange::compactTier.first) ||
+        OwnerRange::cornerSpot.contains(owner))
+        return "the corner branches";
+    if (OwnerRange::bonsaiTree.contains(owner))
+        return "up in the bonsai";
+    if (OwnerRange::mossPad.contains(owner) || OwnerRange::mossBridge.contains(owner))
+        return "the moss bridges";
+    // The surface search needs the creature itself, as the world holds it.
+    Creature* c = creature(who.id);
+    const auto s = c ? supportingSurface(*c) : std::nullopt;
+    if (!s)
+        return std::nullopt;
+    switch (s->kind) {
+    case Surface::Kind::floor: return "the mossy floor";
+    case Surface::Kind::windowTop: {
+        const bool agentWindow = std::any_of(creatures.begin(), creatures.end(), [&](const auto& d) {
+            return d->job && d->job->kind == Job::Kind::claude && d->job->windowID == owner;
+        });
+        return agentWindow ? "the top of Claude's window" : "the tops of your windows";
+    }
+    case Surface::Kind::shelf: return "the shelves";
+    default: return "the moss";
+    }
+}
 
 // ---- World: quest board ----
 // The board stays idle until quests are built.

@@ -1,5 +1,6 @@
 #include "Engine/World.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -48,9 +49,30 @@ std::optional<ShelfStyle> parseShelfStyle(std::string_view text)
                                       ShelfStyle::snail});
 }
 
-// Nothing sways or bobs until shelf motion is built.
-double drift(ShelfStyle, double, std::uint64_t) { return 0; }
-double bob(ShelfStyle, double, std::uint64_t) { return 0; }
+double drift(ShelfStyle style, double t, std::uint64_t seed)
+{
+    const double c = static_cast<double>(seed % 997) / 151;
+    switch (style) {
+    case ShelfStyle::basket: return std::sin(0.22 * t + c) * 55;
+    case ShelfStyle::carpet: return std::sin(0.35 * t + c) * 32;
+    // The snail crawls slowly and its shell rocks a little with each step.
+    case ShelfStyle::snail: return std::sin(0.045 * t + c + 0.01903846153846154 * std::sin(1.3 * t)) * 140;
+    default: return 0;
+    }
+}
+
+double bob(ShelfStyle style, double t, std::uint64_t seed)
+{
+    const double b = static_cast<double>(seed % 1000) / 159;
+    switch (style) {
+    case ShelfStyle::leaf: return std::sin(1.5 * t + b) * 3;
+    case ShelfStyle::cloud: return std::sin(0.9 * t + b) * 6;
+    case ShelfStyle::swing: return std::sin(1.2 * t + b) * 2.5;
+    case ShelfStyle::basket: return std::sin(0.6 * t + b) * 9;
+    case ShelfStyle::carpet: return std::sin(1.7 * t + b) * 4;
+    default: return 0;
+    }
+}
 
 std::string_view name(Ride ride)
 {
@@ -138,80 +160,6 @@ std::vector<Creature*> World::workers()
             result.push_back(c.get());
     return result;
 }
-
-// ---- World: jobs ----
-// Nothing below acts until jobs are built: no creature takes a job, no shelf
-// exists and no event is queued.
-
-// seam(work): inert until this feature is built.
-std::optional<std::int64_t> World::startJob(std::optional<std::int64_t>, Craft, std::optional<std::int64_t>)
-{
-    return std::nullopt;
-}
-// seam(work): inert until this feature is built.
-void World::finishJob(std::int64_t) {}
-// seam(work): inert until this feature is built.
-void World::endJob(std::int64_t) {}
-// seam(work): inert until this feature is built.
-void World::jobNeedsAttention(std::int64_t) {}
-// seam(work): inert until this feature is built.
-std::optional<double> World::shelfSideFor(std::int64_t, double, std::int64_t) { return std::nullopt; }
-// seam(work): inert until this feature is built.
-std::optional<Surface> World::jobShelf(Job&, std::int64_t) { return std::nullopt; }
-// seam(work): inert until this feature is built.
-std::optional<Vec2> World::jobAnchor(Job&, std::int64_t) { return std::nullopt; }
-// seam(work): inert until this feature is built.
-void World::assign(Creature&, Job) {}
-// seam(work): inert until this feature is built.
-void World::beginWork(Creature&, Job&) {}
-
-// ---- World: travel and the work loop ----
-// Nothing to do until the work loop is built; the creature's own activity runs.
-
-// seam(work): inert until this feature is built.
-bool World::updateJob(Creature&, Job&, double, const Surface&) { return false; }
-// seam(work): inert until this feature is built.
-std::optional<Surface> World::floorBelow(double) const { return std::nullopt; }
-// seam(work): inert until this feature is built.
-void World::carryRiders() {}
-// seam(work): inert until this feature is built.
-std::optional<std::int64_t> World::iconUnder(const Creature&) const { return std::nullopt; }
-// seam(work): inert until this feature is built.
-void World::encourage(Creature&) {}
-
-// ---- World: hobbies, visits, tending and floats ----
-// Nothing starts until hobbies, visits and floats are built.
-
-// seam(work): inert until this feature is built.
-bool World::canStartHobby(const Creature&) const { return false; }
-// seam(work): inert until this feature is built.
-bool World::startHobby(Creature&, std::optional<Craft>, std::optional<bool>) { return false; }
-// seam(work): inert until this feature is built.
-bool World::startHobbyNearCursor(std::optional<Craft>, std::optional<bool>, std::optional<ShelfStyle>) { return false; }
-// seam(work): inert until this feature is built.
-std::optional<Surface> World::iconToVisit(Creature&) { return std::nullopt; }
-// seam(work): inert until this feature is built.
-void World::startIconVisit(Creature&, const Surface&) {}
-// seam(work): inert until this feature is built.
-std::optional<double> World::flowerToTend(Creature&) { return std::nullopt; }
-// seam(work): inert until this feature is built.
-void World::startTending(Creature&, double) {}
-// seam(work): inert until this feature is built.
-bool World::updateTending(Creature&, double, const Surface&) { return false; }
-// seam(work): inert until this feature is built.
-Creature* World::workerToVisit(const Creature&) { return nullptr; }
-// seam(work): inert until this feature is built.
-void World::startVisit(Creature&, Creature&) {}
-// seam(work): inert until this feature is built.
-bool World::updateVisit(Creature&, double, const Surface&) { return false; }
-// seam(work): inert until this feature is built.
-void World::startFloat(Creature&, Vec2, Ride) {}
-// seam(work): inert until this feature is built.
-void World::updateFloat(Creature&, double) {}
-// seam(work): inert until this feature is built.
-void World::pokePlatform(std::int64_t) {}
-// seam(work): inert until this feature is built.
-void World::tendCreation(std::int64_t) {}
 
 // ---- World: the acted-out coding session ----
 // Nothing is acted out until the session's acting is built.

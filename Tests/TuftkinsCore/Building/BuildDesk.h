@@ -22,6 +22,8 @@ struct BuildDesk {
         std::int64_t id = 1;
         for (const Rect& f : frames)
             windows.push_back(WindowInfo{id++, f, {}, {}, false});
+        // Builders stay on their work: no hobby draws them off it.
+        world.maxHobbies = 0;
         apply();
     }
 

@@ -130,6 +130,7 @@ TEST(BrainDecide, CalmWorldDozesIdlesOrAmbles)
         Troupe t;
         t.world.rng = SplitMix64(seed);
         t.world.calm = true;
+        t.world.maxHobbies = 0;  // no hobby on offer: the three quiet choices only
         Creature& c = t.at({300, 0}, -1);
         SplitMix64 expected = t.world.rng;
         const double x = expected.range(0, 4.3);
