@@ -1,5 +1,6 @@
 #include "Control/ControlDispatcher.h"
 
+#include "Control/CommandFamilies.h"
 #include "Control/ControlHost.h"
 #include "Control/ControlJson.h"
 #include "Control/ControlParams.h"
@@ -13,39 +14,40 @@
 namespace {
 
 // Who answers a path of the table.
-enum class Command { unbuilt, react, hobby, claude, say, stairs, cart, boost };
+enum class Command { unbuilt, react, hobby, claude, say, sky, garden, home, grove, adventure };
 
 struct Route {
     std::string_view path;
     Command command;
 };
 
-// Every path in the order it is compared. The families marked unbuilt answer
-// "not available yet" until their features exist.
+// Every path in the order it is compared. Paths marked unbuilt answer "not
+// available yet" until their features exist; a family answers the same for
+// the paths it does not know yet.
 constexpr std::array<Route, 69> routes{{
-    {"focus", Command::unbuilt},      {"hide", Command::unbuilt},       {"show", Command::unbuilt},
-    {"unfocus", Command::unbuilt},    {"chat/state", Command::unbuilt}, {"chat/send", Command::unbuilt},
-    {"chat/key", Command::unbuilt},   {"chat/nick", Command::unbuilt},  {"chat/me", Command::unbuilt},
+    {"focus", Command::unbuilt}, {"hide", Command::unbuilt}, {"show", Command::unbuilt},
+    {"unfocus", Command::unbuilt}, {"chat/state", Command::unbuilt}, {"chat/send", Command::unbuilt},
+    {"chat/key", Command::unbuilt}, {"chat/nick", Command::unbuilt}, {"chat/me", Command::unbuilt},
     {"chat/forget", Command::unbuilt}, {"phone/pair", Command::unbuilt}, {"phone/send", Command::unbuilt},
-    {"event", Command::unbuilt},      {"demo", Command::unbuilt},       {"season", Command::unbuilt},
-    {"night", Command::unbuilt},      {"gif", Command::unbuilt},        {"timelapse", Command::unbuilt},
-    {"recap", Command::unbuilt},      {"forest", Command::unbuilt},     {"card", Command::unbuilt},
-    {"kite", Command::unbuilt},       {"postcard", Command::unbuilt},   {"patch", Command::unbuilt},
-    {"porch", Command::unbuilt},      {"jar", Command::unbuilt},        {"seeds", Command::unbuilt},
-    {"morningcard", Command::unbuilt}, {"lanterns", Command::unbuilt},  {"bird", Command::unbuilt},
-    {"family", Command::unbuilt},     {"home", Command::unbuilt},       {"nudge", Command::unbuilt},
-    {"pantry", Command::unbuilt},     {"ask", Command::unbuilt},        {"stairs", Command::stairs},
-    {"link", Command::unbuilt},       {"unlink", Command::unbuilt},     {"moss", Command::unbuilt},
-    {"picnic", Command::unbuilt},     {"blanket", Command::unbuilt},    {"friendseed", Command::unbuilt},
-    {"stretch", Command::unbuilt},    {"critters", Command::unbuilt},   {"dock", Command::unbuilt},
-    {"fireflies", Command::unbuilt},  {"quest", Command::unbuilt},      {"sprout", Command::unbuilt},
-    {"weather", Command::unbuilt},    {"garden", Command::unbuilt},     {"boost", Command::boost},
-    {"react", Command::react},        {"cross", Command::unbuilt},      {"expedition", Command::unbuilt},
-    {"chest", Command::unbuilt},      {"cart", Command::cart},       {"wrapped", Command::unbuilt},
-    {"plant", Command::unbuilt},      {"compact", Command::unbuilt},    {"notch", Command::unbuilt},
-    {"village-page", Command::unbuilt}, {"snapshot", Command::unbuilt}, {"merchant", Command::unbuilt},
-    {"ferry", Command::unbuilt},      {"grove/feed", Command::unbuilt}, {"wish", Command::unbuilt},
-    {"hobby", Command::hobby},        {"claude", Command::claude},      {"say", Command::say},
+    {"event", Command::sky}, {"demo", Command::sky}, {"season", Command::sky},
+    {"night", Command::sky}, {"gif", Command::unbuilt}, {"timelapse", Command::unbuilt},
+    {"recap", Command::unbuilt}, {"forest", Command::unbuilt}, {"card", Command::unbuilt},
+    {"kite", Command::sky}, {"postcard", Command::home}, {"patch", Command::home},
+    {"porch", Command::home}, {"jar", Command::home}, {"seeds", Command::home},
+    {"morningcard", Command::home}, {"lanterns", Command::home}, {"bird", Command::home},
+    {"family", Command::grove}, {"home", Command::grove}, {"nudge", Command::home},
+    {"pantry", Command::home}, {"ask", Command::grove}, {"stairs", Command::adventure},
+    {"link", Command::adventure}, {"unlink", Command::adventure}, {"moss", Command::garden},
+    {"picnic", Command::garden}, {"blanket", Command::garden}, {"friendseed", Command::garden},
+    {"stretch", Command::garden}, {"critters", Command::sky}, {"dock", Command::sky},
+    {"fireflies", Command::sky}, {"quest", Command::unbuilt}, {"sprout", Command::garden},
+    {"weather", Command::sky}, {"garden", Command::unbuilt}, {"boost", Command::adventure},
+    {"react", Command::react}, {"cross", Command::adventure}, {"expedition", Command::adventure},
+    {"chest", Command::adventure}, {"cart", Command::adventure}, {"wrapped", Command::unbuilt},
+    {"plant", Command::grove}, {"compact", Command::sky}, {"notch", Command::home},
+    {"village-page", Command::unbuilt}, {"snapshot", Command::unbuilt}, {"merchant", Command::grove},
+    {"ferry", Command::adventure}, {"grove/feed", Command::grove}, {"wish", Command::grove},
+    {"hobby", Command::hobby}, {"claude", Command::claude}, {"say", Command::say},
 }};
 
 constexpr bool allNamed()
@@ -57,7 +59,7 @@ constexpr bool allNamed()
 }
 static_assert(allNamed(), "every route has a path");
 
-ControlReply error(int status, std::string_view message) { return {status, ControlJson::okError(message)}; }
+ControlReply error(int status, std::string_view message) { return ControlCommands::failure(status, message); }
 
 }  // namespace
 
@@ -121,20 +123,11 @@ ControlReply ControlDispatcher::handleControl(const std::string& method, const s
         case Command::hobby: return hobby(query);
         case Command::claude: return claude(query);
         case Command::say: return say(query);
-        case Command::stairs:
-            if (!host_.world().startStairsWithAnyone())
-                return error(409, "nowhere to build up to: a Tuftkin standing on a floor or window needs another "
-                                  "window's top 90 to 480 points above it, with room beside it");
-            return animatedSuccess();
-        case Command::cart:
-            if (!host_.world().startRailWithAnyone())
-                return error(409, "no window wide enough for a rail (420 points or more along the top, with nobody "
-                                  "free)");
-            return animatedSuccess();
-        case Command::boost:
-            if (!host_.world().startBoostWithAnyone())
-                return error(409, "no pair free near a window just out of jumping reach");
-            return animatedSuccess();
+        case Command::sky: return ControlCommands::sky(host_, path, query);
+        case Command::garden: return ControlCommands::garden(host_, path, query);
+        case Command::home: return ControlCommands::home(host_, path, query);
+        case Command::grove: return ControlCommands::grove(host_, path, query);
+        case Command::adventure: return ControlCommands::adventure(host_, path, query);
         }
     }
     if (const auto signal = parseSignal(path)) {
@@ -146,8 +139,7 @@ ControlReply ControlDispatcher::handleControl(const std::string& method, const s
 
 ControlReply ControlDispatcher::animatedSuccess()
 {
-    host_.schedule(60);
-    return {200, R"({"ok":true})"};
+    return ControlCommands::animatedSuccess(host_);
 }
 
 ControlReply ControlDispatcher::react(const ControlQuery& query)

@@ -22,33 +22,6 @@ void World::throwBall(Creature&, Creature&) {}
 // seam(wildlife): nothing to do until ball games are built.
 void World::updateBalls(double) {}
 
-// seam(wildlife): nothing is offered until the kite is built.
-void World::kiteChoices(Creature&, const Brain::Add&) {}
-
-// seam(wildlife): no kite flies until the kite is built.
-bool World::startKite(std::int64_t)
-{
-    return false;
-}
-
-// seam(wildlife): no kite flies until the kite is built.
-bool World::startKiteWithAnyone()
-{
-    return false;
-}
-
-// seam(wildlife): nothing to do until the kite is built.
-void World::updateKite(double) {}
-
-// seam(wildlife): nothing to do until the kite is built.
-void World::endKite() {}
-
-Vec2 World::kiteHand(const Creature& c) const
-{
-    const Vec2 size = c.size();
-    return c.pos + Vec2{c.facing * 0.45 * size.x, 0.62 * size.y};
-}
-
 // seam(wildlife): the chord is ignored until the cursor lift is built.
 void World::setLift(std::optional<Vec2>) {}
 
