@@ -3,79 +3,17 @@
 // reports that it was skipped.
 
 #include "X11Desktop.h"
+#include "XvfbDisplay.h"
 
 #include <benchmark/benchmark.h>
 
 #include <xcb/xcb.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace {
-
-// Xvfb on a display it picks; stopped with the object.
-class BenchXvfb {
-public:
-    BenchXvfb()
-    {
-        if (!std::filesystem::exists("/usr/bin/Xvfb"))
-            return;
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            if (std::FILE* f = std::freopen("/dev/null", "w", stderr))
-                (void)f;
-            const std::string fd = std::to_string(ready[1]);
-            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                    "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        std::string number;
-        pollfd p{ready[0], POLLIN, 0};
-        char buffer[32];
-        while (::poll(&p, 1, 10000) > 0) {
-            const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            number.append(buffer, static_cast<std::size_t>(n));
-            if (number.find('\n') != std::string::npos)
-                break;
-        }
-        ::close(ready[0]);
-        if (!number.empty() && number.back() == '\n')
-            number.pop_back();
-        if (!number.empty())
-            ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        else
-            stop();
-    }
-    ~BenchXvfb() { stop(); }
-    bool ok() const { return pid_ > 0; }
-
-private:
-    void stop()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    pid_t pid_ = -1;
-};
 
 xcb_atom_t benchAtom(xcb_connection_t* c, const char* name)
 {
@@ -117,7 +55,7 @@ void makeWindows(xcb_connection_t* c, int count)
 
 void BM_WindowScan40(benchmark::State& state)
 {
-    BenchXvfb server;
+    XvfbDisplay server;
     if (!server.ok()) {
         state.SkipWithError("Xvfb is not installed");
         return;

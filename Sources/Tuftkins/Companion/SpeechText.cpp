@@ -1,44 +1,22 @@
 #include "Companion/SpeechText.h"
 
+#include "Control/ControlWire.h"
+
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
 namespace {
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The bytes the escapes stand for; nothing when an escape is broken or the
 // bytes are not UTF-8 text.
 std::optional<QString> percentDecoded(const std::string& text)
 {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            bytes.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        const int hi = hexValue(text[i + 1]);
-        const int lo = hexValue(text[i + 2]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        bytes.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-    }
+    const auto bytes = ControlWire::percentDecoded(text, false);
+    if (!bytes)
+        return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString decoded = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QString decoded = utf8(QByteArrayView(bytes->data(), static_cast<qsizetype>(bytes->size())));
     if (utf8.hasError())
         return std::nullopt;
     return decoded;

@@ -7,17 +7,6 @@
 namespace ControlParams {
 namespace {
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The C locale, made once per process: the application sets the user's
 // locale, whose decimal separator must not change how numbers are read.
 locale_t cLocale()
@@ -38,28 +27,10 @@ std::optional<std::string> text(const ControlQuery& query, const std::string& na
 
 std::string decoded(std::string_view raw)
 {
-    std::string out;
-    out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%') {
-            if (i + 2 >= raw.size())
-                return std::string(raw);
-            const int hi = hexDigit(raw[i + 1]);
-            const int lo = hexDigit(raw[i + 2]);
-            if (hi < 0 || lo < 0)
-                return std::string(raw);
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    if (!ControlWire::isValidUtf8(out))
+    const auto out = ControlWire::percentDecoded(raw, true);
+    if (!out || !ControlWire::isValidUtf8(*out))
         return std::string(raw);
-    return out;
+    return *out;
 }
 
 std::optional<std::string> decodedText(const ControlQuery& query, const std::string& name)

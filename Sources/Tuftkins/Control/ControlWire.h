@@ -71,6 +71,11 @@ ControlQuery parseQuery(std::string_view query);
 std::string firstCharacters(std::string_view text, std::size_t count);
 
 bool isValidUtf8(std::string_view text);
+
+// The bytes the percent escapes stand for ("+" read as a space when asked);
+// none when an escape is cut short or not hexadecimal. The bytes need not be
+// UTF-8.
+std::optional<std::string> percentDecoded(std::string_view text, bool plusIsSpace);
 // The length of the well-formed UTF-8 sequence that starts the text, 0 when
 // none does (a lone byte of 0x80 or more, an overlong form, a surrogate).
 std::size_t utf8SequenceLength(std::string_view text);
