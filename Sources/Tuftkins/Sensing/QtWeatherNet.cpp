@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 class QtWeatherNet final : public WeatherNet {
@@ -17,7 +19,10 @@ public:
     {
         QNetworkRequest request{QUrl(QString::fromStdString(url))};
         request.setTransferTimeout(30000);
-        QNetworkReply* reply = manager_.get(request);
+        // Made on first use: without a chosen town the program never touches the network.
+        if (!manager_)
+            manager_ = std::make_unique<QNetworkAccessManager>();
+        QNetworkReply* reply = manager_->get(request);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
             reply->deleteLater();
             if (reply->error() != QNetworkReply::NoError && reply->bytesAvailable() == 0) {
@@ -39,7 +44,7 @@ public:
     }
 
 private:
-    QNetworkAccessManager manager_;
+    std::unique_ptr<QNetworkAccessManager> manager_;
     QTimer timer_;
 };
 

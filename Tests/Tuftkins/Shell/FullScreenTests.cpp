@@ -38,8 +38,9 @@ TEST(FullScreen, AFullScreenWindowInFrontMovesTheTroupeIntoTheCompactRoomAndOut)
     for (int i = 0; i < 60; ++i)
         world.step(0.05);
     for (const auto& c : world.creatures)
-        if (!c->homeUntil)
+        if (!c->homeUntil) {
             EXPECT_TRUE(perched(*c)) << c->species.id << " at " << c->pos.x << "," << c->pos.y;
+        }
 
     windows->fullScreen = false;
     desk.clocks.advance(1);

@@ -355,3 +355,43 @@ TEST(CornerChoices, APerchedCreatureRestsNapsOrComesDown)
     world.cornerChoices(*down, collect);
     EXPECT_TRUE(names.empty());
 }
+
+TEST(CornerChoices, ANapAtHomeIsOfferedToOneCreatureAtATime)
+{
+    World world(1);
+    lifeDesk(world);
+    auto c = lifeStanding(world, 1, {300, 0}, OwnerRange::screenFloor.owner(0));
+    std::vector<std::pair<std::string, double>> offers;
+    std::function<void()> start;
+    const Brain::Add collect = [&](std::string_view n, double w, std::function<void()> s) {
+        offers.emplace_back(n, w);
+        start = std::move(s);
+    };
+    world.notchChoices(*c, collect);
+    EXPECT_TRUE(offers.empty());  // by day, rested and with no agent about
+    world.isNight = true;
+    world.notchChoices(*c, collect);
+    ASSERT_EQ(offers, (std::vector<std::pair<std::string, double>>{{"notchNap", 4.0}}));
+
+    // Somebody already on the porch keeps the others away.
+    offers.clear();
+    lifeStanding(world, 2, {430, 708}, OwnerRange::notchPorch);
+    world.notchChoices(*c, collect);
+    EXPECT_TRUE(offers.empty());
+    world.creatures.pop_back();
+
+    // Setting off either starts the trip or, with no way up, waits two minutes.
+    world.notchChoices(*c, collect);
+    ASSERT_TRUE(start);
+    world.clock = 50;
+    start();
+    if (!c->expedition) {
+        EXPECT_EQ(world.nextNotchTripAt, 170);
+    } else {
+        EXPECT_TRUE(c->expedition->goal.as<ExpeditionGoal::Notch>());
+    }
+    world.setCompact(true);
+    offers.clear();
+    world.notchChoices(*c, collect);
+    EXPECT_TRUE(offers.empty());
+}

@@ -104,8 +104,9 @@ TEST(NotchHome, CornerWidgetsMoveTheTopStructures)
         for (const auto& t : structures)
             kinds.push_back(t.kind);
         EXPECT_EQ(kinds, k.kinds);
-        if (!structures.empty())
+        if (!structures.empty()) {
             EXPECT_EQ(structures.front().surface.minX, k.hutMinX);
+        }
     }
 }
 

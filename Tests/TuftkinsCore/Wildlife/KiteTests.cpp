@@ -91,8 +91,9 @@ TEST(Kite, TheStringPaysOutAndReelsInAndTheKiteStaysAboveTheHand)
         EXPECT_LE((k.pos - hand).length(), k.length + 12);
         if (before.age < 4 && k.age >= 4 && k.age <= before.duration - 4)
             fullAt4s = std::abs(k.length - k.maxLength) < 1e-9;
-        if (k.duration - k.age < dt)
+        if (k.duration - k.age < dt) {
             EXPECT_NEAR(k.length, 24, 3);
+        }
     }
     EXPECT_TRUE(fullAt4s);
     EXPECT_GE(lowest, 12 - 1e-9);
