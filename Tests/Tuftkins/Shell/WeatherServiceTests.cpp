@@ -1,6 +1,7 @@
 #include "Defaults.h"
 #include "Engine/World.h"
 #include "Sensing/WeatherService.h"
+#include "ShellFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,34 @@ TEST(WeatherService, LookingUpACityStoresThePlaceFound)
     rig.requests.back().done(R"({"results":[]})", {});
     EXPECT_FALSE(found.back());
     EXPECT_EQ(rig.service->place()->name, "São Paulo & co");
+}
+
+TEST(WeatherService, TheAppFetchesTheStoredTownAtLaunchAndLooksNewOnesUp)
+{
+    ShellTest::Desk desk;
+    desk.defaults.set(WeatherService::placeKey, nlohmann::json{{"name", "Bergen"}, {"lat", 60.39}, {"lon", 5.32}});
+    std::vector<ScriptedWeatherNet::Request> requests;
+    double every = -1;
+    AppServices services;
+    services.weatherNet = std::make_unique<ScriptedWeatherNet>(&requests, &every);
+    auto app = desk.launch(std::move(services));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(every, 1200);
+    app->currentRate = 12;
+    requests[0].done(R"({"current":{"weather_code":63,"wind_speed_10m":30,"temperature_2m":7}})", {});
+    EXPECT_EQ(app->world.weather(), (LocalWeather{Sky::rain, 30, 7, "Bergen"}));
+    EXPECT_EQ(app->currentRate, 60);
+
+    ControlHost& host = app->control;
+    EXPECT_EQ(host.weatherPlace(), "Bergen");
+    EXPECT_TRUE(host.lookUpWeatherCity("Oslo"));
+    ASSERT_EQ(requests.size(), 2u);
+    requests[1].done(R"({"results":[{"name":"Oslo","latitude":59.91,"longitude":10.75}]})", {});
+    EXPECT_EQ(host.weatherPlace(), "Oslo");
+
+    // Without a network client there is no weather service to ask.
+    ShellTest::Desk bare;
+    auto plain = bare.launch();
+    EXPECT_FALSE(plain->weather);
+    EXPECT_FALSE(static_cast<ControlHost&>(plain->control).lookUpWeatherCity("Oslo"));
 }
