@@ -202,3 +202,20 @@ TEST(CompactMode, TheCornerBandIsTheNearSideOfTheScreen)
     EXPECT_FALSE(empty.corner(*middle));
     EXPECT_TRUE(empty.inCorner(*middle));
 }
+
+TEST(CompactMode, ACreatureOnAPerchIsPlacedAfreshInTheRoom)
+{
+    World world(1);
+    compactDesk(world);
+    world.setTopCornerPerches(true);
+    // On the first screen's left corner branch, which compact mode takes away.
+    auto c = compactStanding(world, 1, {50, 585}, OwnerRange::compactTier.owner(1));
+    world.setCompact(true);
+    EXPECT_EQ(c->activity, Activity::float_);
+    EXPECT_EQ(c->ride, Ride::dandelion);
+    ASSERT_TRUE(c->floatTarget);
+    // Tier 1, on the creature's own half of the screen.
+    EXPECT_EQ(c->floatTarget->y, 704);
+    EXPECT_GE(c->floatTarget->x, 28);
+    EXPECT_LE(c->floatTarget->x, 112);
+}
