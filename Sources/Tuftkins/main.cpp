@@ -154,6 +154,7 @@ int main(int argc, char** argv)
         sensing->watch();
     }
     services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());
+    services.weatherNet = makeQtWeatherNet();
     AppDelegate delegate(std::move(host), std::move(services));
     delegateRef = &delegate;
     if (x11)

@@ -63,4 +63,10 @@ public:
     virtual void showBubble(const std::string& text, std::int64_t creatureID, double seconds) = 0;
     // The title the overlay shows for the coming meeting.
     virtual void setMeetingTitle(const std::string& title) = 0;
+
+    // The town of the live weather ("" while none is chosen).
+    virtual std::string weatherPlace() { return {}; }
+    // Starts looking the town up by name; the live weather follows when it
+    // is found. False when the application has no weather service.
+    virtual bool lookUpWeatherCity(const std::string& /*city*/) { return false; }
 };

@@ -82,3 +82,23 @@ void AppControl::setMeetingTitle(const std::string& title)
     if (app_.overlay)
         app_.overlay->setMeetingTitle(title);
 }
+
+std::string AppControl::weatherPlace()
+{
+    if (!app_.weather)
+        return {};
+    const auto place = app_.weather->place();
+    return place ? place->name : std::string();
+}
+
+bool AppControl::lookUpWeatherCity(const std::string& city)
+{
+    if (!app_.weather)
+        return false;
+    AppDelegate* app = &app_;
+    // The status menu shows the new town once the look-up ends.
+    app_.weather->setCity(city, [app](const std::optional<WeatherService::Place>&) {
+        app->services.menu->rebuildMenu();
+    });
+    return true;
+}

@@ -44,6 +44,8 @@ public:
     void overlayRender() override;
     void showBubble(const std::string& text, std::int64_t creatureID, double seconds) override;
     void setMeetingTitle(const std::string& title) override;
+    std::string weatherPlace() override;
+    bool lookUpWeatherCity(const std::string& city) override;
 
 private:
     AppDelegate& app_;

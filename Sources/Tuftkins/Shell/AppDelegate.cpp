@@ -90,6 +90,11 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     restoreRoster();
     // The companion wiring runs here: bonds into the world, the local pages,
     // the links, the weather and the hot key.
+    if (services.weatherNet) {
+        weather = std::make_unique<WeatherService>(world, host_.defaults, std::move(services.weatherNet), host_.log);
+        weather->onChange = [this] { schedule(60); };
+        weather->restart();
+    }
     if (host_.controlPort)
         control.start(*host_.controlPort);
     services.menu->setUp();

@@ -16,6 +16,7 @@
 #include "Menu/StatusMenu.h"
 #include "Overlay/OverlayService.h"
 #include "Sensing/Sensing.h"
+#include "Sensing/WeatherService.h"
 #include "Showcase/Showcase.h"
 #include "Sound/GardenSounds.h"
 
@@ -77,6 +78,8 @@ struct AppServices {
     std::unique_ptr<StatusMenu> menu = std::make_unique<StatusMenu>();
     std::unique_ptr<GardenSounds> sounds = std::make_unique<GardenSounds>();
     std::unique_ptr<Showcase> showcase = std::make_unique<Showcase>();
+    // The network of the live weather; none: no live weather (tests).
+    std::unique_ptr<WeatherNet> weatherNet;
 };
 
 class AppDelegate {
@@ -134,6 +137,8 @@ public:
     // ---- State ----
     SpriteLibrary::SpeciesByID species;
     World world;
+    // The live weather of the chosen town; null without a network.
+    std::unique_ptr<WeatherService> weather;
     std::unique_ptr<OverlayController> overlay;
     double currentRate = 0;
     double lastTick;

@@ -61,7 +61,11 @@ void World::integrateAirborne(Creature& c, double dt)
         const auto target = dropTarget.find(c.id);
         std::optional<Surface> landing;
         forEachSurface(c, [&](const Surface& s) {
-            if (!(c.pos.y >= s.y - landingTolerance && ny <= s.y && s.minX <= nx && nx <= s.maxX))
+            // A leap's own perch is met with slack: stepping the arc brings the
+            // creature down a little short of where the exact arc lands.
+            const bool aimed = target != dropTarget.end() && s.ownerID == target->second;
+            const double slack = aimed ? std::abs(c.vel.x) * dt * 2 + 8 : 0;
+            if (!(c.pos.y >= s.y - landingTolerance && ny <= s.y && s.minX - slack <= nx && nx <= s.maxX + slack))
                 return;
             if (target != dropTarget.end() && s.ownerID != target->second && s.kind != Surface::Kind::floor)
                 return;
@@ -71,6 +75,7 @@ void World::integrateAirborne(Creature& c, double dt)
         if (landing) {
             double impact = -c.vel.y;
             if (target != dropTarget.end()) {
+                nx = clamped(nx, landing->minX, landing->maxX);
                 dropTarget.erase(target);
                 impact = std::min(impact, dizzyImpact);  // a leap to a chosen perch never makes dizzy
             }

@@ -65,7 +65,9 @@ public:
 class StubWindows final : public WindowTracker {
 public:
     std::vector<WindowInfo> windows;
+    bool fullScreen = false;  // a full-screen window in front
     std::vector<WindowInfo> snapshot() override { return windows; }
+    bool fullScreenSpace() const override { return fullScreen; }
 };
 
 class ClipSense final : public ScreenSense {
