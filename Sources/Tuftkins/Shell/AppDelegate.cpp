@@ -507,16 +507,22 @@ void AppDelegate::gardenRituals(double now)
     const double local = std::fmod(std::fmod(wall + offset, 86400) + 86400, 86400);
     const auto hour = static_cast<std::int64_t>(std::floor(local / 3600));
     Defaults& d = host_.defaults;
+    // A stored value that is no day key is kept aside before it is replaced.
+    const auto storeToday = [&](const std::string& key) {
+        if (const json* raw = d.find(key); raw && !raw->is_string())
+            Records::keepUnreadable(d, key, *raw, host_.log);
+        d.set(key, today);
+    };
     if (hour == 12 && d.string("garden.lastPicnic") != today) {
         if (world.startPicnic())
-            d.set("garden.lastPicnic", today);
+            storeToday("garden.lastPicnic");
     } else if (hour <= 3 && d.string("garden.lastBlanket") != today) {
         const PointerState pointer = host_.input.pointer();
         double x = world.screens.empty() ? 0 : world.screens.front().x + world.screens.front().w / 2;
         if (pointer.position)
             x = pointer.position->x;
         if (world.bringBlanket(x))
-            d.set("garden.lastBlanket", today);
+            storeToday("garden.lastBlanket");
     }
 }
 

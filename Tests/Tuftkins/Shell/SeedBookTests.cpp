@@ -222,10 +222,12 @@ TEST(GardenShell, NoonPicnicOnceADayAndBloomsReachTheSeedBook)
     c->groundOwner = -1;
     app->world.creatures.push_back(c);
 
+    desk.defaults.set("garden.lastPicnic", 20231114);  // not a day key: kept aside, not lost
     desk.clocks.mediaNow = 1005;  // a multiple of 15 s
     app->housekeeping(1);
     ASSERT_TRUE(app->world.picnic);
     EXPECT_EQ(desk.defaults.string("garden.lastPicnic"), "2023-11-15");
+    EXPECT_EQ(*desk.defaults.find("garden.lastPicnic.bad"), 20231114);
 
     app->world.picnic.reset();
     app->housekeeping(1);
@@ -235,4 +237,13 @@ TEST(GardenShell, NoonPicnicOnceADayAndBloomsReachTheSeedBook)
     c->job->garden.bloomed = {seedBookPlant(PlantKind::bonsai)};
     app->recordBlooms();
     EXPECT_EQ(*desk.defaults.find("seedbook.v1"), json::parse(R"({"bonsai":1})"));
+
+    // After midnight the nearest free creature brings the blanket toward the pointer.
+    c->job.reset();
+    desk.clocks.wallNow = 1700100000;  // 2023-11-16 02:00 UTC
+    desk.input.state.position = PointerState::Point{500, 400};
+    app->housekeeping(1);
+    ASSERT_TRUE(c->mossTask);
+    EXPECT_EQ(c->mossTask->kind, MossTask::Kind(MossTask::Kind::Blanket{500}));
+    EXPECT_EQ(desk.defaults.string("garden.lastBlanket"), "2023-11-16");
 }

@@ -42,11 +42,13 @@ TEST(WindowFlags, PlantedBesideTheWorkerAndSpacedApart)
     MossDesk desk(0, {MossDesk::plain(1, {100, 400, 600, 100})});
     desk.world.wallClock = ritualWall;
     Creature& worker = flagWorker(desk, 600);  // right of the centre: flags go left
+    desk.world.winFlags = {{9, 470, ritualDay, 0}, {1, 478, ritualDay, 2}};  // another window's flag is no obstacle
 
     desk.world.plantWinFlag(worker.id);
     desk.world.plantWinFlag(worker.id);
     desk.world.plantWinFlag(worker.id);
-    EXPECT_EQ(flagOffsets(desk.world), (std::vector<double>{470, 457, 444}));
+    EXPECT_EQ(flagOffsets(desk.world), (std::vector<double>{470, 478, 457, 444, 431}));
+    desk.world.winFlags.erase(desk.world.winFlags.begin(), desk.world.winFlags.begin() + 2);
     for (const WinFlag& f : desk.world.winFlags) {
         EXPECT_EQ(f.windowID, 1);
         EXPECT_EQ(f.day, ritualDay);
@@ -55,7 +57,7 @@ TEST(WindowFlags, PlantedBesideTheWorkerAndSpacedApart)
     }
     const auto events = desk.world.drainGardenEvents();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0], GardenEvent(GardenEvent::FlagPlanted{{570, 500}, worker.id}));
+    EXPECT_EQ(events[0], GardenEvent(GardenEvent::FlagPlanted{{557, 500}, worker.id}));
 }
 
 TEST(WindowFlags, TwelveADayPerWindowAndYesterdaysDoNotCount)
