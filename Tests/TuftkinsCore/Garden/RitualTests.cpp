@@ -193,6 +193,31 @@ TEST(Picnics, GuestsSitWhileItLastsAndLeaveWithAReactAfterwards)
     EXPECT_FALSE(desk.world.picnic);
 }
 
+TEST(Picnics, ThePartyWalksToItsSeatsAndGoesWhenTheTimeIsUp)
+{
+    MossDesk desk;
+    Creature& host = desk.standing({300, 0});
+    Creature& guest = desk.standing({420, 0});
+    ASSERT_TRUE(desk.world.startPicnic());
+    for (int i = 0; i < 80; ++i)
+        desk.world.step(0.05);
+    EXPECT_NEAR(host.pos.x, 278, 6);
+    EXPECT_NEAR(guest.pos.x, 322, 6);
+    EXPECT_TRUE(host.mossTask);
+    EXPECT_TRUE(guest.mossTask);
+    EXPECT_NE(host.activity, Activity::walk);
+
+    desk.world.clock = desk.world.picnic->until;
+    // Each leaves at its next decision; a game of tag may delay that.
+    for (int i = 0; i < 400 && (host.mossTask || guest.mossTask); ++i)
+        desk.world.step(0.05);
+    EXPECT_FALSE(host.mossTask);
+    EXPECT_FALSE(guest.mossTask);
+    for (int i = 0; i < 120 && desk.world.picnic; ++i)
+        desk.world.step(0.05);
+    EXPECT_FALSE(desk.world.picnic);  // cleared five seconds after its end
+}
+
 // ---- Bedtime blanket ----
 
 TEST(BedtimeBlanket, TheNearestCarrierLaysItDownWhereItArrives)
