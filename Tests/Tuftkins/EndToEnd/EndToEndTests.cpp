@@ -134,13 +134,6 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
     const std::string claude = askControl(
         "POST /claude HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
     EXPECT_NE(claude.find("{\"ok\":false,\"error\":\"not available yet\"}"), std::string::npos) << claude;
-    // The moss and garden commands reach the running world.
-    const std::string moss = askControl(
-        "POST /moss?minutes=999 HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
-    EXPECT_NE(moss.find("{\"ok\":true,\"minutes\":300,\"care\":"), std::string::npos) << moss;
-    const std::string stretch = askControl(
-        "POST /stretch HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
-    EXPECT_NE(stretch.find("{\"ok\":true}"), std::string::npos) << stretch;
 
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
@@ -149,9 +142,9 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
     EXPECT_EQ(defaults.at("roster"), (nlohmann::json{"kindlet", "flurrie"}));
     EXPECT_TRUE(defaults.at("grove.v1").is_object());
     EXPECT_TRUE(defaults.at("bonsai.v1").is_object());
-    // The moss command saved its minutes; the termination saved them again
-    // (the moss may have changed a little in between).
-    EXPECT_NEAR(defaults.at("moss.v1").get<double>(), 300, 1);
+    // The moss is saved every 30 s while running: within 5 s only the
+    // termination can have saved it.
+    EXPECT_TRUE(defaults.at("moss.v1").is_number());
     EXPECT_EQ(slurp(home.path / "stdout.txt").find("[perf] cpu"), std::string::npos);  // under 10 s: no report yet
 }
 

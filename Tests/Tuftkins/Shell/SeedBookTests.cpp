@@ -247,3 +247,14 @@ TEST(GardenShell, NoonPicnicOnceADayAndBloomsReachTheSeedBook)
     EXPECT_EQ(c->mossTask->kind, MossTask::Kind(MossTask::Kind::Blanket{500}));
     EXPECT_EQ(desk.defaults.string("garden.lastBlanket"), "2023-11-16");
 }
+
+TEST(GardenShell, TheMossCommandSavesThroughTheApplication)
+{
+    ShellTest::Desk desk;
+    auto app = desk.launch();
+    EXPECT_EQ(app->control.handleControl("POST", "/moss", {{"minutes", "999"}}),
+              (ControlReply{200, R"({"ok":true,"minutes":300,"care":100})"}));
+    EXPECT_EQ(desk.defaults.number("moss.v1"), 300);
+    EXPECT_EQ(app->currentRate, 60);
+    EXPECT_EQ(app->control.handleControl("POST", "stretch", {}), (ControlReply{200, R"({"ok":true})"}));
+}
