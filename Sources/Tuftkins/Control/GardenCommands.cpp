@@ -40,8 +40,8 @@ ControlReply moss(ControlHost& host, const ControlQuery& query)
         host.saveMoss();
     }
     host.schedule(60);
-    return {200, R"({"ok":true,"minutes":)" + std::to_string(ControlJson::cut(world.mossMinutes)) +
-                     R"(,"care":)" + std::to_string(ControlJson::cut(world.mossCare * 100)) + "}"};
+    return {200, R"({"ok":true,"minutes":)" + std::to_string(ControlJson::cut(world.mossMinutes)) + R"(,"care":)" +
+                     std::to_string(ControlJson::cut(world.mossCare * 100)) + "}"};
 }
 
 }  // namespace

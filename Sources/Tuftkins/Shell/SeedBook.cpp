@@ -70,9 +70,8 @@ SeedBook::Counts load(Defaults& defaults, const std::string& key, const SeedBook
         defaults.set(backup, *raw);
     if (log) {
         if (raw->is_object())
-            log("Tuftkins: stored " + key + " had " + std::to_string(skipped) +
-                " unreadable entr" + (skipped == 1 ? "y" : "ies") + "; skipped them and kept the stored value as " +
-                backup);
+            log("Tuftkins: stored " + key + " had " + std::to_string(skipped) + " unreadable entr" +
+                (skipped == 1 ? "y" : "ies") + "; skipped them and kept the stored value as " + backup);
         else
             log("Tuftkins: stored " + key + " could not be read; kept it as " + backup);
     }
@@ -116,10 +115,12 @@ std::string localDayKey(double wall, double utcOffset)
 }
 
 SeedBook::SeedBook(Defaults& defaults, const Clocks& clocks, Log log)
-    : defaults_(defaults), clocks_(clocks), counts_(load(defaults, key, log)), days_(load(defaults, dayKey, log)),
+    : defaults_(defaults),
+      clocks_(clocks),
+      counts_(load(defaults, key, log)),
+      days_(load(defaults, dayKey, log)),
       goldens_(load(defaults, goldenKey, log))
-{
-}
+{}
 
 std::string SeedBook::todayKey() const
 {
@@ -193,8 +194,8 @@ std::vector<std::vector<std::string>> SeedBook::menuTiers() const
         const std::int64_t n = valueOr0(counts_, r);
         std::string line;
         if (n >= 1) {
-            line = std::string(name(kind)) + " · " + std::string(rarityName(kind)) + " · grown " + std::to_string(n) +
-                   "×";
+            line =
+                std::string(name(kind)) + " · " + std::string(rarityName(kind)) + " · grown " + std::to_string(n) + "×";
         } else {
             line = "??? · " + std::string(rarityName(kind));
             if (const auto when = seasonName(kind))

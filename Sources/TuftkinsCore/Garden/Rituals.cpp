@@ -25,8 +25,8 @@ bool busyMotion(Activity a)
 // head, not in the air and tied to nothing else.
 bool availableForBlanket(const Creature& c)
 {
-    return c.groundOwner && !c.standsOnHead() && !busyMotion(c.activity) && !c.job && !c.expedition &&
-           !c.homeUntil && !c.stair && !c.rail && !c.building && !c.climb;
+    return c.groundOwner && !c.standsOnHead() && !busyMotion(c.activity) && !c.job && !c.expedition && !c.homeUntil &&
+           !c.stair && !c.rail && !c.building && !c.climb;
 }
 
 bool availableForPicnic(const Creature& c)
@@ -108,9 +108,8 @@ void World::plantWinFlag(std::int64_t workerID)
 void World::tidyWinFlags()
 {
     const std::int64_t today = localDay();
-    const auto gone = std::remove_if(winFlags.begin(), winFlags.end(), [&](const WinFlag& f) {
-        return f.day != today || !windows.contains(f.windowID);
-    });
+    const auto gone = std::remove_if(winFlags.begin(), winFlags.end(),
+                                     [&](const WinFlag& f) { return f.day != today || !windows.contains(f.windowID); });
     if (gone == winFlags.end())
         return;
     winFlags.erase(gone, winFlags.end());
@@ -202,8 +201,7 @@ bool World::bringBlanket(double towardX)
         return false;
     Creature* carrier = nullptr;
     for (const auto& c : creatures)
-        if (availableForBlanket(*c) &&
-            (!carrier || std::abs(c->pos.x - towardX) < std::abs(carrier->pos.x - towardX)))
+        if (availableForBlanket(*c) && (!carrier || std::abs(c->pos.x - towardX) < std::abs(carrier->pos.x - towardX)))
             carrier = c.get();
     if (!carrier)
         return false;

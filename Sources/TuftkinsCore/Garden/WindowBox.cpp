@@ -53,8 +53,7 @@ void World::growGarden(Job& job, double dt, bool tending)
         const double g = p.growth;
         p.water = std::max(0.0, p.water - dt / (userActive ? 80.0 : 400.0));
         if (g < 1) {
-            const double grown =
-                g + (p.bug ? 0.4 : 1.0) * dt / growTime(p.kind) * rate * (p.water > 0.12 ? 1.0 : 0.25);
+            const double grown = g + (p.bug ? 0.4 : 1.0) * dt / growTime(p.kind) * rate * (p.water > 0.12 ? 1.0 : 0.25);
             // The cap stops growth; it never takes back what a nudge gave.
             p.growth = std::min(grown, std::max(cap, g));
         }
@@ -142,8 +141,8 @@ bool World::doGardenChore(Job& job)
         for (std::int64_t i = 0; i < GardenBox::slots; ++i) {
             if (slotAt(box, i))
                 continue;
-            const bool emptyBox = std::none_of(box.plants.begin(), box.plants.end(),
-                                               [](const auto& p) { return p.has_value(); });
+            const bool emptyBox =
+                std::none_of(box.plants.begin(), box.plants.end(), [](const auto& p) { return p.has_value(); });
             const Plant p = pickSeed(boost, emptyBox);
             std::int64_t slot = i;
             if (isGiant(p.kind)) {

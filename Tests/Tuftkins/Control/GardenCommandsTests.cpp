@@ -58,12 +58,9 @@ TEST_F(GardenCommand, MossReportsAndSetsItsMinutes)
         int saves;
     };
     const Row rows[] = {
-        {nullptr, R"({"ok":true,"minutes":45,"care":87})", 0},
-        {"999", R"({"ok":true,"minutes":300,"care":87})", 1},
-        {"-5", R"({"ok":true,"minutes":0,"care":87})", 1},
-        {"120.75", R"({"ok":true,"minutes":120,"care":87})", 1},
-        {"lots", R"({"ok":true,"minutes":120,"care":87})", 0},
-        {"nan", R"({"ok":true,"minutes":120,"care":87})", 0},
+        {nullptr, R"({"ok":true,"minutes":45,"care":87})", 0}, {"999", R"({"ok":true,"minutes":300,"care":87})", 1},
+        {"-5", R"({"ok":true,"minutes":0,"care":87})", 1},     {"120.75", R"({"ok":true,"minutes":120,"care":87})", 1},
+        {"lots", R"({"ok":true,"minutes":120,"care":87})", 0}, {"nan", R"({"ok":true,"minutes":120,"care":87})", 0},
     };
     for (const Row& row : rows) {
         host.mossSaves = 0;

@@ -50,8 +50,8 @@ TEST(LocalDayKey, NamesTheLocalDate)
     const Row rows[] = {
         {0, 0, "1970-01-01"},
         {seedBookWall, 0, "2023-11-14"},
-        {seedBookWall, 7200, "2023-11-15"},      // already past midnight two zones east
-        {1699920000, -1, "2023-11-13"},          // one second before midnight one second west
+        {seedBookWall, 7200, "2023-11-15"},  // already past midnight two zones east
+        {1699920000, -1, "2023-11-13"},      // one second before midnight one second west
         {1709164800, 0, "2024-02-29"},
         {-86400, 0, "1969-12-31"},
     };
@@ -177,8 +177,8 @@ TEST(BloomWatchTest, RecordsEachBloomOnceAndStartsAgainWithANewJob)
 
     auto first = watch.update(world, book);
     EXPECT_EQ(first.recorded, 2);
-    EXPECT_EQ(first.bubbles, (std::vector<BloomWatch::Shown>{
-                                 {4, {"New seed: Tulip! (common, 1/19)", 5}}, {4, {"Ooh, a golden tulip!", 4}}}));
+    EXPECT_EQ(first.bubbles, (std::vector<BloomWatch::Shown>{{4, {"New seed: Tulip! (common, 1/19)", 5}},
+                                                             {4, {"Ooh, a golden tulip!", 4}}}));
     EXPECT_EQ(watch.update(world, book).recorded, 0);
 
     worker->job->garden.bloomed.push_back(seedBookPlant(PlantKind::daisy));
@@ -200,8 +200,7 @@ TEST(WinFlagStore, OneBadFlagLosesOnlyItself)
     const json stored = json::parse(R"([{"windowID":3,"offset":20,"day":19675,"tint":1},{"windowID":3},
                                         {"windowID":4,"offset":33.5,"day":19675,"tint":4}])");
     defaults.set("winFlags.v1", stored);
-    EXPECT_EQ(WinFlagRecord::read(defaults, logLine),
-              (std::vector<WinFlag>{{3, 20, 19675, 1}, {4, 33.5, 19675, 4}}));
+    EXPECT_EQ(WinFlagRecord::read(defaults, logLine), (std::vector<WinFlag>{{3, 20, 19675, 1}, {4, 33.5, 19675, 4}}));
     EXPECT_EQ(*defaults.find("winFlags.v1.bad"), stored);
     EXPECT_EQ(log, std::vector<std::string>{"Tuftkins: stored winFlags.v1 had 1 unreadable flag(s); skipped them and "
                                             "kept the stored value as winFlags.v1.bad"});
@@ -223,7 +222,7 @@ TEST(GardenShell, NoonPicnicOnceADayAndBloomsReachTheSeedBook)
     app->world.creatures.push_back(c);
 
     desk.defaults.set("garden.lastPicnic", 20231114);  // not a day key: kept aside, not lost
-    desk.clocks.mediaNow = 1005;  // a multiple of 15 s
+    desk.clocks.mediaNow = 1005;                       // a multiple of 15 s
     app->housekeeping(1);
     ASSERT_TRUE(app->world.picnic);
     EXPECT_EQ(desk.defaults.string("garden.lastPicnic"), "2023-11-15");

@@ -41,7 +41,7 @@ TEST(WindowFlags, PlantedBesideTheWorkerAndSpacedApart)
 {
     MossDesk desk(0, {MossDesk::plain(1, {100, 400, 600, 100})});
     desk.world.wallClock = ritualWall;
-    Creature& worker = flagWorker(desk, 600);  // right of the centre: flags go left
+    Creature& worker = flagWorker(desk, 600);                                // right of the centre: flags go left
     desk.world.winFlags = {{9, 470, ritualDay, 0}, {1, 478, ritualDay, 2}};  // another window's flag is no obstacle
 
     desk.world.plantWinFlag(worker.id);

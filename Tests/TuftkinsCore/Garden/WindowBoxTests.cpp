@@ -58,8 +58,8 @@ TEST(WindowBoxGrowth, OneStepGrowsAndDriesByTheRules)
     const Case cases[] = {
         {"full speed", K::claude, true, false, true, boxPlant(PlantKind::tulip, 0.1), 1.5, 0.1 + 1.5 / 150,
          0.6 - 1.5 / 80},
-        {"calm grows 1.6 times as fast", K::claude, true, true, true, boxPlant(PlantKind::sunflower, 0),
-         2, 1.6 * 2 / 280, 0.6 - 2.0 / 80},
+        {"calm grows 1.6 times as fast", K::claude, true, true, true, boxPlant(PlantKind::sunflower, 0), 2,
+         1.6 * 2 / 280, 0.6 - 2.0 / 80},
         {"a hobby left alone grows at 0.06 and dries five times slower", K::hobby, false, false, false,
          boxPlant(PlantKind::tulip, 0), 10, 0.06 * 10 / 150, 0.6 - 10.0 / 400},
         {"not tending halves the speed", K::hobby, true, false, false, boxPlant(PlantKind::strawberry, 0), 4,
@@ -68,8 +68,8 @@ TEST(WindowBoxGrowth, OneStepGrowsAndDriesByTheRules)
          0.25 / 150, 0.13 - 1.0 / 80},
         {"a bug slows growth to 0.4", K::claude, true, false, true,
          Plant{.kind = PlantKind::tulip, .growth = 0.5, .bug = true}, 1, 0.5 + 0.4 / 150, 0.6 - 1.0 / 80},
-        {"water never goes below 0", K::claude, true, false, true, boxPlant(PlantKind::tulip, 0, 0.01), 1,
-         0.25 / 150, 0},
+        {"water never goes below 0", K::claude, true, false, true, boxPlant(PlantKind::tulip, 0, 0.01), 1, 0.25 / 150,
+         0},
     };
     for (const Case& c : cases) {
         World world(42);
@@ -118,8 +118,8 @@ TEST(WindowBoxGrowth, TheCapNeverTakesBackANudge)
 TEST(WindowBoxGrowth, HobbyPlantsBloomInOrderWithABeatEach)
 {
     World world(42);
-    Job job = boxJob(Job::Kind::hobby, {boxPlant(PlantKind::tulip, 0.995), std::nullopt,
-                                        boxPlant(PlantKind::daisy, 0.999)});
+    Job job =
+        boxJob(Job::Kind::hobby, {boxPlant(PlantKind::tulip, 0.995), std::nullopt, boxPlant(PlantKind::daisy, 0.999)});
     world.growGarden(job, 1, true);
     ASSERT_EQ(job.garden.bloomed.size(), 2u);
     EXPECT_EQ(job.garden.bloomed[0].kind, PlantKind::tulip);
@@ -179,8 +179,8 @@ TEST(WindowBoxGrowth, RainFallsOnlyOnAGrowingBox)
 TEST(WindowBoxRain, WatersAndNudgesOnlyTheActiveSlots)
 {
     World world(42);
-    Job giant = boxJob(Job::Kind::claude, {boxPlant(PlantKind::tulip, 0.2, 0.1), boxPlant(PlantKind::bonsai, 0.5, 0.1),
-                                           std::nullopt});
+    Job giant = boxJob(Job::Kind::claude,
+                       {boxPlant(PlantKind::tulip, 0.2, 0.1), boxPlant(PlantKind::bonsai, 0.5, 0.1), std::nullopt});
     world.rainOn(giant);
     EXPECT_EQ(giant.garden.plants[1]->water, 1);
     EXPECT_DOUBLE_EQ(giant.garden.plants[1]->growth, 0.53);
@@ -345,14 +345,18 @@ TEST(GardenChores, FirstMatchingChoreWins)
         std::optional<A> act;
     };
     const Case cases[] = {
-        {"an empty slot is sown before a bug or thirst", {oldBug, none, boxPlant(PlantKind::daisy, 0.2, 0.1)},
+        {"an empty slot is sown before a bug or thirst",
+         {oldBug, none, boxPlant(PlantKind::daisy, 0.2, 0.1)},
          A::Plant{1}},
-        {"a grown flytrap eats its neighbour's young bug", {youngBug, trap, boxPlant(PlantKind::daisy, 1)},
+        {"a grown flytrap eats its neighbour's young bug",
+         {youngBug, trap, boxPlant(PlantKind::daisy, 1)},
          A::Snap{1, 0}},
         {"a young bug waits; the thirsty plant is watered",
-         {youngBug, boxPlant(PlantKind::daisy, 0.2, 0.3), boxPlant(PlantKind::carrot, 0.2, 0.2)}, A::Water{2}},
+         {youngBug, boxPlant(PlantKind::daisy, 0.2, 0.3), boxPlant(PlantKind::carrot, 0.2, 0.2)},
+         A::Water{2}},
         {"the driest of equal plants is the earliest",
-         {boxPlant(PlantKind::daisy, 0.2, 0.2), boxPlant(PlantKind::tulip, 1, 0), boxPlant(PlantKind::carrot, 0.2, 0.2)},
+         {boxPlant(PlantKind::daisy, 0.2, 0.2), boxPlant(PlantKind::tulip, 1, 0),
+          boxPlant(PlantKind::carrot, 0.2, 0.2)},
          A::Water{0}},
         {"a bloomed box without bugs has nothing to do",
          {boxPlant(PlantKind::daisy, 1, 0), boxPlant(PlantKind::tulip, 1), boxPlant(PlantKind::carrot, 1.02)},
@@ -376,10 +380,10 @@ TEST(GardenChores, AnOldBugIsShooedOrFetchedByALadybug)
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         World world(seed);
         world.clock = 100;
-        Job job = boxJob(Job::Kind::hobby,
-                         {boxPlant(PlantKind::daisy, 1), Plant{.kind = PlantKind::tulip, .growth = 0.5, .bug = true,
-                                                              .bugSince = 93.9},
-                          boxPlant(PlantKind::daisy, 1)});
+        Job job =
+            boxJob(Job::Kind::hobby, {boxPlant(PlantKind::daisy, 1),
+                                      Plant{.kind = PlantKind::tulip, .growth = 0.5, .bug = true, .bugSince = 93.9},
+                                      boxPlant(PlantKind::daisy, 1)});
         ASSERT_TRUE(world.doGardenChore(job));
         EXPECT_FALSE(job.garden.plants[1]->bug);
         const bool ladybug = job.garden.lastAction == GardenAction(GardenAction::Ladybug{1});
@@ -441,8 +445,9 @@ TEST(GardenHelp, ShoosAtOnceOrWatersTheDriestAndCheers)
 TEST(GardenHelp, NothingForABloomedBoxAMissingWorkerOrAJobNotAtWork)
 {
     World world(42);
-    Creature& worker = boxWorker(world, Job::Kind::hobby, {boxPlant(PlantKind::daisy, 1), boxPlant(PlantKind::tulip, 1),
-                                                          boxPlant(PlantKind::carrot, 1)});
+    Creature& worker =
+        boxWorker(world, Job::Kind::hobby,
+                  {boxPlant(PlantKind::daisy, 1), boxPlant(PlantKind::tulip, 1), boxPlant(PlantKind::carrot, 1)});
     EXPECT_EQ(world.helpGarden(worker.id), std::nullopt);
     EXPECT_EQ(world.helpGarden(99), std::nullopt);
     worker.job->garden.plants[0]->growth = 0.2;
@@ -480,8 +485,9 @@ TEST(MysteryPoke, TheFifthQuickPokeDigsUpAnEpicInTheEmptiestSlot)
 TEST(MysteryPoke, APauseRestartsTheCountAndAFullBoxGrantsAWish)
 {
     World world(42);
-    Creature& worker = boxWorker(world, Job::Kind::claude, {boxPlant(PlantKind::daisy, 0.3), boxPlant(PlantKind::tulip, 0.5),
-                                                           boxPlant(PlantKind::carrot, 0.4)});
+    Creature& worker =
+        boxWorker(world, Job::Kind::claude,
+                  {boxPlant(PlantKind::daisy, 0.3), boxPlant(PlantKind::tulip, 0.5), boxPlant(PlantKind::carrot, 0.4)});
     world.wishes = 3;
     for (int i = 0; i < 4; ++i)
         world.countPokeForMystery(worker);
