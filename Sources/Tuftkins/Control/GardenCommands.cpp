@@ -1,9 +1,81 @@
 #include "Control/CommandFamilies.h"
 
-namespace ControlCommands {
+#include "Control/ControlHost.h"
+#include "Control/ControlJson.h"
+#include "Control/ControlParams.h"
+#include "Engine/World.h"
 
-ControlReply garden(ControlHost&, std::string_view, const ControlQuery&)
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace ControlCommands {
+namespace {
+
+// The tint of a seed that came from a friend's screen.
+constexpr std::uint32_t friendTint = 0x8FD3FF;
+
+// Where the pointer was at the last tick; without one, the middle of the
+// first screen.
+double pointerX(const World& world)
 {
+    if (world.cursor)
+        return world.cursor->x;
+    if (!world.screens.empty())
+        return world.screens.front().x + world.screens.front().w / 2;
+    return 0;
+}
+
+ControlReply moss(ControlHost& host, const ControlQuery& query)
+{
+    World& world = host.world();
+    if (const auto activity = ControlParams::text(query, "do")) {
+        if (!world.startMossActivity(*activity))
+            return failure(409, "nobody free near moss for that (climb needs vines: 40+ minutes of moss)");
+        return animatedSuccess(host);
+    }
+    // A value that is no number (NaN included) leaves the moss as it is.
+    if (const auto minutes = ControlParams::number(query, "minutes"); minutes && !std::isnan(*minutes)) {
+        world.mossMinutes = std::clamp(*minutes, 0.0, World::mossMax);
+        host.saveMoss();
+    }
+    host.schedule(60);
+    return {200, R"({"ok":true,"minutes":)" + std::to_string(ControlJson::cut(world.mossMinutes)) + R"(,"care":)" +
+                     std::to_string(ControlJson::cut(world.mossCare * 100)) + "}"};
+}
+
+}  // namespace
+
+ControlReply garden(ControlHost& host, std::string_view path, const ControlQuery& query)
+{
+    World& world = host.world();
+    if (path == "moss")
+        return moss(host, query);
+    if (path == "sprout") {
+        const auto kind = ControlParams::text(query, "kind");
+        if (!world.sproutNow(kind ? parseMossSproutKind(*kind) : std::nullopt, true))
+            return failure(409, "no window top to grow on");
+        return animatedSuccess(host);
+    }
+    if (path == "friendseed") {
+        if (!world.friendSeed(friendTint, std::nullopt))
+            return failure(409, "no window top to grow on");
+        return animatedSuccess(host);
+    }
+    if (path == "picnic") {
+        if (!world.startPicnic())
+            return failure(409, "no one free for a picnic");
+        return animatedSuccess(host);
+    }
+    if (path == "blanket") {
+        if (!world.bringBlanket(pointerX(world)))
+            return failure(409, "no one free");
+        return animatedSuccess(host);
+    }
+    if (path == "stretch") {
+        world.stretchBreak();
+        return animatedSuccess(host);
+    }
     return notBuilt();
 }
 

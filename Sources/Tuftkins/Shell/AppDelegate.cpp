@@ -8,6 +8,7 @@
 #include "Shell/FrameTimer.h"
 #include "Shell/Records.h"
 #include "Shell/Roster.h"
+#include "Shell/WinFlagRecord.h"
 #include "Sensing/X11Sensing.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
         return Launched::noSpecies;
 
     overlay = services.makeOverlay ? services.makeOverlay(world, species) : std::make_unique<OverlayController>();
+    seedBook = std::make_unique<SeedBook>(host_.defaults, host_.clocks, host_.log);
     refreshEnvironment();
     restoreWorld();
     restoreRoster();
@@ -141,8 +143,8 @@ void AppDelegate::restoreWorld()
     world.fireflyJar = std::clamp<std::int64_t>(d.integer("house.jar").value_or(0), 0, World::jarMax);
     if (const auto mail = Records::read<std::vector<Postcard>>(d, "house.mail", decodeArray<Postcard>, log))
         world.mailbox = *mail;
-    if (const auto flags = Records::read<std::vector<WinFlag>>(d, "winFlags.v1", decodeArray<WinFlag>, log))
-        world.loadWinFlags(*flags);
+    if (auto flags = WinFlagRecord::read(d, log))
+        world.loadWinFlags(std::move(*flags));
     world.houseDaisiesDay = d.integer("house.daisiesDay").value_or(0);
 
     const auto sprite = host_.houseSprite;
@@ -339,6 +341,7 @@ void AppDelegate::tick()
         services.scrapbook->record(sprouts, moss, dayLog);
     }
     fx.handle(world.drainGardenEvents());
+    recordBlooms();
     overlay->ecoFX().handle(world.drainEcoEvents());
     {
         const auto events = world.drainHomeEvents();
@@ -477,6 +480,7 @@ void AppDelegate::housekeeping(double)
     // Only the saving duties run here so far; the rest of the once-a-second
     // work joins with the features it drives.
     const double now = host_.clocks.media();
+    gardenRituals(now);
     if (bonsaiDirty || every(now, 60))
         saveBonsai();
     if (every(now, 60)) {
@@ -484,6 +488,46 @@ void AppDelegate::housekeeping(double)
         world.checkWishwillow(static_cast<std::int64_t>(std::floor(reference / 86400)));
         saveGrove();
         services.bonds->save();
+    }
+}
+
+void AppDelegate::recordBlooms()
+{
+    if (!seedBook)
+        return;
+    const BloomWatch::Result seen = blooms.update(world, *seedBook);
+    for (const BloomWatch::Shown& shown : seen.bubbles)
+        overlay->showBubble(shown.bubble.text, shown.creature, shown.bubble.seconds);
+    if (seen.recorded > 0)
+        services.menu->rebuildMenu();
+}
+
+void AppDelegate::gardenRituals(double now)
+{
+    if (!world.userActive || world.compact() || presence.hidden || !every(now, 15))
+        return;
+    const double wall = host_.clocks.wall();
+    const double offset = host_.clocks.utcOffset(wall);
+    const std::string today = localDayKey(wall, offset);
+    const double local = std::fmod(std::fmod(wall + offset, 86400) + 86400, 86400);
+    const auto hour = static_cast<std::int64_t>(std::floor(local / 3600));
+    Defaults& d = host_.defaults;
+    // A stored value that is no day key is kept aside before it is replaced.
+    const auto storeToday = [&](const std::string& key) {
+        if (const json* raw = d.find(key); raw && !raw->is_string())
+            Records::keepUnreadable(d, key, *raw, host_.log);
+        d.set(key, today);
+    };
+    if (hour == 12 && d.string("garden.lastPicnic") != today) {
+        if (world.startPicnic())
+            storeToday("garden.lastPicnic");
+    } else if (hour <= 3 && d.string("garden.lastBlanket") != today) {
+        const PointerState pointer = host_.input.pointer();
+        double x = world.screens.empty() ? 0 : world.screens.front().x + world.screens.front().w / 2;
+        if (pointer.position)
+            x = pointer.position->x;
+        if (world.bringBlanket(x))
+            storeToday("garden.lastBlanket");
     }
 }
 
@@ -532,8 +576,10 @@ void AppDelegate::saveMoss()
         {"house.jar", world.fireflyJar}};
     if (allFinite(world.mailbox))
         values.emplace_back("house.mail", json(world.mailbox));
-    if (allFinite(world.winFlags))
-        values.emplace_back("winFlags.v1", json(world.winFlags));
+    if (allFinite(world.winFlags)) {
+        values.emplace_back(WinFlagRecord::key, json(world.winFlags));
+        world.winFlagsChanged = false;
+    }
     values.emplace_back("house.daisiesDay", world.houseDaisiesDay);
     host_.defaults.set(std::move(values));
 }

@@ -7,6 +7,7 @@
 
 #include "Engine/World.h"
 #include "Shell/AppControl.h"
+#include "Shell/SeedBook.h"
 #include "Shell/Watches.h"
 #include "SpriteLibrary.h"
 
@@ -121,6 +122,11 @@ public:
     void housekeeping(double elapsed);
     void updateTyping();
     void watchTheMac();
+    // Records the plants that bloomed in the workers' boxes in the seed book
+    // and announces new kinds and golden plants.
+    void recordBlooms();
+    // The noon picnic and the bedtime blanket, at most once a day each.
+    void gardenRituals(double now);
 
     // ---- Records ----
     void saveGrove();
@@ -170,6 +176,10 @@ public:
     TypingWatch typing;
     const std::string mossKey = "moss.v1";
     double lastMossSave = 0;
+    // The record of grown plants, made with the overlay at launch, and what
+    // it has seen of the workers' boxes.
+    std::unique_ptr<SeedBook> seedBook;
+    BloomWatch blooms;
     AppServices services;
     // The control interface; its server listens from launch on.
     AppControl control{*this};

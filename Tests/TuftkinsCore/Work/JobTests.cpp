@@ -313,16 +313,17 @@ TEST(WorkJobs, FinishTwiceOnlyFinishesOnce)
     Creature& c = desk.onFloor(1, 900);
     desk.world.startJob(7, Craft::garden, std::nullopt);
     desk.run(40);
+    const std::int64_t beatsAtWork = c.job->beats;  // the worker's garden chores beat too
     desk.world.finishJob(1);
     EXPECT_EQ(c.job->phase, Job::Phase::finished);
-    EXPECT_EQ(c.job->beats, 1);
+    EXPECT_EQ(c.job->beats, beatsAtWork + 1);
     for (const auto& plant : c.job->garden.plants) {
         ASSERT_TRUE(plant);
         EXPECT_GE(plant->growth, 1);
     }
     EXPECT_EQ(c.job->garden.bloomed.size(), 3u);
     desk.world.finishJob(1);
-    EXPECT_EQ(c.job->beats, 1);
+    EXPECT_EQ(c.job->beats, beatsAtWork + 1);
     // A finished coding job lingers until it is ended.
     desk.run(60);
     ASSERT_TRUE(c.job);
