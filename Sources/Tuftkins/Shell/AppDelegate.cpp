@@ -472,6 +472,7 @@ void AppDelegate::housekeeping(double)
     // Only the saving duties run here so far; the rest of the once-a-second
     // work joins with the features it drives.
     const double now = host_.clocks.media();
+    control.tickBuddy();
     if (bonsaiDirty || every(now, 60))
         saveBonsai();
     if (every(now, 60)) {
