@@ -19,9 +19,11 @@ import urllib.request
 URL = "http://127.0.0.1:47920/claude"
 TIMEOUT = 1.0
 
-# Commands that run a test suite; a Bash call running one is a test run.
+# Commands that run a test suite, at the start of a command (after ;, &&, ||,
+# | or a parenthesis, and variable settings); a Bash call running one is a
+# test run.
 TEST_COMMAND = re.compile(
-    r"(^|[\s;&|(])("
+    r"(?:^|[;&|(])\s*(?:\w+=\S*\s+)*(?:time\s+)?("
     r"pytest|py\.test|ctest|jest|vitest|mocha|rspec|phpunit|tox|nox|"
     r"(python3?|uv run|poetry run) -m (pytest|unittest)|"
     r"(npm|pnpm|yarn|bun|deno) (run )?test|"
@@ -72,7 +74,7 @@ def plan_counts(data):
 
 def summary_of(message, limit=100):
     for line in text(message).splitlines():
-        line = line.strip().lstrip("#*-> ").strip()
+        line = line.replace("**", "").replace("`", "").strip().lstrip("#*-> ").strip()
         if line:
             return line if len(line) <= limit else line[: limit - 1].rstrip() + "…"
     return ""

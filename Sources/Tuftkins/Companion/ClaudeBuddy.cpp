@@ -118,7 +118,7 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
 
     World& world = host_.world;
     const auto entry = sessions_.find(session);
-    Session* known_ = entry == sessions_.end() ? nullptr : &entry->second;
+    Session* live = entry == sessions_.end() ? nullptr : &entry->second;
 
     if (event == "start")
         return start(session, project, pid, query);
@@ -129,24 +129,24 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
     if (event == "tool") {
         tool(session, query);
     } else if (event == "context") {
-        if (const auto pct = buddyInteger(query, "pct"); known_ && pct)
-            world.claudeContext(known_->creatureID, *pct);
+        if (const auto pct = buddyInteger(query, "pct"); live && pct)
+            world.claudeContext(live->creatureID, *pct);
     } else if (event == "toolfail") {
         const bool test = buddyIs(query, "kind", "test");
-        if (known_)
-            world.claudeToolFailed(known_->creatureID, test);
+        if (live)
+            world.claudeToolFailed(live->creatureID, test);
         sessionLog_.tool(session, false, true, test);
     } else if (event == "helperdone") {
-        if (known_)
-            world.claudeHelperDone(known_->creatureID);
+        if (live)
+            world.claudeHelperDone(live->creatureID);
         if (SessionRecord* r = sessionLog_.active(session))
             r->helpers += 1;
     } else if (event == "compact") {
-        if (known_)
-            world.claudeCompact(known_->creatureID);
+        if (live)
+            world.claudeCompact(live->creatureID);
     } else if (event == "end") {
-        if (known_) {
-            const Session ended = *known_;
+        if (live) {
+            const Session ended = *live;
             sessions_.erase(entry);
             world.endJob(ended.creatureID);
             world.bonsaiEnd(ended.project);

@@ -1,5 +1,6 @@
 #include "Companion/SessionLog.h"
 
+#include "ArtRNG.h"
 #include "Bonsai/BonsaiRecord.h"
 #include "Defaults.h"
 #include "Engine/StrictJson.h"
@@ -34,6 +35,68 @@ bool SessionRecord::worthRecapping(double now) const
     if (edits > 9)
         return true;
     return !tasks.empty() && ended.value_or(now) - started >= 900;
+}
+
+namespace {
+// The branch a session just sprouted or took up.
+BonsaiBranch* sampleBranch(Bonsai& tree)
+{
+    if (tree.currentBranch && *tree.currentBranch >= 0 &&
+        *tree.currentBranch < static_cast<std::int64_t>(tree.branches.size()))
+        return &tree.branches[static_cast<std::size_t>(*tree.currentBranch)];
+    return tree.branches.empty() ? nullptr : &tree.branches.back();
+}
+
+void sampleSet(Bonsai& tree, std::int64_t edits, std::int64_t blooms, std::int64_t fruit)
+{
+    if (BonsaiBranch* b = sampleBranch(tree)) {
+        b->edits = edits;
+        b->blooms = blooms;
+        b->fruit = fruit;
+    }
+}
+}  // namespace
+
+std::pair<SessionRecord, Bonsai> SessionRecord::sample(const std::string& project, double now)
+{
+    Bonsai tree = Bonsai::planted(project, now - 777600);
+    const double first = tree.firstSeen;
+    const std::int64_t edits[3] = {31, 18, 12};
+    const std::int64_t blooms[3] = {2, 1, 1};
+    for (int i = 0; i < 3; ++i) {
+        tree.startSession("sample" + std::to_string(i), first + 7200.0 * i);
+        sampleSet(tree, edits[i], blooms[i], 0);
+    }
+    if (!tree.branches.empty())
+        tree.branches.front().fruit = 1;
+
+    SessionRecord r;
+    r.session = "sample";
+    r.project = project;
+    r.started = now - 2880;
+    r.ended = now;
+    r.before = tree;
+    ArtRNG rng(0x9E3779B97F4A7C15ULL);
+    std::int64_t total = 0;
+    for (int i = 0; i < 49; ++i) {
+        const double factor = i < 4 ? 0.4 : i <= 21 ? 1.0 : i <= 29 ? 0.3 : 1.0;
+        Minute m;
+        m.edits = static_cast<std::int64_t>(std::round(rng.next() * 4 * factor));
+        m.tools = static_cast<std::int64_t>(std::round(rng.next() * 3 + (i < 4 ? 3 : 0)));
+        m.fails = i == 20 || i == 27 ? 1 : 0;
+        total += m.edits;
+        r.minutes.push_back(m);
+    }
+    r.tasks = {12, 33, 47};
+    r.testsPassed = {31, 44};
+    r.testsFailed = {20};
+    r.helpers = 2;
+    r.attention = 1;
+
+    Bonsai after = tree;
+    after.startSession("sample-live", now - 2880);
+    sampleSet(after, total, 3, 2);
+    return {r, after};
 }
 
 std::int64_t SessionRecord::minuteIndex(double t) const

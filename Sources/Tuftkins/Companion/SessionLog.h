@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Defaults;
@@ -41,6 +42,9 @@ struct SessionRecord {
     // More than 9 edits, or a finished task in a session of at least 900 s
     // (`now` stands in for the end of a session still running).
     bool worthRecapping(double now) const;
+    // A demonstration session of 48 minutes ending at `now`, and the
+    // project's tree after it (grown from three earlier sessions).
+    static std::pair<SessionRecord, Bonsai> sample(const std::string& project, double now);
     // The minute of `t` since the start, within 0...1440.
     std::int64_t minuteIndex(double t) const;
     // Extends `minutes` so that minute m exists.

@@ -58,7 +58,8 @@ void AppControl::storeNumber(const std::string& key, double value) { app_.defaul
 ControlReply AppControl::claudeBuddy(const ControlQuery& query)
 {
     if (!buddy_) {
-        terminals_ = std::make_unique<ProcessTree>("/proc", "/dev", [this] { return app_.services.windows->windowList(); });
+        terminals_ = std::make_unique<ProcessTree>("/proc", "/dev",
+                                                   [this] { return app_.services.windows->windowList(); });
         const auto log = [this](const std::string& line) {
             if (app_.host().log)
                 app_.host().log(line);
@@ -69,8 +70,11 @@ ControlReply AppControl::claudeBuddy(const ControlQuery& query)
                 const double wall = app_.clocks().wall();
                 return CreationLog::dayKey(wall, app_.clocks().utcOffset(wall));
             },
-            *terminals_, [this](const std::string& text, std::int64_t id, double seconds) { showBubble(text, id, seconds); },
+            *terminals_,
+            [this](const std::string& text, std::int64_t id, double seconds) { showBubble(text, id, seconds); },
             log});
+        // What the menu shows of today's work changed.
+        buddy_->onChange = [this] { app_.services.menu->rebuildMenu(); };
     }
     return buddy_->handle(query);
 }

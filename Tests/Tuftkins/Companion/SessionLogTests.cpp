@@ -152,6 +152,28 @@ TEST(SessionLog, WorthRecappingAtItsEdges)
     EXPECT_FALSE(running.worthRecapping(999));
 }
 
+TEST(SessionLog, TheDemonstrationSessionIsWholeAndSurvivesItsStoredForm)
+{
+    const double now = 1'800'000'000;
+    const auto [record, after] = SessionRecord::sample("demo", now);
+    EXPECT_EQ(record.minutes.size(), 49u);
+    EXPECT_EQ(SessionRecord::duration(*record.ended - record.started), "48 min");
+    ASSERT_TRUE(record.before);
+    EXPECT_EQ(record.before->branches.size(), 3u);
+    EXPECT_EQ(record.before->edits(), 61);
+    EXPECT_EQ(record.before->fruit(), 1);
+    std::int64_t edits = 0;
+    for (const auto& m : record.minutes)
+        edits += m.edits;
+    ASSERT_EQ(after.branches.size(), 4u);
+    EXPECT_EQ(after.branches.back(), (BonsaiBranch{after.branches.back().side, edits, 3, 2}));
+    EXPECT_TRUE(record.worthRecapping(now));
+    // The same every time, and the stored form reads back to the same record.
+    EXPECT_EQ(SessionRecord::sample("demo", now).first, record);
+    EXPECT_EQ(decodeSessionRecord(encodeSessionRecord(record)), record);
+    EXPECT_EQ(decodeSessionRecord(nlohmann::json{{"session", "x"}}), std::nullopt);
+}
+
 TEST(CreationLog, CountsTodayOnlyAndSaysWhatWasMade)
 {
     Defaults defaults;

@@ -230,6 +230,8 @@ TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
         return settings.at("hooks").at(event).at(0).at("hooks").at(0).at("command").get<std::string>();
     };
 
+    // The port is fixed: another Tuftkins on this machine would answer in its place.
+    ASSERT_FALSE(statusOfApp().is_object()) << "another Tuftkins holds the control port";
     const pid_t app = start(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
     ASSERT_GT(app, 0);
     for (int i = 0; i < 200 && !statusOfApp().is_object(); ++i)

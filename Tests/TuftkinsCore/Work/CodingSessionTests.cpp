@@ -227,6 +227,33 @@ TEST(CodingSession, MoodIsWaitingThenThinkingInItsWindow)
     EXPECT_EQ(desk.world.claudeMood(*desk.worker), ClaudeMood::waiting);
 }
 
+TEST(CodingSession, AMovedTerminalTakesTheWorkerAndItsTreeAlong)
+{
+    CodingDesk desk;
+    desk.world.setEnvironment({screen0}, {window(7, {300, 100, 300, 300}), window(8, {600, 400, 200, 200})},
+                              {std::nullopt});
+    desk.job().windowID = 7;
+    desk.job().label = "proj";
+    desk.world.liveBonsai["proj"].windowID = 7;
+
+    desk.world.moveClaudeSession(1, "proj", 99);  // no such window
+    desk.world.moveClaudeSession(1, "proj", 7);   // already there
+    EXPECT_EQ(desk.job().windowID, 7);
+    EXPECT_TRUE(desk.world.drainBonsaiEvents().empty());
+
+    desk.world.moveClaudeSession(1, "proj", 8);
+    EXPECT_EQ(desk.job().windowID, 8);
+    EXPECT_EQ(desk.world.liveBonsai["proj"].windowID, 8);
+    const auto events = desk.world.drainBonsaiEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), BonsaiEvent(BonsaiEvent::Moved{"proj", true}));
+    // A working worker with a shelf on the new window floats over to it.
+    if (desk.job().shelfSide) {
+        EXPECT_EQ(desk.job().phase, Job::Phase::travel);
+        EXPECT_EQ(desk.worker->activity, Activity::float_);
+    }
+}
+
 TEST(CodingSession, CelebrationAroundAnUnknownIdDancesTheFirstCreature)
 {
     CodingDesk desk;
