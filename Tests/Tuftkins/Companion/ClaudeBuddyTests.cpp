@@ -275,6 +275,17 @@ TEST(ClaudeBuddy, TimersLetFinishedWorkersGoAndEndIdleOrOrphanedSessions)
     EXPECT_EQ(desk.ended.size(), 3u);
 }
 
+TEST(ClaudeBuddy, ShowcaseSessionsAreActedButNeverLogged)
+{
+    BuddyDesk desk;
+    desk.send({{"event", "start"}, {"session", "showcase-1"}});
+    EXPECT_TRUE(desk.creature(desk.buddy.sessions().at("showcase-1").creatureID).job);
+    desk.send({{"event", "tool"}, {"session", "showcase-1"}, {"tool", "Edit"}});
+    desk.send({{"event", "end"}, {"session", "showcase-1"}});
+    EXPECT_TRUE(desk.ended.empty());
+    EXPECT_FALSE(desk.defaults.find(SessionLog::key));
+}
+
 TEST(ClaudeBuddy, SwitchingOffEndsEverySessionWithoutGoodbyes)
 {
     BuddyDesk desk(2);
