@@ -1,18 +1,20 @@
 #include "Shell/AppControl.h"
 
 #include "Clocks.h"
+#include "Companion/ClaudeBuddy.h"
 #include "Companion/SpeechText.h"
 #include "Control/ControlJson.h"
 #include "Control/ControlServer.h"
 #include "Defaults.h"
+#include "Sensing/ProcessTree.h"
 #include "Shell/AppDelegate.h"
 
 #include <nlohmann/json.hpp>
 
 namespace {
 
-// The companion and the agent's tool server come with their own features;
-// until then their paths say so instead of pretending to have acted.
+// The agent's tool server comes with its own feature; until then its path
+// says so instead of pretending to have acted.
 ControlReply notAvailableYet() { return {501, ControlJson::okError("not available yet")}; }
 
 }  // namespace
@@ -55,7 +57,35 @@ void AppControl::storeNumber(const std::string& key, double value) { app_.defaul
 
 void AppControl::saveMoss() { app_.saveMoss(); }
 
-ControlReply AppControl::claudeBuddy(const ControlQuery&) { return notAvailableYet(); }
+ControlReply AppControl::claudeBuddy(const ControlQuery& query)
+{
+    if (!buddy_) {
+        terminals_ = std::make_unique<ProcessTree>("/proc", "/dev",
+                                                   [this] { return app_.services.windows->windowList(); });
+        const auto log = [this](const std::string& line) {
+            if (app_.host().log)
+                app_.host().log(line);
+        };
+        buddy_ = std::make_unique<ClaudeBuddy>(ClaudeBuddyHost{
+            app_.world, app_.defaults(), [this] { return app_.clocks().wall(); },
+            [this] {
+                const double wall = app_.clocks().wall();
+                return CreationLog::dayKey(wall, app_.clocks().utcOffset(wall));
+            },
+            *terminals_,
+            [this](const std::string& text, std::int64_t id, double seconds) { showBubble(text, id, seconds); },
+            log});
+        // What the menu shows of today's work changed.
+        buddy_->onChange = [this] { app_.services.menu->rebuildMenu(); };
+    }
+    return buddy_->handle(query);
+}
+
+void AppControl::tickBuddy()
+{
+    if (buddy_)
+        buddy_->tick();
+}
 
 ControlReply AppControl::handleMCP(const ControlQuery&) { return notAvailableYet(); }
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 class AppDelegate;
+class ClaudeBuddy;
 class ControlServer;
+class ProcessTree;
 
 class AppControl final : public ControlHost {
 public:
@@ -26,6 +28,10 @@ public:
     // logged and the rest of the application runs on.
     void start(std::uint16_t port);
     const ControlServer* server() const { return server_.get(); }
+    // The coding-agent companion, once the first hook event made it.
+    ClaudeBuddy* buddy() { return buddy_.get(); }
+    // The companion's once-a-second timers, while it exists.
+    void tickBuddy();
 
     ControlReply handleControl(const std::string& method, const std::string& path, const ControlQuery& query)
     {
@@ -52,4 +58,6 @@ private:
     AppDelegate& app_;
     ControlDispatcher dispatcher_;
     std::unique_ptr<ControlServer> server_;
+    std::unique_ptr<ProcessTree> terminals_;
+    std::unique_ptr<ClaudeBuddy> buddy_;
 };

@@ -481,6 +481,7 @@ void AppDelegate::housekeeping(double)
     // work joins with the features it drives.
     const double now = host_.clocks.media();
     gardenRituals(now);
+    control.tickBuddy();
     if (bonsaiDirty || every(now, 60))
         saveBonsai();
     if (every(now, 60)) {

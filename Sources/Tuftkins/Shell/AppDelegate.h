@@ -96,6 +96,7 @@ public:
 
     Defaults& defaults() { return host_.defaults; }
     const Clocks& clocks() const { return host_.clocks; }
+    const AppHost& host() const { return host_; }
 
     // The frame timer the delegate schedules; set before launch.
     void setTimer(FrameTimer* timer) { timer_ = timer; }

@@ -131,9 +131,6 @@ std::optional<ClaudeTool> parseClaudeTool(std::string_view text)
                                       ClaudeTool::spawn, ClaudeTool::plan, ClaudeTool::other});
 }
 
-// Every tool counts as other until the tool table is built.
-ClaudeTool claudeToolFrom(std::string_view) { return ClaudeTool::other; }
-
 // ---- Job ----
 
 Job::Job(Craft craft, Kind kind, std::optional<std::int64_t> windowID, std::uint64_t seed, double now)
@@ -160,48 +157,6 @@ std::vector<Creature*> World::workers()
             result.push_back(c.get());
     return result;
 }
-
-// ---- World: the acted-out coding session ----
-// Nothing is acted out until the session's acting is built.
-
-// seam(work): inert until this feature is built.
-void World::claudeTool(std::int64_t, ClaudeTool, const std::string&) {}
-// seam(work): inert until this feature is built.
-void World::claudeToolFailed(std::int64_t, bool) {}
-// seam(work): inert until this feature is built.
-void World::claudeTestsPassed(std::int64_t) {}
-// seam(work): inert until this feature is built.
-void World::labelJob(std::int64_t, const std::string&) {}
-// seam(work): inert until this feature is built.
-void World::claudeHelperDone(std::int64_t) {}
-// seam(work): inert until this feature is built.
-void World::claudeCompact(std::int64_t) {}
-// seam(work): inert until this feature is built.
-void World::claudeGoodbye(std::int64_t) {}
-// seam(work): inert until this feature is built.
-void World::hurryClaudeWorker(const std::string&) {}
-// seam(work): inert until this feature is built.
-void World::moveClaudeSession(std::int64_t, const std::string&, std::int64_t) {}
-// seam(work): inert until this feature is built.
-void World::celebrateAround(std::optional<std::int64_t>) {}
-// seam(work): inert until this feature is built.
-void World::requestReview(std::int64_t) {}
-// seam(work): inert until this feature is built.
-std::optional<ClaudeMood> World::claudeMood(const Creature&) const { return std::nullopt; }
-// seam(work): inert until this feature is built.
-std::optional<std::string> World::heldProp(const Creature&) const { return std::nullopt; }
-// seam(work): inert until this feature is built.
-void World::updateClaudeCompanions() {}
-// seam(work): inert until this feature is built.
-bool World::headHome(Creature&) { return false; }
-
-// ---- World: the agent's plan and context ----
-// Nothing is tracked until plans are built.
-
-// seam(work): inert until this feature is built.
-void World::claudePlan(std::int64_t, std::int64_t, std::int64_t) {}
-// seam(work): inert until this feature is built.
-void World::claudeContext(std::int64_t, std::int64_t) {}
 
 // ---- World: project pods ----
 // No pod fits until pods are built.

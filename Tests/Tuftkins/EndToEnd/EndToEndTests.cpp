@@ -3,6 +3,8 @@
 // (SIGTERM) and checks what it saved. These tests run one at a time: the
 // control server's port is fixed.
 
+#include "XvfbDisplay.h"
+
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -130,10 +132,11 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
     const auto body = nlohmann::json::parse(reply.substr(reply.find("\r\n\r\n") + 4), nullptr, false);
     ASSERT_TRUE(body.is_object()) << reply;
     EXPECT_EQ(body.at("tuftkins").size(), 2u) << reply;
-    // The agent's companion comes with its own feature: until then it says so.
+    // The agent's companion answers a request without an event with its usage.
     const std::string claude = askControl(
         "POST /claude HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
-    EXPECT_NE(claude.find("{\"ok\":false,\"error\":\"not available yet\"}"), std::string::npos) << claude;
+    EXPECT_EQ(claude.rfind("HTTP/1.1 400", 0), 0u) << claude;
+    EXPECT_NE(claude.find("event must be start"), std::string::npos) << claude;
 
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
@@ -173,6 +176,120 @@ TEST(EndToEnd, WithoutADisplayItSaysSoInOneLineAndFails)
     const std::string err = slurp(home.path / "stderr.txt");
     EXPECT_NE(err.find("no X display"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// Runs one hook command of the installed settings the way the agent does: by
+// a shell, in the project, with the event's JSON on standard input.
+int runAgentHook(const Home& home, const fs::path& project, const std::string& command, const nlohmann::json& input)
+{
+    const fs::path in = home.path / "hook-input.json";
+    std::ofstream(in) << input.dump();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::clearenv();
+        ::setenv("PATH", "/usr/bin:/bin", 1);
+        ::setenv("HOME", home.path.c_str(), 1);
+        ::setenv("CLAUDE_PROJECT_DIR", project.c_str(), 1);
+        if (!std::freopen(in.c_str(), "r", stdin) || ::chdir(project.c_str()) != 0)
+            ::_exit(97);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    return waitFor(pid, 20);
+}
+
+nlohmann::json statusOfApp()
+{
+    const std::string reply = askControl("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\n\r\n");
+    const auto at = reply.find("\r\n\r\n");
+    return at == std::string::npos ? nlohmann::json() : nlohmann::json::parse(reply.substr(at + 4), nullptr, false);
+}
+
+TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
+{
+    if (!XvfbDisplay::installed("Xvfb") || !XvfbDisplay::installed("python3"))
+        GTEST_SKIP() << "needs Xvfb and python3";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok());
+    Home home;
+    const fs::path source = TUFTKINS_SOURCE_DIR;
+    const fs::path project = home.path / "tuftproj";
+    fs::create_directories(project);
+
+    // The one step of the README, with this home as the user's.
+    const pid_t install = ::fork();
+    if (install == 0) {
+        ::setenv("HOME", home.path.c_str(), 1);
+        ::execl("/usr/bin/python3", "python3", (source / "Integrations/claude-code/install.py").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    ASSERT_EQ(waitFor(install, 20), 0);
+    const auto settings = nlohmann::json::parse(slurp(home.path / ".claude" / "settings.json"));
+    const auto command = [&](const std::string& event) {
+        return settings.at("hooks").at(event).at(0).at("hooks").at(0).at("command").get<std::string>();
+    };
+
+    // The port is fixed: another Tuftkins on this machine would answer in its place.
+    ASSERT_FALSE(statusOfApp().is_object()) << "another Tuftkins holds the control port";
+    const pid_t app = start(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
+    ASSERT_GT(app, 0);
+    for (int i = 0; i < 200 && !statusOfApp().is_object(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(statusOfApp().is_object()) << slurp(home.path / "stderr.txt");
+
+    // Recorded shapes of the agent's events, with fields this version does not know.
+    const nlohmann::json base{{"session_id", "e2e-1"}, {"transcript_path", "/tmp/t.jsonl"}, {"cwd", project.string()},
+                              {"permission_mode", "default"}, {"future_field", {1, 2}}};
+    const auto event = [&](const std::string& name, nlohmann::json extra) {
+        extra.update(base);
+        extra["hook_event_name"] = name;
+        return runAgentHook(home, project, command(name), extra);
+    };
+    ASSERT_EQ(event("SessionStart", {{"source", "startup"}, {"model", "m"}}), 0);
+    EXPECT_EQ(event("UserPromptSubmit", {{"prompt", "fix it; rm -rf / $(x) `y`"}}), 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(event("PostToolUse", {{"tool_name", "Edit"},
+                                        {"tool_input", {{"file_path", "a.c"}, {"old_string", "x"}, {"new_string", "y"}}},
+                                        {"tool_response", {{"success", true}}}, {"tool_use_id", "t"}}),
+                  0);
+    EXPECT_EQ(event("PostToolUse", {{"tool_name", "Bash"}, {"tool_input", {{"command", "cd build && ctest -j3"}}},
+                                    {"tool_response", {{"stdout", "ok"}}}}),
+              0);
+    EXPECT_EQ(event("PostToolUseFailure", {{"tool_name", "Bash"}, {"tool_input", {{"command", "false"}}},
+                                           {"error", "Exit code 1"}, {"is_interrupt", false}}),
+              0);
+    EXPECT_EQ(event("Notification", {{"message", "Claude needs your permission"}, {"title", "t"},
+                                     {"notification_type", "permission_prompt"}}),
+              0);
+    EXPECT_EQ(event("SubagentStop", {{"agent_id", "a"}, {"agent_type", "x"}, {"last_assistant_message", "ok"}}), 0);
+    EXPECT_EQ(event("Stop", {{"stop_hook_active", false}, {"last_assistant_message", "## Done: all 12 tests pass"}}), 0);
+
+    const auto status = statusOfApp();
+    ASSERT_EQ(status.at("claude").size(), 1u) << status.dump();
+    EXPECT_EQ(status.at("claude").at(0).at("label"), "tuftproj");
+    EXPECT_EQ(status.at("claude").at(0).at("blocks"), 10);
+    EXPECT_EQ(status.at("claude").at(0).at("phase"), "finished");
+
+    EXPECT_EQ(event("SessionEnd", {{"reason", "prompt_input_exit"}}), 0);
+    ::kill(app, SIGTERM);
+    ASSERT_EQ(waitFor(app, 20), 0) << slurp(home.path / "stderr.txt");
+
+    const auto defaults = nlohmann::json::parse(slurp(home.path / "config" / "tuftkins" / "defaults.json"));
+    ASSERT_EQ(defaults.at("sessions.v1").size(), 1u);
+    const auto& record = defaults.at("sessions.v1").at(0);
+    EXPECT_EQ(record.at("session"), "e2e-1");
+    EXPECT_EQ(record.at("project"), "tuftproj");
+    EXPECT_EQ(record.at("minutes").at(0), (nlohmann::json{{"edits", 10}, {"tools", 1}, {"fails", 1}}));
+    EXPECT_EQ(record.at("tasks").size(), 1u);
+    EXPECT_EQ(record.at("testsPassed").size(), 1u);
+    EXPECT_EQ(record.at("attention"), 1);
+    EXPECT_EQ(record.at("helpers"), 1);
+    EXPECT_TRUE(defaults.at("claude.lastSeen").is_number());
+    EXPECT_EQ(defaults.at("creations.v1").begin()->at("garden"), 1);
+
+    // With the app gone, a hook still exits 0 at once and the agent goes on.
+    EXPECT_EQ(event("Stop", {{"stop_hook_active", false}}), 0);
 }
 
 }  // namespace

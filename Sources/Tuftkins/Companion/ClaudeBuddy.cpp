@@ -1,0 +1,310 @@
+#include "Companion/ClaudeBuddy.h"
+
+#include "Companion/SpeechText.h"
+#include "Control/ControlJson.h"
+#include "Control/ControlParams.h"
+#include "Defaults.h"
+#include "Engine/World.h"
+#include "Sensing/ProcessTree.h"
+
+#include <QString>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+const std::string buddyOK = R"({"ok":true})";
+
+ControlReply buddyOk() { return {200, buddyOK}; }
+
+std::optional<std::int64_t> buddyInteger(const ControlQuery& query, const std::string& name)
+{
+    return ControlParams::integer(query, name);
+}
+
+bool buddyIs(const ControlQuery& query, const std::string& name, std::string_view value)
+{
+    const auto it = query.find(name);
+    return it != query.end() && it->second == value;
+}
+
+}  // namespace
+
+ClaudeBuddy::ClaudeBuddy(ClaudeBuddyHost host)
+    : host_(std::move(host)), creations_(host_.defaults, host_.today),
+      sessionLog_(host_.defaults, host_.now, host_.log)
+{
+}
+
+bool ClaudeBuddy::enabled() const { return host_.defaults.boolean("claudeBuddy.enabled").value_or(true); }
+
+Creature* ClaudeBuddy::worker(std::int64_t creatureID)
+{
+    for (const auto& c : host_.world.creatures)
+        if (c->id == creatureID)
+            return c.get();
+    return nullptr;
+}
+
+std::string ClaudeBuddy::cleanSession(const std::optional<std::string>& raw)
+{
+    if (!raw)
+        return "default";
+    const QString decoded = QString::fromStdString(ControlParams::decoded(*raw));
+    QString kept;
+    int count = 0;
+    for (const char32_t u : decoded.toUcs4()) {
+        if (count == 64)
+            break;
+        const bool keep = u == U'-' || QChar::isLetterOrNumber(u);
+        if (!keep)
+            continue;
+        kept += QString::fromUcs4(&u, 1);
+        ++count;
+    }
+    return kept.toStdString();
+}
+
+std::string ClaudeBuddy::cleanProject(const std::optional<std::string>& raw)
+{
+    const auto cleaned = raw ? SpeechText::clean(*raw) : std::nullopt;
+    return ControlWire::firstCharacters(cleaned.value_or("Claude"), 40);
+}
+
+void ClaudeBuddy::bubble(const std::string& text, Creature* over, double seconds)
+{
+    if (over) {
+        host_.showBubble(text, over->id, seconds);
+        return;
+    }
+    if (const auto speaker = host_.world.say())
+        host_.showBubble(text, *speaker, seconds);
+}
+
+ControlReply ClaudeBuddy::handle(const ControlQuery& query)
+{
+    if (!enabled())
+        return {200, R"({"ok":true,"buddy":"off"})"};
+
+    const auto eventIt = query.find("event");
+    const std::string event = eventIt == query.end() ? std::string() : eventIt->second;
+    static const std::vector<std::string> known{"start",    "done",       "attention", "tool", "context",
+                                                "toolfail", "helperdone", "compact",   "end"};
+    if (std::find(known.begin(), known.end(), event) == known.end())
+        return {400, ControlJson::okError(
+                         "event must be start, done, attention, end, tool, toolfail, helperdone or compact")};
+
+    const auto sessionIt = query.find("session");
+    const std::string session =
+        cleanSession(sessionIt == query.end() ? std::nullopt : std::optional<std::string>(sessionIt->second));
+    const auto projectIt = query.find("project");
+    const std::string project =
+        cleanProject(projectIt == query.end() ? std::nullopt : std::optional<std::string>(projectIt->second));
+    std::optional<std::int32_t> pid;
+    if (const auto p = buddyInteger(query, "pid");
+        p && *p >= std::numeric_limits<std::int32_t>::min() && *p <= std::numeric_limits<std::int32_t>::max())
+        pid = static_cast<std::int32_t>(*p);
+
+    using State = TerrariumStatus::State;
+    if (event == "start" || event == "tool")
+        onState(session, project, State::thinking);
+    else if (event == "attention")
+        onState(session, project, State::waiting);
+    else if (event == "done")
+        onState(session, project, State::done);
+    else if (event == "end")
+        onState(session, project, std::nullopt);
+
+    World& world = host_.world;
+    const auto entry = sessions_.find(session);
+    Session* live = entry == sessions_.end() ? nullptr : &entry->second;
+
+    if (event == "start")
+        return start(session, project, pid, query);
+    if (event == "done")
+        return done(session, project, query);
+    if (event == "attention")
+        return attention(session, project, query);
+    if (event == "tool") {
+        tool(session, query);
+    } else if (event == "context") {
+        if (const auto pct = buddyInteger(query, "pct"); live && pct)
+            world.claudeContext(live->creatureID, *pct);
+    } else if (event == "toolfail") {
+        const bool test = buddyIs(query, "kind", "test");
+        if (live)
+            world.claudeToolFailed(live->creatureID, test);
+        sessionLog_.tool(session, false, true, test);
+    } else if (event == "helperdone") {
+        if (live)
+            world.claudeHelperDone(live->creatureID);
+        if (SessionRecord* r = sessionLog_.active(session))
+            r->helpers += 1;
+    } else if (event == "compact") {
+        if (live)
+            world.claudeCompact(live->creatureID);
+    } else if (event == "end") {
+        if (live) {
+            const Session ended = *live;
+            sessions_.erase(entry);
+            world.endJob(ended.creatureID);
+            world.bonsaiEnd(ended.project);
+            world.claudeGoodbye(ended.creatureID);
+        }
+        closeLog(session);
+    }
+    return buddyOk();
+}
+
+ControlReply ClaudeBuddy::start(const std::string& session, const std::string& project,
+                                std::optional<std::int32_t> pid, const ControlQuery& query)
+{
+    World& world = host_.world;
+    std::optional<std::int64_t> window = buddyInteger(query, "window");
+    if (!window && pid)
+        window = host_.terminals.frontWindow(*pid);
+    std::optional<std::int64_t> prefer;
+    if (const auto it = sessions_.find(session); it != sessions_.end())
+        prefer = it->second.creatureID;
+    // Every coding job grows a window box: there is no other craft to vary to.
+    const Craft craft = Craft::garden;
+    const auto workerID = world.startJob(window, craft, prefer);
+    if (!workerID)
+        return {409, ControlJson::okError("no Tuftkins are out")};
+    if (Creature* w = worker(*workerID); w && w->job)
+        lastCraft_ = w->job->craft;
+
+    Session entry;
+    entry.creatureID = *workerID;
+    entry.project = project;
+    entry.lastEvent = host_.now();
+    if (pid) {
+        entry.tty = host_.terminals.tty(*pid);
+        entry.app = host_.terminals.terminalApp(*pid);
+    }
+    sessions_[session] = entry;
+    world.labelJob(*workerID, project);
+    if (!session.starts_with("showcase-"))
+        sessionLog_.begin(session, project, world.bonsaiBook[project]);
+    const auto commits = buddyInteger(query, "commits");
+    const auto since = ControlParams::number(query, "since");
+    world.bonsaiStart(project, session, window, std::nullopt, commits, since);
+    return buddyOk();
+}
+
+ControlReply ClaudeBuddy::done(const std::string& session, const std::string& project, const ControlQuery& query)
+{
+    World& world = host_.world;
+    world.feedGrove(1);
+    world.bonsaiGrow(project, BonsaiPart::bloom, 1);
+    sessionLog_.task(session);
+    const std::string text = project + ": Claude is done ✓";
+
+    const auto it = sessions_.find(session);
+    Creature* w = it == sessions_.end() ? nullptr : worker(it->second.creatureID);
+    if (w && w->job && w->job->phase != Job::Phase::finished) {
+        world.plantWinFlag(w->id);
+        const auto summaryIt = query.find("summary");
+        if (summaryIt != query.end())
+            if (const auto summary = SpeechText::clean(summaryIt->second))
+                world.claudeSummary(w->id, *summary);
+        world.finishJob(w->id);
+        creations_.add(Craft::garden);
+        it->second.finishedAt = host_.now();
+        it->second.lastEvent = *it->second.finishedAt;
+        host_.showBubble(text, w->id, 10);
+        onChange();
+        return buddyOk();
+    }
+    bubble(text, nullptr, 10);
+    return buddyOk();
+}
+
+ControlReply ClaudeBuddy::attention(const std::string& session, const std::string& project,
+                                    const ControlQuery& query)
+{
+    const bool permission = buddyIs(query, "kind", "permission");
+    if (SessionRecord* r = sessionLog_.active(session))
+        r->attention += 1;
+    const auto it = sessions_.find(session);
+    if (!permission && it != sessions_.end() && it->second.finishedAt &&
+        host_.now() - *it->second.finishedAt < 120)
+        return buddyOk();
+    const std::string text = project + (permission ? ": Claude needs your OK" : ": Claude is waiting for you");
+    Creature* w = it == sessions_.end() ? nullptr : worker(it->second.creatureID);
+    if (w)
+        host_.world.jobNeedsAttention(w->id);
+    bubble(text, w, 12);
+    return buddyOk();
+}
+
+void ClaudeBuddy::tool(const std::string& session, const ControlQuery& query)
+{
+    const auto it = sessions_.find(session);
+    Creature* w = it == sessions_.end() ? nullptr : worker(it->second.creatureID);
+    if (!w)
+        return;
+    const auto toolIt = query.find("tool");
+    const std::string name = toolIt == query.end() ? std::string() : ControlParams::decoded(toolIt->second);
+    const ClaudeTool kind = claudeToolFrom(name);
+    const bool test = buddyIs(query, "kind", "test");
+    World& world = host_.world;
+    const std::int64_t id = w->id;
+    world.claudeTool(id, kind, test ? "Test" : name);
+    if (test)
+        world.claudeTestsPassed(id);
+    const auto todos = buddyInteger(query, "todos");
+    const auto doneCount = buddyInteger(query, "done");
+    if (todos && doneCount)
+        world.claudePlan(id, *todos, *doneCount);
+    sessionLog_.tool(session, kind == ClaudeTool::build, false, test);
+    it->second.lastEvent = host_.now();
+}
+
+void ClaudeBuddy::closeLog(const std::string& session)
+{
+    if (const auto record = sessionLog_.end(session))
+        onSessionEnded(*record, host_.world.bonsaiBook[record->project]);
+}
+
+void ClaudeBuddy::tick()
+{
+    const double now = host_.now();
+    // A snapshot: ending one session never skips or revisits another.
+    std::vector<std::string> ids;
+    for (const auto& [id, entry] : sessions_)
+        ids.push_back(id);
+    World& world = host_.world;
+    for (const std::string& id : ids) {
+        const auto it = sessions_.find(id);
+        if (it == sessions_.end())
+            continue;
+        const Session entry = it->second;
+        Creature* w = worker(entry.creatureID);
+        if (!w) {
+            world.bonsaiEnd(entry.project);
+            sessions_.erase(it);
+            closeLog(id);
+            continue;
+        }
+        if (entry.finishedAt && now - *entry.finishedAt > finishedLinger && w->job)
+            world.endJob(entry.creatureID);
+        if (now - entry.lastEvent > idleEnd) {
+            world.endJob(entry.creatureID);
+            world.bonsaiEnd(entry.project);
+            sessions_.erase(id);
+            closeLog(id);
+        }
+    }
+}
+
+void ClaudeBuddy::endAll()
+{
+    const auto all = std::exchange(sessions_, {});
+    for (const auto& [id, entry] : all) {
+        host_.world.endJob(entry.creatureID);
+        host_.world.bonsaiEnd(entry.project);
+        closeLog(id);
+    }
+}

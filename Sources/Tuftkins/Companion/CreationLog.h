@@ -1,0 +1,37 @@
+#pragma once
+// What finished coding tasks left behind, counted per local day and craft
+// under "creations.v1", for the menu's line on what was made today.
+
+#include "Work/Work.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+class Defaults;
+
+class CreationLog {
+public:
+    static constexpr const char* key = "creations.v1";
+    using Days = std::map<std::string, std::map<std::string, std::int64_t>>;
+
+    // `today` gives the local day key "yyyy-MM-dd" now. A stored value of
+    // another shape is ignored and replaced at the next add.
+    CreationLog(Defaults& defaults, std::function<std::string()> today);
+
+    // Counts one creation today and saves the whole record.
+    void add(Craft craft);
+    // "1 window box", "3 window boxes"; none when nothing was made today.
+    std::optional<std::string> todaySummary() const;
+    const Days& days() const { return days_; }
+
+    // The local day key of a wall-clock time and the zone's offset from UTC.
+    static std::string dayKey(double wall, double utcOffset);
+
+private:
+    Defaults& defaults_;
+    std::function<std::string()> today_;
+    Days days_;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The minute-by-minute record of every coding-agent session, and the list of
+// the 30 latest ended sessions kept under "sessions.v1".
+
+#include "Bonsai/Bonsai.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Defaults;
+
+struct SessionRecord {
+    struct Minute {
+        std::int64_t edits = 0;
+        std::int64_t tools = 0;
+        std::int64_t fails = 0;
+        bool operator==(const Minute&) const = default;
+    };
+
+    std::string session;
+    std::string project;
+    double started = 0;
+    std::optional<double> ended;
+    std::optional<Bonsai> before;
+    std::vector<Minute> minutes;
+    std::vector<std::int64_t> tasks;
+    std::vector<std::int64_t> testsPassed;
+    std::vector<std::int64_t> testsFailed;
+    std::int64_t helpers = 0;
+    std::int64_t attention = 0;
+
+    // A number of seconds as people read it: "under a minute", "12 min",
+    // "2 h", "1 h 5 min".
+    static std::string duration(double seconds);
+    // More than 9 edits, or a finished task in a session of at least 900 s
+    // (`now` stands in for the end of a session still running).
+    bool worthRecapping(double now) const;
+    // A demonstration session of 48 minutes ending at `now`, and the
+    // project's tree after it (grown from three earlier sessions).
+    static std::pair<SessionRecord, Bonsai> sample(const std::string& project, double now);
+    // The minute of `t` since the start, within 0...1440.
+    std::int64_t minuteIndex(double t) const;
+    // Extends `minutes` so that minute m exists.
+    Minute& minute(std::int64_t m);
+
+    bool operator==(const SessionRecord&) const = default;
+};
+
+// Absent "ended" and "before" are left out; a number that is not finite
+// throws nlohmann::json::exception.
+nlohmann::json encodeSessionRecord(const SessionRecord& record);
+// Nothing when a required member is missing or has the wrong type.
+std::optional<SessionRecord> decodeSessionRecord(const nlohmann::json& j);
+
+class SessionLog {
+public:
+    static constexpr std::size_t keep = 30;
+    static constexpr const char* key = "sessions.v1";
+
+    // Reads the stored list; one that does not read is kept under
+    // "sessions.v1.bad" (and logged) and the log starts empty.
+    SessionLog(Defaults& defaults, std::function<double()> now, std::function<void(const std::string&)> log);
+
+    // A repeated start for the same project keeps counting into its record.
+    void begin(const std::string& session, const std::string& project, std::optional<Bonsai> before);
+    void task(const std::string& session);
+    void tool(const std::string& session, bool edit, bool failed, bool test);
+    // Moves the record into the kept list and saves it; none for a session
+    // that is not being logged.
+    std::optional<SessionRecord> end(const std::string& session);
+    // The latest record of the project, or of any project when it is empty.
+    std::optional<SessionRecord> last(const std::string& project) const;
+
+    // The record of a session in progress, for its helper and attention counts.
+    SessionRecord* active(const std::string& session);
+    const std::vector<SessionRecord>& recent() const { return recent_; }
+
+private:
+    Defaults& defaults_;
+    std::function<double()> now_;
+    std::map<std::string, SessionRecord> active_;
+    std::vector<SessionRecord> recent_;
+};

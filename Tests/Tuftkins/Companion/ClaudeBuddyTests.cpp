@@ -1,0 +1,305 @@
+#include "Companion/ClaudeBuddy.h"
+#include "Defaults.h"
+#include "Engine/World.h"
+#include "Sensing/ProcessTree.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Process 4242 runs in pts/5 of a terminal whose front window is 7.
+class BuddyTerminals final : public TerminalLookup {
+public:
+    std::optional<std::int64_t> frontWindow(std::int32_t pid) const override
+    {
+        return pid == 4242 ? std::optional<std::int64_t>(7) : std::nullopt;
+    }
+    std::optional<std::string> tty(std::int32_t pid) const override
+    {
+        return pid == 4242 ? std::optional<std::string>("pts/5") : std::nullopt;
+    }
+    std::optional<std::string> terminalApp(std::int32_t pid) const override
+    {
+        return pid == 4242 ? std::optional<std::string>("XTerm") : std::nullopt;
+    }
+};
+
+struct BuddyBubble {
+    std::string text;
+    std::int64_t creature;
+    double seconds;
+    bool operator==(const BuddyBubble&) const = default;
+};
+
+struct BuddyDesk {
+    World world{9};
+    Defaults defaults;
+    double now = 1'800'000'000;
+    BuddyTerminals terminals;
+    std::vector<BuddyBubble> bubbles;
+    std::vector<SessionRecord> ended;
+    std::vector<std::tuple<std::string, std::string, std::optional<TerrariumStatus::State>>> states;
+    ClaudeBuddy buddy{ClaudeBuddyHost{world, defaults, [this] { return now; }, [] { return std::string("2026-01-15"); },
+                                      terminals,
+                                      [this](const std::string& t, std::int64_t id, double s) {
+                                          bubbles.push_back({t, id, s});
+                                      },
+                                      [](const std::string&) {}}};
+
+    explicit BuddyDesk(int creatures = 1)
+    {
+        world.setEnvironment({screen0}, {window(7, {300, 100, 400, 300}), window(8, {100, 500, 300, 200})},
+                             {std::nullopt});
+        world.wallClock = now;
+        for (int i = 1; i <= creatures; ++i) {
+            auto c = addIdleCreature(world, i, {100.0 + 200 * i, 0});
+            c->groundOwner = -1;
+            c->timer = 5;
+        }
+        buddy.onSessionEnded = [this](const SessionRecord& r, const std::optional<Bonsai>&) { ended.push_back(r); };
+        buddy.onState = [this](const std::string& s, const std::string& p,
+                               std::optional<TerrariumStatus::State> st) { states.emplace_back(s, p, st); };
+    }
+
+    ControlReply send(ControlQuery q) { return buddy.handle(q); }
+    Creature& creature(std::int64_t id) { return *world.creature(id); }
+};
+
+const ControlReply buddyAccepted{200, R"({"ok":true})"};
+
+TEST(ClaudeBuddy, RepliesAreExact)
+{
+    const std::string badEvent =
+        R"({"ok":false,"error":"event must be start, done, attention, end, tool, toolfail, helperdone or compact"})";
+    BuddyDesk nobody(0);
+    EXPECT_EQ(nobody.send({{"event", "start"}, {"session", "a"}}),
+              (ControlReply{409, R"({"ok":false,"error":"no Tuftkins are out"})"}));
+    EXPECT_TRUE(nobody.buddy.sessions().empty());
+    // The thinking state was reported all the same.
+    EXPECT_EQ(nobody.states.size(), 1u);
+
+    BuddyDesk desk;
+    EXPECT_EQ(desk.send({}), (ControlReply{400, badEvent}));
+    EXPECT_EQ(desk.send({{"event", "Start"}}), (ControlReply{400, badEvent}));
+    EXPECT_EQ(desk.send({{"event", "end"}, {"session", "unknown"}}), buddyAccepted);
+    EXPECT_EQ(desk.send({{"event", "context"}, {"pct", "50"}}), buddyAccepted);
+    EXPECT_EQ(desk.states.size(), 1u);  // only the "end"; 400s report nothing
+
+    desk.defaults.set("claudeBuddy.enabled", "no");
+    EXPECT_TRUE(desk.buddy.enabled());
+    desk.defaults.set("claudeBuddy.enabled", false);
+    EXPECT_EQ(desk.send({{"event", "start"}}), (ControlReply{200, R"({"ok":true,"buddy":"off"})"}));
+    EXPECT_TRUE(desk.buddy.sessions().empty());
+}
+
+TEST(ClaudeBuddy, SessionAndProjectAreCleaned)
+{
+    const std::vector<std::pair<std::optional<std::string>, std::string>> sessions{
+        {std::nullopt, "default"},
+        {"ab/c d.e-f_9", "abcde-f9"},
+        {"%2F..%20/", ""},
+        {"caf%C3%A9-%E4%B8%80", "café-一"},
+        {std::string(100, 'x'), std::string(64, 'x')},
+    };
+    for (const auto& [raw, clean] : sessions)
+        EXPECT_EQ(ClaudeBuddy::cleanSession(raw), clean) << raw.value_or("(none)");
+
+    EXPECT_EQ(ClaudeBuddy::cleanProject(std::nullopt), "Claude");
+    EXPECT_EQ(ClaudeBuddy::cleanProject("%20%0A"), "Claude");
+    EXPECT_EQ(ClaudeBuddy::cleanProject("my+app"), "my app");
+    EXPECT_EQ(ClaudeBuddy::cleanProject(std::string(50, 'p')), std::string(40, 'p'));
+
+    BuddyDesk desk;
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", std::string(50, 'p')}});
+    desk.send({{"event", "done"}, {"session", "s"}, {"project", std::string(50, 'p')}});
+    ASSERT_EQ(desk.bubbles.size(), 1u);
+    EXPECT_EQ(desk.bubbles[0].text, std::string(40, 'p') + ": Claude is done ✓");
+}
+
+TEST(ClaudeBuddy, AWholeSessionIsActedLoggedAndAnnounced)
+{
+    BuddyDesk desk;
+    ASSERT_EQ(desk.send({{"event", "start"}, {"session", "s1"}, {"project", "tuft"}, {"pid", "4242"}}),
+              buddyAccepted);
+    ASSERT_EQ(desk.buddy.sessions().count("s1"), 1u);
+    const ClaudeBuddy::Session& entry = desk.buddy.sessions().at("s1");
+    EXPECT_EQ(entry.tty, "pts/5");
+    EXPECT_EQ(entry.app, "XTerm");
+    Creature& worker = desk.creature(entry.creatureID);
+    ASSERT_TRUE(worker.job);
+    EXPECT_EQ(worker.job->windowID, 7);
+    EXPECT_EQ(worker.job->label, "tuft");
+
+    for (int i = 0; i < 10; ++i) {
+        desk.now += 20;
+        desk.send({{"event", "tool"}, {"session", "s1"}, {"tool", "Edit"}});
+    }
+    desk.send({{"event", "tool"}, {"session", "s1"}, {"tool", "Bash"}, {"kind", "test"}});
+    EXPECT_EQ(worker.job->blocks, 10);
+    EXPECT_EQ(worker.job->lastToolName, "Test");
+
+    desk.now += 5;
+    EXPECT_EQ(desk.send({{"event", "done"}, {"session", "s1"}, {"project", "tuft"}, {"summary", "All+green"}}), buddyAccepted);
+    EXPECT_EQ(desk.bubbles, (std::vector<BuddyBubble>{{"tuft: Claude is done ✓", worker.id, 10}}));
+    EXPECT_EQ(worker.job->phase, Job::Phase::finished);
+    EXPECT_EQ(desk.buddy.creationLog().todaySummary(), "1 window box");
+
+    desk.now += 100;
+    EXPECT_EQ(desk.send({{"event", "end"}, {"session", "s1"}}), buddyAccepted);
+    EXPECT_TRUE(desk.buddy.sessions().empty());
+    EXPECT_EQ(worker.carrying, "lantern");
+    ASSERT_EQ(desk.ended.size(), 1u);
+    const SessionRecord& r = desk.ended[0];
+    EXPECT_EQ(r.project, "tuft");
+    // 305 s of session: minutes 0 to 5, the edits at 20 ... 200 s.
+    ASSERT_EQ(r.minutes.size(), 6u);
+    EXPECT_EQ(r.minutes[0].edits, 2);
+    EXPECT_EQ(r.minutes[1].edits, 3);
+    EXPECT_EQ(r.minutes[2].edits, 3);
+    EXPECT_EQ(r.minutes[3].edits, 2);
+    EXPECT_EQ(r.minutes[3].tools, 1);
+    EXPECT_EQ(r.testsPassed, std::vector<std::int64_t>{3});
+    EXPECT_EQ(r.tasks, std::vector<std::int64_t>{3});
+    EXPECT_TRUE(r.worthRecapping(desk.now));
+    EXPECT_EQ(desk.defaults.find(SessionLog::key)->size(), 1u);
+    EXPECT_EQ(std::get<2>(desk.states.back()), std::nullopt);
+}
+
+TEST(ClaudeBuddy, TheWindowComesFromTheParameterOrThePid)
+{
+    const std::vector<std::pair<ControlQuery, std::optional<std::int64_t>>> cases{
+        {{{"window", "8"}, {"pid", "4242"}}, 8},
+        {{{"window", "eight"}, {"pid", "4242"}}, 7},
+        {{{"pid", "99999999999"}}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& [extra, window] : cases) {
+        BuddyDesk desk;
+        ControlQuery q = extra;
+        q["event"] = "start";
+        ASSERT_EQ(desk.send(q), buddyAccepted);
+        const auto& entry = desk.buddy.sessions().at("default");
+        EXPECT_EQ(desk.creature(entry.creatureID).job->windowID, window) << nlohmann::json(extra).dump();
+    }
+}
+
+TEST(ClaudeBuddy, ARepeatedStartKeepsTheWorkerAndClearsTheFinishedMark)
+{
+    BuddyDesk desk(3);
+    desk.send({{"event", "start"}, {"session", "s"}, {"window", "7"}});
+    const std::int64_t first = desk.buddy.sessions().at("s").creatureID;
+    desk.send({{"event", "done"}, {"session", "s"}});
+    ASSERT_TRUE(desk.buddy.sessions().at("s").finishedAt);
+    desk.send({{"event", "start"}, {"session", "s"}, {"window", "8"}});
+    EXPECT_EQ(desk.buddy.sessions().at("s").creatureID, first);
+    EXPECT_FALSE(desk.buddy.sessions().at("s").finishedAt);
+}
+
+TEST(ClaudeBuddy, WaitingRightAfterDoneIsNotAnnouncedButStillCounted)
+{
+    BuddyDesk desk;
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}});
+    desk.bubbles.clear();
+    desk.now += 60;
+    desk.send({{"event", "attention"}, {"session", "s"}, {"project", "p"}});
+    EXPECT_TRUE(desk.bubbles.empty());
+    desk.send({{"event", "attention"}, {"session", "s"}, {"project", "p"}, {"kind", "permission"}});
+    ASSERT_EQ(desk.bubbles.size(), 1u);
+    EXPECT_EQ(desk.bubbles[0].text, "p: Claude needs your OK");
+    EXPECT_EQ(desk.bubbles[0].seconds, 12);
+    desk.now += 61;
+    desk.send({{"event", "attention"}, {"session", "s"}, {"project", "p"}});
+    EXPECT_EQ(desk.bubbles.back().text, "p: Claude is waiting for you");
+    desk.send({{"event", "end"}, {"session", "s"}});
+    ASSERT_EQ(desk.ended.size(), 1u);
+    EXPECT_EQ(desk.ended[0].attention, 3);
+}
+
+TEST(ClaudeBuddy, FailuresBringRainRainAndAStorm)
+{
+    BuddyDesk desk;
+    desk.send({{"event", "start"}, {"session", "s"}});
+    const std::int64_t id = desk.buddy.sessions().at("s").creatureID;
+    desk.world.drainClaudeEvents();
+    for (int i = 0; i < 3; ++i)
+        desk.send({{"event", "toolfail"}, {"session", "s"}, {"tool", "Bash"}});
+    std::vector<SessionWeather> weather;
+    for (const ClaudeWorkEvent& e : desk.world.drainClaudeEvents())
+        if (const auto* w = e.as<ClaudeWorkEvent::Weather>(); w && w->worker == id)
+            weather.push_back(w->weather);
+    EXPECT_EQ(weather, (std::vector<SessionWeather>{SessionWeather::rain, SessionWeather::rain, SessionWeather::storm}));
+    desk.send({{"event", "end"}, {"session", "s"}});
+    EXPECT_EQ(desk.ended.at(0).minutes.at(0).fails, 3);
+}
+
+TEST(ClaudeBuddy, TimersLetFinishedWorkersGoAndEndIdleOrOrphanedSessions)
+{
+    BuddyDesk desk(3);
+    desk.send({{"event", "start"}, {"session", "done"}, {"window", "7"}});
+    desk.send({{"event", "start"}, {"session", "busy"}, {"window", "8"}});
+    desk.send({{"event", "start"}, {"session", "gone"}});
+    const auto worker = [&](const char* s) { return desk.buddy.sessions().at(s).creatureID; };
+    const std::int64_t finished = worker("done"), gone = worker("gone");
+    desk.send({{"event", "done"}, {"session", "done"}});
+    std::erase_if(desk.world.creatures, [&](const auto& c) { return c->id == gone; });
+
+    desk.now += 40;
+    desk.buddy.tick();
+    EXPECT_EQ(desk.buddy.sessions().count("gone"), 0u);
+    EXPECT_TRUE(desk.creature(finished).job);  // not yet past 40 s
+    desk.now += 1;
+    desk.defaults.set("claudeBuddy.enabled", false);  // the timers run all the same
+    desk.buddy.tick();
+    EXPECT_FALSE(desk.creature(finished).job);
+    EXPECT_EQ(desk.buddy.sessions().count("done"), 1u);
+
+    desk.defaults.set("claudeBuddy.enabled", true);
+    for (int i = 0; i < 3; ++i) {
+        desk.now += 1800;
+        desk.send({{"event", "tool"}, {"session", "busy"}, {"tool", "Read"}});
+        desk.buddy.tick();
+    }
+    EXPECT_EQ(desk.buddy.sessions().count("busy"), 1u);
+    EXPECT_EQ(desk.buddy.sessions().count("done"), 0u);  // idle since its done
+    desk.now += 2701;
+    desk.buddy.tick();
+    EXPECT_TRUE(desk.buddy.sessions().empty());
+    EXPECT_EQ(desk.ended.size(), 3u);
+}
+
+TEST(ClaudeBuddy, ShowcaseSessionsAreActedButNeverLogged)
+{
+    BuddyDesk desk;
+    desk.send({{"event", "start"}, {"session", "showcase-1"}});
+    EXPECT_TRUE(desk.creature(desk.buddy.sessions().at("showcase-1").creatureID).job);
+    desk.send({{"event", "tool"}, {"session", "showcase-1"}, {"tool", "Edit"}});
+    desk.send({{"event", "end"}, {"session", "showcase-1"}});
+    EXPECT_TRUE(desk.ended.empty());
+    EXPECT_FALSE(desk.defaults.find(SessionLog::key));
+}
+
+TEST(ClaudeBuddy, SwitchingOffEndsEverySessionWithoutGoodbyes)
+{
+    BuddyDesk desk(2);
+    desk.send({{"event", "start"}, {"session", "a"}, {"project", "pa"}, {"window", "7"}});
+    desk.send({{"event", "start"}, {"session", "b"}, {"project", "pb"}, {"window", "8"}});
+    const auto states = desk.states.size();
+    desk.buddy.endAll();
+    EXPECT_TRUE(desk.buddy.sessions().empty());
+    EXPECT_EQ(desk.ended.size(), 2u);
+    EXPECT_EQ(desk.states.size(), states);
+    for (const auto& c : desk.world.creatures) {
+        EXPECT_FALSE(c->job && c->job->phase != Job::Phase::leaving);
+        EXPECT_NE(c->carrying, "lantern");
+    }
+}
+
+}  // namespace

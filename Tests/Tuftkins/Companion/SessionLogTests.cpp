@@ -1,0 +1,213 @@
+#include "Companion/CreationLog.h"
+#include "Companion/SessionLog.h"
+#include "Defaults.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LogDesk {
+    Defaults defaults;
+    double now = 1'000'000;
+    std::vector<std::string> lines;
+    SessionLog make()
+    {
+        return SessionLog(defaults, [this] { return now; }, [this](const std::string& l) { lines.push_back(l); });
+    }
+};
+
+TEST(SessionLog, ToolsCountIntoTheMinuteSinceTheStart)
+{
+    LogDesk desk;
+    SessionLog log = desk.make();
+    log.begin("s", "proj", std::nullopt);
+    desk.now += 30;
+    log.tool("s", true, false, false);
+    ASSERT_EQ(log.active("s")->minutes.size(), 1u);
+    desk.now += 31;  // 61 s in
+    log.tool("s", false, false, true);
+    desk.now += 1;
+    log.tool("s", false, true, true);
+    log.task("s");
+    const SessionRecord& r = *log.active("s");
+    EXPECT_EQ(r.minutes, (std::vector<SessionRecord::Minute>{{1, 0, 0}, {0, 1, 1}}));
+    EXPECT_EQ(r.testsPassed, std::vector<std::int64_t>{1});
+    EXPECT_EQ(r.testsFailed, std::vector<std::int64_t>{1});
+    EXPECT_EQ(r.tasks, std::vector<std::int64_t>{1});
+
+    // A clock set back counts into minute 0; a day and more into minute 1440.
+    desk.now -= 3600;
+    log.tool("s", true, false, false);
+    EXPECT_EQ(log.active("s")->minutes[0].edits, 2);
+    desk.now += 3 * 86400;
+    log.tool("s", true, false, false);
+    EXPECT_EQ(log.active("s")->minutes.size(), 1441u);
+}
+
+TEST(SessionLog, EndCoversEveryMinuteAndIsStoredAndReadBack)
+{
+    LogDesk desk;
+    {
+        SessionLog log = desk.make();
+        log.begin("s", "proj", std::nullopt);
+        desk.now += 600;
+        const auto r = log.end("s");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->minutes.size(), 11u);
+        EXPECT_EQ(r->ended, desk.now);
+        EXPECT_FALSE(log.end("s"));
+        EXPECT_FALSE(log.active("s"));
+    }
+    const auto& stored = *desk.defaults.find(SessionLog::key);
+    ASSERT_TRUE(stored.is_array());
+    EXPECT_FALSE(stored[0].contains("before"));
+    EXPECT_EQ(stored[0]["minutes"].size(), 11u);
+    SessionLog again = desk.make();
+    ASSERT_EQ(again.recent().size(), 1u);
+    EXPECT_EQ(again.recent()[0].minutes.size(), 11u);
+}
+
+TEST(SessionLog, KeepsTheLatestThirtyAndFindsTheLastOfAProject)
+{
+    LogDesk desk;
+    SessionLog log = desk.make();
+    for (int i = 0; i < 31; ++i) {
+        const std::string id = "s" + std::to_string(i);
+        log.begin(id, i % 2 ? "odd" : "even", std::nullopt);
+        desk.now += 1;
+        log.end(id);
+    }
+    ASSERT_EQ(log.recent().size(), 30u);
+    EXPECT_EQ(log.recent().front().session, "s1");
+    EXPECT_EQ(desk.defaults.find(SessionLog::key)->size(), 30u);
+    EXPECT_EQ(log.last("odd")->session, "s29");
+    EXPECT_EQ(log.last("")->session, "s30");
+    EXPECT_FALSE(log.last("none"));
+}
+
+TEST(SessionLog, ARepeatedStartKeepsCountingButAnotherProjectStartsAfresh)
+{
+    LogDesk desk;
+    SessionLog log = desk.make();
+    log.begin("s", "a", std::nullopt);
+    log.tool("s", true, false, false);
+    log.begin("s", "a", std::nullopt);
+    EXPECT_EQ(log.active("s")->minutes.size(), 1u);
+    log.begin("s", "b", std::nullopt);
+    EXPECT_TRUE(log.active("s")->minutes.empty());
+    EXPECT_EQ(log.active("s")->project, "b");
+}
+
+TEST(SessionLog, AStoredListThatDoesNotReadIsKeptAsideAndTheLogStartsEmpty)
+{
+    LogDesk desk;
+    const nlohmann::json bad = nlohmann::json::array({{{"session", "x"}, {"project", "p"}}});
+    desk.defaults.set(SessionLog::key, bad);
+    SessionLog log = desk.make();
+    EXPECT_TRUE(log.recent().empty());
+    ASSERT_TRUE(desk.defaults.find(std::string(SessionLog::key) + ".bad"));
+    EXPECT_EQ(*desk.defaults.find(std::string(SessionLog::key) + ".bad"), bad);
+    EXPECT_EQ(desk.lines.size(), 1u);
+}
+
+TEST(SessionLog, DurationsReadAsPeopleSayThem)
+{
+    const std::vector<std::pair<double, std::string>> cases{
+        {0, "under a minute"}, {59, "under a minute"}, {60, "1 min"},   {3540, "59 min"},
+        {3600, "1 h"},         {3900, "1 h 5 min"},     {7200, "2 h"}, {-5, "under a minute"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(SessionRecord::duration(seconds), text) << seconds;
+}
+
+TEST(SessionLog, WorthRecappingAtItsEdges)
+{
+    struct Case {
+        std::int64_t edits;
+        std::size_t tasks;
+        double length;
+        bool worth;
+    };
+    for (const Case& c : std::vector<Case>{{9, 0, 5000, false},
+                                           {10, 0, 10, true},
+                                           {0, 1, 899, false},
+                                           {0, 1, 900, true},
+                                           {0, 0, 5000, false}}) {
+        SessionRecord r;
+        r.started = 100;
+        r.ended = 100 + c.length;
+        r.minutes = {{c.edits, 0, 0}};
+        r.tasks.assign(c.tasks, 0);
+        EXPECT_EQ(r.worthRecapping(0), c.worth) << c.edits << " edits, " << c.tasks << " tasks, " << c.length;
+    }
+    // A session still running is measured up to now.
+    SessionRecord running;
+    running.started = 100;
+    running.tasks = {0};
+    EXPECT_TRUE(running.worthRecapping(1000));
+    EXPECT_FALSE(running.worthRecapping(999));
+}
+
+TEST(SessionLog, TheDemonstrationSessionIsWholeAndSurvivesItsStoredForm)
+{
+    const double now = 1'800'000'000;
+    const auto [record, after] = SessionRecord::sample("demo", now);
+    EXPECT_EQ(record.minutes.size(), 49u);
+    EXPECT_EQ(SessionRecord::duration(*record.ended - record.started), "48 min");
+    ASSERT_TRUE(record.before);
+    EXPECT_EQ(record.before->branches.size(), 3u);
+    EXPECT_EQ(record.before->edits(), 61);
+    EXPECT_EQ(record.before->fruit(), 1);
+    std::int64_t edits = 0;
+    for (const auto& m : record.minutes)
+        edits += m.edits;
+    ASSERT_EQ(after.branches.size(), 4u);
+    EXPECT_EQ(after.branches.back(), (BonsaiBranch{after.branches.back().side, edits, 3, 2}));
+    EXPECT_TRUE(record.worthRecapping(now));
+    // The same every time, and the stored form reads back to the same record.
+    EXPECT_EQ(SessionRecord::sample("demo", now).first, record);
+    EXPECT_EQ(decodeSessionRecord(encodeSessionRecord(record)), record);
+    EXPECT_EQ(decodeSessionRecord(nlohmann::json{{"session", "x"}}), std::nullopt);
+}
+
+TEST(CreationLog, CountsTodayOnlyAndSaysWhatWasMade)
+{
+    Defaults defaults;
+    std::string today = "2026-12-15";
+    CreationLog log(defaults, [&] { return today; });
+    EXPECT_EQ(log.todaySummary(), std::nullopt);
+    log.add(Craft::garden);
+    EXPECT_EQ(log.todaySummary(), "1 window box");
+    log.add(Craft::garden);
+    EXPECT_EQ(log.todaySummary(), "2 window boxes");
+    today = "2026-12-16";
+    EXPECT_EQ(log.todaySummary(), std::nullopt);
+    EXPECT_EQ((*defaults.find(CreationLog::key))["2026-12-15"]["garden"], 2);
+
+    // Read back; an edited count of 0 says nothing.
+    defaults.set(CreationLog::key, nlohmann::json{{"2026-12-16", {{"garden", 0}}}, {"2026-12-15", {{"garden", 2}}}});
+    CreationLog again(defaults, [&] { return today; });
+    EXPECT_EQ(again.todaySummary(), std::nullopt);
+    EXPECT_EQ(again.days().at("2026-12-15").at("garden"), 2);
+
+    defaults.set(CreationLog::key, "not a record");
+    CreationLog replaced(defaults, [&] { return today; });
+    replaced.add(Craft::garden);
+    EXPECT_EQ(*defaults.find(CreationLog::key), (nlohmann::json{{"2026-12-16", {{"garden", 1}}}}));
+}
+
+TEST(CreationLog, TheDayChangesAtLocalMidnight)
+{
+    // 2026-12-15 23:59 and 2026-12-16 00:01 in a zone an hour ahead of UTC.
+    const double late = 1797379140 - 3600;
+    EXPECT_EQ(CreationLog::dayKey(late, 3600), "2026-12-15");
+    EXPECT_EQ(CreationLog::dayKey(late + 120, 3600), "2026-12-16");
+    EXPECT_EQ(CreationLog::dayKey(0, 0), "1970-01-01");
+    EXPECT_EQ(CreationLog::dayKey(-1, 0), "1969-12-31");
+}
+
+}  // namespace
