@@ -63,4 +63,21 @@ public:
     virtual void showBubble(const std::string& text, std::int64_t creatureID, double seconds) = 0;
     // The title the overlay shows for the coming meeting.
     virtual void setMeetingTitle(const std::string& title) = 0;
+
+    // ---- Sky previews ----
+    // The month (none: the calendar's again) or night (none: the clock's)
+    // the world sees for the next ten minutes, applied at once by the
+    // housekeeping, with the season props drawn anew.
+    virtual void overrideSeason(std::optional<std::int64_t> month) = 0;
+    virtual void overrideNight(std::optional<bool> night) = 0;
+    // Starts (true) or ends the 30-second look of compact mode, then
+    // refreshes the environment.
+    virtual void previewCompact(bool on) = 0;
+    // The demo beside the front window: the screen rectangle it runs in,
+    // none when it cannot start.
+    virtual std::optional<Rect> startDemo(double seconds, std::optional<std::int64_t> pid) = 0;
+    // Hands a city to the weather service, which looks it up in the background.
+    virtual void lookUpCity(const std::string& city) = 0;
+    // The weather service's stored place, empty when none.
+    virtual std::string weatherPlace() = 0;
 };

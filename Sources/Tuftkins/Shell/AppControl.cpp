@@ -82,3 +82,52 @@ void AppControl::setMeetingTitle(const std::string& title)
     if (app_.overlay)
         app_.overlay->setMeetingTitle(title);
 }
+
+namespace {
+// Season props and the trees' dress follow the month and the night.
+void redrawSeasonProps(AppDelegate& app)
+{
+    if (!app.overlay)
+        return;
+    app.overlay->fx().rebuild();
+    app.overlay->bonsaiFX().rebuild();
+}
+}  // namespace
+
+void AppControl::overrideSeason(std::optional<std::int64_t> month)
+{
+    if (month)
+        app_.seasonOverride = SkyClock::SeasonOverride{*month, app_.clocks().wall() + 600};
+    else
+        app_.seasonOverride.reset();
+    app_.housekeeping(0);
+    redrawSeasonProps(app_);
+}
+
+void AppControl::overrideNight(std::optional<bool> night)
+{
+    if (night)
+        app_.nightOverride = SkyClock::NightOverride{*night, app_.clocks().wall() + 600};
+    else
+        app_.nightOverride.reset();
+    app_.housekeeping(0);
+    redrawSeasonProps(app_);
+}
+
+void AppControl::previewCompact(bool on)
+{
+    app_.compactPreviewUntil = on ? app_.clocks().media() + 30 : 0;
+    app_.refreshEnvironment();
+}
+
+std::optional<Rect> AppControl::startDemo(double seconds, std::optional<std::int64_t> pid)
+{
+    return app_.services.showcase->start(seconds, pid);
+}
+
+void AppControl::lookUpCity(const std::string&)
+{
+    // No weather service runs yet; the place stays as stored.
+}
+
+std::string AppControl::weatherPlace() { return app_.defaults().string("weather.place").value_or(""); }

@@ -44,6 +44,12 @@ public:
     void overlayRender() override;
     void showBubble(const std::string& text, std::int64_t creatureID, double seconds) override;
     void setMeetingTitle(const std::string& title) override;
+    void overrideSeason(std::optional<std::int64_t> month) override;
+    void overrideNight(std::optional<bool> night) override;
+    void previewCompact(bool on) override;
+    std::optional<Rect> startDemo(double seconds, std::optional<std::int64_t> pid) override;
+    void lookUpCity(const std::string& city) override;
+    std::string weatherPlace() override;
 
 private:
     AppDelegate& app_;
