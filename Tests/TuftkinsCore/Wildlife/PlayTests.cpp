@@ -218,3 +218,18 @@ TEST(CursorLift, FarRiderIsSteeredAtUpToEightHundredTenPointsASecond)
     EXPECT_NEAR(desk.a->vel.x, 810, 1e-9);
     EXPECT_NEAR(desk.a->vel.y, 0, 1e-9);
 }
+
+TEST(CursorLift, DeckIsASurfaceOnlyWhileTheLiftExists)
+{
+    PlayDesk desk(200, 800);
+    auto hasDeck = [&] {
+        const auto all = desk.world.allSurfaces(*desk.b);
+        return std::find(all.begin(), all.end(),
+                         Surface{OwnerRange::liftLeaf, Surface::Kind::plant, 270, 246, 290}) != all.end();
+    };
+    EXPECT_FALSE(hasDeck());
+    desk.world.setLift(Vec2{260, 300});
+    EXPECT_TRUE(hasDeck());
+    desk.world.setLift(std::nullopt);
+    EXPECT_FALSE(hasDeck());
+}
