@@ -95,10 +95,9 @@ void World::endPlay(Creature& c)
 
 void World::updatePlay(double dt)
 {
-    // A game can end its partner's, so walk a snapshot of the list.
-    const std::vector<std::shared_ptr<Creature>> players = creatures;
-    for (const auto& holder : players) {
-        Creature& c = *holder;
+    // Games end and start no creature, so the list keeps its length here.
+    for (std::size_t i = 0; i < creatures.size(); ++i) {
+        Creature& c = *creatures[i];
         if (!c.play)
             continue;
         Creature* p = creature(c.play->partner);
