@@ -22,7 +22,7 @@ struct ShowDesk {
     }
 };
 
-std::size_t endedCount(const std::vector<SpectacleEvent>& events)
+std::size_t showEndedCount(const std::vector<SpectacleEvent>& events)
 {
     return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [](const SpectacleEvent& e) {
         return e.as<SpectacleEvent::Ended>() != nullptr;
@@ -89,14 +89,14 @@ TEST(Spectacles, CalmCutsAShowShortWithExactlyOneEnd)
     desk.run(2);
     EXPECT_EQ(desk.world.spectacle->phase, SpectaclePhase::outro);
     auto events = desk.world.drainSpectacleEvents();
-    EXPECT_EQ(endedCount(events), 1u);
+    EXPECT_EQ(showEndedCount(events), 1u);
     // A show past its main part does not end a second time when calm comes.
     ShowDesk late;
     ASSERT_TRUE(late.world.startEvent(SpectacleKind::festival));
     late.run(23);
     late.world.calm = true;
     late.run(1);
-    EXPECT_EQ(endedCount(late.world.drainSpectacleEvents()), 1u);
+    EXPECT_EQ(showEndedCount(late.world.drainSpectacleEvents()), 1u);
 }
 
 TEST(Spectacles, ShowWithoutShardsEndsSixSecondsIntoTheOutroAndIsDrainedOnce)

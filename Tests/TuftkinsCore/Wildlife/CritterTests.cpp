@@ -208,3 +208,21 @@ TEST(Critters, MeetingEndsAfterTwentyFiveSecondsWithoutAGreeting)
     EXPECT_EQ(c->idleVariant, "look");
     EXPECT_TRUE(desk.world.ecoEvents.empty());
 }
+
+TEST(Critters, BeeHoversBetweenEightAndNinetyPointsInsideItsTop)
+{
+    World world(7);
+    world.setEnvironment({screen0}, {window(1, Rect{100, 200, 400, 300})}, {});
+    ASSERT_TRUE(world.spawnCritter(Critter::Kind::bee));
+    for (int i = 0; i < 600; ++i) {
+        world.clock += 0.05;
+        world.updateCritters(0.05);
+        if (world.critters.empty() || world.critters[0].leaving)
+            break;
+        const Vec2 at = world.critters[0].local;
+        ASSERT_GE(at.y, 8);
+        ASSERT_LE(at.y, 90);
+        ASSERT_GE(at.x, 10);
+        ASSERT_LE(at.x, 390);
+    }
+}
