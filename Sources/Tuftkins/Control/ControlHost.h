@@ -71,4 +71,16 @@ public:
     // Starts looking the town up by name; the live weather follows when it
     // is found. False when the application has no weather service.
     virtual bool lookUpWeatherCity(const std::string& /*city*/) { return false; }
+    // ---- Sky previews ----
+    // The month (none: the calendar's again) or night (none: the clock's)
+    // the world sees for the next ten minutes, applied at once by the
+    // housekeeping, with the season props drawn anew.
+    virtual void overrideSeason(std::optional<std::int64_t> month) = 0;
+    virtual void overrideNight(std::optional<bool> night) = 0;
+    // Starts (true) or ends the 30-second look of compact mode, then
+    // refreshes the environment.
+    virtual void previewCompact(bool on) = 0;
+    // The demo beside the front window: the screen rectangle it runs in,
+    // none when it cannot start.
+    virtual std::optional<Rect> startDemo(double seconds, std::optional<std::int64_t> pid) = 0;
 };

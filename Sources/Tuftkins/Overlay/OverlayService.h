@@ -27,12 +27,16 @@ public:
     virtual void handle(const std::vector<ClaudePlanEvent>&) {}
     virtual void handle(const std::vector<MerchantEvent>&) {}
     virtual void handle(const std::vector<AdventureEvent>&) {}
+    // Draws the season and weather props anew.
+    virtual void rebuild() {}
 };
 
 class BonsaiRenderer {
 public:
     virtual ~BonsaiRenderer() = default;
     virtual void handle(const std::vector<BonsaiEvent>&) {}
+    // Draws the trees anew.
+    virtual void rebuild() {}
 };
 
 // Wildlife and home events.

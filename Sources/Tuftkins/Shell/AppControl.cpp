@@ -134,3 +134,45 @@ bool AppControl::lookUpWeatherCity(const std::string& city)
     });
     return true;
 }
+namespace {
+// Season props and the trees' dress follow the month and the night.
+void redrawSeasonProps(AppDelegate& app)
+{
+    if (!app.overlay)
+        return;
+    app.overlay->fx().rebuild();
+    app.overlay->bonsaiFX().rebuild();
+}
+}  // namespace
+
+void AppControl::overrideSeason(std::optional<std::int64_t> month)
+{
+    if (month)
+        app_.seasonOverride = SkyClock::SeasonOverride{*month, app_.clocks().wall() + 600};
+    else
+        app_.seasonOverride.reset();
+    app_.housekeeping(0);
+    redrawSeasonProps(app_);
+}
+
+void AppControl::overrideNight(std::optional<bool> night)
+{
+    if (night)
+        app_.nightOverride = SkyClock::NightOverride{*night, app_.clocks().wall() + 600};
+    else
+        app_.nightOverride.reset();
+    app_.housekeeping(0);
+    redrawSeasonProps(app_);
+}
+
+void AppControl::previewCompact(bool on)
+{
+    app_.compactPreviewUntil = on ? app_.clocks().media() + 30 : 0;
+    app_.refreshEnvironment();
+}
+
+std::optional<Rect> AppControl::startDemo(double seconds, std::optional<std::int64_t> pid)
+{
+    return app_.services.showcase->start(seconds, pid);
+}
+

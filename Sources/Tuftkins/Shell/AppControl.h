@@ -53,6 +53,10 @@ public:
     void setMeetingTitle(const std::string& title) override;
     std::string weatherPlace() override;
     bool lookUpWeatherCity(const std::string& city) override;
+    void overrideSeason(std::optional<std::int64_t> month) override;
+    void overrideNight(std::optional<bool> night) override;
+    void previewCompact(bool on) override;
+    std::optional<Rect> startDemo(double seconds, std::optional<std::int64_t> pid) override;
 
 private:
     AppDelegate& app_;

@@ -10,6 +10,7 @@
 #include "Shell/Roster.h"
 #include "Shell/WinFlagRecord.h"
 #include "Sensing/X11Sensing.h"
+#include "SystemRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -475,7 +476,7 @@ std::optional<ScreenSense::FrontWindow> AppDelegate::frontWindowForSense()
     return FrameRules::pickFrontWindow(*list, *pid);
 }
 
-void AppDelegate::housekeeping(double)
+void AppDelegate::housekeeping(double elapsed)
 {
     // Only the saving duties run here so far; the rest of the once-a-second
     // work joins with the features it drives.
@@ -490,6 +491,17 @@ void AppDelegate::housekeeping(double)
         saveGrove();
         services.bonds->save();
     }
+    // A meteor shower now and then on an active night (about one per 100 minutes).
+    if (world.isNight && world.userActive && !world.spectacle) {
+        const double r = static_cast<double>(systemRandom64() >> 11) * 0x1.0p-53;
+        if (r < elapsed / 6000)
+            world.requestEvent(SpectacleKind::meteors);
+    }
+    // The month and night the world sees, honouring the sky commands' overrides.
+    const double wall = host_.clocks.wall();
+    const double offset = host_.clocks.utcOffset(wall);
+    world.month = SkyClock::month(seasonOverride, wall, offset);
+    world.isNight = SkyClock::night(nightOverride, wall, offset);
 }
 
 void AppDelegate::recordBlooms()

@@ -8,6 +8,7 @@
 #include "Engine/World.h"
 #include "Shell/AppControl.h"
 #include "Shell/SeedBook.h"
+#include "Shell/SkyClock.h"
 #include "Shell/Watches.h"
 #include "SpriteLibrary.h"
 
@@ -168,6 +169,9 @@ public:
     // The shortcut that flips manuallyHidden; absent when it could not be grabbed.
     std::unique_ptr<HotKey> hideHotKey;
     double compactPreviewUntil = 0;
+    // Set by the "season" and "night" commands for ten minutes.
+    std::optional<SkyClock::SeasonOverride> seasonOverride;
+    std::optional<SkyClock::NightOverride> nightOverride;
     std::map<std::int64_t, std::string> guests;
     std::optional<double> liftKeysSince;
     bool lowPower = false;

@@ -157,6 +157,11 @@ void World::update(Creature& c, double dt)
         }
     }
 
+    // A creature on a vine always floats; anything that set it doing something
+    // else (a greeting, a game, a fall) has taken it off the vine.
+    if (c.climb && c.activity != Activity::float_)
+        c.climb.reset();
+
     switch (c.activity) {
     case Activity::airborne:
         integrateAirborne(c, dt);

@@ -1,29 +1,167 @@
+#include "Sky/Seasons.h"
+
 #include "Engine/Brain.h"
 #include "Engine/World.h"
-#include "Engine/EnumTexts.h"
 
 #include <algorithm>
+#include <cmath>
 
-// seam(sky): nothing to do until the seasons are built.
-void World::updateSeasons(double) {}
-
-// seam(sky): nothing to do until the jar is built.
-void World::updateJar() {}
-
-// seam(sky): the jar refuses until it is built.
-bool World::jarFirefly(Vec2)
+namespace {
+// The nest hut on a window top, present only outside compact mode.
+std::optional<Surface> nestHut(const World& world)
 {
-    return false;
+    if (world.compact())
+        return std::nullopt;
+    for (const TopStructureSpot& spot : world.topStructures())
+        if (spot.kind == TopStructure::nestHut)
+            return spot.surface;
+    return std::nullopt;
 }
 
-// seam(sky): nothing is offered until sweeping is built.
-void World::seasonChoices(Creature&, const Brain::Add&) {}
+bool seasonBusy(Activity a)
+{
+    return a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::float_ ||
+           a == Activity::sleep || a == Activity::yawn;
+}
 
-// seam(sky): nothing to do until sweeping is built.
-void World::startSweep(Creature&) {}
+bool snowingNow(const World& world)
+{
+    const auto weather = world.weather();
+    return weather && weather->sky == Sky::snow;
+}
+}  // namespace
 
-// seam(sky): nothing to do until sweeping is built.
-void World::sweepDecide(Creature&, MossTask&, const Surface&) {}
+double nextPorchLeaves(double leaves, std::int64_t month, double dt)
+{
+    if (month >= 9 && month <= 11)
+        return std::min(1.0, leaves + dt / 1500);
+    return std::max(0.0, leaves - dt / 3000);
+}
+
+double nextRoofSnow(double snow, std::int64_t month, bool snowing, double dt)
+{
+    if (snowing)
+        return std::min(1.0, snow + dt / 500);
+    if (month == 12 || month == 1 || month == 2)
+        return std::min(1.0, snow + dt / 2400);
+    return std::max(0.0, snow - dt / 1200);
+}
+
+void World::updateSeasons(double dt)
+{
+    if (!nestHut(*this))
+        return;
+    porchLeaves = nextPorchLeaves(porchLeaves, month, dt);
+    roofSnow = nextRoofSnow(roofSnow, month, snowingNow(*this), dt);
+}
+
+void World::updateJar()
+{
+    if (fireflyJar < 1 || isNight)
+        return;
+    double seconds = std::fmod(utcOffset + wallClock, 86400.0);
+    if (seconds < 0)
+        seconds += 86400;
+    const auto hour = static_cast<std::int64_t>(std::floor(seconds / 3600));
+    const auto spot = jarSpot();
+    if ((hour >= 5 && hour <= 11) || !spot) {
+        if (spot)
+            homeEvents.push_back(HomeEvent::JarReleased{*spot, fireflyJar});
+        fireflyJar = 0;
+    }
+}
+
+bool World::jarFirefly(Vec2 from)
+{
+    const auto spot = jarSpot();
+    if (!isNight || fireflyJar > jarMax - 1 || !spot || !sameScreen(from, *spot))
+        return false;
+    fireflyJar += 1;
+    homeEvents.push_back(HomeEvent::JarCaught{*spot});
+    return true;
+}
+
+void World::seasonChoices(Creature& c, const Brain::Add& add)
+{
+    if (compact() || !isFree(c) || !c.groundOwner || seasonBusy(c.activity) || c.mossTask || clock < nextSweepAt)
+        return;
+    const auto hut = nestHut(*this);
+    if (!hut)
+        return;
+    const double level = std::max(porchLeaves, roofSnow);
+    if (level < 0.45)
+        return;
+    const auto support = supportingSurface(c);
+    if (!support || !sameScreen(c.pos, {hut->minX, hut->y}))
+        return;
+    const bool onHut = support->ownerID == hut->ownerID;
+    if (!onHut && support->kind != Surface::Kind::floor && support->kind != Surface::Kind::windowTop)
+        return;
+    if (snowingNow(*this))
+        return;
+    const bool someoneSweeps = std::any_of(creatures.begin(), creatures.end(), [](const auto& o) {
+        return o->mossTask && o->mossTask->kind.template as<MossTask::Kind::Sweep>();
+    });
+    if (someoneSweeps)
+        return;
+    const std::int64_t me = c.id;
+    add("sweepPorch", level + 0.8 + (onHut ? 1.5 : 0), [this, me] {
+        if (Creature* who = creature(me))
+            startSweep(*who);
+    });
+}
+
+void World::startSweep(Creature& c)
+{
+    const auto hut = nestHut(*this);
+    if (!hut)
+        return;
+    nextSweepAt = clock + rng.range(60, 160);
+    c.dropTies();
+    c.social = SocialMode::none;
+    c.mossTask = MossTask{MossTask::Kind::Sweep{}, false, 0, clock};
+    const double target = hut->minX + 70;
+    if (c.groundOwner == hut->ownerID) {
+        c.targetX = target;
+        c.facing = target > c.pos.x ? 1 : -1;
+        c.enter(Activity::walk, 10);
+    } else {
+        startFloat(c, {target, hut->y}, Ride::dandelion);
+    }
+}
+
+void World::sweepDecide(Creature& c, MossTask& task, const Surface& on)
+{
+    const auto hut = nestHut(*this);
+    if (!hut || on.ownerID != hut->ownerID) {
+        c.mossTask.reset();
+        c.enter(Activity::idle, 0.4);
+        return;
+    }
+    if (task.acting) {
+        c.mossTask.reset();
+        c.carrying.reset();
+        const bool snow = roofSnow > porchLeaves;
+        porchLeaves = 0;
+        roofSnow = 0;
+        homeCare += 1;
+        homeEvents.push_back(HomeEvent::Swept{{hut->minX + 50, hut->y + 10}, c.id, snow});
+        c.enter(Activity::react, c.animationLength(Activity::react));
+        c.driftDown = isNight ? false : rng.halfOpen(0, 1) < 0.6;
+        return;
+    }
+    const double target = hut->minX + 70;
+    if (std::abs(c.pos.x - target) > 6 && clock - task.started < 25) {
+        c.targetX = target;
+        c.enter(Activity::walk, 10);
+        return;
+    }
+    task.acting = true;
+    c.mossTask = task;
+    c.carrying = "broom";
+    c.workPose = "crouch";
+    c.enter(Activity::work, 3);
+}
 
 namespace {
 // A pile of 0 to 1 as the picture's level 0 to 3.
@@ -43,28 +181,33 @@ std::int64_t World::snowLevel() const
     return pileLevel(roofSnow);
 }
 
-// seam(sky): no jar until the home's porch is known here.
 std::optional<Vec2> World::jarSpot() const
 {
-    return std::nullopt;
+    const auto porch = homePorch();
+    if (!porch)
+        return std::nullopt;
+    return Vec2{porch->maxX - 29, porch->y + 22};
 }
 
-// seam(sky): no hive until the seasons are built.
 bool World::hasHive() const
 {
-    return false;
+    return nestHut(*this) && houseStage() >= 2;
 }
 
-// seam(sky): no bees until the hive is built.
 bool World::beesOut() const
 {
-    return false;
+    if (!hasHive() || isNight)
+        return false;
+    const auto w = weather();
+    return !w || (!isWet(w->sky) && w->sky != Sky::snow);
 }
 
-// seam(sky): no hive until the seasons are built.
 std::optional<Vec2> World::hiveSpot() const
 {
-    return std::nullopt;
+    const auto hut = nestHut(*this);
+    if (!hut || houseStage() < 2)
+        return std::nullopt;
+    return Vec2{hut->minX - 6, hut->y + 40};
 }
 
 PatchPlot::Crop World::friendCrop(std::string_view friendName)
@@ -82,15 +225,22 @@ PatchPlot::Crop World::friendCrop(std::string_view friendName)
     }
 }
 
-// seam(sky): gifts are refused until the seed tin is built.
-bool World::receiveSeeds(PatchPlot::Crop, std::optional<std::int64_t>)
+bool World::receiveSeeds(PatchPlot::Crop crop, std::optional<std::int64_t> by)
 {
-    return false;
+    if (std::find(seedTin.begin(), seedTin.end(), crop) != seedTin.end())
+        return false;
+    seedTin.push_back(crop);
+    homeEvents.push_back(HomeEvent::SeedGift{by, std::string(rawValue(crop))});
+    if (std::any_of(vegPatch.begin(), vegPatch.end(), [](const PatchPlot& p) { return !p.crop; }))
+        nextPatchAt = std::min(nextPatchAt, clock + 20);
+    return true;
 }
 
-// seam(sky): no crop is offered until the seed tin is built.
 std::optional<PatchPlot::Crop> World::newFriendCrop() const
 {
+    for (const PatchPlot::Crop crop : PatchPlot::friendCrops)
+        if (std::find(seedTin.begin(), seedTin.end(), crop) == seedTin.end())
+            return crop;
     return std::nullopt;
 }
 
@@ -108,15 +258,15 @@ std::string World::seedTinSaved() const
 void World::setSeedTinSaved(const std::string& text)
 {
     // The home crops always lead the tin; the friends' crops follow in the
-    // stored order, repeats kept.
+    // stored order. The tin never holds a crop twice, so a repeat in the
+    // stored text is dropped rather than kept for ever.
     std::vector<PatchPlot::Crop> tin(PatchPlot::homeCrops.begin(), PatchPlot::homeCrops.end());
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = text.find(',', start);
         const std::size_t end = comma == std::string::npos ? text.size() : comma;
         if (const auto crop = parseCrop(std::string_view(text).substr(start, end - start)))
-            if (std::find(PatchPlot::homeCrops.begin(), PatchPlot::homeCrops.end(), *crop) ==
-                PatchPlot::homeCrops.end())
+            if (std::find(tin.begin(), tin.end(), *crop) == tin.end())
                 tin.push_back(*crop);
         if (comma == std::string::npos)
             break;

@@ -21,11 +21,11 @@ struct Dispatch : ::testing::Test {
 // Every path whose family is not built yet.
 const std::vector<std::string> unbuiltPaths{
     "focus", "hide", "show", "unfocus", "chat/state", "chat/send", "chat/key", "chat/nick", "chat/me",
-    "chat/forget", "phone/pair", "phone/send", "event", "demo", "season", "night", "gif", "timelapse", "recap",
-    "forest", "card", "kite", "postcard", "patch", "porch", "jar", "seeds", "morningcard", "lanterns", "bird",
+    "chat/forget", "phone/pair", "phone/send", "gif", "timelapse", "recap",
+    "forest", "card", "postcard", "patch", "porch", "jar", "seeds", "morningcard", "lanterns", "bird",
     "family", "home", "nudge", "pantry", "ask", "link", "unlink",
-    "critters", "dock", "fireflies", "quest", "weather", "garden",
-    "cross", "expedition", "chest", "wrapped", "plant", "compact", "notch", "village-page", "snapshot",
+    "quest", "garden",
+    "cross", "expedition", "chest", "wrapped", "plant", "notch", "village-page", "snapshot",
     "merchant", "ferry", "grove/feed", "wish"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)

@@ -86,4 +86,49 @@ struct FakeControlHost : ControlHost {
         trail.push_back("bubble");
     }
     void setMeetingTitle(const std::string& title) override { meetingTitles.push_back(title); }
+
+    // Sky previews: the month and night the calendar and the clock would
+    // give, applied at once as the housekeeping would.
+    std::int64_t calendarMonth = 3;
+    bool clockNight = false;
+    std::vector<std::optional<std::int64_t>> seasonOverrides;
+    std::vector<std::optional<bool>> nightOverrides;
+    std::vector<bool> compactPreviews;
+    std::optional<Rect> demoRegion;
+    struct DemoCall {
+        double seconds;
+        std::optional<std::int64_t> pid;
+    };
+    std::vector<DemoCall> demoCalls;
+    std::vector<std::string> cityLookups;
+    std::string place;
+    void overrideSeason(std::optional<std::int64_t> month) override
+    {
+        seasonOverrides.push_back(month);
+        model.month = month.value_or(calendarMonth);
+        trail.push_back("season");
+    }
+    void overrideNight(std::optional<bool> night) override
+    {
+        nightOverrides.push_back(night);
+        model.isNight = night.value_or(clockNight);
+        trail.push_back("night");
+    }
+    void previewCompact(bool on) override
+    {
+        compactPreviews.push_back(on);
+        model.setCompact(on);
+        trail.push_back("compact");
+    }
+    std::optional<Rect> startDemo(double seconds, std::optional<std::int64_t> pid) override
+    {
+        demoCalls.push_back({seconds, pid});
+        return demoRegion;
+    }
+    bool lookUpWeatherCity(const std::string& city) override
+    {
+        cityLookups.push_back(city);
+        return true;
+    }
+    std::string weatherPlace() override { return place; }
 };

@@ -137,6 +137,16 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
         "POST /claude HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
     EXPECT_EQ(claude.rfind("HTTP/1.1 400", 0), 0u) << claude;
     EXPECT_NE(claude.find("event must be start"), std::string::npos) << claude;
+    // The sky commands answer from the running program too.
+    const std::string hail = askControl(
+        "POST /weather?sky=hail HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(hail.rfind("HTTP/1.1 400", 0), 0u) << hail;
+    EXPECT_NE(hail.find(R"({"ok":false,"error":"sky is one of clear, cloudy, fog, drizzle, rain, storm, snow, wind, live"})"),
+              std::string::npos)
+        << hail;
+    const std::string fall = askControl(
+        "POST /season?name=Fall HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_NE(fall.find(R"({"ok":true,"month":10})"), std::string::npos) << fall;
 
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");

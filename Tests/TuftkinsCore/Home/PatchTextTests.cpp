@@ -72,8 +72,8 @@ TEST(SeedTinText, HomeCropsLeadAndFriendsFollowInOrder)
 {
     World world(1);
     world.setSeedTinSaved("tomato,carrot,,tomato");
-    EXPECT_EQ(world.seedTin, (std::vector<Crop>{Crop::carrot, Crop::radish, Crop::peas, Crop::tomato, Crop::tomato}));
-    EXPECT_EQ(world.seedTinSaved(), "carrot,radish,peas,tomato,tomato");
+    EXPECT_EQ(world.seedTin, (std::vector<Crop>{Crop::carrot, Crop::radish, Crop::peas, Crop::tomato}));
+    EXPECT_EQ(world.seedTinSaved(), "carrot,radish,peas,tomato");
 
     world.setSeedTinSaved("");
     EXPECT_EQ(world.seedTin, (std::vector<Crop>{Crop::carrot, Crop::radish, Crop::peas}));

@@ -98,7 +98,7 @@ TEST(MossErrandDispatch, KindsWhoseFeatureDoesNothingYetEndTheCommonWay)
 {
     ErrandDesk desk;
     Creature& c = desk.onTop(500);
-    c.mossTask = desk.errand(MossTask::Kind::Critter{4});
+    c.mossTask = desk.errand(MossTask::Kind::QuestNag{});
     c.carrying = "acorn";
     desk.decide(c);
     EXPECT_FALSE(c.mossTask);
