@@ -116,7 +116,7 @@ void AppDelegate::restoreWorld()
     Defaults& d = host_.defaults;
     const auto log = host_.log;
 
-    const auto grove = Records::read<Grove>(d, groveKey, Records::decodeGrove, log);
+    const auto grove = Records::readGrove(d, groveKey, log);
     world.loadGrove(std::make_shared<Grove>(grove.value_or(Grove{})));
 
     // Values with a range in the model are kept inside it.
@@ -480,6 +480,8 @@ void AppDelegate::housekeeping(double)
         saveGrove();
         services.bonds->save();
     }
+    const double local = std::fmod(world.wallClock + world.utcOffset, 86400.0);
+    world.checkLanternFestival(static_cast<std::int64_t>((local < 0 ? local + 86400 : local) / 3600));
 }
 
 void AppDelegate::updateTyping()

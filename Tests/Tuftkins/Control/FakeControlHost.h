@@ -44,6 +44,12 @@ struct FakeControlHost : ControlHost {
         stored[key] = value;
         trail.push_back("store " + key);
     }
+    int groveSaves = 0;
+    void saveGrove() override
+    {
+        ++groveSaves;
+        trail.push_back("save grove");
+    }
     ControlReply claudeBuddy(const ControlQuery& query) override
     {
         buddyCalls.push_back(query);
