@@ -104,6 +104,13 @@ ControlReply grove(ControlHost& host, std::string_view path, const ControlQuery&
     }
     if (path == "ask")
         return askCreatures(host, query);
+    if (path == "family") {
+        const std::vector<std::string> members =
+            host.familyMembers(ControlParams::decodedText(query, "name").value_or(""));
+        if (members.empty())
+            return failure(404, "no family by that name");
+        return {200, R"({"ok":true,"added":)" + std::to_string(host.addAll(members)) + "}"};
+    }
     return notBuilt();
 }
 

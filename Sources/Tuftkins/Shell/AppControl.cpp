@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace {
 
 // The companion and the agent's tool server come with their own features;
@@ -54,6 +56,34 @@ double AppControl::wallClock() { return app_.clocks().wall(); }
 void AppControl::storeNumber(const std::string& key, double value) { app_.defaults().set(key, value); }
 
 void AppControl::saveGrove() { app_.saveGrove(); }
+
+std::vector<std::string> AppControl::familyMembers(const std::string& family)
+{
+    std::vector<std::string> ids;
+    for (const auto& [id, loaded] : app_.species)  // a map: ids come sorted
+        if (loaded.info.family == family)
+            ids.push_back(id);
+    return ids;
+}
+
+std::int64_t AppControl::addAll(const std::vector<std::string>& speciesIDs)
+{
+    std::int64_t added = 0;
+    for (const std::string& id : speciesIDs) {
+        const auto loaded = app_.species.find(id);
+        if (loaded == app_.species.end())
+            continue;
+        const bool out = std::any_of(app_.world.creatures.begin(), app_.world.creatures.end(),
+                                     [&](const auto& c) { return c->species.id == id; });
+        if (out)
+            continue;
+        app_.world.spawn(loaded->second.info, std::nullopt);
+        ++added;
+    }
+    if (added > 0)
+        app_.saveRoster();
+    return added;
+}
 
 ControlReply AppControl::claudeBuddy(const ControlQuery&) { return notAvailableYet(); }
 

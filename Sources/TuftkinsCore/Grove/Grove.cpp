@@ -347,10 +347,11 @@ void World::updateGrove(double dt)
         if (c.job || c.activity == Activity::airborne || c.activity == Activity::dragged ||
             c.activity == Activity::fly || c.activity == Activity::float_)
             continue;
-        if (!supportingSurface(c))
-            continue;
         if (std::abs(c.pos.y - floor->y) > 4 || c.activity != Activity::walk || !(std::abs(c.pos.x - bx) < 0.55 * w) ||
             !(clock - c.lastSnap > 25))
+            continue;
+        // Looked up last: it gathers every surface.
+        if (!supportingSurface(c))
             continue;
         c.lastSnap = clock;
         groveEvents.push_back(GroveEvent::Chomp{*snap});

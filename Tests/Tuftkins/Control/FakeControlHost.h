@@ -50,6 +50,19 @@ struct FakeControlHost : ControlHost {
         ++groveSaves;
         trail.push_back("save grove");
     }
+    std::map<std::string, std::vector<std::string>> families;
+    std::vector<std::vector<std::string>> added;
+    std::int64_t addReply = 0;
+    std::vector<std::string> familyMembers(const std::string& family) override
+    {
+        const auto it = families.find(family);
+        return it == families.end() ? std::vector<std::string>{} : it->second;
+    }
+    std::int64_t addAll(const std::vector<std::string>& speciesIDs) override
+    {
+        added.push_back(speciesIDs);
+        return addReply;
+    }
     ControlReply claudeBuddy(const ControlQuery& query) override
     {
         buddyCalls.push_back(query);

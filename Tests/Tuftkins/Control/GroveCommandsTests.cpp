@@ -75,3 +75,14 @@ TEST_F(GroveCommand, AskListsIdeasAndRefusesUnknownOnes)
     EXPECT_EQ(post("ask", {{"idea", "wakeUp"}}),
               (ControlReply{409, R"({"ok":false,"error":"nobody can do that from where they are right now"})"}));
 }
+
+TEST_F(GroveCommand, FamilyBringsOutItsMembersByExactName)
+{
+    host.families["Moss folk"] = {"dandelet", "mossling"};
+    host.addReply = 0;  // all out already
+    EXPECT_EQ(post("family", {{"name", "Moss+folk"}}), (ControlReply{200, R"({"ok":true,"added":0})"}));
+    EXPECT_EQ(host.added, (std::vector<std::vector<std::string>>{{"dandelet", "mossling"}}));
+    for (const ControlQuery& q : {ControlQuery{{"name", "moss folk"}}, ControlQuery{}})
+        EXPECT_EQ(post("family", q), (ControlReply{404, R"({"ok":false,"error":"no family by that name"})"}));
+    EXPECT_EQ(host.added.size(), 1u);
+}

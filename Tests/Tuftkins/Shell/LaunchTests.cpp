@@ -130,6 +130,20 @@ TEST(Launch, WithoutSpeciesNothingStarts)
     EXPECT_EQ(informative.back(), '.');
 }
 
+TEST(Roster, AFamilyComesOutOnceAndJoinsTheRoster)
+{
+    Desk desk;
+    desk.loaded.at("mossling").info.family = "moss";
+    desk.loaded.at("dandelet").info.family = "moss";
+    desk.arguments = {"--spawn", "dandelet"};
+    auto app = desk.launch();
+    EXPECT_EQ(app->control.handleControl("POST", "family", {{"name", "moss"}}),
+              (ControlReply{200, R"({"ok":true,"added":1})"}));
+    EXPECT_EQ(rosterOf(app->world), (std::vector<std::string>{"dandelet", "mossling"}));
+    EXPECT_EQ(*desk.defaults.find("roster"), (json{"dandelet", "mossling"}));
+    EXPECT_EQ(app->control.handleControl("POST", "family", {{"name", "moss"}}).body, R"({"ok":true,"added":0})");
+}
+
 TEST(Roster, TheStoredRosterComesBackLessTheCreaturesAwayByCount)
 {
     Desk desk;
