@@ -54,6 +54,10 @@ public:
     virtual std::vector<std::string> familyMembers(const std::string& family) = 0;
     // Brings out every listed species that is not out yet; how many came.
     virtual std::int64_t addAll(const std::vector<std::string>& speciesIDs) = 0;
+    // A shooting star: one more wish for the grove and a bubble.
+    virtual void wishOnAStar() = 0;
+    // Every creature out waves goodbye and is taken off a moment later; how many.
+    virtual std::int64_t sendAllHome() = 0;
 
     // The coding-agent companion's answer to one hook event; the companion
     // is created on first use.

@@ -104,6 +104,12 @@ ControlReply grove(ControlHost& host, std::string_view path, const ControlQuery&
     }
     if (path == "ask")
         return askCreatures(host, query);
+    if (path == "wish") {
+        host.wishOnAStar();
+        return {200, R"({"ok":true,"wish":"granted"})"};
+    }
+    if (path == "home")
+        return {200, R"({"ok":true,"sent":)" + std::to_string(host.sendAllHome()) + "}"};
     if (path == "family") {
         const std::vector<std::string> members =
             host.familyMembers(ControlParams::decodedText(query, "name").value_or(""));

@@ -85,6 +85,10 @@ std::int64_t AppControl::addAll(const std::vector<std::string>& speciesIDs)
     return added;
 }
 
+void AppControl::wishOnAStar() { app_.wishOnAStar(); }
+
+std::int64_t AppControl::sendAllHome() { return app_.sendAllHome(); }
+
 ControlReply AppControl::claudeBuddy(const ControlQuery&) { return notAvailableYet(); }
 
 ControlReply AppControl::handleMCP(const ControlQuery&) { return notAvailableYet(); }

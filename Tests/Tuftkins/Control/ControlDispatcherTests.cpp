@@ -23,10 +23,10 @@ const std::vector<std::string> unbuiltPaths{
     "focus", "hide", "show", "unfocus", "chat/state", "chat/send", "chat/key", "chat/nick", "chat/me",
     "chat/forget", "phone/pair", "phone/send", "event", "demo", "season", "night", "gif", "timelapse", "recap",
     "forest", "card", "kite", "postcard", "patch", "porch", "jar", "seeds", "morningcard", "lanterns", "bird",
-    "home", "nudge", "pantry", "link", "unlink", "moss", "picnic", "blanket",
+    "nudge", "pantry", "link", "unlink", "moss", "picnic", "blanket",
     "friendseed", "stretch", "critters", "dock", "fireflies", "quest", "sprout", "weather", "garden",
     "cross", "expedition", "chest", "wrapped", "compact", "notch", "village-page", "snapshot",
-    "ferry", "wish"};
+    "ferry"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)
 {

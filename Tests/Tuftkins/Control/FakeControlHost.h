@@ -63,6 +63,10 @@ struct FakeControlHost : ControlHost {
         added.push_back(speciesIDs);
         return addReply;
     }
+    int wishes = 0;
+    void wishOnAStar() override { ++wishes; }
+    std::int64_t sendReply = 0;
+    std::int64_t sendAllHome() override { return sendReply; }
     ControlReply claudeBuddy(const ControlQuery& query) override
     {
         buddyCalls.push_back(query);

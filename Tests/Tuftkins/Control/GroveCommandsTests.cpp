@@ -86,3 +86,12 @@ TEST_F(GroveCommand, FamilyBringsOutItsMembersByExactName)
         EXPECT_EQ(post("family", q), (ControlReply{404, R"({"ok":false,"error":"no family by that name"})"}));
     EXPECT_EQ(host.added.size(), 1u);
 }
+
+TEST_F(GroveCommand, WishAndHomeReportWhatTheApplicationDid)
+{
+    EXPECT_EQ(post("wish"), (ControlReply{200, R"({"ok":true,"wish":"granted"})"}));
+    EXPECT_EQ(host.wishes, 1);
+    EXPECT_EQ(post("home"), (ControlReply{200, R"({"ok":true,"sent":0})"}));
+    host.sendReply = 3;
+    EXPECT_EQ(post("home"), (ControlReply{200, R"({"ok":true,"sent":3})"}));
+}

@@ -144,6 +144,31 @@ TEST(Roster, AFamilyComesOutOnceAndJoinsTheRoster)
     EXPECT_EQ(app->control.handleControl("POST", "family", {{"name", "moss"}}).body, R"({"ok":true,"added":0})");
 }
 
+TEST(Roster, EveryoneSentHomeWavesAndIsGoneAMomentLater)
+{
+    Desk desk;
+    auto app = desk.launch();
+    ASSERT_EQ(app->world.creatures.size(), 3u);
+    EXPECT_EQ(app->control.handleControl("POST", "home", {}).body, R"({"ok":true,"sent":3})");
+    desk.clocks.advance(1);
+    app->tick();
+    EXPECT_EQ(app->world.creatures.size(), 3u);  // still waving
+    desk.clocks.advance(1);
+    app->tick();
+    EXPECT_TRUE(app->world.creatures.empty());
+    EXPECT_EQ(*desk.defaults.find("roster"), json::array());
+    EXPECT_EQ(app->control.handleControl("POST", "home", {}).body, R"({"ok":true,"sent":0})");
+}
+
+TEST(Roster, AWishOnAStarIsKeptForTheGroveUpToThree)
+{
+    Desk desk;
+    auto app = desk.launch();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(app->control.handleControl("POST", "wish", {}).status, 200);
+    EXPECT_EQ(app->world.wishes, 3);
+}
+
 TEST(Roster, TheStoredRosterComesBackLessTheCreaturesAwayByCount)
 {
     Desk desk;
