@@ -58,6 +58,8 @@ public:
     virtual void wishOnAStar() = 0;
     // Every creature out waves goodbye and is taken off a moment later; how many.
     virtual std::int64_t sendAllHome() = 0;
+    // Hands the World's wildlife and home events to the overlay now.
+    virtual void showEcoEvents() = 0;
 
     // The coding-agent companion's answer to one hook event; the companion
     // is created on first use.

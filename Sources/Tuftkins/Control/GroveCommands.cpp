@@ -81,6 +81,8 @@ ControlReply askCreatures(ControlHost& host, const ControlQuery& query)
             continue;
         if (!world.ask(*c, *idea))
             break;
+        // A snack or other effect shows at once.
+        host.showEcoEvents();
         host.schedule(60);
         return {200, R"({"ok":true,"tuftkin":)" + ControlJson::quoted(c->species.id) + "}"};
     }

@@ -42,6 +42,7 @@ public:
     std::int64_t addAll(const std::vector<std::string>& speciesIDs) override;
     void wishOnAStar() override;
     std::int64_t sendAllHome() override;
+    void showEcoEvents() override;
     ControlReply claudeBuddy(const ControlQuery& query) override;
     ControlReply handleMCP(const ControlQuery& query) override;
     std::optional<std::string> cleanSpeech(const std::string& text) override;

@@ -63,6 +63,7 @@ struct FakeControlHost : ControlHost {
         added.push_back(speciesIDs);
         return addReply;
     }
+    void showEcoEvents() override { trail.push_back("eco"); }
     int wishes = 0;
     void wishOnAStar() override { ++wishes; }
     std::int64_t sendReply = 0;
