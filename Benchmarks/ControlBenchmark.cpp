@@ -21,6 +21,12 @@ struct BenchHost : ControlHost {
     void schedule(double) override {}
     double wallClock() override { return 0; }
     void storeNumber(const std::string&, double) override {}
+    void saveGrove() override {}
+    std::vector<std::string> familyMembers(const std::string&) override { return {}; }
+    std::int64_t addAll(const std::vector<std::string>&) override { return 0; }
+    void wishOnAStar() override {}
+    std::int64_t sendAllHome() override { return 0; }
+    void showEcoEvents() override {}
     ControlReply claudeBuddy(const ControlQuery&) override { return {200, "{}"}; }
     ControlReply handleMCP(const ControlQuery&) override { return {200, "{}"}; }
     std::optional<std::string> cleanSpeech(const std::string& text) override { return text; }

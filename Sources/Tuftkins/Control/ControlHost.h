@@ -50,6 +50,18 @@ public:
     virtual void storeNumber(const std::string& key, double value) = 0;
     // Writes the moss and home record now.
     virtual void saveMoss() = 0;
+    // Writes the World's grove to the user's settings now.
+    virtual void saveGrove() = 0;
+    // The ids of the loaded species of that family (exact match), sorted.
+    virtual std::vector<std::string> familyMembers(const std::string& family) = 0;
+    // Brings out every listed species that is not out yet; how many came.
+    virtual std::int64_t addAll(const std::vector<std::string>& speciesIDs) = 0;
+    // A shooting star: one more wish for the grove and a bubble.
+    virtual void wishOnAStar() = 0;
+    // Every creature out waves goodbye and is taken off a moment later; how many.
+    virtual std::int64_t sendAllHome() = 0;
+    // Hands the World's wildlife and home events to the overlay now.
+    virtual void showEcoEvents() = 0;
 
     // The coding-agent companion's answer to one hook event; the companion
     // is created on first use.

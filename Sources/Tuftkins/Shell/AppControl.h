@@ -44,6 +44,12 @@ public:
     double wallClock() override;
     void storeNumber(const std::string& key, double value) override;
     void saveMoss() override;
+    void saveGrove() override;
+    std::vector<std::string> familyMembers(const std::string& family) override;
+    std::int64_t addAll(const std::vector<std::string>& speciesIDs) override;
+    void wishOnAStar() override;
+    std::int64_t sendAllHome() override;
+    void showEcoEvents() override;
     ControlReply claudeBuddy(const ControlQuery& query) override;
     ControlReply handleMCP(const ControlQuery& query) override;
     std::optional<std::string> cleanSpeech(const std::string& text) override;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <unistd.h>
 #include <set>
 
@@ -124,7 +125,7 @@ void AppDelegate::restoreWorld()
     Defaults& d = host_.defaults;
     const auto log = host_.log;
 
-    const auto grove = Records::read<Grove>(d, groveKey, Records::decodeGrove, log);
+    const auto grove = Records::readGrove(d, groveKey, log);
     world.loadGrove(std::make_shared<Grove>(grove.value_or(Grove{})));
 
     // Values with a range in the model are kept inside it.
@@ -214,6 +215,7 @@ void AppDelegate::tick()
         housekeeping(now - lastHousekeeping);
         lastHousekeeping = now;
     }
+    takeLeave(now);
 
     if (paused || presence.hidden) {
         if (presence.hidden)
@@ -502,6 +504,8 @@ void AppDelegate::housekeeping(double elapsed)
     const double offset = host_.clocks.utcOffset(wall);
     world.month = SkyClock::month(seasonOverride, wall, offset);
     world.isNight = SkyClock::night(nightOverride, wall, offset);
+    const double local = std::fmod(std::fmod(wall + offset, 86400) + 86400, 86400);
+    world.checkLanternFestival(static_cast<std::int64_t>(local / 3600));
 }
 
 void AppDelegate::recordBlooms()
@@ -642,6 +646,53 @@ void AppDelegate::restoreRoster()
     for (const auto& id : ids)
         world.spawn(species.at(id).info, std::nullopt);
     saveRoster();
+}
+
+void AppDelegate::wishOnAStar()
+{
+    world.wishes = std::min<std::int64_t>(world.wishes + 1, 3);
+    std::vector<std::int64_t> grounded;
+    for (const auto& c : world.creatures)
+        if (c->isGrounded())
+            grounded.push_back(c->id);
+    if (!grounded.empty() && overlay) {
+        // An application draw, kept off the world's generator.
+        std::random_device pick;
+        const std::int64_t id = grounded[std::uniform_int_distribution<std::size_t>(0, grounded.size() - 1)(pick)];
+        overlay->showBubble("A shooting star! Make a wish \u2728", id, 4);
+    }
+    schedule(60);
+    services.menu->rebuildMenu();
+}
+
+std::int64_t AppDelegate::sendAllHome()
+{
+    std::vector<std::int64_t> ids;
+    for (const auto& c : world.creatures)
+        ids.push_back(c->id);
+    if (ids.empty())
+        return 0;
+    for (std::int64_t id : ids)
+        world.sayGoodbye(id);
+    schedule(60);
+    goodbyes.push_back({host_.clocks.media() + 1.8, ids});
+    return static_cast<std::int64_t>(ids.size());
+}
+
+void AppDelegate::takeLeave(double now)
+{
+    if (goodbyes.empty() || goodbyes.front().at > now)
+        return;
+    while (!goodbyes.empty() && goodbyes.front().at <= now) {
+        for (std::int64_t id : goodbyes.front().ids)
+            if (world.creature(id))
+                world.remove(id);
+        goodbyes.erase(goodbyes.begin());
+    }
+    if (overlay)
+        overlay->render();
+    saveRoster();
+    services.menu->rebuildMenu();
 }
 
 void AppDelegate::saveRoster()

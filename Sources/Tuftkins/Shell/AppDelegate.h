@@ -138,6 +138,18 @@ public:
     void restoreRoster();
     void saveRoster();
 
+    // ---- The troupe ----
+    void wishOnAStar();
+    // Every creature out waves; they are taken off 1.8 s later. How many.
+    std::int64_t sendAllHome();
+    // Takes off the creatures whose goodbye wave is over.
+    void takeLeave(double now);
+    struct Goodbye {
+        double at;  // media clock
+        std::vector<std::int64_t> ids;
+    };
+    std::vector<Goodbye> goodbyes;
+
     bool soundsAllowed() const;
     // Timed spectacles are allowed: "events.epic" is on unless it holds false.
     bool epicEvents() const;

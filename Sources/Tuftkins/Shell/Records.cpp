@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using nlohmann::json;
 
@@ -95,19 +96,39 @@ json Records::encodeGrove(const Grove& g)
     return out;
 }
 
-std::optional<Grove> Records::decodeGrove(const json& j)
+std::optional<Records::GroveRead> Records::decodeGroveRecord(const json& j)
 {
+    // A plant or house that does not read (a missing member, or a kind from
+    // a newer version) is dropped on its own; a top-level member of the
+    // wrong type still makes the whole record unreadable.
     try {
         object(j);
-        Grove g;
-        if (const json* v = optional(j, "plants"))
-            for (const json& p : array(*v))
-                g.plants.push_back(decodePlant(p));
+        GroveRead read;
+        Grove& g = read.grove;
+        // Stored plant index -> index after dropping, for the featured plant.
+        std::vector<std::optional<std::int64_t>> plantIndex;
+        if (const json* v = optional(j, "plants")) {
+            for (const json& p : array(*v)) {
+                try {
+                    g.plants.push_back(decodePlant(p));
+                    plantIndex.emplace_back(static_cast<std::int64_t>(g.plants.size()) - 1);
+                } catch (const Reject&) {
+                    plantIndex.emplace_back(std::nullopt);
+                    ++read.skipped;
+                }
+            }
+        }
         if (const json* v = optional(j, "tasks"))
             g.tasks = integer(*v);
-        if (const json* v = optional(j, "village"))
-            for (const json& h : array(*v))
-                g.village.push_back(decodeHouse(h));
+        if (const json* v = optional(j, "village")) {
+            for (const json& h : array(*v)) {
+                try {
+                    g.village.push_back(decodeHouse(h));
+                } catch (const Reject&) {
+                    ++read.skipped;
+                }
+            }
+        }
         if (const json* v = optional(j, "digCharges"))
             g.digCharges = integer(*v);
         if (const json* v = optional(j, "gems")) {
@@ -124,16 +145,49 @@ std::optional<Grove> Records::decodeGrove(const json& j)
         if (const json* v = optional(j, "featured")) {
             const std::int64_t f = integer(*v);
             // -1 means corner mode with nothing shown; any other index must
-            // name a plant, since the grove indexes its plants with it.
-            if (f == -1 || (f >= 0 && f < static_cast<std::int64_t>(g.plants.size())))
-                g.featured = f;
+            // name a stored plant, since the grove indexes its plants with it.
+            // A featured plant that was dropped leaves the corner empty.
+            if (f == -1)
+                g.featured = -1;
+            else if (f >= 0 && f < static_cast<std::int64_t>(plantIndex.size()))
+                g.featured = plantIndex[static_cast<std::size_t>(f)].value_or(-1);
         }
         if (const json* v = optional(j, "nextCornerChange"))
             g.nextCornerChange = number(*v);
-        return g;
+        return read;
     } catch (const Reject&) {
         return std::nullopt;
     }
+}
+
+std::optional<Grove> Records::decodeGrove(const json& j)
+{
+    auto read = decodeGroveRecord(j);
+    if (!read)
+        return std::nullopt;
+    return std::move(read->grove);
+}
+
+std::optional<Grove> Records::readGrove(Defaults& defaults, const std::string& key,
+                                        const std::function<void(const std::string&)>& log)
+{
+    const json* raw = defaults.find(key);
+    if (!raw)
+        return std::nullopt;
+    const auto read = decodeGroveRecord(*raw);
+    if (!read) {
+        keepUnreadable(defaults, key, *raw, log);
+        return std::nullopt;
+    }
+    if (read->skipped > 0) {
+        // The next save writes only what read: keep the whole stored value
+        // first, so the dropped plants and houses are not lost for good.
+        keepUnreadable(defaults, key, *raw, nullptr);
+        if (log)
+            log("Tuftkins: stored " + key + " had " + std::to_string(read->skipped) +
+                " unreadable plant(s) or house(s); dropped them and kept the stored value as " + key + ".bad");
+    }
+    return read->grove;
 }
 
 json Records::encodeBonsaiBook(const BonsaiBook& book) { return ::encodeBonsaiBook(book); }

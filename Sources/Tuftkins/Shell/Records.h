@@ -19,10 +19,22 @@ namespace Records {
 // Absent members are left out; numbers that are not finite throw
 // nlohmann::json::exception (the caller then keeps the stored value).
 nlohmann::json encodeGrove(const Grove& grove);
-// Every member is optional; one present with a wrong type, or a plant or
-// house missing a required member, makes the whole record unreadable.
-// A featured index that names no plant is dropped.
+// Every member is optional; one present with a wrong type makes the whole
+// record unreadable. A plant or house that does not read is dropped alone.
+// A featured index that names no stored plant is dropped; one whose plant
+// was dropped leaves the corner empty (-1).
+struct GroveRead {
+    Grove grove;
+    std::int64_t skipped = 0;  // plants and houses dropped
+};
+std::optional<GroveRead> decodeGroveRecord(const nlohmann::json& j);
 std::optional<Grove> decodeGrove(const nlohmann::json& j);
+// Reads the grove under `key`: nothing when absent or when the value is not
+// a grove at all (then it is kept under "<key>.bad" and logged). When any
+// plant or house is dropped, the whole stored value is kept under
+// "<key>.bad" before the next save can overwrite it, and one line is logged.
+std::optional<Grove> readGrove(Defaults& defaults, const std::string& key,
+                               const std::function<void(const std::string&)>& log);
 
 nlohmann::json encodeBonsaiBook(const BonsaiBook& book);
 // Reads the book under `key` tree by tree: nothing when absent or when the

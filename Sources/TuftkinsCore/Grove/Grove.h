@@ -2,6 +2,8 @@
 // The grove on the first screen's floor: its plants, the village houses beside
 // them, the ledges they offer, a creature's errand there and the grove events.
 
+#include "Engine/Geometry.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -31,6 +33,8 @@ std::string_view power(GroveKind kind);
 double cost(GroveKind kind);
 // The short-lived corner plants, used up by one visit.
 bool isBrief(GroveKind kind);
+// The mine and the item houses are not plain houses; every other biome is.
+bool isPlainHouse(std::string_view biome);
 
 struct GrovePlant {
     // Sparks for levels 2 to 5, before the kind's cost.
@@ -44,6 +48,12 @@ struct GrovePlant {
     std::int64_t berries = 0;
     std::int64_t lastWishDay = -1;  // no real day has this number
     bool golden = false;
+
+    // 1 to 5: one more than the thresholds (times the kind's cost) reached.
+    std::int64_t level() const;
+    // How far the plant is from its level to the next, 0 to 1; 1 at level 5.
+    double levelProgress() const;
+    double scale() const { return scaleByLevel[static_cast<std::size_t>(level())]; }
 
     bool operator==(const GrovePlant&) const = default;
 };
@@ -63,6 +73,17 @@ struct House {
     std::optional<double> roofHalfW;   // absent: 0.3 * w
 
     bool operator==(const House&) const = default;
+};
+
+// A walkable ledge of a plant or a village roof.
+struct GroveLedge {
+    std::int64_t plot = 0;  // plant index, or -1 - k for the roof of house k
+    double y = 0;
+    double minX = 0;
+    double maxX = 0;
+    bool bouncy = false;
+
+    bool operator==(const GroveLedge&) const = default;
 };
 
 // Held by the World as a shared object and replaced only by loading.
@@ -92,18 +113,25 @@ struct Grove {
     // Index of the first plant of that kind.
     std::optional<std::int64_t> plant(GroveKind kind) const;
 
+    // How many plots the task count has opened, and the count that opens the
+    // next one (absent when all are open).
+    std::int64_t unlockedPlots() const;
+    std::optional<std::int64_t> nextUnlock() const;
+    // Plants the plots that the task count opened; the new plants' indices.
+    std::vector<std::int64_t> fillPlots();
+
+    // Layout on a floor (the first screen's frame). Every index must name a
+    // plant. A featured plant (corner mode) is drawn small in the corner.
+    Vec2 size(std::int64_t i) const;
+    // The middle of the plant's foot.
+    Vec2 base(std::int64_t i, const Rect& floor) const;
+    // How far a plant's bracket reaches out from the screen edge; absent for
+    // plants without one.
+    std::optional<double> bracketReach(std::int64_t i) const;
+    // Every walkable ledge of the shown plants and, with `roofs`, the village roofs.
+    std::vector<GroveLedge> ledges(const Rect& floor, bool roofs) const;
+
     bool operator==(const Grove&) const = default;
-};
-
-// A walkable ledge of a plant or a village roof.
-struct GroveLedge {
-    std::int64_t plot = 0;  // plant index, or -1 - k for the roof of house k
-    double y = 0;
-    double minX = 0;
-    double maxX = 0;
-    bool bouncy = false;
-
-    bool operator==(const GroveLedge&) const = default;
 };
 
 // What a plant visit started for a creature becomes.

@@ -3,6 +3,7 @@
 #include "Engine/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -109,26 +110,157 @@ std::optional<VillageItem> World::nextPurchase() const
     return std::nullopt;
 }
 
-// seam(grove): the merchant does not travel until its visit is built.
 bool World::callMerchant()
 {
-    return false;
+    const std::optional<Rect> floor = groveFloor();
+    if (merchant || !floor)
+        return false;
+    Merchant m;
+    // The side changes every seven seconds of world time.
+    if ((static_cast<std::int64_t>(clock) / 7) % 2 == 1) {
+        m.x = floor->x + floor->w + 60;
+        m.facing = -1;
+        m.target = floor->x + 0.7 * floor->w;
+    } else {
+        m.x = floor->x - 60;
+        m.facing = 1;
+        m.target = floor->x + 0.3 * floor->w;
+    }
+    merchant = m;
+    merchantEvents.push_back(MerchantEvent::Arrived{});
+    return true;
 }
 
-// seam(grove): nothing to do until the merchant's visit is built.
-void World::updateMerchant(double) {}
+void World::updateMerchant(double dt)
+{
+    if (!merchant) {
+        if (!nextMerchantAt) {
+            nextMerchantAt = clock + 1500;
+            return;
+        }
+        // A due visit waits while the user is away or busy, and nothing comes
+        // while there is nothing to buy.
+        if (clock > *nextMerchantAt && nextPurchase() && eventsAllowed && !calm && userActive && villageOn &&
+            !compact()) {
+            nextMerchantAt = clock + 1500;
+            callMerchant();
+        }
+    }
+    const std::optional<Rect> floor = groveFloor();
+    if (!merchant || !floor)
+        return;
+    Merchant& m = *merchant;
+    const auto approach = [&](double speed) {
+        const double step = std::min(speed * dt, std::abs(m.target - m.x));
+        m.x += m.target > m.x ? step : -step;
+    };
 
-// seam(grove): nothing is sold until the merchant's visit is built.
-void World::buy(VillageItem) {}
+    switch (m.phase) {
+    case Merchant::Phase::arriving:
+        if (std::abs(m.target - m.x) >= 2) {
+            approach(46);
+            break;
+        }
+        m.until = clock + 35;
+        m.phase = Merchant::Phase::trading;
+        for (const auto& cp : creatures) {
+            Creature& c = *cp;
+            if (c.job || c.play || c.groveTask || c.activity == Activity::airborne ||
+                c.activity == Activity::dragged || c.activity == Activity::fly || c.activity == Activity::float_)
+                continue;
+            if (std::abs(c.pos.y - floor->y) > 4 || !(std::abs(c.pos.x - m.x) < 500) || !supportingSurface(c))
+                continue;
+            c.facing = c.pos.x < m.x ? 1 : -1;
+            // Stops short of the cart.
+            c.enter(Activity::walk, std::abs(m.x - c.pos.x) / std::max(c.species.walkSpeed, 1.0) * 0.7);
+        }
+        break;
+    case Merchant::Phase::trading:
+        if (!m.sold && clock > m.until - 25) {
+            const std::optional<VillageItem> item = nextPurchase();
+            if (item)
+                buy(*item);
+            m.sold = item;
+        }
+        if (clock > m.until) {
+            const bool leftSide = m.x < floor->x + floor->w / 2;
+            m.facing = leftSide ? -1 : 1;
+            m.target = leftSide ? floor->x - 80 : floor->x + floor->w + 80;
+            m.phase = Merchant::Phase::leaving;
+        }
+        break;
+    case Merchant::Phase::leaving:
+        if (std::abs(m.target - m.x) < 2) {
+            merchant.reset();
+            merchantEvents.push_back(MerchantEvent::Left{});
+            return;
+        }
+        approach(52);
+        break;
+    }
+}
 
-// seam(grove): the village offers nothing until its amenities are built.
-void World::villageChoices(Creature&, const Brain::Add&) {}
+void World::buy(VillageItem item)
+{
+    // The item must have somewhere to stand before any gem changes hands:
+    // with the village full there is no sale and the item stays on offer
+    // (a failed addHouse changes nothing).
+    if (!addHouse(houseKey(item), 1, size(item), std::nullopt, std::nullopt, wallClock, std::nullopt))
+        return;
+    for (const auto& [kind, count] : cost(item))
+        grove->gems[std::string(rawValue(kind))] -= count;
+    merchantEvents.push_back(MerchantEvent::Sold{item});
+}
 
-// seam(grove): no amenity visits until the amenities are built.
-void World::startAmenity(Creature&, std::int64_t, Amenity) {}
+void World::villageChoices(Creature& c, const Brain::Add& add)
+{
+    const std::optional<Rect> floor = groveFloor();
+    if (!villageOn || !floor || std::abs(c.pos.y - floor->y) > 4 || c.job)
+        return;
+    const auto first = [&](std::string_view biome) -> std::optional<std::int64_t> {
+        const auto& v = grove->village;
+        auto it = std::find_if(v.begin(), v.end(), [&](const House& h) { return h.biome == biome; });
+        if (it == v.end())
+            return std::nullopt;
+        return it - v.begin();
+    };
+    Creature* cp = &c;
+    if (const auto well = first("item:well"); well && c.energy < 0.85)
+        add("drink", 0.7, [this, cp, k = *well] { startAmenity(*cp, k, Amenity::well); });
+    if (const auto spring = first("item:spring"); spring && c.energy < 0.6)
+        add("soak", 1.2, [this, cp, k = *spring] { startAmenity(*cp, k, Amenity::spring); });
+}
 
-// seam(grove): nothing happens on arrival until the amenities are built.
-void World::arriveAtAmenity(Creature&, const GroveVisit&) {}
+void World::startAmenity(Creature& c, std::int64_t house, Amenity kind)
+{
+    const std::optional<Rect> floor = groveFloor();
+    if (!floor || house < 0 || house >= static_cast<std::int64_t>(grove->village.size()))
+        return;
+    const House& h = grove->village[static_cast<std::size_t>(house)];
+    const double hx = floor->x + h.x * floor->w;
+    if (kind == Amenity::spring) {
+        c.targetX = hx + rng.range(-0.3 * h.w, 0.3 * h.w);
+        c.groveTask = GroveVisit::Soak{house};
+    } else {
+        // Beside the well, on the creature's side.
+        c.targetX = c.pos.x < hx ? hx - (h.w / 2 + 6) : hx + (h.w / 2 + 6);
+        c.groveTask = GroveVisit::Drink{house};
+    }
+    c.enter(Activity::walk, 25);
+}
+
+void World::arriveAtAmenity(Creature& c, const GroveVisit& visit)
+{
+    if (visit.as<GroveVisit::Soak>()) {
+        c.energy = std::min(c.energy + 0.6, 1.0);
+        c.enter(Activity::pet, rng.range(6, 10));
+        merchantEvents.push_back(MerchantEvent::Soak{c.id});
+    } else if (visit.as<GroveVisit::Drink>()) {
+        c.energy = std::min(c.energy + 0.25, 1.0);
+        c.enter(Activity::react, c.animationLength(Activity::react) + 0.4);
+        merchantEvents.push_back(MerchantEvent::Drink{c.id});
+    }
+}
 
 // ---- Sky ferry ----
 

@@ -23,10 +23,10 @@ const std::vector<std::string> unbuiltPaths{
     "focus", "hide", "show", "unfocus", "chat/state", "chat/send", "chat/key", "chat/nick", "chat/me",
     "chat/forget", "phone/pair", "phone/send", "gif", "timelapse", "recap",
     "forest", "card", "postcard", "patch", "porch", "jar", "seeds", "morningcard", "lanterns", "bird",
-    "family", "home", "nudge", "pantry", "ask", "link", "unlink",
+    "nudge", "pantry", "link", "unlink",
     "quest", "garden",
-    "cross", "expedition", "chest", "wrapped", "plant", "notch", "village-page", "snapshot",
-    "merchant", "ferry", "grove/feed", "wish"};
+    "cross", "expedition", "chest", "wrapped", "notch", "village-page", "snapshot",
+    "ferry"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)
 {

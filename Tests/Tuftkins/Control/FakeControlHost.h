@@ -50,6 +50,30 @@ struct FakeControlHost : ControlHost {
         ++mossSaves;
         trail.push_back("save moss");
     }
+    int groveSaves = 0;
+    void saveGrove() override
+    {
+        ++groveSaves;
+        trail.push_back("save grove");
+    }
+    std::map<std::string, std::vector<std::string>> families;
+    std::vector<std::vector<std::string>> added;
+    std::int64_t addReply = 0;
+    std::vector<std::string> familyMembers(const std::string& family) override
+    {
+        const auto it = families.find(family);
+        return it == families.end() ? std::vector<std::string>{} : it->second;
+    }
+    std::int64_t addAll(const std::vector<std::string>& speciesIDs) override
+    {
+        added.push_back(speciesIDs);
+        return addReply;
+    }
+    void showEcoEvents() override { trail.push_back("eco"); }
+    int wishes = 0;
+    void wishOnAStar() override { ++wishes; }
+    std::int64_t sendReply = 0;
+    std::int64_t sendAllHome() override { return sendReply; }
     ControlReply claudeBuddy(const ControlQuery& query) override
     {
         buddyCalls.push_back(query);

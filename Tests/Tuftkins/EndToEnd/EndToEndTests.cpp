@@ -147,13 +147,17 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
     const std::string fall = askControl(
         "POST /season?name=Fall HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
     EXPECT_NE(fall.find(R"({"ok":true,"month":10})"), std::string::npos) << fall;
+    // Finished tasks fed to the grove are counted and kept.
+    const std::string fed = askControl(
+        "POST /grove/feed?tasks=3 HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_NE(fed.find("{\"ok\":true,\"tasks\":3}"), std::string::npos) << fed;
 
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
 
     const auto defaults = nlohmann::json::parse(slurp(home.path / "config" / "tuftkins" / "defaults.json"));
     EXPECT_EQ(defaults.at("roster"), (nlohmann::json{"kindlet", "flurrie"}));
-    EXPECT_TRUE(defaults.at("grove.v1").is_object());
+    EXPECT_EQ(defaults.at("grove.v1").at("tasks"), 3);
     EXPECT_TRUE(defaults.at("bonsai.v1").is_object());
     // The moss is saved every 30 s while running: within 5 s only the
     // termination can have saved it.

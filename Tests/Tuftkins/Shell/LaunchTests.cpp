@@ -17,7 +17,9 @@ TEST(Launch, AnEmptySettingsStoreGivesTheDefaults)
     EXPECT_EQ(w.mossMinutes, 45);
     EXPECT_EQ(w.mossCare, 1.0);
     EXPECT_EQ(w.nurserySide(), 1);
-    EXPECT_EQ(*w.grove, Grove{});
+    EXPECT_EQ(w.grove->tasks, 0);  // a fresh grove with its first plot open
+    ASSERT_EQ(w.grove->plants.size(), 1u);
+    EXPECT_EQ(w.grove->plants[0].kind, GroveKind::bouncecap);
     EXPECT_TRUE(w.bonsaiBook.trees.empty());
     EXPECT_EQ(w.houseDaisies + w.pantry + w.homeCare + w.fireflyJar, 0);
     EXPECT_EQ(w.porchLeaves + w.roofSnow, 0);
@@ -73,13 +75,30 @@ TEST(Launch, AGroveOfTheWrongShapeIsKeptAsideBeforeAFreshOneIsSaved)
     const json stored = {{"tasks", "3"}, {"plants", json::array()}};
     desk.defaults.set("grove.v1", stored);
     auto app = desk.launch();
-    EXPECT_EQ(*app->world.grove, Grove{});
+    EXPECT_EQ(app->world.grove->tasks, 0);  // a fresh grove, with its first plot open
+    EXPECT_EQ(app->world.grove->plants.size(), 1u);
     EXPECT_EQ(*desk.defaults.find("grove.v1.bad"), stored);
     EXPECT_EQ(desk.logLines,
               std::vector<std::string>{"Tuftkins: stored grove.v1 could not be read; kept it as grove.v1.bad"});
     app->saveGrove();
-    EXPECT_EQ(Records::decodeGrove(*desk.defaults.find("grove.v1")), Grove{});
+    EXPECT_EQ(Records::decodeGrove(*desk.defaults.find("grove.v1")), *app->world.grove);
     EXPECT_EQ(*desk.defaults.find("grove.v1.bad"), stored);
+}
+
+TEST(Launch, AFedGroveComesBackAfterARestart)
+{
+    Desk desk;
+    auto app = desk.launch();
+    const ControlReply fed = app->control.handleControl("POST", "grove/feed", {{"tasks", "12"}});
+    EXPECT_EQ(fed, (ControlReply{200, R"({"ok":true,"tasks":12})"}));
+    const Grove before = *app->world.grove;
+    ASSERT_EQ(before.plants.size(), 3u);
+    app.reset();
+
+    auto again = desk.launch();
+    EXPECT_EQ(again->world.grove->tasks, 12);
+    EXPECT_EQ(again->world.grove->plants, before.plants);
+    EXPECT_FALSE(desk.defaults.contains("grove.v1.bad"));
 }
 
 TEST(Launch, ABadBonsaiBookAndMailboxAreKeptAsideToo)
@@ -109,6 +128,45 @@ TEST(Launch, WithoutSpeciesNothingStarts)
     EXPECT_EQ(message, "No Tuftkin sprites found");
     EXPECT_EQ(informative.rfind("Expected sprite sheets in the app's Species folder or ", 0), 0u);
     EXPECT_EQ(informative.back(), '.');
+}
+
+TEST(Roster, AFamilyComesOutOnceAndJoinsTheRoster)
+{
+    Desk desk;
+    desk.loaded.at("mossling").info.family = "moss";
+    desk.loaded.at("dandelet").info.family = "moss";
+    desk.arguments = {"--spawn", "dandelet"};
+    auto app = desk.launch();
+    EXPECT_EQ(app->control.handleControl("POST", "family", {{"name", "moss"}}),
+              (ControlReply{200, R"({"ok":true,"added":1})"}));
+    EXPECT_EQ(rosterOf(app->world), (std::vector<std::string>{"dandelet", "mossling"}));
+    EXPECT_EQ(*desk.defaults.find("roster"), (json{"dandelet", "mossling"}));
+    EXPECT_EQ(app->control.handleControl("POST", "family", {{"name", "moss"}}).body, R"({"ok":true,"added":0})");
+}
+
+TEST(Roster, EveryoneSentHomeWavesAndIsGoneAMomentLater)
+{
+    Desk desk;
+    auto app = desk.launch();
+    ASSERT_EQ(app->world.creatures.size(), 3u);
+    EXPECT_EQ(app->control.handleControl("POST", "home", {}).body, R"({"ok":true,"sent":3})");
+    desk.clocks.advance(1);
+    app->tick();
+    EXPECT_EQ(app->world.creatures.size(), 3u);  // still waving
+    desk.clocks.advance(1);
+    app->tick();
+    EXPECT_TRUE(app->world.creatures.empty());
+    EXPECT_EQ(*desk.defaults.find("roster"), json::array());
+    EXPECT_EQ(app->control.handleControl("POST", "home", {}).body, R"({"ok":true,"sent":0})");
+}
+
+TEST(Roster, AWishOnAStarIsKeptForTheGroveUpToThree)
+{
+    Desk desk;
+    auto app = desk.launch();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(app->control.handleControl("POST", "wish", {}).status, 200);
+    EXPECT_EQ(app->world.wishes, 3);
 }
 
 TEST(Roster, TheStoredRosterComesBackLessTheCreaturesAwayByCount)

@@ -55,26 +55,93 @@ TEST(GroveRecord, RoundTripsWithAndWithoutItsOptionalMembers)
     EXPECT_EQ(Records::decodeGrove(json::object()), fresh);
 }
 
-TEST(GroveRecord, AWrongTypeAnywhereMakesTheWholeRecordUnreadable)
+TEST(GroveRecord, AWrongTypeAtTheTopMakesTheWholeRecordUnreadable)
 {
     const json good = Records::encodeGrove(sampleGrove());
     const std::vector<json::json_pointer> spots{
-        json::json_pointer("/tasks"),           json::json_pointer("/plants/0/kind"),
-        json::json_pointer("/plants/1/golden"), json::json_pointer("/village/0/roofY"),
-        json::json_pointer("/gems/ruby"),       json::json_pointer("/todayKey"),
-        json::json_pointer("/festivalDone"),    json::json_pointer("/plants")};
+        json::json_pointer("/tasks"),      json::json_pointer("/gems/ruby"),  json::json_pointer("/todayKey"),
+        json::json_pointer("/festivalDone"), json::json_pointer("/plants"), json::json_pointer("/village")};
     for (const auto& spot : spots) {
         json bad = good;
         bad[spot] = bad[spot].is_string() ? json(3) : json("3");
         EXPECT_EQ(Records::decodeGrove(bad), std::nullopt) << spot.to_string();
     }
-    json unknownKind = good;
-    unknownKind["plants"][0]["kind"] = "Bouncecap";
-    EXPECT_EQ(Records::decodeGrove(unknownKind), std::nullopt);
-    json missing = good;
-    missing["village"][0].erase("biome");
-    EXPECT_EQ(Records::decodeGrove(missing), std::nullopt);
     EXPECT_EQ(Records::decodeGrove(json::array()), std::nullopt);
+}
+
+TEST(GroveRecord, ABadPlantOrHouseIsDroppedAlone)
+{
+    const json good = Records::encodeGrove(sampleGrove());
+    const Grove whole = sampleGrove();
+    struct Case {
+        const char* what;
+        json record;
+        std::size_t plants;
+        std::size_t houses;
+    };
+    json unknownKind = good;
+    unknownKind["plants"][0]["kind"] = "moonflower";  // a kind from a newer version
+    json wrongType = good;
+    wrongType["plants"][1]["golden"] = "yes";
+    json missingMember = good;
+    missingMember["village"][0].erase("biome");
+    json notAnObject = good;
+    notAnObject["village"].push_back(7);
+    for (const Case& c : {Case{"unknown kind", unknownKind, 1, 1}, Case{"wrong type", wrongType, 1, 1},
+                          Case{"missing member", missingMember, 2, 0}, Case{"not an object", notAnObject, 2, 1}}) {
+        const auto read = Records::decodeGroveRecord(c.record);
+        ASSERT_TRUE(read) << c.what;
+        EXPECT_EQ(read->grove.plants.size(), c.plants) << c.what;
+        EXPECT_EQ(read->grove.village.size(), c.houses) << c.what;
+        EXPECT_EQ(read->skipped, 1) << c.what;
+        EXPECT_EQ(read->grove.tasks, whole.tasks) << c.what;  // the rest of the grove survives
+        EXPECT_EQ(read->grove.gems, whole.gems) << c.what;
+    }
+}
+
+TEST(GroveRecord, TheFeaturedPlantFollowsItsPlantPastDroppedOnes)
+{
+    json j = Records::encodeGrove(sampleGrove());  // featured 1: the wishwillow
+    j["plants"][0]["kind"] = "moonflower";
+    auto g = Records::decodeGrove(j);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->featured, 0);
+    EXPECT_EQ(g->plants.at(0).kind, GroveKind::wishwillow);
+
+    // The featured plant itself dropped: the corner is left empty.
+    j = Records::encodeGrove(sampleGrove());
+    j["plants"][1].erase("x");
+    g = Records::decodeGrove(j);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->featured, -1);
+}
+
+TEST(GroveRecord, ReadingKeepsTheStoredValueAsideWhenAnythingWasDropped)
+{
+    Defaults d;
+    json stored = Records::encodeGrove(sampleGrove());
+    stored["plants"][0].erase("sparks");
+    d.set("grove.v1", stored);
+    std::vector<std::string> lines;
+    const auto log = [&](const std::string& l) { lines.push_back(l); };
+    const auto g = Records::readGrove(d, "grove.v1", log);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->plants.size(), 1u);
+    EXPECT_EQ(*d.find("grove.v1.bad"), stored);
+    EXPECT_EQ(lines.size(), 1u);
+
+    // A clean record keeps nothing aside and logs nothing.
+    Defaults clean;
+    clean.set("grove.v1", Records::encodeGrove(sampleGrove()));
+    EXPECT_EQ(Records::readGrove(clean, "grove.v1", log), sampleGrove());
+    EXPECT_EQ(clean.find("grove.v1.bad"), nullptr);
+    EXPECT_EQ(lines.size(), 1u);
+
+    // Not a grove at all: kept aside, nothing read.
+    clean.set("grove.v1", json{{"tasks", "3"}});
+    EXPECT_EQ(Records::readGrove(clean, "grove.v1", log), std::nullopt);
+    EXPECT_EQ(*clean.find("grove.v1.bad"), (json{{"tasks", "3"}}));
+    EXPECT_EQ(lines.size(), 2u);
 }
 
 TEST(GroveRecord, AFeaturedIndexNamingNoPlantIsDropped)

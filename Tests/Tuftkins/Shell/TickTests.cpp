@@ -169,6 +169,9 @@ TEST(Tick, HandsEveryQueueOnInTheFixedOrder)
 TEST(Tick, OnlyGroveEventsThatChangeTheGroveSaveIt)
 {
     TickRig rig;
+    // Loading opened the first plot and the corner would show a plant: both save.
+    rig.app->world.rotateGrove = false;
+    rig.app->world.drainGroveEvents();
     rig.app->world.groveEvents = {GroveEvent::Bounce{0, 1}, GroveEvent::Chomp{0}};
     rig.tick();
     EXPECT_FALSE(rig.desk.defaults.contains("grove.v1"));
@@ -324,6 +327,9 @@ TEST(Housekeeping, SavesTheGroveTheBookAndTheBondsOnceAMinute)
     services.bonds = std::move(bonds);
     desk.clocks.mediaNow = 1018.5;
     auto app = desk.launch(std::move(services));
+    // Loading opened the first plot and the corner would show a plant: both save.
+    app->world.rotateGrove = false;
+    app->world.drainGroveEvents();
     desk.clocks.advance(1);  // 1019.5: no gate
     app->tick();
     EXPECT_FALSE(desk.defaults.contains("grove.v1"));
