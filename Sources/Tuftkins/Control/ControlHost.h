@@ -33,6 +33,15 @@ struct HostStatus {
     bool accessibility = false;
 };
 
+// The link to a second screen as the link commands see it.
+struct ScreenLinkInfo {
+    // Set up: both a room and a side are stored.
+    bool linked = false;
+    std::optional<std::string> side;  // "left" or "right"
+    // The address the other screen opens; empty when there is none.
+    std::string inviteURL;
+};
+
 class ControlHost {
 public:
     virtual ~ControlHost() = default;
@@ -63,4 +72,13 @@ public:
     virtual void showBubble(const std::string& text, std::int64_t creatureID, double seconds) = 0;
     // The title the overlay shows for the coming meeting.
     virtual void setMeetingTitle(const std::string& title) = 0;
+
+    // The screen link: its state, a new link (new room and secret) for a
+    // side, the habitat text it shows, forgetting it, and opening or closing
+    // the doorway and rebuilding the menu after a change.
+    virtual ScreenLinkInfo screenLink() = 0;
+    virtual void createScreenLink(const std::string& side) = 0;
+    virtual void setLinkHabitat(const std::string& text) = 0;
+    virtual void unlinkScreen() = 0;
+    virtual void linkChanged() = 0;
 };

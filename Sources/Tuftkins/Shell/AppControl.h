@@ -44,6 +44,11 @@ public:
     void overlayRender() override;
     void showBubble(const std::string& text, std::int64_t creatureID, double seconds) override;
     void setMeetingTitle(const std::string& title) override;
+    ScreenLinkInfo screenLink() override;
+    void createScreenLink(const std::string& side) override;
+    void setLinkHabitat(const std::string& text) override;
+    void unlinkScreen() override;
+    void linkChanged() override;
 
 private:
     AppDelegate& app_;

@@ -183,6 +183,18 @@ TEST(Tick, OnlyGroveEventsThatChangeTheGroveSaveIt)
     EXPECT_EQ(rig.sounds->played, std::vector<GardenSounds::Cue>{GardenSounds::Cue::house});
 }
 
+TEST(Tick, AnOpenedChestSavesTheGroveAtOnce)
+{
+    TickRig rig;
+    rig.app->world.expeditionEvents = {ExpeditionEvent::ChestTaken{1, 1}, ExpeditionEvent::ChestDropped{1}};
+    rig.tick();
+    EXPECT_FALSE(rig.desk.defaults.contains("grove.v1"));
+
+    rig.app->world.expeditionEvents = {ExpeditionEvent::ChestOpened{1, 1, GemKind::sapphire}};
+    rig.tick();
+    EXPECT_TRUE(rig.desk.defaults.contains("grove.v1"));
+}
+
 TEST(Tick, LeavesDuringTheShowcaseStillSoundButAreNotLogged)
 {
     TickRig rig;
