@@ -3,6 +3,8 @@
 // (SIGTERM) and checks what it saved. These tests run one at a time: the
 // control server's port is fixed.
 
+#include "XvfbDisplay.h"
+
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -163,6 +165,62 @@ TEST(EndToEnd, AnInterruptSavesTheRecordsToo)
     const auto defaults = nlohmann::json::parse(slurp(home.path / "config" / "tuftkins" / "defaults.json"));
     EXPECT_EQ(defaults.at("roster"), (nlohmann::json{"kindlet", "flurrie", "dandelet"}));
     EXPECT_TRUE(defaults.at("moss.v1").is_number());
+}
+
+// One POST to the control port; the answer's body, or the whole answer when
+// it has none.
+std::string postControl(const std::string& path)
+{
+    const std::string reply = askControl("POST /" + path +
+                                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    const auto body = reply.find("\r\n\r\n");
+    return body == std::string::npos ? reply : reply.substr(body + 4);
+}
+
+TEST(EndToEnd, AHighWindowGetsAChestAndASummitClimb)
+{
+    for (const char* program : {"Xvfb", "xterm"})
+        if (!XvfbDisplay::installed(program))
+            GTEST_SKIP() << program << " is not installed";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok());
+    // The offscreen platform gives the program one 800 x 800 screen at the
+    // display's top left: this terminal's top is 420 points above its floor,
+    // high enough for a chest and a summit, low enough to climb to.
+    ASSERT_GT(display.start({"xterm", "-geometry", "50x10+100+380"}), 0);
+
+    Home home;
+    const std::string displayVariable = "DISPLAY=" + display.name();
+    const pid_t pid = start(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", displayVariable});
+    ASSERT_GT(pid, 0);
+
+    // The creature falls to the floor and the terminal is sensed; then the
+    // chest finds its window and the creature a route up.
+    const auto ok = [](const std::string& reply) { return reply.find("\"ok\":true") != std::string::npos; };
+    std::string chest;
+    std::string expedition;
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (!ok(chest))
+            chest = postControl("chest");
+        if (chest.find("\"expedition\":true") != std::string::npos)
+            break;  // the creature went for the chest
+        if (ok(chest) && ok(expedition = postControl("expedition")))
+            break;
+    }
+    EXPECT_EQ(chest.rfind(R"({"ok":true,"chest":1,"expedition":)", 0), 0u) << chest << slurp(home.path / "stderr.txt");
+    const auto status =
+        askControl("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\n\r\n");
+    const auto body = nlohmann::json::parse(status.substr(status.find("\r\n\r\n") + 4), nullptr, false);
+    ASSERT_TRUE(body.is_object()) << status;
+    EXPECT_EQ(body.at("chests").size(), 1u) << status;
+    // The chest run or the summit climb is under way, and the status lists it.
+    EXPECT_TRUE(chest.find("\"expedition\":true") != std::string::npos || expedition == R"({"ok":true})")
+        << chest << expedition;
+    EXPECT_EQ(body.at("expeditions").size(), 1u) << status;
+
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
 }
 
 TEST(EndToEnd, WithoutADisplayItSaysSoInOneLineAndFails)
