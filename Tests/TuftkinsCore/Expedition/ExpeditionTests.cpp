@@ -232,3 +232,25 @@ TEST(Expedition, APlantTripEndsInAPlantingErrandOnItsWindow)
     ASSERT_NE(plant, nullptr);
     EXPECT_EQ(plant->window, 1);
 }
+
+TEST(Expedition, AZipLegStringsALineRidesItAndLandsOnTheLowerTop)
+{
+    // 150 pt down and 300 pt across: too shallow to glide, cheaper than
+    // dropping to the floor and jumping up again.
+    BuildDesk desk({Rect{100, 0, 300, 250}, Rect{700, 0, 500, 100}});
+    Creature& c = desk.onTop(1, 200);
+    ASSERT_TRUE(desk.world.startExpedition(c, ExpeditionGoal::Plant{2}));
+    EXPECT_EQ(c.expedition->methods(), std::vector<LegMethod>{LegMethod::zip});
+
+    for (double t = 0; t < 20 && c.expedition; t += 1.0 / 30)
+        desk.world.step(1.0 / 30);
+    EXPECT_FALSE(c.expedition);
+    EXPECT_EQ(c.groundOwner, 2);
+    ASSERT_EQ(desk.world.ziplines.size(), 1u);
+    EXPECT_EQ(desk.world.ziplines[0].bottomOwner, 2);
+    const std::vector<ExpeditionEvent>& events = desk.world.expeditionEvents;
+    EXPECT_NE(std::find(events.begin(), events.end(), ExpeditionEvent(ExpeditionEvent::Zipped{c.id, 1})),
+              events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), ExpeditionEvent(ExpeditionEvent::LegDone{c.id, LegMethod::zip})),
+              events.end());
+}
