@@ -75,10 +75,11 @@ public:
 
     // The screen link: its state, a new link (new room and secret) for a
     // side, the habitat text it shows, forgetting it, and opening or closing
-    // the doorway and rebuilding the menu after a change.
-    virtual ScreenLinkInfo screenLink() = 0;
-    virtual void createScreenLink(const std::string& side) = 0;
-    virtual void setLinkHabitat(const std::string& text) = 0;
-    virtual void unlinkScreen() = 0;
-    virtual void linkChanged() = 0;
+    // the doorway and rebuilding the menu after a change. A host without
+    // one is never linked.
+    virtual ScreenLinkInfo screenLink() { return {}; }
+    virtual void createScreenLink(const std::string& /*side*/) {}
+    virtual void setLinkHabitat(const std::string& /*text*/) {}
+    virtual void unlinkScreen() {}
+    virtual void linkChanged() {}
 };
