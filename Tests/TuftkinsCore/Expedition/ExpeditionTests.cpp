@@ -214,6 +214,17 @@ TEST(Expedition, TheWatchGivesUpOnOldTripsAndReplansStraysAfterAMoment)
     EXPECT_EQ(c.expedition->replans, 1);
     EXPECT_FALSE(c.expedition->strayedSince);
 
+    // On a bridge span being crossed the creature is on its way, however long.
+    desk.world.surfaces.push_back(Surface{OwnerRange::bridgeSpan.owner(1), Surface::Kind::plant, 0, 250, 350});
+    c.groundOwner = OwnerRange::bridgeSpan.owner(1);
+    c.expedition->legStarted = desk.world.clock;
+    for (int i = 0; i < 3; ++i) {
+        desk.world.updateExpeditions(0);
+        desk.world.clock += 0.5;
+    }
+    EXPECT_FALSE(c.expedition->strayedSince);
+    EXPECT_EQ(c.expedition->replans, 1);
+
     // The fourth replan gives up.
     c.expedition->replans = 3;
     c.expedition->legStarted = -1000;
