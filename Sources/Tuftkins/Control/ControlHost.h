@@ -33,6 +33,15 @@ struct HostStatus {
     bool accessibility = false;
 };
 
+// The link to a second screen as the link commands see it.
+struct ScreenLinkInfo {
+    // Set up: both a room and a side are stored.
+    bool linked = false;
+    std::optional<std::string> side;  // "left" or "right"
+    // The address the other screen opens; empty when there is none.
+    std::string inviteURL;
+};
+
 class ControlHost {
 public:
     virtual ~ControlHost() = default;
@@ -95,4 +104,13 @@ public:
     // The demo beside the front window: the screen rectangle it runs in,
     // none when it cannot start.
     virtual std::optional<Rect> startDemo(double seconds, std::optional<std::int64_t> pid) = 0;
+    // The screen link: its state, a new link (new room and secret) for a
+    // side, the habitat text it shows, forgetting it, and opening or closing
+    // the doorway and rebuilding the menu after a change. A host without
+    // one is never linked.
+    virtual ScreenLinkInfo screenLink() { return {}; }
+    virtual void createScreenLink(const std::string& /*side*/) {}
+    virtual void setLinkHabitat(const std::string& /*text*/) {}
+    virtual void unlinkScreen() {}
+    virtual void linkChanged() {}
 };

@@ -6,6 +6,7 @@
 #include "Engine/World.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,4 +22,15 @@ public:
     // Hands a creature that walked out through the doorway to the linked screen.
     virtual void crossOut(const std::shared_ptr<Creature>&) {}
     virtual void ferryCrossedOut(const std::vector<std::string>& /*riders*/, double /*yFrac*/) {}
+
+    // The screen link: set up when a room and a side are stored.
+    virtual bool screenLinked() const { return false; }
+    virtual std::optional<std::string> screenSide() const { return std::nullopt; }
+    // A new link (new room and secret) for "left" or "right".
+    virtual void createScreenLink(const std::string& /*side*/) {}
+    virtual void setHabitat(const std::string& /*text*/) {}
+    // The address for the other screen; none when not linked.
+    virtual std::optional<std::string> inviteURL() const { return std::nullopt; }
+    // Stops the link and forgets its room, side and secret.
+    virtual void unlinkScreen() {}
 };

@@ -237,3 +237,20 @@ std::optional<Rect> AppControl::startDemo(double seconds, std::optional<std::int
     return app_.services.showcase->start(seconds, pid);
 }
 
+ScreenLinkInfo AppControl::screenLink()
+{
+    const Links& links = *app_.services.links;
+    return {links.screenLinked(), links.screenSide(), links.inviteURL().value_or("")};
+}
+
+void AppControl::createScreenLink(const std::string& side) { app_.services.links->createScreenLink(side); }
+
+void AppControl::setLinkHabitat(const std::string& text) { app_.services.links->setHabitat(text); }
+
+void AppControl::unlinkScreen() { app_.services.links->unlinkScreen(); }
+
+void AppControl::linkChanged()
+{
+    app_.services.links->updateDoor();
+    app_.services.menu->rebuildMenu();
+}

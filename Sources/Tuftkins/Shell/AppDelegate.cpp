@@ -324,10 +324,17 @@ void AppDelegate::tick()
     {
         const auto events = world.drainExpeditionEvents();
         fx.handle(events);
-        for (const ExpeditionEvent& e : events)
+        bool gemFromChest = false;
+        for (const ExpeditionEvent& e : events) {
             if (const auto* started = e.as<ExpeditionEvent::Started>())
                 requestClip(started->goal.as<ExpeditionGoal::Summit>() ? "Summit" : "Treasure run", 26,
                             clipRequested);
+            if (e.as<ExpeditionEvent::ChestOpened>())
+                gemFromChest = true;
+        }
+        // A chest's gem is in the grove at once, so a quit cannot lose it.
+        if (gemFromChest)
+            saveGrove();
     }
     {
         const auto events = world.drainTeamEvents();

@@ -1,7 +1,10 @@
-// Expeditions, treasure chests, summit flags and zip lines.
+// Expeditions: their names, starting one, giving up and the choices that
+// start them.
 
 #include "Engine/World.h"
+#include "Expedition/RouteGeometry.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -51,56 +54,125 @@ std::vector<ExpeditionEvent> World::drainExpeditionEvents()
     return std::exchange(expeditionEvents, {});
 }
 
-// seam(expedition): nothing to do until chests appear.
-void World::updateChests(double) {}
-
-// seam(expedition): nothing to do until summit flags are planted.
-void World::updateFlags() {}
-
-// seam(expedition): nothing to do until creatures go on expeditions.
-void World::updateExpeditions(double) {}
-
-// seam(expedition): nothing to do until creatures ride zip lines.
-void World::updateZip(Creature&, double) {}
-
-// seam(expedition): nothing to do until creatures go on expeditions.
-void World::expeditionDecide(Creature&) {}
-
-// seam(expedition): keeps every zip line until lines are checked against their surfaces.
-void World::validateZips() {}
-
-// seam(expedition): keeps every chest where it is until chests follow their windows.
-void World::validateChests() {}
-
-// seam(expedition): keeps every flag where it is until flags follow their windows.
-void World::validateFlags() {}
-
-// seam(expedition): nothing is offered until creatures go on expeditions.
-void World::expeditionChoices(Creature&, const Brain::Add&) {}
-
-// seam(expedition): nobody sets out until routes are planned.
-bool World::startExpedition(Creature&, const ExpeditionGoal&)
+namespace {
+bool busyMotion(const Creature& c)
 {
+    return c.activity == Activity::airborne || c.activity == Activity::dragged || c.activity == Activity::fly ||
+           c.activity == Activity::float_;
+}
+}  // namespace
+
+bool World::startExpedition(Creature& c, const ExpeditionGoal& goal)
+{
+    if (c.expedition || c.job || !c.groundOwner || busyMotion(c))
+        return false;
+    const auto here = supportingSurface(c);
+    if (!here)
+        return false;
+    std::vector<Surface> nodes = routeNodes();
+    if (std::none_of(nodes.begin(), nodes.end(), [&](const Surface& n) { return RouteGeometry::sameNode(n, *here); }))
+        nodes.push_back(*here);
+
+    Expedition::Phase phase = Expedition::Phase::outbound;
+    std::vector<Leg> legs;
+    if (const auto* t = goal.as<ExpeditionGoal::Treasure>()) {
+        const auto chest =
+            std::find_if(chests.begin(), chests.end(), [id = t->chest](const Chest& ch) { return ch.id == id; });
+        if (chest == chests.end() || chest->carriedBy)
+            return false;
+        if (RouteGeometry::standsOn(*here, chest->pos.x, chest->pos.y)) {
+            phase = Expedition::Phase::fetching;
+        } else {
+            auto planned = route(c, *here, nodes, goal);
+            if (!planned || planned->empty())
+                return false;
+            legs = std::move(*planned);
+        }
+    } else {
+        auto planned = route(c, *here, nodes, goal);
+        if (!planned || planned->empty())
+            return false;
+        legs = std::move(*planned);
+        if (goal.as<ExpeditionGoal::Summit>())
+            nextSummitAt = clock + rng.range(1500, 2700);
+    }
+
+    c.friendID.reset();
+    c.peekX.reset();
+    c.visitingID.reset();
+    c.tendX.reset();
+    c.targetX.reset();
+    c.animSpeed = 1;
+    const auto legCount = static_cast<std::int64_t>(legs.size());
+    c.expedition = Expedition{.goal = goal,
+                              .legs = std::move(legs),
+                              .index = 0,
+                              .phase = phase,
+                              .legStarted = clock,
+                              .stage = 0,
+                              .replans = 0,
+                              .strayedSince = std::nullopt,
+                              .startedAt = clock};
+    nextExpeditionAt = clock + 90;
+    expeditionEvents.push_back(ExpeditionEvent::Started{c.id, goal, legCount});
+    c.enter(Activity::react, std::min(c.animationLength(Activity::react), 0.5));
+    events.push_back(WorldEvent::Alert{c.id});
+    return true;
+}
+
+bool World::startExpeditionWithAnyone(const ExpeditionGoal& goal)
+{
+    nextExpeditionAt = 0;
+    std::vector<std::shared_ptr<Creature>> candidates;
+    for (const auto& c : creatures)
+        if (!c->expedition && !c->job && !c->play && c->groundOwner && !busyMotion(*c) && !c->homeUntil)
+            candidates.push_back(c);
+    rng.shuffle(candidates);
+    for (const auto& c : candidates)
+        if (startExpedition(*c, goal))
+            return true;
     return false;
 }
 
-// seam(expedition): nobody sets out until routes are planned.
-bool World::startExpeditionWithAnyone(const ExpeditionGoal&)
+void World::giveUp(Creature& c)
 {
-    return false;
+    dropChest(c);
+    if (c.stair)
+        abandonStairs(c);
+    c.expedition.reset();
+    c.targetX.reset();
+    expeditionEvents.push_back(ExpeditionEvent::GaveUp{c.id});
+    if (c.groundOwner && !busyMotion(c))
+        c.enter(Activity::idle, 1.0);
 }
 
-// seam(expedition): nothing to abandon until creatures go on expeditions.
-void World::giveUp(Creature&) {}
-
-// seam(expedition): nobody rides until zip lines are ridden.
-bool World::rideZip(Creature&, std::int64_t)
+void World::expeditionChoices(Creature& c, const Brain::Add& add)
 {
-    return false;
-}
-
-// seam(expedition): no chest is placed until chests appear.
-std::optional<std::int64_t> World::spawnChest(std::optional<Vec2>, std::optional<bool>)
-{
-    return std::nullopt;
+    if (c.expedition || c.job || c.play || c.groveTask || !c.groundOwner || busyMotion(c) || calm ||
+        clock < nextExpeditionAt || c.energy <= 0.35 || c.homeUntil)
+        return;
+    for (const Chest& chest : chests) {
+        if (chest.carriedBy)
+            continue;
+        const bool sought = std::any_of(creatures.begin(), creatures.end(), [&](const std::shared_ptr<Creature>& d) {
+            if (!d->expedition)
+                return false;
+            const auto* t = d->expedition->goal.as<ExpeditionGoal::Treasure>();
+            return t && t->chest == chest.id;
+        });
+        if (sought)
+            continue;
+        add("treasure", 1.8, [this, &c, id = chest.id] {
+            if (!startExpedition(c, ExpeditionGoal::Treasure{id}))
+                c.enter(Activity::idle, 1.0);
+        });
+        break;
+    }
+    if (clock >= nextSummitAt && userActive)
+        add("summit", 0.5, [this, &c] {
+            if (!startExpedition(c, ExpeditionGoal::Summit{})) {
+                nextSummitAt = clock + 600;
+                c.enter(Activity::idle, 1.0);
+            }
+        });
 }

@@ -23,9 +23,9 @@ const std::vector<std::string> unbuiltPaths{
     "focus", "hide", "show", "unfocus", "chat/state", "chat/send", "chat/key", "chat/nick", "chat/me",
     "chat/forget", "phone/pair", "phone/send", "gif", "timelapse", "recap",
     "forest", "card", "postcard", "patch", "porch", "jar", "seeds", "morningcard", "lanterns", "bird",
-    "nudge", "pantry", "link", "unlink",
+    "nudge", "pantry",
     "quest", "garden",
-    "cross", "expedition", "chest", "wrapped", "notch", "village-page", "snapshot",
+    "wrapped", "notch", "village-page", "snapshot",
     "ferry"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)

@@ -155,4 +155,22 @@ struct FakeControlHost : ControlHost {
         return true;
     }
     std::string weatherPlace() override { return place; }
+    // A screen link kept in memory: each new link gets a new invite address.
+    ScreenLinkInfo link;
+    std::string habitat;
+    int linksMade = 0;
+    ScreenLinkInfo screenLink() override { return link; }
+    void createScreenLink(const std::string& side) override
+    {
+        ++linksMade;
+        link = {true, side, "https://link.example/room" + std::to_string(linksMade)};
+        trail.push_back("link " + side);
+    }
+    void setLinkHabitat(const std::string& text) override { habitat = text; }
+    void unlinkScreen() override
+    {
+        link = {};
+        trail.push_back("unlink");
+    }
+    void linkChanged() override { trail.push_back("door and menu"); }
 };

@@ -182,6 +182,77 @@ TEST(EndToEnd, AnInterruptSavesTheRecordsToo)
     EXPECT_TRUE(defaults.at("moss.v1").is_number());
 }
 
+// One POST to the control port; the answer's body, or the whole answer when
+// it has none.
+std::string postControl(const std::string& path)
+{
+    const std::string reply = askControl("POST /" + path +
+                                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    const auto body = reply.find("\r\n\r\n");
+    return body == std::string::npos ? reply : reply.substr(body + 4);
+}
+
+TEST(EndToEnd, AHighWindowGetsAChestAndASummitClimb)
+{
+    for (const char* program : {"Xvfb", "xterm"})
+        if (!XvfbDisplay::installed(program))
+            GTEST_SKIP() << program << " is not installed";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok());
+    // The offscreen platform gives the program one 800 x 800 screen at the
+    // display's top left: this terminal's top is 420 points above its floor,
+    // high enough for a chest and a summit, low enough to climb to.
+    ASSERT_GT(display.start({"xterm", "-geometry", "50x10+100+380"}), 0);
+
+    Home home;
+    const std::string displayVariable = "DISPLAY=" + display.name();
+    const pid_t pid = start(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", displayVariable});
+    ASSERT_GT(pid, 0);
+
+    // The creature lands (on the floor, or on a corner branch above the
+    // terminal) and the terminal is sensed; then the chest finds its window
+    // and the creature a route to it.
+    const auto landed = [] {
+        const auto reply = askControl("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\n\r\n");
+        const auto doc = nlohmann::json::parse(reply.substr(std::min(reply.size(), reply.find("\r\n\r\n") + 4)),
+                                               nullptr, false);
+        return doc.is_object() && doc.contains("who") && doc["who"].size() == 1 &&
+               doc["who"][0].value("grounded", false) && doc["who"][0].value("activity", "") != "land";
+    };
+    for (int i = 0; i < 60 && !landed(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const auto ok = [](const std::string& reply) { return reply.find("\"ok\":true") != std::string::npos; };
+    std::string chest;
+    std::string expedition;
+    const auto statusNow = [] {
+        const auto reply = askControl("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\n\r\n");
+        return nlohmann::json::parse(reply.substr(std::min(reply.size(), reply.find("\r\n\r\n") + 4)), nullptr,
+                                     false);
+    };
+    // A creature up on a high corner branch has no summit above it; it then
+    // sets out for the chest on its own when it next decides.
+    for (int i = 0; i < 120; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (!ok(chest))
+            chest = postControl("chest");
+        if (chest.find("\"expedition\":true") != std::string::npos)
+            break;  // the creature went for the chest
+        if (ok(chest) && ok(expedition = postControl("expedition")))
+            break;
+        if (const auto doc = statusNow(); doc.is_object() && !doc.value("expeditions", nlohmann::json::array()).empty())
+            break;
+    }
+    EXPECT_EQ(chest.rfind(R"({"ok":true,"chest":1,"expedition":)", 0), 0u) << chest << slurp(home.path / "stderr.txt");
+    const auto body = statusNow();
+    ASSERT_TRUE(body.is_object());
+    EXPECT_EQ(body.at("chests").size(), 1u) << body.dump();
+    // The chest run or the summit climb is under way, and the status lists it.
+    EXPECT_EQ(body.at("expeditions").size(), 1u) << body.dump() << chest << expedition;
+
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
+}
+
 TEST(EndToEnd, WithoutADisplayItSaysSoInOneLineAndFails)
 {
     Home home;

@@ -186,6 +186,21 @@ TEST(Tick, OnlyGroveEventsThatChangeTheGroveSaveIt)
     EXPECT_EQ(rig.sounds->played, std::vector<GardenSounds::Cue>{GardenSounds::Cue::house});
 }
 
+TEST(Tick, AnOpenedChestSavesTheGroveAtOnce)
+{
+    TickRig rig;
+    // Loading opened the first plot and the corner would show a plant: both save.
+    rig.app->world.rotateGrove = false;
+    rig.app->world.drainGroveEvents();
+    rig.app->world.expeditionEvents = {ExpeditionEvent::ChestTaken{1, 1}, ExpeditionEvent::ChestDropped{1}};
+    rig.tick();
+    EXPECT_FALSE(rig.desk.defaults.contains("grove.v1"));
+
+    rig.app->world.expeditionEvents = {ExpeditionEvent::ChestOpened{1, 1, GemKind::sapphire}};
+    rig.tick();
+    EXPECT_TRUE(rig.desk.defaults.contains("grove.v1"));
+}
+
 TEST(Tick, LeavesDuringTheShowcaseStillSoundButAreNotLogged)
 {
     TickRig rig;

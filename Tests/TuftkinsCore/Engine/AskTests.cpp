@@ -492,8 +492,9 @@ TEST(AskWithTheBrain, ListsWhatTheBrainOffersALoneCreatureAndItsCompany)
     {
         AskDesk desk;
         Creature& c = desk.standing();
-        EXPECT_EQ(desk.world.ideas(c), (std::vector{Idea::kite, Idea::dance, Idea::snack}));
-        // Out of energy it cannot dance ("dance" weighs 0.1 x energy) nor fly a kite.
+        // With its wait lifted the summit climb is on offer, so an adventure is too.
+        EXPECT_EQ(desk.world.ideas(c), (std::vector{Idea::kite, Idea::treasure, Idea::dance, Idea::snack}));
+        // Out of energy it cannot dance ("dance" weighs 0.1 x energy), fly a kite nor set out.
         c.energy = 0;
         EXPECT_EQ(desk.world.ideas(c), std::vector{Idea::snack});
     }
@@ -502,7 +503,8 @@ TEST(AskWithTheBrain, ListsWhatTheBrainOffersALoneCreatureAndItsCompany)
         desk.world.setDoor(-1);
         Creature& c = desk.standing({500, 0});
         desk.standing({600, 0});  // an awake friend close by
-        EXPECT_EQ(desk.world.ideas(c), (std::vector{Idea::play, Idea::kite, Idea::dance, Idea::visitFriend, Idea::snack}));
+        EXPECT_EQ(desk.world.ideas(c), (std::vector{Idea::play, Idea::kite, Idea::treasure, Idea::dance,
+                                                    Idea::visitFriend, Idea::snack}));
     }
 }
 

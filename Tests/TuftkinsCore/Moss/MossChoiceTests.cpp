@@ -260,8 +260,16 @@ TEST(MossChoices, FarPlantingPrefersAWidgetAndWaitsWhenNobodySetsOut)
     const auto offers = desk.mossOffers(c);
     ASSERT_TRUE(MossDesk::find(offers, "widgetMoss"));
     EXPECT_FALSE(MossDesk::find(offers, "plantFar"));
+    // Thrown into the air before it could set out: the far planting waits.
+    c.activity = Activity::airborne;
     MossDesk::find(offers, "widgetMoss")->start();
     EXPECT_EQ(world.nextMossTaskAt, 1020);
+    EXPECT_FALSE(c.expedition);
+    // Standing, it sets out for the widget's top.
+    c.activity = Activity::idle;
+    MossDesk::find(offers, "widgetMoss")->start();
+    ASSERT_TRUE(c.expedition);
+    EXPECT_EQ(c.expedition->goal, ExpeditionGoal(ExpeditionGoal::Plant{3}));
 
     world.mossPatches = {{1, 3, 40, 0.5, 1000}};  // the widget has its moss
     EXPECT_FALSE(MossDesk::find(desk.mossOffers(c), "widgetMoss"));
