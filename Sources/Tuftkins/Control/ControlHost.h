@@ -48,6 +48,8 @@ public:
     virtual double wallClock() = 0;
     // Stores a number in the user's settings under the key.
     virtual void storeNumber(const std::string& key, double value) = 0;
+    // Writes the moss and home record to the settings now.
+    virtual void saveMoss() = 0;
 
     // The coding-agent companion's answer to one hook event; the companion
     // is created on first use.

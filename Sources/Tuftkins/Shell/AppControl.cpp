@@ -53,6 +53,8 @@ double AppControl::wallClock() { return app_.clocks().wall(); }
 
 void AppControl::storeNumber(const std::string& key, double value) { app_.defaults().set(key, value); }
 
+void AppControl::saveMoss() { app_.saveMoss(); }
+
 ControlReply AppControl::claudeBuddy(const ControlQuery&) { return notAvailableYet(); }
 
 ControlReply AppControl::handleMCP(const ControlQuery&) { return notAvailableYet(); }

@@ -37,6 +37,7 @@ public:
     void schedule(double rate) override;
     double wallClock() override;
     void storeNumber(const std::string& key, double value) override;
+    void saveMoss() override;
     ControlReply claudeBuddy(const ControlQuery& query) override;
     ControlReply handleMCP(const ControlQuery& query) override;
     std::optional<std::string> cleanSpeech(const std::string& text) override;

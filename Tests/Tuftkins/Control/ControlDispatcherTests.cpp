@@ -22,10 +22,10 @@ struct Dispatch : ::testing::Test {
 const std::vector<std::string> unbuiltPaths{
     "focus", "hide", "show", "unfocus", "chat/state", "chat/send", "chat/key", "chat/nick", "chat/me",
     "chat/forget", "phone/pair", "phone/send", "event", "demo", "season", "night", "gif", "timelapse", "recap",
-    "forest", "card", "kite", "postcard", "patch", "porch", "jar", "seeds", "morningcard", "lanterns", "bird",
-    "family", "home", "nudge", "pantry", "ask", "link", "unlink", "moss", "picnic", "blanket",
+    "forest", "card", "kite", "morningcard",
+    "family", "home", "ask", "link", "unlink", "moss", "picnic", "blanket",
     "friendseed", "stretch", "critters", "dock", "fireflies", "quest", "sprout", "weather", "garden",
-    "cross", "expedition", "chest", "wrapped", "plant", "compact", "notch", "village-page", "snapshot",
+    "cross", "expedition", "chest", "wrapped", "plant", "compact", "village-page", "snapshot",
     "merchant", "ferry", "grove/feed", "wish"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)

@@ -44,6 +44,12 @@ struct FakeControlHost : ControlHost {
         stored[key] = value;
         trail.push_back("store " + key);
     }
+    int mossSaves = 0;
+    void saveMoss() override
+    {
+        ++mossSaves;
+        trail.push_back("save moss");
+    }
     ControlReply claudeBuddy(const ControlQuery& query) override
     {
         buddyCalls.push_back(query);
