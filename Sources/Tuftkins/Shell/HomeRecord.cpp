@@ -100,6 +100,17 @@ void HomeRecord::restore(Defaults& d, World& world, const std::function<void(con
         }
     }
 
+    // The porch's other values are restored by their own features; a value
+    // of the wrong kind there is kept aside the same way.
+    for (const char* key : {"house.daisies", "house.daisiesDay", "house.jar"})
+        if (const json* raw = d.find(key); raw && !d.integer(key))
+            reject(key, *raw, key);
+    for (const char* key : {"house.leaves", "house.snow"})
+        if (const json* raw = d.find(key); raw && !d.number(key))
+            reject(key, *raw, key);
+    if (const json* raw = d.find("house.seeds"); raw && !raw->is_string())
+        reject("house.seeds", *raw, "house.seeds");
+
     if (unread.empty() || !log)
         return;
     std::string list;

@@ -15,6 +15,25 @@ struct HomeCommands : ::testing::Test {
         return dispatcher.handleControl("POST", path, query);
     }
 
+    // A creature that could speak up, were a seed given.
+    void addIdleCreatureForSeeds()
+    {
+        host.model.setEnvironment({Rect{0, 0, 1000, 800}}, {}, {std::nullopt});
+        auto& c = host.model.spawn(speciesForSeeds());
+        c.pos = {500, 0};
+        c.groundOwner = -1;
+        c.activity = Activity::idle;
+        host.model.events.clear();
+    }
+    static SpeciesInfo speciesForSeeds()
+    {
+        SpeciesInfo::Animations a;
+        a["idle"] = {{0}, {0.5}};
+        return SpeciesInfo("seedkin", "Seedkin", "moss", 32, 32, 2.7, std::move(a),
+                           std::vector<SpeciesInfo::Mask>(1, SpeciesInfo::Mask(32 * 32, true)), 70, 1, 1, "", "",
+                           false, "sparkle");
+    }
+
     // The hanging home under the top panel of one screen.
     bool placeHome()
     {
@@ -130,6 +149,28 @@ TEST_F(HomeCommands, PatchSowsTheNestHutsPlots)
     host.model.seedTin = {PatchPlot::Crop::peas};
     EXPECT_EQ(post("patch", {{"ripe", "1"}}),
               (ControlReply{200, R"({"ok":true,"patch":"peas:1.0:0.8,peas:1.0:0.8,peas:1.0:0.8"})"}));
+    EXPECT_EQ(host.rates, std::vector<double>{60});
+}
+
+TEST_F(HomeCommands, SeedsRefusedWhenTheTinHasEveryKind)
+{
+    host.model.seedTin.assign(PatchPlot::allCrops.begin(), PatchPlot::allCrops.end());
+    addIdleCreatureForSeeds();
+    EXPECT_EQ(post("seeds"), (ControlReply{409, R"({"ok":false,"error":"the seed tin has every kind already"})"}));
+    EXPECT_TRUE(host.model.events.empty());  // nobody was asked to speak
+    EXPECT_EQ(host.mossSaves, 0);
+}
+
+TEST_F(HomeCommands, LanternsSendACreatureUpOnAWindowTop)
+{
+    host.model.setEnvironment({Rect{0, 0, 1000, 800}}, {WindowInfo{1, {100, 100, 600, 300}, {}, {}, false}},
+                              {std::nullopt});
+    auto& c = host.model.spawn(speciesForSeeds());
+    c.pos = {400, 400};
+    c.groundOwner = 1;
+    c.activity = Activity::idle;
+    EXPECT_EQ(post("lanterns"), (ControlReply{200, R"({"ok":true})"}));
+    EXPECT_EQ(c.carrying, "lantern");
     EXPECT_EQ(host.rates, std::vector<double>{60});
 }
 

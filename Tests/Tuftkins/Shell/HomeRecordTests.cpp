@@ -44,7 +44,9 @@ TEST(HomeRecord, ValuesOfTheWrongKindAreKeptAsideAndTheRestRestored)
                     {"house.care", 12},
                     {"house.barrel", 0.75},
                     {"house.patch", "carrot:0.5:1.0,beet:0.5:0.5,-"},
-                    {"house.mail", json::object()}});
+                    {"house.mail", json::object()},
+                    {"house.jar", true},
+                    {"house.leaves", 0.5}});
     d.restore();
     EXPECT_EQ(d.world.pantry, 0);
     EXPECT_EQ(d.world.homeCare, 12);
@@ -54,10 +56,12 @@ TEST(HomeRecord, ValuesOfTheWrongKindAreKeptAsideAndTheRestRestored)
     EXPECT_EQ(*d.defaults.find("house.pantry.bad"), "lots");
     EXPECT_EQ(*d.defaults.find("house.patch.bad"), "carrot:0.5:1.0,beet:0.5:0.5,-");
     EXPECT_EQ(*d.defaults.find("house.mail.bad"), json::object());
+    EXPECT_EQ(*d.defaults.find("house.jar.bad"), true);
     EXPECT_FALSE(d.defaults.contains("house.care.bad"));
+    EXPECT_FALSE(d.defaults.contains("house.leaves.bad"));
     ASSERT_EQ(d.lines.size(), 1u);
     EXPECT_EQ(d.lines[0], "Tuftkins: stored home record had unreadable entries (house.pantry, house.patch: 1 "
-                          "plot(s), house.mail); kept them under <key>.bad");
+                          "plot(s), house.mail, house.jar); kept them under <key>.bad");
 }
 
 TEST(HomeRecord, AGoodRecordRestoresQuietly)
