@@ -43,8 +43,8 @@ ControlReply porch(ControlHost& host, const ControlQuery& query)
         world.porchLeaves = 1;
     }
     host.schedule(60);
-    return {200, R"({"ok":true,"leaves":)" + ControlJson::decimal(world.porchLeaves) +
-                     R"(,"snow":)" + ControlJson::decimal(world.roofSnow) + "}"};
+    return {200, R"({"ok":true,"leaves":)" + ControlJson::decimal(world.porchLeaves) + R"(,"snow":)" +
+                     ControlJson::decimal(world.roofSnow) + "}"};
 }
 
 ControlReply seeds(ControlHost& host)

@@ -45,8 +45,9 @@ void World::startBasket(Creature& c, bool up, const Surface& landing)
     const double top = porch->y - 14;
     nextBasketAt = clock + rng.range(50, 140);
     c.dropTies();
-    basket = HomeBasket{*bx, top, up ? HomeBasket::Phase::fetching : HomeBasket::Phase::riding, c.id, up,
-                        landing.ownerID, landing.y, 0};
+    basket = HomeBasket{*bx,       top, up ? HomeBasket::Phase::fetching : HomeBasket::Phase::riding,
+                        c.id,      up,  landing.ownerID,
+                        landing.y, 0};
     c.groveTask = GroveVisit::Basket{};
     if (up) {
         walkFacing(c, *bx, 14);
@@ -122,8 +123,8 @@ void World::updateBasket(double dt)
             }
             rider->vel = {0, 0};
             rider->enter(Activity::land, rider->animationLength(Activity::land));
-            homeEvents.push_back(HomeEvent::BasketArrived{
-                {basket->x, basket->up ? porch->y : basket->landingY}, rider->id, basket->up});
+            homeEvents.push_back(
+                HomeEvent::BasketArrived{{basket->x, basket->up ? porch->y : basket->landingY}, rider->id, basket->up});
             basket->y = target;
             basket->phase = HomeBasket::Phase::returning;
         } else {
@@ -227,7 +228,6 @@ void World::homesteadChoices(Creature& c, const Brain::Add& add)
         add("fetchWater", weight, [this, &c, to] {
             nextBarrelAt = clock + rng.range(60, 150);
             c.dropTies();
-            c.social = SocialMode::none;
             c.mossTask = MossTask{MossTask::Kind::FetchWater{}, false, 0, clock};
             c.carrying = "can";
             startFloat(c, to, Ride::dandelion);

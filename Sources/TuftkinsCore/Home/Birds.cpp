@@ -20,9 +20,8 @@ struct BirdPerch {
 
 bool insideAnyScreen(const std::vector<Rect>& screens, Vec2 p)
 {
-    return std::any_of(screens.begin(), screens.end(), [&](const Rect& s) {
-        return s.x <= p.x && p.x < s.x + s.w && s.y <= p.y && p.y < s.y + s.h;
-    });
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const Rect& s) { return s.x <= p.x && p.x < s.x + s.w && s.y <= p.y && p.y < s.y + s.h; });
 }
 
 // Far enough above or beside the screens that nobody sees it any more.
@@ -59,8 +58,7 @@ bool World::spawnBird()
         }
     }
     for (const Surface& s : surfaces) {
-        if (s.kind != Surface::Kind::windowTop || s.ownerID < 0 || s.maxX - s.minX < 60 ||
-            !windows.contains(s.ownerID))
+        if (s.kind != Surface::Kind::windowTop || s.ownerID < 0 || s.maxX - s.minX < 60 || !windows.contains(s.ownerID))
             continue;
         const double x = rng.range(0, 1) < 0.5 ? s.minX + 14 : s.maxX - 14;
         perches.push_back({{x, s.y}, s.ownerID, widgetIDs.contains(s.ownerID) ? 1.5 : 0.6});

@@ -15,7 +15,10 @@ namespace {
 
 constexpr double deckReach = 52;  // the walkable deck, from the ferry's middle to either side
 
-bool onDeck(const Creature& c) { return c.groundOwner == OwnerRange::ferryDeck; }
+bool onDeck(const Creature& c)
+{
+    return c.groundOwner == OwnerRange::ferryDeck;
+}
 
 void jumpOff(Creature& c, Vec2 velocity)
 {
@@ -36,7 +39,10 @@ void jumpTo(Creature& c, double tx, double ty, double gravity)
     c.enter(Activity::crouch, 0.16);
 }
 
-bool cameLately(const Creature& c, double clock) { return c.cameByFerry && clock - *c.cameByFerry < 90; }
+bool cameLately(const Creature& c, double clock)
+{
+    return c.cameByFerry && clock - *c.cameByFerry < 90;
+}
 
 }  // namespace
 
@@ -220,8 +226,8 @@ std::vector<std::shared_ptr<Creature>> World::ferryArrivesThroughDoor(const std:
         return {};
     const double side = *door();
     const Rect& sc = screens.front();
-    const Vec2 target = ferryDock(std::nullopt).value_or(
-        Vec2{side > 0 ? sc.x + sc.w - 260 : sc.x + 260, sc.y + 0.45 * sc.h});
+    const Vec2 target =
+        ferryDock(std::nullopt).value_or(Vec2{side > 0 ? sc.x + sc.w - 260 : sc.x + 260, sc.y + 0.45 * sc.h});
     // A height that is no number at all comes in at the bottom of the range.
     const double frac = std::isfinite(yFrac) ? std::clamp(yFrac, 0.0, 1.0) : 0.0;
     const Vec2 start{side > 0 ? sc.x + sc.w + 120 : sc.x - 120,
@@ -273,7 +279,8 @@ void World::ferryChoices(Creature& c, const Brain::Add& add)
     if (!onDeck(c)) {
         if (inMotion(c.activity) || std::abs(c.pos.y - deckY) >= 60 || std::abs(c.pos.x - ferry->pos.x) >= 480)
             return;
-        add("board", 4.5, [this, &c, deckY] { jumpTo(c, ferry ? ferry->pos.x + rng.range(-30, 30) : c.pos.x, deckY, gravity); });
+        add("board", 4.5,
+            [this, &c, deckY] { jumpTo(c, ferry ? ferry->pos.x + rng.range(-30, 30) : c.pos.x, deckY, gravity); });
         return;
     }
     const auto beside = std::find_if(surfaces.begin(), surfaces.end(), [&](const Surface& s) {

@@ -25,9 +25,15 @@ inline bool inMotion(Activity a)
 }
 
 // In motion, asleep or dozing off: too busy for a home chore.
-inline bool busy(Activity a) { return inMotion(a) || a == Activity::sleep || a == Activity::yawn; }
+inline bool busy(Activity a)
+{
+    return inMotion(a) || a == Activity::sleep || a == Activity::yawn;
+}
 
-inline double toward(double x, const Creature& c) { return x > c.pos.x ? 1 : -1; }
+inline double toward(double x, const Creature& c)
+{
+    return x > c.pos.x ? 1 : -1;
+}
 
 inline void walkTo(Creature& c, double x, double seconds)
 {

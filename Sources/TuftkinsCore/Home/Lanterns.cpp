@@ -16,7 +16,8 @@ constexpr std::size_t lanternLimit = 5;
 
 bool hasErrand(const std::vector<std::shared_ptr<Creature>>& creatures, auto test)
 {
-    return std::any_of(creatures.begin(), creatures.end(), [&](const auto& c) { return c->mossTask && test(*c->mossTask); });
+    return std::any_of(creatures.begin(), creatures.end(),
+                       [&](const auto& c) { return c->mossTask && test(*c->mossTask); });
 }
 
 }  // namespace
@@ -152,7 +153,8 @@ void World::lanternDecide(Creature& c, MossTask& task, std::int64_t window, doub
 
 void World::unlanternDecide(Creature& c, MossTask& task, std::int64_t id, const Surface& on)
 {
-    const auto it = std::find_if(mossLanterns.begin(), mossLanterns.end(), [id](const MossLantern& l) { return l.id == id; });
+    const auto it =
+        std::find_if(mossLanterns.begin(), mossLanterns.end(), [id](const MossLantern& l) { return l.id == id; });
     const auto spot = it == mossLanterns.end() ? std::nullopt : lanternSpot(*it);
     if (!spot || it->windowID != on.ownerID) {
         c.mossTask.reset();

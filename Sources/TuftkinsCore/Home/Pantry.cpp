@@ -20,9 +20,15 @@ std::int64_t errandsOf(const std::vector<std::shared_ptr<Creature>>& creatures, 
                          [&](const auto& c) { return c->mossTask && isKind(c->mossTask->kind); });
 }
 
-MossTask freshErrand(MossTask::Kind kind, double now) { return MossTask{std::move(kind), false, 0, now}; }
+MossTask freshErrand(MossTask::Kind kind, double now)
+{
+    return MossTask{std::move(kind), false, 0, now};
+}
 
-void react(Creature& c) { c.enter(Activity::react, c.animationLength(Activity::react)); }
+void react(Creature& c)
+{
+    c.enter(Activity::react, c.animationLength(Activity::react));
+}
 
 }  // namespace
 

@@ -20,7 +20,10 @@ std::optional<Surface> patchHut(const World& world)
     return std::nullopt;
 }
 
-Vec2 plotPoint(const Surface& hut, std::int64_t plot) { return {hut.minX + 36 + 9 * static_cast<double>(plot), hut.y}; }
+Vec2 plotPoint(const Surface& hut, std::int64_t plot)
+{
+    return {hut.minX + 36 + 9 * static_cast<double>(plot), hut.y};
+}
 
 PatchPlot::Crop drawSeed(const std::vector<PatchPlot::Crop>& tin, SplitMix64& rng)
 {
@@ -45,8 +48,8 @@ void World::updatePatch(double dt)
             continue;
         const double night = isNight ? 0.5 : 1;
         const bool bees = beesOut() || (!isNight && std::any_of(critters.begin(), critters.end(), [](const Critter& k) {
-                                           return k.kind == Critter::Kind::bee && !k.leaving;
-                                       }));
+                              return k.kind == Critter::Kind::bee && !k.leaving;
+                          }));
         plot.growth = std::min(plot.growth + night * dt / 2400 * (bees ? 1.3 : 1), 1.0);
         if (plot.growth >= 1 && !compact() && hut)
             homeEvents.push_back(HomeEvent::PatchRipe{plotPoint(*hut, static_cast<std::int64_t>(i))});

@@ -30,8 +30,8 @@ struct HomeCommands : ::testing::Test {
         SpeciesInfo::Animations a;
         a["idle"] = {{0}, {0.5}};
         return SpeciesInfo("seedkin", "Seedkin", "moss", 32, 32, 2.7, std::move(a),
-                           std::vector<SpeciesInfo::Mask>(1, SpeciesInfo::Mask(32 * 32, true)), 70, 1, 1, "", "",
-                           false, "sparkle");
+                           std::vector<SpeciesInfo::Mask>(1, SpeciesInfo::Mask(32 * 32, true)), 70, 1, 1, "", "", false,
+                           "sparkle");
     }
 
     // The hanging home under the top panel of one screen.
@@ -106,7 +106,8 @@ TEST_F(HomeCommands, FailuresWithoutAHome)
 
 TEST_F(HomeCommands, BirdComesOnceAtATime)
 {
-    host.model.setEnvironment({Rect{0, 0, 1000, 800}}, {WindowInfo{1, {0, 100, 300, 300}, {}, {}, false}}, {std::nullopt});
+    host.model.setEnvironment({Rect{0, 0, 1000, 800}}, {WindowInfo{1, {0, 100, 300, 300}, {}, {}, false}},
+                              {std::nullopt});
     EXPECT_EQ(post("bird"), (ControlReply{200, R"({"ok":true})"}));
     EXPECT_EQ(post("bird"), (ControlReply{409, R"({"ok":false,"error":"one's already here"})"}));
     EXPECT_EQ(host.model.birds.size(), 1u);

@@ -9,7 +9,10 @@ using nlohmann::json;
 
 namespace {
 
-json homeCardJson(const std::string& text) { return {{"project", "p"}, {"text", text}, {"at", 5.0}, {"read", false}}; }
+json homeCardJson(const std::string& text)
+{
+    return {{"project", "p"}, {"text", text}, {"at", 5.0}, {"read", false}};
+}
 
 struct HomeRecordDesk {
     Defaults defaults;

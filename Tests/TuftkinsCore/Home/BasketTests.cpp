@@ -137,8 +137,7 @@ TEST(BasketLift, ChoicesNeedARestingBasketAndAReachableLine)
     EXPECT_EQ(findOffer(offers, "basketUp")->weight, 0.7);
     EXPECT_FALSE(findOffer(homeOffers([&](const Brain::Add& add) { w.homesteadChoices(*far, add); }), "basketUp"));
     auto porchSitter = desk.standOn(3, *desk.porch(), 420);
-    EXPECT_EQ(findOffer(homeOffers([&](const Brain::Add& add) { w.homesteadChoices(*porchSitter, add); }),
-                        "basketDown")
+    EXPECT_EQ(findOffer(homeOffers([&](const Brain::Add& add) { w.homesteadChoices(*porchSitter, add); }), "basketDown")
                   ->weight,
               0.8);
     w.nextBasketAt = 51;

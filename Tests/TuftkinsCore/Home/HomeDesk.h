@@ -51,12 +51,12 @@ struct HomeDesk {
     }
 };
 
-#define HOME_NEEDS_PORCH(desk)                                                                                        \
-    if (!(desk).porch())                                                                                              \
+#define HOME_NEEDS_PORCH(desk)                                                                                         \
+    if (!(desk).porch())                                                                                               \
     GTEST_SKIP() << "this build does not place the home"
 
-#define HOME_NEEDS_HUT(desk)                                                                                          \
-    if (!(desk).hut())                                                                                                \
+#define HOME_NEEDS_HUT(desk)                                                                                           \
+    if (!(desk).hut())                                                                                                 \
     GTEST_SKIP() << "this build does not place the nest hut"
 
 // The options a provider offers a creature, by name and weight.

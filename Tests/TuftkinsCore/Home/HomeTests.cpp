@@ -34,8 +34,8 @@ TEST(HangingHome, StageGrowsWithCareAndTreeSessions)
         std::int64_t sessions;
         std::int64_t stage;
     };
-    const Case cases[] = {{14, 0, 0}, {15, 0, 1}, {0, 14, 1}, {45, 0, 2}, {3, 14, 2}, {119, 0, 2}, {120, 0, 3},
-                          {0, 39, 2}, {0, 40, 3}, {240, 0, 4}, {30, 70, 4}};
+    const Case cases[] = {{14, 0, 0},  {15, 0, 1}, {0, 14, 1}, {45, 0, 2},  {3, 14, 2}, {119, 0, 2},
+                          {120, 0, 3}, {0, 39, 2}, {0, 40, 3}, {240, 0, 4}, {30, 70, 4}};
     for (const Case& c : cases) {
         World world(1);
         world.homeCare = c.care;
@@ -65,8 +65,7 @@ TEST(HangingHome, ANudgeBringsTheSleeperOutUnlessCalm)
     EXPECT_EQ(sleeper->homeUntil, 10);
     EXPECT_TRUE(sleeper->wavesOnWaking);
     EXPECT_EQ(onPorch->activity, Activity::idle);
-    EXPECT_EQ(w.drainHomeEvents(),
-              (std::vector<HomeEvent>{HomeEvent::Nudged{{435, 708}}, HomeEvent::CameOut{1}}));
+    EXPECT_EQ(w.drainHomeEvents(), (std::vector<HomeEvent>{HomeEvent::Nudged{{435, 708}}, HomeEvent::CameOut{1}}));
 
     // Four seconds later nothing happens.
     w.clock = 14;

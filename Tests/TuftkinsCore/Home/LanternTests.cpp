@@ -128,7 +128,8 @@ TEST(MossLanterns, MorningsOfferTakingTheFirstLanternOfTheWindow)
         bool night;
         bool offered;
     };
-    for (const Case k : {Case{6, false, true}, Case{11.99, false, true}, Case{12, false, false}, Case{7, true, false}}) {
+    for (const Case k :
+         {Case{6, false, true}, Case{11.99, false, true}, Case{12, false, false}, Case{7, true, false}}) {
         d.at(k.hour, k.night);
         const auto offers = homeOffers([&](const Brain::Add& add) { w.lanternChoices(*c, add); });
         EXPECT_EQ(findOffer(offers, "takeLantern") != nullptr, k.offered) << k.hour;

@@ -4,7 +4,10 @@
 
 namespace {
 
-Postcard mailCard(int n) { return Postcard{"p", "card " + std::to_string(n), static_cast<double>(n), false}; }
+Postcard mailCard(int n)
+{
+    return Postcard{"p", "card " + std::to_string(n), static_cast<double>(n), false};
+}
 
 std::vector<std::string> mailTexts(const World& w)
 {
@@ -75,8 +78,8 @@ TEST(Mailbox, RestingOnTheBoxOpensItThenReadsEveryCard)
         std::int64_t unread;
         std::size_t events;
     };
-    const Step steps[] = {{20, false, 2, 0}, {20.3, false, 2, 0}, {20.4, true, 2, 0}, {22.6, true, 0, 1},
-                          {23.5, true, 0, 0}};
+    const Step steps[] = {
+        {20, false, 2, 0}, {20.3, false, 2, 0}, {20.4, true, 2, 0}, {22.6, true, 0, 1}, {23.5, true, 0, 0}};
     for (const Step& s : steps) {
         w.clock = s.at;
         w.updateMailHover();
