@@ -6,6 +6,7 @@
 #include "Screens.h"
 #include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
+#include "Shell/HomeRecord.h"
 #include "Shell/Records.h"
 #include "Shell/Roster.h"
 #include "Shell/WinFlagRecord.h"
@@ -132,19 +133,12 @@ void AppDelegate::restoreWorld()
     world.mossMinutes = std::clamp(d.number(mossKey).value_or(45), 0.0, World::mossMax);
     world.mossCare = std::clamp(d.number("moss.care").value_or(1.0), 0.0, 1.0);
     world.houseDaisies = d.integer("house.daisies").value_or(0);
-    world.pantry = std::clamp<std::int64_t>(d.integer("house.pantry").value_or(0), 0, World::pantryMax);
-    world.homeCare = d.integer("house.care").value_or(0);
-    if (const auto barrel = d.number("house.barrel"))
-        world.rainBarrel = *barrel;
-    if (const auto patch = d.string("house.patch"))
-        world.setPatchSaved(*patch);
+    HomeRecord::restore(d, world, log);
     if (const auto seeds = d.string("house.seeds"))
         world.setSeedTinSaved(*seeds);
     world.porchLeaves = d.number("house.leaves").value_or(0);
     world.roofSnow = d.number("house.snow").value_or(0);
     world.fireflyJar = std::clamp<std::int64_t>(d.integer("house.jar").value_or(0), 0, World::jarMax);
-    if (const auto mail = Records::read<std::vector<Postcard>>(d, "house.mail", decodeArray<Postcard>, log))
-        world.mailbox = *mail;
     if (auto flags = WinFlagRecord::read(d, log))
         world.loadWinFlags(std::move(*flags));
     world.houseDaisiesDay = d.integer("house.daisiesDay").value_or(0);

@@ -62,12 +62,6 @@ std::vector<HomeEvent> World::drainHomeEvents() { return std::exchange(homeEvent
 
 // ---- The home: porch, nudges, nest ----
 
-// seam(home): no porch until the home's placement is built.
-std::optional<Surface> World::homePorch() const
-{
-    return std::nullopt;
-}
-
 std::optional<Vec2> World::pantrySpot() const
 {
     const auto porch = homePorch();
@@ -76,33 +70,12 @@ std::optional<Vec2> World::pantrySpot() const
     return Vec2{porch->maxX - 12, porch->y};
 }
 
-// seam(home): no pointer area until the home's placement is built.
-std::optional<Rect> World::homeRect() const
-{
-    return std::nullopt;
-}
-
-// seam(home): stage 0 until the home's growth is built.
-std::int64_t World::houseStage() const
-{
-    return 0;
-}
-
 bool World::sameScreen(Vec2 a, Vec2 b) const
 {
     auto holds = [](const Rect& s, double x) { return s.x <= x && x < s.x + s.w; };
     auto it = std::find_if(screens.begin(), screens.end(), [&](const Rect& s) { return holds(s, a.x); });
     return it != screens.end() && holds(*it, b.x);
 }
-
-// seam(home): the home cannot be nudged until nudging is built.
-bool World::nudgeHome()
-{
-    return false;
-}
-
-// seam(home): nothing to do until hovering is built.
-void World::updateHover() {}
 
 std::vector<std::shared_ptr<Creature>> World::insideNest() const
 {
@@ -113,53 +86,11 @@ std::vector<std::shared_ptr<Creature>> World::insideNest() const
     return inside;
 }
 
-// seam(home): nobody goes inside until the nest is built.
-void World::goInsideNest(Creature&) {}
-
-// seam(home): the nest offers nothing until it is built.
-void World::nestChoices(Creature&, const Brain::Add&) {}
-
 // ---- Birds ----
-
-// seam(home): no bird comes until birds are built.
-bool World::spawnBird()
-{
-    return false;
-}
-
-// seam(home): nothing to do until birds are built.
-void World::updateBirds(double) {}
 
 // ---- Pantry and supper ----
 
-// seam(home): the pantry offers nothing until it is built.
-void World::pantryChoices(Creature&, const Brain::Add&) {}
-
-// seam(home): no supper until the pantry is built.
-void World::startSupper(Creature&) {}
-
-// seam(home): nothing to decide until the pantry is built.
-void World::forageDecide(Creature&, MossTask&, double, const Surface&) {}
-
-// seam(home): nothing to decide until the pantry is built.
-void World::stockDecide(Creature&, MossTask&, const std::string&, const Surface&) {}
-
-// seam(home): nothing to decide until the pantry is built.
-void World::supperDecide(Creature&, MossTask&, double, const Surface&) {}
-
 // ---- Mail run ----
-
-// seam(home): nobody is sent until mail runs are built.
-std::optional<std::int64_t> World::startMailRun(double)
-{
-    return std::nullopt;
-}
-
-// seam(home): nobody walks until mail runs are built.
-bool World::mailWalk(std::int64_t, double)
-{
-    return false;
-}
 
 std::optional<double> World::mailDistance(std::int64_t id, double x) const
 {
@@ -172,22 +103,7 @@ std::optional<double> World::mailDistance(std::int64_t id, double x) const
     return std::abs(c.pos.x - x);
 }
 
-// seam(home): nothing to do until mail runs are built.
-void World::mailWait(std::int64_t, bool, std::optional<double>) {}
-
-// seam(home): nothing to do until mail runs are built.
-void World::endMailRun(std::int64_t) {}
-
 // ---- Vegetable patch ----
-
-// seam(home): nothing grows until the patch is built.
-void World::updatePatch(double) {}
-
-// seam(home): no plot points until the patch's place on the nest hut is built.
-std::optional<Vec2> World::patchSpot(std::int64_t) const
-{
-    return std::nullopt;
-}
 
 namespace {
 
@@ -268,12 +184,6 @@ void World::setPatchSaved(std::string_view text)
     }
 }
 
-// seam(home): nothing is sown until the patch is built.
-bool World::sowPatchNow(bool)
-{
-    return false;
-}
-
 std::optional<PatchJob> World::patchJob() const
 {
     auto first = [&](auto test) -> std::optional<std::int64_t> {
@@ -292,27 +202,12 @@ std::optional<PatchJob> World::patchJob() const
     return std::nullopt;
 }
 
-// seam(home): the patch offers nothing until tending is built.
-void World::patchChoices(Creature&, const Brain::Add&) {}
-
-// seam(home): nobody tends until tending is built.
-void World::startPatch(Creature&) {}
-
-// seam(home): nothing to decide until tending is built.
-void World::tendPatchDecide(Creature&, MossTask&, std::int64_t, const Surface&) {}
-
 // ---- Mailbox ----
-
-// seam(home): the mailbox takes no cards until it is built.
-void World::post(Postcard) {}
 
 std::int64_t World::unreadMail() const
 {
     return std::count_if(mailbox.begin(), mailbox.end(), [](const Postcard& card) { return !card.read; });
 }
-
-// seam(home): nothing to do until the mailbox is built.
-void World::updateMailHover() {}
 
 std::optional<Vec2> World::mailboxSpot() const
 {
@@ -333,15 +228,6 @@ std::optional<Rect> World::mailboxRect() const
 
 // ---- Moss lanterns ----
 
-// seam(home): nothing to do until lanterns are built.
-void World::updateLanterns() {}
-
-// seam(home): no lantern evenings until lanterns are built.
-bool World::lanternEvening() const
-{
-    return false;
-}
-
 std::optional<LanternSpot> World::lanternSpot(const MossLantern& lantern) const
 {
     auto window = windows.find(lantern.windowID);
@@ -355,52 +241,7 @@ std::optional<LanternSpot> World::lanternSpot(const MossLantern& lantern) const
     return LanternSpot{pos, visible};
 }
 
-// seam(home): no place for a lantern until lanterns are built.
-std::optional<double> World::lanternPlace(const Surface&, double)
-{
-    return std::nullopt;
-}
-
-// seam(home): lanterns offer nothing until they are built.
-void World::lanternChoices(Creature&, const Brain::Add&) {}
-
-// seam(home): nobody hangs a lantern until lanterns are built.
-bool World::hangLanternNow()
-{
-    return false;
-}
-
-// seam(home): nothing to decide until lanterns are built.
-void World::lanternDecide(Creature&, MossTask&, std::int64_t, double, const Surface&) {}
-
-// seam(home): nothing to decide until lanterns are built.
-void World::unlanternDecide(Creature&, MossTask&, std::int64_t, const Surface&) {}
-
 // ---- Basket lift and rain barrel ----
-
-// seam(home): the basket and the barrel offer nothing until they are built.
-void World::homesteadChoices(Creature&, const Brain::Add&) {}
-
-// seam(home): no trip until the basket lift is built.
-void World::startBasket(Creature&, bool, const Surface&) {}
-
-// seam(home): nothing to do until the basket lift is built.
-void World::updateBasket(double) {}
-
-// seam(home): nobody boards until the basket lift is built.
-void World::boardBasket(Creature&) {}
-
-// seam(home): nothing happens at the basket until the basket lift is built.
-void World::reachedBasket(Creature&) {}
-
-// seam(home): no trip to end until the basket lift is built.
-void World::dropBasket() {}
-
-// seam(home): no landing until the basket lift is built.
-std::optional<Surface> World::basketLanding() const
-{
-    return std::nullopt;
-}
 
 std::optional<double> World::basketX() const
 {
@@ -420,9 +261,6 @@ std::optional<Vec2> World::basketPos() const
     return Vec2{*basketX(), porch->y - 14};
 }
 
-// seam(home): nothing fills until the rain barrel is built.
-void World::updateBarrel(double) {}
-
 std::optional<Vec2> World::barrelSpot() const
 {
     const auto porch = homePorch();
@@ -430,6 +268,3 @@ std::optional<Vec2> World::barrelSpot() const
         return std::nullopt;
     return Vec2{porch->maxX - 30, porch->y};
 }
-
-// seam(home): nothing to decide until water fetching is built.
-void World::fetchWaterDecide(Creature&, MossTask&, const Surface&) {}

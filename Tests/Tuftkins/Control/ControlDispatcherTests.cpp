@@ -22,11 +22,7 @@ struct Dispatch : ::testing::Test {
 const std::vector<std::string> unbuiltPaths{
     "focus", "hide", "show", "unfocus", "chat/state", "chat/send", "chat/key", "chat/nick", "chat/me",
     "chat/forget", "phone/pair", "phone/send", "gif", "timelapse", "recap",
-    "forest", "card", "postcard", "patch", "porch", "jar", "seeds", "morningcard", "lanterns", "bird",
-    "nudge", "pantry",
-    "quest", "garden",
-    "wrapped", "notch", "village-page", "snapshot",
-    "ferry"};
+    "forest", "card", "morningcard", "quest", "garden", "wrapped", "village-page", "snapshot", "ferry"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)
 {

@@ -151,6 +151,10 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
     const std::string fed = askControl(
         "POST /grove/feed?tasks=3 HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
     EXPECT_NE(fed.find("{\"ok\":true,\"tasks\":3}"), std::string::npos) << fed;
+    // A home command changes the model and saves the home record at once.
+    const std::string pantry = askControl(
+        "POST /pantry?n=9&care=4 HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_NE(pantry.find(R"({"ok":true,"pantry":6,"care":4,"stage":0})"), std::string::npos) << pantry;
 
     ::kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
@@ -162,6 +166,8 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
     // The moss is saved every 30 s while running: within 5 s only the
     // termination can have saved it.
     EXPECT_TRUE(defaults.at("moss.v1").is_number());
+    EXPECT_EQ(defaults.at("house.pantry"), 6);
+    EXPECT_EQ(defaults.at("house.care"), 4);
     EXPECT_EQ(slurp(home.path / "stdout.txt").find("[perf] cpu"), std::string::npos);  // under 10 s: no report yet
 }
 
