@@ -207,6 +207,8 @@ void AppDelegate::tick()
         lastHousekeeping = now;
     }
 
+    overlay->setPaused(paused);
+    overlay->setHidden(presence.hidden.has_value());
     if (paused || presence.hidden) {
         if (presence.hidden)
             schedule(2);
