@@ -414,7 +414,7 @@ void OverlayStage::applyClickThrough()
         setClickThrough(std::nullopt);
         return;
     }
-    const auto p = windows_.mouseLocation();
+    const auto p = world_.cursor;
     if (p && clickableAt(*p))
         setClickThrough(screenIndex(*p));
     else
@@ -423,9 +423,10 @@ void OverlayStage::applyClickThrough()
 
 void OverlayStage::updateClickThrough()
 {
-    // The pointer is sampled here too: the panels only hear of moves over
-    // themselves, and most of the time they let the pointer through.
-    if (const auto p = windows_.mouseLocation(); p && (!lastMouse_ || *lastMouse_ != *p))
+    // The tick has just read the pointer into the world: the panels only
+    // hear of moves over themselves, and most of the time they let the
+    // pointer through, so moves elsewhere are seen here.
+    if (const auto p = world_.cursor; p && (!lastMouse_ || *lastMouse_ != *p))
         pointerMoved(*p);
     applyClickThrough();
 }

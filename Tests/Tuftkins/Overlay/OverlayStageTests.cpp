@@ -251,7 +251,7 @@ TEST(OverlayStage, HidingDuringADragEndsItOnceAndClosesEveryPanel)
     OverlayRig rig;
     auto c = rig.standing(1, {300, 0});
     rig.overlay->render();
-    rig.windows->mouse = OverlayRig::body(*c);
+    rig.world.cursor = OverlayRig::body(*c);
     rig.overlay->updateClickThrough();
     ASSERT_TRUE(rig.windows->accepts[0]);
     rig.overlay->mouseDown(OverlayRig::body(*c), 1);
@@ -302,7 +302,7 @@ TEST(OverlayStage, ThePanelUnderThePointerOpensOnlyOverSomethingClickable)
         c->groundOwner = 1;
         rig.world.setCompact(false);
         k.arrange();
-        rig.windows->mouse = k.mouse;
+        rig.world.cursor = k.mouse;
         rig.overlay->updateClickThrough();
         EXPECT_EQ(rig.windows->accepts, k.accepts) << k.what;
     }
@@ -311,7 +311,7 @@ TEST(OverlayStage, ThePanelUnderThePointerOpensOnlyOverSomethingClickable)
     c->activity = Activity::idle;
     c->groundOwner = 1;
     rig.world.setCompact(false);
-    rig.windows->mouse = over;
+    rig.world.cursor = over;
     rig.overlay->updateClickThrough();
     rig.overlay->setPaused(true);
     EXPECT_FALSE(rig.windows->anyAccepts());

@@ -83,9 +83,17 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     const fs::path after = dir / "after.png";
 
     // The window below: X 100..700, 300..700 (model y 380..780 on 1080 rows).
-    display.start({"sh", "-c", "exec stdbuf -oL xev -geometry 600x400+100+300 -event button > " + log.string()});
-    ASSERT_TRUE(overlayX11PumpUntil(
-        [&] { return display.output({"xdotool", "search", "--name", "Event Tester"}).has_value(); }, 10));
+    const auto xevShows = [&] {
+        return display.output({"xdotool", "search", "--onlyvisible", "--name", "Event Tester"}).has_value();
+    };
+    const std::vector<std::string> xev{"sh", "-c",
+                                       "exec stdbuf -oL xev -geometry 600x400+100+300 -event button > " + log.string() +
+                                           " 2>&1"};
+    display.start(xev);
+    // A busy machine can be slow to bring the first window up: one more try.
+    if (!overlayX11PumpUntil(xevShows, 15))
+        display.start(xev);
+    ASSERT_TRUE(overlayX11PumpUntil(xevShows, 15)) << "xev: " << std::ifstream(log).rdbuf();
     ASSERT_TRUE(display.run({"import", "-window", "root", before.string()}));
 
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -106,17 +114,20 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     auto over = rig.standing(1, {400, 400});
     auto floor = rig.standing(2, {1400, 0});
     overlay.render();
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
     overlayX11PumpUntil([] { return false; }, 0.5);
 
     // A click on empty overlay area over the window reaches the window.
     ASSERT_TRUE(display.run({"xdotool", "mousemove", "600", "400", "click", "1"}));
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
     EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Presses(log) == 1; }, 5));
     EXPECT_FALSE(overlayX11Poked(rig.world));
 
     // A click on the creature's body (model y 430) is the overlay's.
     ASSERT_TRUE(display.run({"xdotool", "mousemove", "400", "650"}));
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
     overlayX11PumpUntil([] { return false; }, 0.2);
     ASSERT_TRUE(display.run({"xdotool", "click", "1"}));
@@ -126,6 +137,7 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
 
     // The screenshot: the creatures' bodies in their colour, the rest as before.
     ASSERT_TRUE(display.run({"xdotool", "mousemove", "1900", "20"}));
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
     overlay.render();
     overlayX11PumpUntil([] { return false; }, 0.3);
