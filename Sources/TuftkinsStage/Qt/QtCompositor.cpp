@@ -105,7 +105,8 @@ struct RasterKey {
 };
 
 // Pixels made once for a layer and blitted while its key stays the same:
-// its blurred shadow, and the contents of shape, text and gradient layers.
+// its blurred shadow, and the contents of shape, text and gradient layers
+// and of plain rounded boxes.
 struct Raster {
     std::weak_ptr<const Layer> layer;
     RasterKey key;
@@ -382,7 +383,10 @@ struct QtCompositor::Impl {
     const Raster* cachedContent(const DisplayItem& item)
     {
         const LayerKind kind = item.layer->kind();
-        if (item.animated || (kind != LayerKind::shape && kind != LayerKind::text && kind != LayerKind::gradient) ||
+        // A plain rounded box (a ground shadow) is an antialiased path too.
+        const bool roundedBox = kind == LayerKind::plain && item.state.cornerRadius > 0 && !item.state.contents;
+        if (item.animated ||
+            (kind != LayerKind::shape && kind != LayerKind::text && kind != LayerKind::gradient && !roundedBox) ||
             item.contentRect.area() > maxRasterPixels)
             return nullptr;
         const RasterKey key = RasterKey::of(item, list.scale);
