@@ -123,6 +123,9 @@ public:
     OverlayPointer* pointer = nullptr;
     stage::QtCompositor compositor;
     QImage canvas;
+    // Open for the panel's life: beginning a painter on a screen-sized image
+    // every frame costs more than the frame's drawing.
+    std::unique_ptr<QPainter> painter;
     double scale = 1;
     QRegion drawn;       // device pixels that show something
     QRegion inputShape;  // what the X server was last told
@@ -346,10 +349,9 @@ void QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
             QRegion damage;
             for (const stage::IRect& r : frame.damage.rects())
                 damage += QRect(r.x, r.y, r.width, r.height);
-            {
-                QPainter painter(&panel.canvas);
-                panel.compositor.paint(painter);
-            }
+            if (!panel.painter)
+                panel.painter = std::make_unique<QPainter>(&panel.canvas);
+            panel.compositor.paint(*panel.painter);
             QRegion fresh;
             for (const QRect& r : damage)
                 fresh += opaqueRuns(panel.canvas, r);
