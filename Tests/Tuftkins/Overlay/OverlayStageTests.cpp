@@ -476,3 +476,30 @@ TEST(OverlayStage, HoveringOverAWorkerShowsItsJobAfterAMomentAndAgainEveryEightS
     EXPECT_FALSE(rig.overlay->bubbleLayer(2));
     EXPECT_FALSE(rig.overlay->hovered());
 }
+
+TEST(OverlayStage, ASleeperPuffsAboveItselfEveryOnePointSixSeconds)
+{
+    OverlayRig rig;
+    auto c = rig.standing(1, {300, 0});
+    c->activity = Activity::sleep;
+    const auto puffs = [&rig] {
+        int n = 0;
+        for (const auto& l : rig.overlay->screenRefs()[0].root->sublayers())
+            n += l->name() == "zzz";
+        return n;
+    };
+    rig.overlay->render();
+    EXPECT_EQ(puffs(), 1);
+    const auto first = rig.overlay->screenRefs()[0].root->sublayers().back();
+    rig.now += 1.5;
+    rig.overlay->render();
+    EXPECT_EQ(puffs(), 1);  // still rising, and no second one yet
+    rig.now += 0.11;
+    rig.overlay->render();
+    EXPECT_EQ(puffs(), 1);  // the first has risen and gone, the second is out
+    EXPECT_FALSE(first->superlayer());
+    c->activity = Activity::idle;
+    rig.now += 5;
+    rig.overlay->render();
+    EXPECT_EQ(puffs(), 0);
+}
