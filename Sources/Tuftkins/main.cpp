@@ -9,6 +9,9 @@
 #include "Input.h"
 #include "Screens.h"
 #include "Control/ControlServer.h"
+#include "Overlay/OverlayStage.h"
+#include "Overlay/QtOverlayWindows.h"
+#include "QtTextMetrics.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/FrameTimer.h"
 #include "Sensing/LinuxSignals.h"
@@ -155,6 +158,11 @@ int main(int argc, char** argv)
     }
     services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());
     services.weatherNet = makeQtWeatherNet();
+    services.makeOverlay = [&clocks](World& world, const SpriteLibrary::SpeciesByID& species) {
+        return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),
+                                              std::make_unique<stage::QtTextMetrics>(),
+                                              [&clocks] { return clocks.media(); });
+    };
     AppDelegate delegate(std::move(host), std::move(services));
     delegateRef = &delegate;
     if (x11)

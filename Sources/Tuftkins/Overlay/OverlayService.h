@@ -6,9 +6,15 @@
 #include "Engine/World.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace stage {
+class Layer;
+}
 
 // Shows the grove, moss, sprout, garden, plan, spectacle, build, terrain,
 // expedition, team, merchant and adventure events on the overlay.
@@ -27,16 +33,31 @@ public:
     virtual void handle(const std::vector<ClaudePlanEvent>&) {}
     virtual void handle(const std::vector<MerchantEvent>&) {}
     virtual void handle(const std::vector<AdventureEvent>&) {}
-    // Draws the season and weather props anew.
+
+    // Per-frame passes: everything, or only the few that compact mode keeps.
+    virtual void render() {}
+    virtual void renderCompact() {}
+    // The screens were rebuilt, or the season and weather changed: put every
+    // layer on its new root and draw the props anew.
     virtual void rebuild() {}
+    // Media time at which a thrown creature began to spin.
+    virtual std::optional<double> spinning(std::int64_t /*creatureID*/) const { return std::nullopt; }
+    // Layers that stay visible in compact mode.
+    virtual std::vector<std::shared_ptr<stage::Layer>> compactKeep() const { return {}; }
+    // A grove plant or village house at the point tells what it is; false when none is there.
+    virtual bool describeAt(Vec2 /*p*/) { return false; }
+    virtual bool hitsAt(Vec2 /*p*/) const { return false; }
 };
 
 class BonsaiRenderer {
 public:
     virtual ~BonsaiRenderer() = default;
     virtual void handle(const std::vector<BonsaiEvent>&) {}
-    // Draws the trees anew.
+    virtual void render() {}
     virtual void rebuild() {}
+    // A project tree at the point tells what it is; false when none is there.
+    virtual bool describeAt(Vec2 /*p*/) { return false; }
+    virtual bool hitsAt(Vec2 /*p*/) const { return false; }
 };
 
 // Wildlife and home events.
@@ -45,6 +66,18 @@ public:
     virtual ~EcoRenderer() = default;
     virtual void handle(const std::vector<EcoEvent>&) {}
     virtual void handle(const std::vector<HomeEvent>&) {}
+    virtual void render(bool /*peerOnline*/) {}
+    virtual void rebuild() {}
+    // The work sites beside windows: boxes and platforms, redrawn each frame.
+    virtual void updateProps() {}
+    // The worker whose window box, or whose work platform, is at the point.
+    virtual std::optional<std::int64_t> propOwner(Vec2 /*p*/) const { return std::nullopt; }
+    virtual std::optional<std::int64_t> platformOwner(Vec2 /*p*/) const { return std::nullopt; }
+    virtual void tend(std::int64_t /*workerID*/) {}
+    virtual void pokePlatform(std::int64_t /*workerID*/) {}
+    // Every creature with props or a balloon on stage.
+    virtual bool showsProps() const { return false; }
+    virtual bool showsBalloons() const { return false; }
 };
 
 class OverlayController {
@@ -67,6 +100,10 @@ public:
     virtual bool showsBubbles() const { return false; }
     virtual bool showsProps() const { return false; }
     virtual bool showsBalloons() const { return false; }
+    // The status menu's pause: presses, petting and hover text are ignored.
+    virtual void setPaused(bool) {}
+    // Hidden by the user, during calls or while away: every panel leaves the screen.
+    virtual void setHidden(bool) {}
     // Desktop icons that creatures carry; their surfaces are left out.
     virtual std::set<std::int64_t> liftedIcons() const { return {}; }
 

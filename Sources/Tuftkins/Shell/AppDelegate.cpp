@@ -211,6 +211,8 @@ void AppDelegate::tick()
     }
     takeLeave(now);
 
+    overlay->setPaused(paused);
+    overlay->setHidden(presence.hidden.has_value());
     if (paused || presence.hidden) {
         if (presence.hidden)
             schedule(2);

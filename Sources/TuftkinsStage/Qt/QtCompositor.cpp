@@ -105,7 +105,8 @@ struct RasterKey {
 };
 
 // Pixels made once for a layer and blitted while its key stays the same:
-// its blurred shadow, and the contents of shape, text and gradient layers.
+// its blurred shadow, and the contents of shape, text and gradient layers
+// and of plain rounded boxes.
 struct Raster {
     std::weak_ptr<const Layer> layer;
     RasterKey key;
@@ -121,9 +122,64 @@ struct Raster {
 // Past this many pixels a raster is not kept: the layer is drawn directly.
 constexpr std::int64_t maxRasterPixels = 2048LL * 2048LL;
 
+// A picture as a layer of nothing but contents shows it: the image, and
+// where and how big it lands within a pixel. Layers that share a picture and
+// a scale (a troupe's sprites) share its scaled pixels.
+struct SpriteKey {
+    const Image* image = nullptr;
+    Transform toDevice;  // with the whole-pixel part of the translation taken out
+    Rect bounds;
+    Rect contentsRect;
+    bool smooth = false;
+    bool operator==(const SpriteKey&) const = default;
+
+    static SpriteKey of(const DisplayItem& item)
+    {
+        SpriteKey key{item.state.contents.get(), item.toDevice, item.state.bounds, item.state.contentsRect,
+                      item.layer->smoothScaling()};
+        key.toDevice.tx -= std::floor(item.toDevice.tx);
+        key.toDevice.ty -= std::floor(item.toDevice.ty);
+        return key;
+    }
+};
+
+struct SpriteKeyHash {
+    std::size_t operator()(const SpriteKey& k) const
+    {
+        std::size_t h = std::hash<const void*>()(k.image);
+        for (const double v : {k.toDevice.a, k.toDevice.b, k.toDevice.c, k.toDevice.d, k.toDevice.tx, k.toDevice.ty,
+                               k.bounds.width, k.bounds.height})
+            h = h * 1000003u ^ std::hash<double>()(v);
+        return h;
+    }
+};
+
+struct Sprite {
+    std::weak_ptr<const Image> image;
+    QImage pixels;
+    int dx = 0, dy = 0;  // corner relative to the whole-pixel part of the translation
+};
+
+// Layers drawn as a plain picture: contents and nothing else of their own.
+bool picturesOnly(const DisplayItem& item)
+{
+    const LayerState& s = item.state;
+    return item.layer->kind() == LayerKind::plain && s.contents && !s.contents->isEmpty() &&
+           !s.backgroundColor.isVisible() && s.borderWidth <= 0 && s.cornerRadius <= 0 && !item.animated;
+}
+
+// Kept scaled pictures (about 30 kB each for a troupe's sprites); past this
+// many they are all dropped at once and made again as they are drawn.
+constexpr std::size_t maxSprites = 512;
+// Pictures whose image is gone are looked for only every so many paints:
+// walking a few hundred entries on every frame costs more than drawing.
+constexpr int sweepEvery = 256;
+
 }  // namespace
 
 struct QtCompositor::Impl {
+    std::unordered_map<SpriteKey, Sprite, SpriteKeyHash> sprites;
+    int paintsSinceSweep = 0;
     DamageTracker tracker;
     DisplayList list;
     Region damage;
@@ -306,10 +362,31 @@ struct QtCompositor::Impl {
         return image;
     }
 
+    const Sprite* cachedSprite(const DisplayItem& item)
+    {
+        if (!picturesOnly(item) || item.contentRect.area() > maxRasterPixels)
+            return nullptr;
+        const SpriteKey key = SpriteKey::of(item);
+        auto it = sprites.find(key);
+        if (it != sprites.end() && !it->second.image.expired())
+            return &it->second;
+        if (sprites.size() >= maxSprites)
+            sprites.clear();
+        Sprite sprite;
+        sprite.image = item.state.contents;
+        sprite.pixels = rasterize(item, 0);
+        sprite.dx = item.contentRect.x - static_cast<int>(std::floor(item.toDevice.tx));
+        sprite.dy = item.contentRect.y - static_cast<int>(std::floor(item.toDevice.ty));
+        return &(sprites[key] = std::move(sprite));
+    }
+
     const Raster* cachedContent(const DisplayItem& item)
     {
         const LayerKind kind = item.layer->kind();
-        if (item.animated || (kind != LayerKind::shape && kind != LayerKind::text && kind != LayerKind::gradient) ||
+        // A plain rounded box (a ground shadow) is an antialiased path too.
+        const bool roundedBox = kind == LayerKind::plain && item.state.cornerRadius > 0 && !item.state.contents;
+        if (item.animated ||
+            (kind != LayerKind::shape && kind != LayerKind::text && kind != LayerKind::gradient && !roundedBox) ||
             item.contentRect.area() > maxRasterPixels)
             return nullptr;
         const RasterKey key = RasterKey::of(item, list.scale);
@@ -382,6 +459,11 @@ struct QtCompositor::Impl {
             if (const Raster* raster = cachedContent(item)) {
                 p.setTransform(QTransform());
                 p.drawImage(QPoint(item.contentRect.x, item.contentRect.y), raster->image);
+            } else if (const Sprite* sprite = cachedSprite(item)) {
+                p.setTransform(QTransform());
+                p.drawImage(QPoint(static_cast<int>(std::floor(item.toDevice.tx)) + sprite->dx,
+                                   static_cast<int>(std::floor(item.toDevice.ty)) + sprite->dy),
+                            sprite->pixels);
             } else {
                 drawContent(p, *item.layer, s, item.toDevice);
             }
@@ -403,9 +485,15 @@ struct QtCompositor::Impl {
 
     void forgetGone()
     {
-        std::erase_if(images, [](const auto& e) { return e.second.first.expired(); });
         std::erase_if(shadows, [](const auto& e) { return e.second.layer.expired(); });
         std::erase_if(contents, [](const auto& e) { return e.second.layer.expired(); });
+        if (++paintsSinceSweep < sweepEvery)
+            return;
+        paintsSinceSweep = 0;
+        // A wrapped image or a picture whose image is gone is never used again
+        // (both lookups check), so it may wait for the sweep.
+        std::erase_if(images, [](const auto& e) { return e.second.first.expired(); });
+        std::erase_if(sprites, [](const auto& e) { return e.second.image.expired(); });
     }
 };
 

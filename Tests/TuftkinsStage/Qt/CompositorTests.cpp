@@ -356,3 +356,33 @@ TEST(QtCompositor, ASpeechBubbleIsABodyWithItsTailPointingDown)
     EXPECT_EQ(target.pixel(15, 48), clear);               // nothing beside the tail
     EXPECT_EQ(target.pixel(40, 5), clear);                // nothing above the bubble
 }
+
+// Sprites that share a picture share its scaled pixels; a mirrored one, a
+// moved one and a changed picture must still show exactly what a fresh
+// compositor shows.
+TEST(QtCompositor, SharedSpritePicturesShowWhatAFreshPaintShows)
+{
+    Canvas canvas;
+    const Layer::Ref a = canvas.sprite({2, 2, 10, 10});
+    const Layer::Ref b = canvas.sprite({20, 4, 10, 10});
+    b->setTransform(Transform::scale(-1, 1));
+    canvas.paint();
+    a->setPosition({a->position().x + 3, a->position().y + 5});
+    b->setContents(Image::make(1, 1, {0xFF00FF00u}));
+    canvas.paint();
+    b->setContents(quadrants());
+    b->setPosition({b->position().x + 1, b->position().y});
+    canvas.paint();
+
+    QtCompositor fresh;
+    QImage expected = blank();
+    {
+        QPainter p(&expected);
+        fresh.render(p, canvas.stage, canvas.root);
+    }
+    EXPECT_EQ(canvas.target, expected);
+    // And the mirrored sprite really is mirrored: its top-left quarter is green.
+    const QRectF bFrame(b->frame().x, 40 - b->frame().y - b->frame().height, b->frame().width, b->frame().height);
+    EXPECT_EQ(canvas.target.pixel(static_cast<int>(bFrame.left()) + 1, static_cast<int>(bFrame.top()) + 1), green);
+    EXPECT_EQ(canvas.target.pixel(static_cast<int>(bFrame.left()) + 6, static_cast<int>(bFrame.top()) + 1), red);
+}

@@ -1,0 +1,113 @@
+#include "Overlay/OverlayGeometry.h"
+
+#include "Engine/Creature.h"
+#include "Engine/Surfaces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OverlayGeometry {
+
+double roundPoint(double v)
+{
+    return std::round(v);
+}
+
+double squaredDistance(Vec2 p, const Rect& r)
+{
+    const double dx = p.x < r.minX() ? r.minX() - p.x : p.x > r.maxX() ? p.x - r.maxX() : 0;
+    const double dy = p.y < r.minY() ? r.minY() - p.y : p.y > r.maxY() ? p.y - r.maxY() : 0;
+    return dx * dx + dy * dy;
+}
+
+std::size_t screenIndex(const std::vector<Rect>& frames, Vec2 p)
+{
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].contains(p))
+            return i;
+    std::size_t best = 0;
+    double bestDistance = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const double d = squaredDistance(p, frames[i]);
+        if (i == 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+Vec2 spriteMiddle(const Creature& c)
+{
+    return {c.pos.x, c.pos.y + static_cast<double>(c.species.frameHeight) * c.species.scale * 0.5};
+}
+
+double squash(const Creature& c)
+{
+    switch (c.activity) {
+    case Activity::crouch:
+        return 0.9;
+    case Activity::land:
+        return 0.84;
+    case Activity::airborne:
+        return 1 + std::min(std::abs(c.vel.y) / 7000, 0.16);
+    default:
+        return 1;
+    }
+}
+
+SpriteTurn spriteTurn(const Creature& c, std::optional<double> spinSeconds)
+{
+    const double g = squash(c);
+    const double s = c.facing < 0 ? -1 : 1;
+    SpriteTurn t;
+    t.scaleX = s / std::sqrt(g);
+    t.scaleY = g;
+    if (spinSeconds)
+        t.rotation = *spinSeconds * 11 * s;
+    return t;
+}
+
+std::optional<double> groundUnder(const Creature& c, const std::vector<Surface>& surfaces)
+{
+    if (c.isGrounded())
+        return c.pos.y;
+    std::optional<double> ground;
+    for (const Surface& s : surfaces)
+        if (s.minX <= c.pos.x && c.pos.x <= s.maxX && s.y <= c.pos.y + 1 && (!ground || s.y > *ground))
+            ground = s.y;
+    return ground;
+}
+
+std::optional<Shadow> shadow(const Creature& c, const std::vector<Surface>& surfaces, Vec2 origin)
+{
+    const auto ground = groundUnder(c, surfaces);
+    if (!ground)
+        return std::nullopt;
+    if (c.activity == Activity::float_ || (c.activity == Activity::dragged && c.pos.y - *ground >= 400))
+        return std::nullopt;
+    const double k = std::max(1 - std::max(c.pos.y - *ground, 0.0) / 500, 0.35);
+    Shadow s;
+    s.width = static_cast<double>(c.species.frameWidth) * c.species.scale * 0.46 * k;
+    s.height = 6 * k;
+    s.cornerRadius = 3 * k;
+    s.opacity = 0.2 * k;
+    s.position = {roundPoint(c.pos.x - origin.x), roundPoint(*ground - origin.y + 1)};
+    return s;
+}
+
+BubbleBox bubbleBox(double textWidth, double textHeight)
+{
+    return {std::ceil(textWidth) + 26, std::ceil(textHeight) + 14};
+}
+
+Vec2 bubblePosition(const Rect& frame, Vec2 creaturePos, double spriteHeight, const BubbleBox& box)
+{
+    const double half = box.width / 2;
+    double x = std::max(creaturePos.x - frame.minX(), 4 + half);
+    x = std::min(x, frame.w - half - 4);
+    const double y = std::min(frame.h - box.height() - 4, creaturePos.y - frame.minY() + 0.95 * spriteHeight + 26);
+    return {roundPoint(x), roundPoint(y)};
+}
+
+}  // namespace OverlayGeometry

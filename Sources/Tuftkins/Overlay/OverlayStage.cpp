@@ -1,0 +1,704 @@
+#include "Overlay/OverlayStage.h"
+
+#include "Effects.h"
+#include "Overlay/OverlayGeometry.h"
+#include "TextMetrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+using stage::Animation;
+using stage::Layer;
+using stage::LayerKind;
+
+namespace {
+
+// Ground owners of the corner home and of the corner perches: creatures
+// resting there cannot be grabbed.
+bool onNotchOrPerch(const Creature& c)
+{
+    if (!c.groundOwner)
+        return false;
+    const std::int64_t o = *c.groundOwner;
+    return (o >= -430011 && o <= -430001) || (o >= -431999 && o <= -431000);
+}
+
+// The office dashboard's roof and board stand in front of the troupe.
+double spriteZ(const Creature& c)
+{
+    return c.groundOwner && (*c.groundOwner == -490001 || *c.groundOwner == -490002) ? 1.33 : 0;
+}
+
+stage::Point point(Vec2 v)
+{
+    return {v.x, v.y};
+}
+
+const stage::Color bubbleFill = stage::Color::white(1, 0.97);
+
+}  // namespace
+
+OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& species,
+                           std::unique_ptr<OverlayWindows> windows, std::unique_ptr<const stage::TextMetrics> metrics,
+                           std::function<double()> mediaTime)
+    : world_(world), species_(species), windowsOwned_(std::move(windows)), windows_(*windowsOwned_),
+      metrics_(std::move(metrics)), now_(std::move(mediaTime)),
+      stage_(now_())
+{
+    rebuildScreens();
+    windows_.setPointer(this);
+}
+
+OverlayStage::~OverlayStage()
+{
+    windows_.setPointer(nullptr);
+}
+
+// ---- Screens ----
+
+void OverlayStage::rebuildScreens()
+{
+    const std::vector<OverlayDisplay> displays = windows_.displays();
+    windows_.rebuild(displays, hidden_);
+    screens_.clear();
+    for (const OverlayDisplay& d : displays) {
+        Screen s;
+        s.frame = d.frame;
+        s.scale = d.scale;
+        s.root = Layer::make();
+        s.root->setAnchorPoint({0, 0});
+        s.root->setFrame({0, 0, d.frame.w, d.frame.h});
+        screens_.push_back(std::move(s));
+    }
+    // Every creature is put on its screen again by the next frame; sprites
+    // are reused, shadows made anew.
+    layerScreen_.clear();
+    for (auto& [id, layer] : layers_)
+        layer->removeFromSuperlayer();
+    for (auto& [id, layer] : shadows_)
+        layer->removeFromSuperlayer();
+    shadows_.clear();
+    fx().rebuild();
+    bonsaiFX().rebuild();
+    ecoFX().rebuild();
+}
+
+std::vector<Rect> OverlayStage::frames() const
+{
+    std::vector<Rect> out;
+    out.reserve(screens_.size());
+    for (const Screen& s : screens_)
+        out.push_back(s.frame);
+    return out;
+}
+
+std::vector<OverlayStage::ScreenRef> OverlayStage::screenRefs() const
+{
+    std::vector<ScreenRef> out;
+    for (const Screen& s : screens_)
+        out.push_back({s.frame, s.root, s.scale});
+    return out;
+}
+
+std::size_t OverlayStage::screenIndex(Vec2 p) const
+{
+    return OverlayGeometry::screenIndex(frames(), p);
+}
+
+std::optional<std::pair<std::size_t, Vec2>> OverlayStage::localPoint(const Creature& c, double dy) const
+{
+    const auto it = layerScreen_.find(c.id);
+    if (it == layerScreen_.end() || it->second >= screens_.size())
+        return std::nullopt;
+    const Rect& f = screens_[it->second].frame;
+    return std::pair{it->second, Vec2{c.pos.x - f.minX(), c.pos.y - f.minY() + dy}};
+}
+
+std::shared_ptr<Creature> OverlayStage::creature(std::int64_t id) const
+{
+    for (const auto& c : world_.creatures)
+        if (c->id == id)
+            return c;
+    return nullptr;
+}
+
+void OverlayStage::setPaused(bool paused)
+{
+    paused_ = paused;
+    if (paused)
+        setClickThrough(std::nullopt);
+}
+
+void OverlayStage::setHidden(bool hidden)
+{
+    if (hidden == hidden_)
+        return;
+    hidden_ = hidden;
+    windows_.setShown(!hidden);
+    if (!hidden)
+        return;
+    if (dragging_ && pressed_) {
+        world_.endDrag(*pressed_, now_());
+        windows_.setClosedHandCursor(false);
+    }
+    pressed_.reset();
+    dragging_ = false;
+    setClickThrough(std::nullopt);
+}
+
+// ---- Frame ----
+
+void OverlayStage::render()
+{
+    const double now = now_();
+    stage_.advance(now);
+    std::set<std::int64_t> alive;
+    const std::vector<Rect> screenFrames = frames();
+
+    for (const auto& ref : world_.creatures) {
+        Creature& c = *ref;
+        alive.insert(c.id);
+        const auto sp = species_.find(c.species.id);
+        if (sp == species_.end() || screens_.empty())
+            continue;
+        const double w = static_cast<double>(c.species.frameWidth) * c.species.scale;
+        const double h = static_cast<double>(c.species.frameHeight) * c.species.scale;
+
+        auto& layer = layers_[c.id];
+        if (!layer) {
+            layer = Layer::make();
+            layer->setName("creature");
+            layer->setBounds({0, 0, w, h});
+            layer->setAnchorPoint({0.5, 0});
+        }
+        const std::size_t b = OverlayGeometry::screenIndex(screenFrames, OverlayGeometry::spriteMiddle(c));
+        if (const auto it = layerScreen_.find(c.id); it == layerScreen_.end() || it->second != b) {
+            layer->removeFromSuperlayer();
+            screens_[b].root->addSublayer(layer);
+            layerScreen_[c.id] = b;
+        }
+        const Vec2 origin{screens_[b].frame.x, screens_[b].frame.y};
+        const bool home = c.homeUntil.has_value();
+        if (layer->isHidden() != home)
+            layer->setHidden(home);
+        if (home) {
+            if (const auto s = shadows_.find(c.id); s != shadows_.end() && !s->second->isHidden())
+                s->second->setHidden(true);
+            continue;
+        }
+        const stage::Point position{OverlayGeometry::roundPoint(c.pos.x - origin.x),
+                                    OverlayGeometry::roundPoint(c.pos.y - origin.y)};
+        if (layer->position() != position)
+            layer->setPosition(position);
+        if (const double z = spriteZ(c); layer->zPosition() != z)
+            layer->setZPosition(z);
+
+        std::optional<double> spin;
+        if (const auto t0 = fx().spinning(c.id))
+            spin = now - *t0;
+        const auto turn = OverlayGeometry::spriteTurn(c, spin);
+        const stage::Transform transform = stage::TransformParts{turn.scaleX, turn.scaleY, turn.rotation, 0, 0}.compose();
+        if (layer->transform() != transform)
+            layer->setTransform(transform);
+
+        updateShadow(c, b, origin);
+
+        const std::int64_t f = c.currentFrame();
+        const auto shown = shownFrame_.find(c.id);
+        if ((shown == shownFrame_.end() || shown->second != f) && f >= 0 &&
+            f < static_cast<std::int64_t>(sp->second.frames.size())) {
+            layer->setContents(sp->second.frames[static_cast<std::size_t>(f)]);
+            shownFrame_[c.id] = f;
+        }
+
+        if (c.isAsleep() || c.isDozingAtWork()) {
+            double& last = sleepBubbleTimer_[c.id];
+            if (now - last > 1.6) {
+                last = now;
+                sleepPuff(c, b);
+            }
+        }
+    }
+
+    for (auto it = shadows_.begin(); it != shadows_.end();) {
+        if (alive.count(it->first) == 0) {
+            it->second->removeFromSuperlayer();
+            it = shadows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    if (world_.compact() != compactShown_) {
+        compactShown_ = world_.compact();
+        applyCompact();
+    }
+
+    if (world_.compact() && screens_.size() == 1) {
+        fx().renderCompact();
+        updateBubbles(alive);
+    } else {
+        fx().render();
+        bonsaiFX().render();
+        ecoFX().render(peerOnline);
+        updateBubbles(alive);
+        ecoFX().updateProps();
+        if (compactShown_ && now - lastCompactSweep_ > 0.25) {
+            lastCompactSweep_ = now;
+            applyCompact();
+        }
+    }
+
+    updateHover();
+
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        if (alive.count(it->first) == 0) {
+            it->second->removeFromSuperlayer();
+            shownFrame_.erase(it->first);
+            layerScreen_.erase(it->first);
+            it = layers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    std::vector<std::shared_ptr<Layer>> roots;
+    for (const Screen& s : screens_)
+        roots.push_back(s.root);
+    windows_.present(stage_, roots, clickableAreas());
+}
+
+void OverlayStage::updateShadow(const Creature& c, std::size_t si, Vec2 origin)
+{
+    const auto existing = shadows_.find(c.id);
+    const auto shape = OverlayGeometry::shadow(c, world_.surfaces, origin);
+    if (!shape) {
+        if (existing != shadows_.end() && !existing->second->isHidden())
+            existing->second->setHidden(true);
+        return;
+    }
+    auto& shadow = shadows_[c.id];
+    if (!shadow) {
+        shadow = Layer::make();
+        shadow->setName("shadow");
+        shadow->setBackgroundColor({0, 0, 0, 1});
+        shadow->setZPosition(-1);
+    }
+    if (shadow->superlayer() != screens_[si].root)
+        screens_[si].root->addSublayer(shadow);
+    const stage::Rect bounds{0, 0, shape->width, shape->height};
+    if (shadow->bounds() != bounds)
+        shadow->setBounds(bounds);
+    if (shadow->model().cornerRadius != shape->cornerRadius)
+        shadow->setCornerRadius(shape->cornerRadius);
+    if (shadow->position() != point(shape->position))
+        shadow->setPosition(point(shape->position));
+    if (shadow->opacity() != shape->opacity)
+        shadow->setOpacity(shape->opacity);
+    if (shadow->isHidden())
+        shadow->setHidden(false);
+}
+
+void OverlayStage::sleepPuff(const Creature& c, std::size_t si)
+{
+    const auto image = Effects::zzz();
+    if (!image || si >= screens_.size())
+        return;
+    const double h = static_cast<double>(c.species.frameHeight) * c.species.scale;
+    const Vec2 from{c.pos.x - screens_[si].frame.x, c.pos.y - screens_[si].frame.y + h * 0.9};
+    auto puff = Layer::make();
+    puff->setName("zzz");
+    puff->setContents(image);
+    puff->setBounds({0, 0, image->width() * 2.0, image->height() * 2.0});
+    puff->setPosition(point(from));
+    puff->setOpacity(0);
+    screens_[si].root->addSublayer(puff);
+    const double drift = c.facing * 18;
+    Animation rise = Animation::basic("position", stage::Value{point(from)},
+                                      stage::Value{stage::Point{from.x + drift, from.y + 30}}, 1.6);
+    Animation fade = Animation::keyframe("opacity", {0.0, 1.0, 0.0}, {0, 0.25, 1}, 1.6);
+    Animation both = Animation::group({rise, fade}, 1.6);
+    both.removesLayerOnCompletion = true;
+    stage_.add(puff, "zzz", std::move(both));
+}
+
+void OverlayStage::applyCompact()
+{
+    if (!compactShown_) {
+        for (const auto& layer : compactHidden_)
+            layer->setHidden(false);
+        compactHidden_.clear();
+        return;
+    }
+    std::set<const Layer*> kept;
+    for (const auto& [id, layer] : layers_)
+        kept.insert(layer.get());
+    for (const auto& [id, layer] : shadows_)
+        kept.insert(layer.get());
+    for (const auto& [id, bubble] : bubbles_)
+        kept.insert(bubble.layer.get());
+    for (const auto& layer : fx().compactKeep())
+        kept.insert(layer.get());
+
+    const std::vector<OverlayDisplay> displays = windows_.displays();
+    const Rect mainFrame = displays.empty() ? Rect{} : displays.front().frame;
+    std::size_t main = 0;
+    for (std::size_t i = 0; i < screens_.size(); ++i)
+        if (screens_[i].frame == mainFrame) {
+            main = i;
+            break;
+        }
+    for (std::size_t i = 0; i < screens_.size(); ++i) {
+        for (const auto& layer : screens_[i].root->sublayers()) {
+            if (i == main) {
+                if (!kept.count(layer.get()) && !layer->isHidden()) {
+                    layer->setHidden(true);
+                    compactHidden_.push_back(layer);
+                }
+            } else if (layer->isHidden()) {
+                const auto it = std::find(compactHidden_.begin(), compactHidden_.end(), layer);
+                if (it != compactHidden_.end()) {
+                    layer->setHidden(false);
+                    compactHidden_.erase(it);
+                }
+            }
+        }
+    }
+}
+
+std::vector<std::vector<Rect>> OverlayStage::clickableAreas() const
+{
+    std::vector<std::vector<Rect>> out(screens_.size());
+    if (world_.compact())
+        return out;
+    for (const auto& ref : world_.creatures) {
+        const Creature& c = *ref;
+        const auto layer = layers_.find(c.id);
+        const auto si = layerScreen_.find(c.id);
+        if (layer == layers_.end() || si == layerScreen_.end() || si->second >= out.size())
+            continue;
+        if (c.homeUntil || c.activity == Activity::airborne || onNotchOrPerch(c))
+            continue;
+        const stage::Rect f = layer->second->frame();
+        out[si->second].push_back({f.x, f.y, f.width, f.height});
+    }
+    return out;
+}
+
+// ---- Pointer ----
+
+bool OverlayStage::clickableAt(Vec2 p) const
+{
+    if (const Creature* c = world_.creatureAt(p); c && c->activity != Activity::airborne && !onNotchOrPerch(*c))
+        return true;
+    auto& self = const_cast<OverlayStage&>(*this);
+    if (ecoView().propOwner(p) || ecoView().platformOwner(p))
+        return true;
+    return self.fx().hitsAt(p) || self.bonsaiFX().hitsAt(p);
+}
+
+void OverlayStage::setClickThrough(std::optional<std::size_t> panel)
+{
+    for (std::size_t i = 0; i < screens_.size(); ++i) {
+        const bool accepts = panel && *panel == i;
+        if (windows_.acceptsMouse(i) != accepts)
+            windows_.setAcceptsMouse(i, accepts);
+    }
+}
+
+void OverlayStage::applyClickThrough()
+{
+    if (paused_ || pressed_ || dragging_)
+        return;
+    if (hidden_ || world_.compact()) {
+        setClickThrough(std::nullopt);
+        return;
+    }
+    const auto p = world_.cursor;
+    if (p && clickableAt(*p))
+        setClickThrough(screenIndex(*p));
+    else
+        setClickThrough(std::nullopt);
+}
+
+void OverlayStage::updateClickThrough()
+{
+    // The tick has just read the pointer into the world: the panels only
+    // hear of moves over themselves, and most of the time they let the
+    // pointer through, so moves elsewhere are seen here.
+    if (const auto p = world_.cursor; p && (!lastMouse_ || *lastMouse_ != *p))
+        pointerMoved(*p);
+    applyClickThrough();
+}
+
+void OverlayStage::pointerMoved(Vec2 p)
+{
+    world_.cursor = p;
+    if (!paused_ && lastMouse_)
+        if (Creature* c = world_.creatureAt(p))
+            world_.pet(*c, (p - *lastMouse_).length());
+    lastMouse_ = p;
+}
+
+void OverlayStage::mouseMoved(Vec2 p)
+{
+    if (lastMouse_ && *lastMouse_ == p)
+        return;
+    pointerMoved(p);
+    applyClickThrough();
+}
+
+void OverlayStage::mouseDown(Vec2 p, int clickCount)
+{
+    if (clickCount == 2) {
+        if (Creature* c = world_.creatureAt(p)) {
+            onDoubleClick(c->id);
+            return;
+        }
+    }
+    if (paused_)
+        return;
+    Creature* c = world_.creatureAt(p);
+    auto& eco = ecoFX();
+    const auto box = c ? std::nullopt : eco.propOwner(p);
+    const auto platform = c || box ? std::nullopt : eco.platformOwner(p);
+    if (!c && !box && !platform) {
+        // A tree, plant or house tells what it is at once; no press is kept.
+        if (!bonsaiFX().describeAt(p))
+            fx().describeAt(p);
+        return;
+    }
+    if (box) {
+        pressedProp_ = box;
+        return;
+    }
+    if (platform) {
+        pressedPlatform_ = platform;
+        return;
+    }
+    pressed_ = creature(c->id);
+    pressStart_ = p;
+    dragging_ = false;
+}
+
+void OverlayStage::mouseDragged(Vec2 p, double time)
+{
+    if (!pressed_)
+        return;
+    if (!dragging_ && (p - pressStart_).length() > 4) {
+        dragging_ = true;
+        world_.beginDrag(*pressed_, pressStart_, time);
+        windows_.setClosedHandCursor(true);
+    }
+    if (dragging_)
+        world_.drag(*pressed_, p, time);
+}
+
+void OverlayStage::mouseUp(Vec2 p, double time)
+{
+    auto& eco = ecoFX();
+    if (pressedPlatform_) {
+        const std::int64_t w = *pressedPlatform_;
+        pressedPlatform_.reset();
+        if (eco.platformOwner(p) == w)
+            eco.pokePlatform(w);
+        updateClickThrough();
+        return;
+    }
+    if (pressedProp_) {
+        const std::int64_t w = *pressedProp_;
+        pressedProp_.reset();
+        if (eco.propOwner(p) == w)
+            eco.tend(w);
+        updateClickThrough();
+        return;
+    }
+    if (!pressed_)
+        return;
+    const std::shared_ptr<Creature> c = pressed_;
+    if (dragging_) {
+        world_.drag(*c, p, time);
+        world_.endDrag(*c, time);
+        windows_.setClosedHandCursor(false);
+    } else {
+        world_.poke(*c);
+        if (c->job && c->job->kind == Job::Kind::claude)
+            onWorkerClicked(*c);
+    }
+    pressed_.reset();
+    dragging_ = false;
+    updateClickThrough();
+}
+
+void OverlayStage::rightMouseDown(Vec2 p)
+{
+    if (Creature* c = world_.creatureAt(p))
+        onRightClick(c->id);
+}
+
+// ---- Bubbles ----
+
+void OverlayStage::showBubble(const std::string& text, std::int64_t creatureID, double seconds)
+{
+    const auto c = creature(creatureID);
+    if (!c)
+        return;
+    const auto screen = layerScreen_.find(creatureID);
+    if (screen == layerScreen_.end() || screen->second >= screens_.size())
+        return;
+    const std::size_t si = screen->second;
+    if (const auto old = bubbles_.find(creatureID); old != bubbles_.end())
+        old->second.layer->removeFromSuperlayer();
+
+    const stage::Font font{13, stage::FontWeight::semibold};
+    const stage::Size measured =
+        metrics_->measure(text, font, OverlayGeometry::bubbleTextWidth);
+    const auto box = OverlayGeometry::bubbleBox(std::min(measured.width, OverlayGeometry::bubbleTextWidth),
+                                                std::min(measured.height, OverlayGeometry::bubbleTextHeight));
+    const double W = box.width;
+    const double B = box.bodyHeight;
+
+    auto container = Layer::make();
+    container->setName("bubble");
+    container->setBounds({0, 0, W, box.height()});
+    container->setAnchorPoint({0.5, 0});
+
+    auto outline = Layer::make(LayerKind::shape);
+    stage::Path path;
+    path.addRoundedRect({1, 8, W - 2, B - 2}, 9, 9);
+    path.moveTo({W / 2 - 6, 9}).lineTo({W / 2, 1}).lineTo({W / 2 + 6, 9});
+    outline->setBounds({0, 0, W, box.height()});
+    outline->setAnchorPoint({0, 0});
+    outline->setPath(std::move(path));
+    outline->setFillColor(bubbleFill);
+    outline->setStrokeColor(stage::Color::white(0.15));
+    outline->setLineWidth(2);
+    container->addSublayer(outline);
+
+    auto patch = Layer::make();
+    patch->setBackgroundColor(bubbleFill);
+    patch->setFrame({W / 2 - 5, 8, 10, 3});
+    container->addSublayer(patch);
+
+    auto label = Layer::make(LayerKind::text);
+    stage::TextStyle style;
+    style.string = text;  // drawn as plain text, whatever it holds
+    style.font = font;
+    style.foregroundColor = stage::Color::white(0.12);
+    style.wraps = true;
+    label->setText(std::move(style));
+    label->setFrame({9, 13, W - 18, std::ceil(measured.height) + 2});
+    container->addSublayer(label);
+
+    screens_[si].root->addSublayer(container);
+    bubbles_[creatureID] = Bubble{container, si, now_() + seconds, text};
+    positionBubble(creatureID);
+    stage_.add(container, "pop",
+               Animation::keyframe("transform.scale", {0.3, 1.08, 1.0}, {0, 0.6, 1}, 0.25));
+}
+
+void OverlayStage::positionBubble(std::int64_t id)
+{
+    const auto it = bubbles_.find(id);
+    if (it == bubbles_.end())
+        return;
+    const auto c = creature(id);
+    if (!c || it->second.screen >= screens_.size())
+        return;
+    const auto& layer = it->second.layer;
+    const OverlayGeometry::BubbleBox box{layer->bounds().width, layer->bounds().height - 7};
+    const Vec2 p = OverlayGeometry::bubblePosition(
+        screens_[it->second.screen].frame, c->pos,
+        static_cast<double>(c->species.frameHeight) * c->species.scale, box);
+    if (layer->position() != point(p))
+        layer->setPosition(point(p));
+}
+
+void OverlayStage::fadeOut(const std::shared_ptr<Layer>& layer)
+{
+    Animation fade = Animation::basic("opacity", stage::Value{1.0}, stage::Value{0.0}, 0.3);
+    fade.removedOnCompletion = false;
+    fade.fillMode = stage::FillMode::forwards;
+    fade.removesLayerOnCompletion = true;
+    stage_.add(layer, "fade", std::move(fade));
+}
+
+void OverlayStage::updateBubbles(const std::set<std::int64_t>& alive)
+{
+    const double now = now_();
+    for (auto it = bubbles_.begin(); it != bubbles_.end();) {
+        const auto screen = layerScreen_.find(it->first);
+        const bool stays = alive.count(it->first) && now < it->second.until && screen != layerScreen_.end() &&
+                           screen->second == it->second.screen;
+        if (stays) {
+            positionBubble(it->first);
+            ++it;
+        } else {
+            fadeOut(it->second.layer);
+            it = bubbles_.erase(it);
+        }
+    }
+}
+
+void OverlayStage::updateHover()
+{
+    if (paused_ || !world_.cursor)
+        return;
+    const double now = now_();
+    const Vec2 p = *world_.cursor;
+    std::optional<std::int64_t> worker;
+    if (const Creature* c = world_.creatureAt(p); c && c->job)
+        worker = c->id;
+    else
+        worker = ecoView().propOwner(p);
+    if (!worker) {
+        hoverID_.reset();
+        return;
+    }
+    if (hoverID_ != worker) {
+        hoverID_ = worker;
+        hoverSince_ = now;
+        return;
+    }
+    const auto last = hoverShown_.find(*worker);
+    if (now - hoverSince_ > 0.6 && now - (last == hoverShown_.end() ? 0 : last->second) > 8) {
+        const auto c = creature(*worker);
+        if (!c || !c->job)
+            return;
+        hoverShown_[*worker] = now;
+        if (const std::string text = describeJob(*c->job, c->isDozingAtWork()); !text.empty())
+            showBubble(text, *worker, 3.5);
+    }
+}
+
+// ---- Inspection ----
+
+std::shared_ptr<Layer> OverlayStage::spriteLayer(std::int64_t id) const
+{
+    const auto it = layers_.find(id);
+    return it == layers_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Layer> OverlayStage::shadowLayer(std::int64_t id) const
+{
+    const auto it = shadows_.find(id);
+    return it == shadows_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Layer> OverlayStage::bubbleLayer(std::int64_t id) const
+{
+    const auto it = bubbles_.find(id);
+    return it == bubbles_.end() ? nullptr : it->second.layer;
+}
+
+std::optional<std::size_t> OverlayStage::layerScreen(std::int64_t id) const
+{
+    const auto it = layerScreen_.find(id);
+    return it == layerScreen_.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+}
+
+std::optional<std::string> OverlayStage::bubbleText(std::int64_t id) const
+{
+    const auto it = bubbles_.find(id);
+    return it == bubbles_.end() ? std::nullopt : std::optional<std::string>(it->second.text);
+}

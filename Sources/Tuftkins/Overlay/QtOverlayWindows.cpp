@@ -1,0 +1,422 @@
+#include "Overlay/QtOverlayWindows.h"
+
+#include "Damage.h"
+#include "QtCompositor.h"
+#include "Stage.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+QList<QScreen*> orderedScreens()
+{
+    QList<QScreen*> all = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary && all.removeOne(primary))
+        all.prepend(primary);
+    return all;
+}
+
+double primaryBottom()
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return 0;
+    const QRect g = primary->geometry();
+    return static_cast<double>(g.y() + g.height());
+}
+
+Vec2 toModel(QPointF global)
+{
+    return {global.x(), primaryBottom() - global.y()};
+}
+
+xcb_connection_t* xcbConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+std::vector<xcb_rectangle_t> rectanglesOf(const QRegion& region)
+{
+    std::vector<xcb_rectangle_t> out;
+    for (const QRect& r : region)
+        out.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                       static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+    return out;
+}
+
+// The pixels of `canvas` inside `area` that are at least half opaque: the
+// ones an X server without a compositor can show as they are.
+QRegion opaqueRuns(const QImage& canvas, const QRect& area)
+{
+    const QRect r = area.intersected(canvas.rect());
+    std::vector<QRect> runs;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        int x = r.left();
+        while (x <= r.right()) {
+            while (x <= r.right() && qAlpha(line[x]) < 128)
+                ++x;
+            const int start = x;
+            while (x <= r.right() && qAlpha(line[x]) >= 128)
+                ++x;
+            if (x > start)
+                runs.emplace_back(start, y, x - start, 1);
+        }
+    }
+    QRegion region;
+    if (!runs.empty())
+        region.setRects(runs.data(), static_cast<int>(runs.size()));
+    return region;
+}
+
+class OverlayPanel final : public QWidget {
+public:
+    explicit OverlayPanel(QScreen* screen)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setMouseTracking(true);
+        setWindowTitle(QStringLiteral("Tuftkins"));
+        setGeometry(screen->geometry());
+        winId();  // the native window now, so it can be set up before it maps
+        if (QWindow* w = windowHandle())
+            w->setScreen(screen);
+        scale = screen->devicePixelRatio();
+        canvas = QImage(screen->geometry().size() * scale, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+    }
+
+    OverlayPointer* pointer = nullptr;
+    stage::QtCompositor compositor;
+    QImage canvas;
+    // Open for the panel's life: beginning a painter on a screen-sized image
+    // every frame costs more than the frame's drawing.
+    std::unique_ptr<QPainter> painter;
+    double scale = 1;
+    QRegion drawn;       // device pixels that show something
+    QRegion inputShape;  // what the X server was last told
+    QRegion boundingShape;
+    bool shaped = false;  // the bounding shape was set at least once
+    bool accepts = false;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : e->region()) {
+            const QRect device(QPointF(r.topLeft()).toPoint() * scale, r.size() * scale);
+            p.drawImage(QRectF(r), canvas, QRectF(device));
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (!pointer)
+            return;
+        const Vec2 p = toModel(e->globalPosition());
+        if (e->button() == Qt::RightButton)
+            pointer->rightMouseDown(p);
+        else if (e->button() == Qt::LeftButton)
+            pointer->mouseDown(p, 1);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        if (pointer && e->button() == Qt::LeftButton)
+            pointer->mouseDown(toModel(e->globalPosition()), 2);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!pointer)
+            return;
+        const Vec2 p = toModel(e->globalPosition());
+        if (e->buttons() & Qt::LeftButton)
+            pointer->mouseDragged(p, static_cast<double>(e->timestamp()) / 1000);
+        else
+            pointer->mouseMoved(p);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (pointer && e->button() == Qt::LeftButton)
+            pointer->mouseUp(toModel(e->globalPosition()), static_cast<double>(e->timestamp()) / 1000);
+    }
+};
+
+}  // namespace
+
+struct QtOverlayWindows::Impl {
+    std::vector<std::unique_ptr<OverlayPanel>> panels;
+    OverlayPointer* pointer = nullptr;
+    bool closedHand = false;
+    xcb_connection_t* x = xcbConnection();
+    bool hasShape = false;
+    bool composited = true;  // read again at every rebuild
+
+    bool readComposited() const
+    {
+        if (!x)
+            return true;  // nothing to cut without X
+        int screen = 0;
+        if (const char* display = std::getenv("DISPLAY")) {
+            const std::string d(display);
+            if (const auto dot = d.rfind('.'); dot != std::string::npos && dot > d.rfind(':'))
+                screen = std::atoi(d.c_str() + dot + 1);
+        }
+        const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+        xcb_get_selection_owner_reply_t* r =
+            xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, atom(x, name.c_str())), nullptr);
+        const bool owned = r && r->owner != XCB_NONE;
+        std::free(r);
+        return owned;
+    }
+
+    void setShape(OverlayPanel& panel, xcb_shape_kind_t kind, const QRegion& region)
+    {
+        if (!x)
+            return;
+        const auto rects = rectanglesOf(region);
+        xcb_shape_rectangles(x, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED,
+                             static_cast<xcb_window_t>(panel.winId()), 0, 0,
+                             static_cast<std::uint32_t>(rects.size()), rects.data());
+    }
+
+    // On every workspace, above other windows, not in the taskbar or pager:
+    // set before the window maps, and asked of the window manager after.
+    void placeEverywhere(OverlayPanel& panel, bool mapped)
+    {
+        if (!x)
+            return;
+        const auto window = static_cast<xcb_window_t>(panel.winId());
+        const xcb_atom_t desktop = atom(x, "_NET_WM_DESKTOP");
+        const xcb_atom_t state = atom(x, "_NET_WM_STATE");
+        const xcb_atom_t states[] = {atom(x, "_NET_WM_STATE_STICKY"), atom(x, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                     atom(x, "_NET_WM_STATE_SKIP_PAGER"), atom(x, "_NET_WM_STATE_ABOVE")};
+        const std::uint32_t all = 0xFFFFFFFF;
+        if (!mapped) {
+            xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
+            xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 4, states);
+            return;
+        }
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+        auto send = [&](xcb_atom_t type, std::uint32_t d0, std::uint32_t d1, std::uint32_t d2) {
+            xcb_client_message_event_t m{};
+            m.response_type = XCB_CLIENT_MESSAGE;
+            m.format = 32;
+            m.window = window;
+            m.type = type;
+            m.data.data32[0] = d0;
+            m.data.data32[1] = d1;
+            m.data.data32[2] = d2;
+            m.data.data32[3] = 1;
+            xcb_send_event(x, 0, screen->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&m));
+        };
+        send(desktop, all, 1, 0);
+        send(state, 1, states[0], states[1]);
+        send(state, 1, states[2], states[3]);
+    }
+
+    void show(OverlayPanel& panel)
+    {
+        panel.show();
+        placeEverywhere(panel, true);
+        if (x)
+            xcb_flush(x);
+    }
+};
+
+QtOverlayWindows::QtOverlayWindows() : impl_(std::make_unique<Impl>())
+{
+    if (impl_->x) {
+        const xcb_query_extension_reply_t* shape = xcb_get_extension_data(impl_->x, &xcb_shape_id);
+        impl_->hasShape = shape && shape->present;
+        if (!impl_->hasShape)
+            impl_->x = nullptr;  // nothing can be shaped; the windows still show
+    }
+}
+
+QtOverlayWindows::~QtOverlayWindows()
+{
+    if (impl_->closedHand)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+std::vector<OverlayDisplay> QtOverlayWindows::displays() const
+{
+    std::vector<OverlayDisplay> out;
+    const double bottom = primaryBottom();
+    for (QScreen* s : orderedScreens()) {
+        const QRect g = s->geometry();
+        out.push_back({Rect{static_cast<double>(g.x()), bottom - g.y() - g.height(), static_cast<double>(g.width()),
+                            static_cast<double>(g.height())},
+                       s->devicePixelRatio()});
+    }
+    return out;
+}
+
+void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool hidden)
+{
+    for (auto& panel : impl_->panels)
+        panel->hide();
+    impl_->panels.clear();
+    impl_->composited = impl_->readComposited();
+    const QList<QScreen*> screens = orderedScreens();
+    for (std::size_t i = 0; i < displays.size() && i < static_cast<std::size_t>(screens.size()); ++i) {
+        auto panel = std::make_unique<OverlayPanel>(screens[static_cast<qsizetype>(i)]);
+        panel->pointer = impl_->pointer;
+        impl_->placeEverywhere(*panel, false);
+        // Nothing drawn yet: no pixel shows and none takes the pointer.
+        impl_->setShape(*panel, XCB_SHAPE_SK_INPUT, QRegion());
+        if (!composited()) {
+            impl_->setShape(*panel, XCB_SHAPE_SK_BOUNDING, QRegion());
+            panel->shaped = true;
+        }
+        if (!hidden)
+            impl_->show(*panel);
+        impl_->panels.push_back(std::move(panel));
+    }
+}
+
+void QtOverlayWindows::setShown(bool shown)
+{
+    for (auto& panel : impl_->panels) {
+        if (shown)
+            impl_->show(*panel);
+        else
+            panel->hide();
+    }
+}
+
+void QtOverlayWindows::setAcceptsMouse(std::size_t panel, bool accepts)
+{
+    if (panel >= impl_->panels.size())
+        return;
+    OverlayPanel& p = *impl_->panels[panel];
+    p.accepts = accepts;
+    const QRegion wanted = accepts ? p.inputShape : QRegion();
+    impl_->setShape(p, XCB_SHAPE_SK_INPUT, wanted);
+    if (impl_->x)
+        xcb_flush(impl_->x);
+}
+
+bool QtOverlayWindows::acceptsMouse(std::size_t panel) const
+{
+    return panel < impl_->panels.size() && impl_->panels[panel]->accepts;
+}
+
+void QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
+                               const std::vector<std::vector<Rect>>& clickable)
+{
+    const bool cut = !composited();
+    for (std::size_t i = 0; i < impl_->panels.size() && i < roots.size(); ++i) {
+        OverlayPanel& panel = *impl_->panels[i];
+        const auto frame = panel.compositor.prepare(stage, roots[i], panel.scale);
+        if (!frame.damage.isEmpty()) {
+            QRegion damage;
+            for (const stage::IRect& r : frame.damage.rects())
+                damage += QRect(r.x, r.y, r.width, r.height);
+            if (!panel.painter)
+                panel.painter = std::make_unique<QPainter>(&panel.canvas);
+            panel.compositor.paint(*panel.painter);
+            QRegion fresh;
+            for (const QRect& r : damage)
+                fresh += opaqueRuns(panel.canvas, r);
+            panel.drawn = panel.drawn.subtracted(damage).united(fresh);
+            const QRegion logical = damage.boundingRect().isEmpty()
+                                        ? QRegion()
+                                        : QRegion(QRect(damage.boundingRect().topLeft() / panel.scale,
+                                                        damage.boundingRect().size() / panel.scale + QSize(1, 1)));
+            panel.update(panel.scale == 1 ? damage : logical);
+            if (cut && panel.drawn != panel.boundingShape) {
+                panel.boundingShape = panel.drawn;
+                impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.drawn);
+            }
+        }
+        // The clickable area: the drawn pixels inside the clickable rectangles.
+        QRegion area;
+        if (i < clickable.size()) {
+            const double height = static_cast<double>(panel.canvas.height()) / panel.scale;
+            for (const Rect& r : clickable[i])
+                area += QRectF(r.x * panel.scale, (height - r.y - r.h) * panel.scale, r.w * panel.scale,
+                               r.h * panel.scale)
+                            .toAlignedRect();
+        }
+        area = area.intersected(panel.drawn);
+        if (area != panel.inputShape) {
+            panel.inputShape = area;
+            if (panel.accepts)
+                impl_->setShape(panel, XCB_SHAPE_SK_INPUT, area);
+        }
+    }
+    if (impl_->x)
+        xcb_flush(impl_->x);
+}
+
+std::optional<Vec2> QtOverlayWindows::mouseLocation() const
+{
+    if (!qGuiApp || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return std::nullopt;
+    return toModel(QPointF(QCursor::pos()));
+}
+
+void QtOverlayWindows::setClosedHandCursor(bool on)
+{
+    if (on == impl_->closedHand)
+        return;
+    impl_->closedHand = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::ClosedHandCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void QtOverlayWindows::setPointer(OverlayPointer* pointer)
+{
+    impl_->pointer = pointer;
+    for (auto& panel : impl_->panels)
+        panel->pointer = pointer;
+}
+
+bool QtOverlayWindows::composited() const
+{
+    return impl_->composited;
+}
+
+unsigned long QtOverlayWindows::windowID(std::size_t panel) const
+{
+    return panel < impl_->panels.size() ? static_cast<unsigned long>(impl_->panels[panel]->winId()) : 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The overlay's panels on X11 through Qt: one frameless, always-on-top
+// window per QScreen that never takes the keyboard focus, on every
+// workspace and outside the taskbar and pager. Each shows its root layer
+// through the Stage's compositor. With a compositing manager the window is
+// translucent; without one its bounding shape is cut to the drawn pixels,
+// so no black box shows. The input shape is the clickable area alone, and
+// empty while the panel lets the pointer through. On Qt platforms other
+// than xcb (offscreen in tests) the windows exist but nothing is shaped.
+
+#include "Overlay/OverlayWindows.h"
+
+#include <memory>
+
+class QtOverlayWindows final : public OverlayWindows {
+public:
+    QtOverlayWindows();
+    ~QtOverlayWindows() override;
+    QtOverlayWindows(const QtOverlayWindows&) = delete;
+    QtOverlayWindows& operator=(const QtOverlayWindows&) = delete;
+
+    std::vector<OverlayDisplay> displays() const override;
+    void rebuild(const std::vector<OverlayDisplay>& displays, bool hidden) override;
+    void setShown(bool shown) override;
+    void setAcceptsMouse(std::size_t panel, bool accepts) override;
+    bool acceptsMouse(std::size_t panel) const override;
+    void present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
+                 const std::vector<std::vector<Rect>>& clickable) override;
+    std::optional<Vec2> mouseLocation() const override;
+    void setClosedHandCursor(bool on) override;
+    void setPointer(OverlayPointer* pointer) override;
+
+    // A compositing manager owns the screen's _NET_WM_CM_S selection.
+    bool composited() const;
+    // The X window of panel i (0 when there is none or no X).
+    unsigned long windowID(std::size_t panel) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,133 @@
+// The overlay's arithmetic: screens for points, squash and stretch, ground
+// shadows and the bubble's size and place.
+
+#include "Overlay/OverlayGeometry.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace OverlayGeometry;
+
+TEST(OverlayGeometry, APointGoesToTheScreenThatHoldsItElseTheNearestWithTheLowerIndexOnATie)
+{
+    // An L: a wide screen and a smaller one above its right half, with a gap.
+    const std::vector<Rect> frames{{0, 0, 1000, 800}, {600, 800, 400, 300}, {-500, 900, 300, 200}};
+    struct Case {
+        Vec2 p;
+        std::size_t screen;
+    } cases[] = {
+        {{10, 10}, 0},
+        {{999.9, 799.9}, 0},
+        {{1000, 100}, 0},   // right edge is open: nearest is still screen 0
+        {{700, 800}, 1},    // the shared edge belongs to the screen above (bottom closed)
+        {{300, 950}, 0},    // in the gap: 150 above screen 0, 300 left of screen 1
+        {{-100, 850}, 0},   // 100 and 50 away from both screen 0 and screen 2: the lower index
+        {{-200, 850}, 2},   // 50 below screen 2, farther from screen 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(screenIndex(frames, c.p), c.screen) << c.p.x << "," << c.p.y;
+    // Equal distances: the lower index wins.
+    const std::vector<Rect> twins{{0, 0, 100, 100}, {300, 0, 100, 100}};
+    EXPECT_EQ(screenIndex(twins, {200, 50}), 0u);
+    EXPECT_EQ(screenIndex({}, {5, 5}), 0u);
+}
+
+TEST(OverlayGeometry, RoundingTakesHalvesAwayFromZero)
+{
+    EXPECT_EQ(roundPoint(10.5), 11);
+    EXPECT_EQ(roundPoint(-10.5), -11);
+    EXPECT_EQ(roundPoint(10.49), 10);
+    EXPECT_EQ(roundPoint(-0.4), 0);
+}
+
+TEST(OverlayGeometry, SquashAndStretchKeepTheAreaAndMirrorLeftFacers)
+{
+    auto c = std::make_shared<Creature>(1, TestSpecies::basic(), Vec2{0, 0});
+    struct Case {
+        Activity activity;
+        double vy;
+        double g;
+    } cases[] = {
+        {Activity::crouch, 0, 0.9},      {Activity::land, 0, 0.84},       {Activity::airborne, 0, 1},
+        {Activity::airborne, 560, 1.08}, {Activity::airborne, -1120, 1.16}, {Activity::airborne, 5000, 1.16},
+        {Activity::walk, 900, 1},
+    };
+    for (const Case& k : cases) {
+        c->activity = k.activity;
+        c->vel = {0, k.vy};
+        c->facing = -1;
+        const SpriteTurn t = spriteTurn(*c, std::nullopt);
+        EXPECT_NEAR(t.scaleY, k.g, 1e-12);
+        EXPECT_NEAR(t.scaleX, -1 / std::sqrt(k.g), 1e-12);
+        EXPECT_NEAR(t.scaleX * t.scaleX * t.scaleY, 1, 1e-12);  // narrowed to 1/√g
+    }
+    // A thrown creature spins at 11 rad/s the way it faces.
+    c->activity = Activity::airborne;
+    c->facing = 1;
+    EXPECT_NEAR(spriteTurn(*c, 0.5).rotation, 5.5, 1e-12);
+    c->facing = -1;
+    EXPECT_NEAR(spriteTurn(*c, 0.5).rotation, -5.5, 1e-12);
+}
+
+TEST(OverlayGeometry, TheShadowShrinksWithHeightAndGoesWhenFloatingOrHeldHigh)
+{
+    const std::vector<Surface> surfaces{{0, Surface::Kind::floor, 0, 0, 1000}, {5, Surface::Kind::windowTop, 300, 100, 400}};
+    auto c = std::make_shared<Creature>(1, TestSpecies::basic(), Vec2{200.4, 0});
+    c->groundOwner = 0;
+    c->activity = Activity::idle;
+    const auto onGround = shadow(*c, surfaces, {0, 0});
+    ASSERT_TRUE(onGround);
+    EXPECT_NEAR(onGround->width, 32 * 2.7 * 0.46, 1e-9);
+    EXPECT_NEAR(onGround->height, 6, 1e-12);
+    EXPECT_NEAR(onGround->opacity, 0.2, 1e-12);
+    EXPECT_EQ(onGround->position, (Vec2{200, 1}));
+
+    // In the air over the window top: the highest surface under the feet counts.
+    c->groundOwner.reset();
+    c->activity = Activity::airborne;
+    c->pos = {150, 550};
+    auto high = shadow(*c, surfaces, {0, 0});
+    ASSERT_TRUE(high);
+    EXPECT_NEAR(high->opacity, 0.2 * 0.5, 1e-12);
+    EXPECT_EQ(high->position, (Vec2{150, 301}));
+    // A surface 1 point above the feet still holds the shadow; 2 points do not.
+    c->pos = {150, 299};
+    EXPECT_EQ(shadow(*c, surfaces, {0, 0})->position.y, 301);
+    c->pos = {150, 298};
+    EXPECT_EQ(shadow(*c, surfaces, {0, 0})->position.y, 1);
+    // Far above: never below 35 %.
+    c->pos = {150, 5000};
+    EXPECT_NEAR(shadow(*c, surfaces, {0, 0})->opacity, 0.2 * 0.35, 1e-12);
+
+    c->activity = Activity::float_;
+    EXPECT_FALSE(shadow(*c, surfaces, {0, 0}));
+    c->activity = Activity::dragged;
+    c->pos = {50, 399.9};
+    EXPECT_TRUE(shadow(*c, surfaces, {0, 0}));
+    c->pos = {50, 400};
+    EXPECT_FALSE(shadow(*c, surfaces, {0, 0}));
+    c->pos = {5000, 10};
+    EXPECT_FALSE(shadow(*c, surfaces, {0, 0}));  // nothing under it
+}
+
+TEST(OverlayGeometry, BubblesStayFourPointsInsideTheScreen)
+{
+    const Rect frame{1000, 0, 800, 600};
+    const BubbleBox box = bubbleBox(99.2, 15.5);
+    EXPECT_EQ(box.width, 126);
+    EXPECT_EQ(box.bodyHeight, 30);
+    EXPECT_EQ(box.height(), 37);
+    const double sprite = 86.4;
+    // Middle of the screen: above 95 % of the sprite plus 26 points.
+    EXPECT_EQ(bubblePosition(frame, {1400, 100}, sprite, box), (Vec2{400, std::round(100 + 0.95 * sprite + 26)}));
+    // Near the left edge its left side stays 4 points in.
+    EXPECT_EQ(bubblePosition(frame, {1003, 100}, sprite, box).x, 4 + 63);
+    // Near the right edge likewise.
+    EXPECT_EQ(bubblePosition(frame, {1799, 100}, sprite, box).x, 800 - 63 - 4);
+    // At the top its top stays 4 points below the screen's top.
+    EXPECT_EQ(bubblePosition(frame, {1400, 590}, sprite, box).y, 600 - 37 - 4);
+    // A screen narrower than the bubble: the right edge wins.
+    EXPECT_EQ(bubblePosition({0, 0, 100, 600}, {50, 0}, sprite, box).x, 100 - 63 - 4);
+}

@@ -1,0 +1,165 @@
+// The overlay's real X windows on a private Xvfb without a compositor: a
+// window below (xev, which reports every press it receives) gets the clicks
+// on empty overlay area but not those on a creature, and a screenshot of the
+// root shows the creatures' pixels and, everywhere else, exactly what was
+// there before: the panels are cut to what they draw.
+
+#include "Overlay/OverlayRig.h"
+#include "Overlay/QtOverlayWindows.h"
+#include "QtTextMetrics.h"
+#include "XvfbDisplay.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+// Qt on X talks to the session bus; libdbus keeps a buffer for the life of
+// the process, which the leak checker would otherwise count against us.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+// Lets Qt and the X server work for a while, or until `done` holds.
+template <class Done>
+bool overlayX11PumpUntil(Done done, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+int overlayX11Presses(const fs::path& log)
+{
+    std::ifstream in(log);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    int n = 0;
+    for (std::size_t at = text.find("ButtonPress"); at != std::string::npos; at = text.find("ButtonPress", at + 1))
+        ++n;
+    return n;
+}
+
+bool overlayX11Poked(const World& world)
+{
+    for (const WorldEvent& e : world.events)
+        if (e.as<WorldEvent::Poked>())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixelsShow)
+{
+    for (const char* program : {"xev", "xdotool", "import", "stdbuf"})
+        if (!XvfbDisplay::installed(program))
+            GTEST_SKIP() << program << " is not installed";
+    XvfbDisplay display;
+    if (!display.ok())
+        GTEST_SKIP() << "Xvfb did not start";
+    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path log = dir / "xev.txt";
+    const fs::path before = dir / "before.png";
+    const fs::path after = dir / "after.png";
+
+    // The window below: X 100..700, 300..700 (model y 380..780 on 1080 rows).
+    const auto xevShows = [&] {
+        return display.output({"xdotool", "search", "--onlyvisible", "--name", "Event Tester"}).has_value();
+    };
+    const std::vector<std::string> xev{"sh", "-c",
+                                       "exec stdbuf -oL xev -geometry 600x400+100+300 -event button > " + log.string() +
+                                           " 2>&1"};
+    display.start(xev);
+    // A busy machine can be slow to bring the first window up: one more try.
+    if (!overlayX11PumpUntil(xevShows, 15))
+        display.start(xev);
+    ASSERT_TRUE(overlayX11PumpUntil(xevShows, 15)) << "xev: " << std::ifstream(log).rdbuf();
+    ASSERT_TRUE(display.run({"import", "-window", "root", before.string()}));
+
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int argc = 1;
+    char name[] = "overlay-x11-test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    OverlayRig rig({{0, 0, 1920, 1080}});
+    rig.overlay.reset();  // the stage goes on real panels instead
+    auto windows = std::make_unique<QtOverlayWindows>();
+    QtOverlayWindows* panels = windows.get();
+    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
+                         [&rig] { return rig.now; });
+    ASSERT_FALSE(panels->composited());
+    ASSERT_NE(panels->windowID(0), 0u);
+    // One over the window below, one on the floor.
+    auto over = rig.standing(1, {400, 400});
+    auto floor = rig.standing(2, {1400, 0});
+    overlay.render();
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
+    overlay.updateClickThrough();
+    overlayX11PumpUntil([] { return false; }, 0.5);
+
+    // A click on empty overlay area over the window reaches the window.
+    ASSERT_TRUE(display.run({"xdotool", "mousemove", "600", "400", "click", "1"}));
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
+    overlay.updateClickThrough();
+    EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Presses(log) == 1; }, 5));
+    EXPECT_FALSE(overlayX11Poked(rig.world));
+
+    // A click on the creature's body (model y 430) is the overlay's.
+    ASSERT_TRUE(display.run({"xdotool", "mousemove", "400", "650"}));
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
+    overlay.updateClickThrough();
+    overlayX11PumpUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(display.run({"xdotool", "click", "1"}));
+    EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Poked(rig.world); }, 5));
+    overlayX11PumpUntil([] { return false; }, 0.3);
+    EXPECT_EQ(overlayX11Presses(log), 1);
+
+    // The screenshot: the creatures' bodies in their colour, the rest as before.
+    ASSERT_TRUE(display.run({"xdotool", "mousemove", "1900", "20"}));
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
+    overlay.updateClickThrough();
+    overlay.render();
+    overlayX11PumpUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(display.run({"import", "-window", "root", after.string()}));
+    const QImage was(QString::fromStdString(before.string()));
+    const QImage is(QString::fromStdString(after.string()));
+    ASSERT_EQ(is.size(), QSize(1920, 1080));
+    // The test pictures are green 0xA0 with the frame number in blue.
+    const auto body = [&is](int x, int y) { return qRed(is.pixel(x, y)) == 0 && qGreen(is.pixel(x, y)) == 0xA0; };
+    EXPECT_TRUE(body(400, 650));
+    EXPECT_TRUE(body(1400, 1060));  // on the floor
+    int changed = 0;
+    for (int y = 0; y < 1080; y += 4)
+        for (int x = 0; x < 1920; x += 4) {
+            const bool onCreature = (x >= 356 && x <= 444 && y >= 590 && y <= 682) ||
+                                    (x >= 1356 && x <= 1444 && y >= 990);
+            if (!onCreature && was.pixel(x, y) != is.pixel(x, y))
+                ++changed;
+        }
+    EXPECT_EQ(changed, 0);
+    // Above the body, inside the sprite's clear top rows, the window below shows.
+    EXPECT_EQ(is.pixel(400, 600), was.pixel(400, 600));
+
+    fs::remove_all(dir);
+}
