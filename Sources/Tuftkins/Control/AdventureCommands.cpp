@@ -35,6 +35,11 @@ ControlReply link(ControlHost& host, const ControlQuery& query)
     const ScreenLinkInfo current = host.screenLink();
     if (!current.linked || !current.side || *current.side != side)
         host.createScreenLink(side);
+    const ScreenLinkInfo made = host.screenLink();
+    // Without a link service nothing was made: say so rather than hand out
+    // an empty invitation.
+    if (!made.linked && made.inviteURL.empty())
+        return notBuilt();
     host.linkChanged();
     std::string body = R"({"ok":true,"url":)";
     ControlJson::appendQuoted(body, host.screenLink().inviteURL);
@@ -82,6 +87,15 @@ ControlReply adventure(ControlHost& host, std::string_view path, const ControlQu
             return failure(409, "no doorway: link another screen first (tuftkin link) and open the link there");
         if (!world.sendThroughDoor(std::nullopt, true))
             return failure(409, "nobody free to go over right now");
+        return animatedSuccess(host);
+    }
+    if (path == "ferry") {
+        if (ControlParams::text(query, "cross")) {
+            if (!world.sendFerryThroughDoor())
+                return failure(409, "no screen linked and open (tuftkin link), or the ferry is already leaving");
+        } else if (!world.callFerry()) {
+            return failure(409, "the ferry is already out, or there's no high window to dock at");
+        }
         return animatedSuccess(host);
     }
     if (path == "link")

@@ -116,6 +116,28 @@ TEST_F(AdventureDispatch, CrossNeedsADoorwayAndSomeoneFree)
     EXPECT_EQ(host.rates, std::vector<double>{60});
 }
 
+TEST_F(AdventureDispatch, FerryIsCalledOrSentOverAndSaysWhyNot)
+{
+    adventureDesk({});
+    EXPECT_EQ(post("ferry"), adventureRefusal("the ferry is already out, or there's no high window to dock at"));
+    EXPECT_EQ(post("ferry", {{"cross", ""}}),
+              adventureRefusal("no screen linked and open (tuftkin link), or the ferry is already leaving"));
+    EXPECT_TRUE(host.rates.empty());
+
+    // A high window gives the ferry a dock.
+    adventureDesk({Rect{400, 0, 500, 700}});
+    EXPECT_EQ(post("ferry"), (ControlReply{200, R"({"ok":true})"}));
+    EXPECT_TRUE(host.model.ferry);
+    EXPECT_EQ(post("ferry"), adventureRefusal("the ferry is already out, or there's no high window to dock at"));
+}
+
+TEST_F(AdventureDispatch, LinkWithoutALinkServiceSaysItIsNotAvailable)
+{
+    host.linkServiceMissing = true;
+    EXPECT_EQ(post("link"), (ControlReply{501, R"({"ok":false,"error":"not available yet"})"}));
+    EXPECT_EQ(host.trail, std::vector<std::string>{"link right"});  // tried, but no door or menu change
+}
+
 TEST_F(AdventureDispatch, LinkKeepsTheSameSideAndMakesANewLinkForTheOther)
 {
     // Only exactly "left" is the left side.

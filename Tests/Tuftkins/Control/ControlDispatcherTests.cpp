@@ -22,7 +22,7 @@ struct Dispatch : ::testing::Test {
 const std::vector<std::string> unbuiltPaths{
     "focus", "hide", "show", "unfocus", "chat/state", "chat/send", "chat/key", "chat/nick", "chat/me",
     "chat/forget", "phone/pair", "phone/send", "gif", "timelapse", "recap",
-    "forest", "card", "morningcard", "quest", "garden", "wrapped", "village-page", "snapshot", "ferry"};
+    "forest", "card", "morningcard", "quest", "garden", "wrapped", "village-page", "snapshot"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)
 {

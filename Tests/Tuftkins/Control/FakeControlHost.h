@@ -159,11 +159,13 @@ struct FakeControlHost : ControlHost {
     ScreenLinkInfo link;
     std::string habitat;
     int linksMade = 0;
+    bool linkServiceMissing = false;
     ScreenLinkInfo screenLink() override { return link; }
     void createScreenLink(const std::string& side) override
     {
         ++linksMade;
-        link = {true, side, "https://link.example/room" + std::to_string(linksMade)};
+        if (!linkServiceMissing)
+            link = {true, side, "https://link.example/room" + std::to_string(linksMade)};
         trail.push_back("link " + side);
     }
     void setLinkHabitat(const std::string& text) override { habitat = text; }

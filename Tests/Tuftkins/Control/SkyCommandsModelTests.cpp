@@ -1,6 +1,4 @@
-// Replies of the sky commands that need the weather, snowman and kite models;
-// built once those models are in.
-#if 0
+// Replies of the sky commands that reach the weather, snowman and kite models.
 #include "Control/ControlDispatcher.h"
 
 #include "FakeControlHost.h"
@@ -38,12 +36,15 @@ TEST_F(SkyModelCommand, WeatherSkyPreviewsForTwoMinutes)
     };
     const Case cases[] = {
         {"storm", R"({"ok":true,"sky":"storm","wind_kmh":30,"snow":0,"snowmen":0,"place":""})"},
-        {"snow", R"({"ok":true,"sky":"snow","wind_kmh":8,"snow":0,"snowmen":0,"place":""})"},
-        {"wind", R"({"ok":true,"sky":"clear","wind_kmh":35,"snow":0,"snowmen":0,"place":""})"},
-        {"fog", R"({"ok":true,"sky":"fog","wind_kmh":8,"snow":0,"snowmen":0,"place":""})"},
+        // A snow preview lays deep snow at once; it lies on under the next skies.
+        {"snow", R"({"ok":true,"sky":"snow","wind_kmh":8,"snow":75,"snowmen":0,"place":""})"},
+        {"wind", R"({"ok":true,"sky":"clear","wind_kmh":35,"snow":75,"snowmen":0,"place":""})"},
+        {"fog", R"({"ok":true,"sky":"fog","wind_kmh":8,"snow":75,"snowmen":0,"place":""})"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(post("weather", {{"sky", c.sky}}), (ControlReply{200, c.body})) << c.sky;
+        const ControlReply reply = post("weather", {{"sky", c.sky}});
+        EXPECT_EQ(reply.status, 200) << c.sky;
+        EXPECT_EQ(reply.body, c.body) << c.sky;
         EXPECT_EQ(host.model.weatherPreviewUntil, host.model.clock + 120);
         EXPECT_EQ(host.model.weather()->place, "preview");
     }
@@ -52,7 +53,7 @@ TEST_F(SkyModelCommand, WeatherSkyPreviewsForTwoMinutes)
     EXPECT_EQ(host.model.weather()->tempC, -2);
     host.model.liveWeather = LocalWeather{Sky::rain, 14, 9, "Bergen"};
     EXPECT_EQ(post("weather", {{"sky", "live"}}),
-              (ControlReply{200, R"({"ok":true,"sky":"rain","wind_kmh":14,"snow":0,"snowmen":0,"place":""})"}));
+              (ControlReply{200, R"({"ok":true,"sky":"rain","wind_kmh":14,"snow":75,"snowmen":0,"place":""})"}));
 }
 
 TEST_F(SkyModelCommand, KiteFliesWithAFreeCreatureOnTheFloor)
@@ -70,4 +71,3 @@ TEST_F(SkyModelCommand, SnowmanStartsWithSomebodyOnTheFloorInDeepSnow)
     host.model.liveWeather = LocalWeather{Sky::snow, 8, -2, "here"};
     EXPECT_EQ(post("weather", {{"do", "snowman"}}), (ControlReply{200, R"({"ok":true})"}));
 }
-#endif

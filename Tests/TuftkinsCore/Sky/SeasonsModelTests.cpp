@@ -1,6 +1,4 @@
-// Seasons, sweeping and the hive on the nest hut; built once the top
-// structures and the home's porch and growth are in.
-#if 0
+// Seasons, sweeping and the hive on the nest hut.
 #include "Engine/World.h"
 
 #include "TestWorld.h"
@@ -76,4 +74,3 @@ TEST(SeasonsOnTheHut, SweepReportsSnowOnlyWhenItExceedsTheLeaves)
                   HomeEvent(HomeEvent::Swept{{desk.hut.minX + 50, desk.hut.y + 10}, 1, reported}));
     }
 }
-#endif
