@@ -168,26 +168,40 @@ std::optional<Grove> Records::decodeGrove(const json& j)
     return std::move(read->grove);
 }
 
+namespace {
+// Reads a record that drops its unreadable elements: nothing when absent or
+// unreadable as a whole (kept under "<key>.bad" and logged). When elements
+// were dropped, the whole stored value is kept aside before the next save
+// can overwrite it, so they are not lost for good, and one line says so.
+template <class Decode>
+auto readDroppingBad(Defaults& defaults, const std::string& key,
+                     const std::function<void(const std::string&)>& log, const Decode& decode,
+                     const std::string& dropped)
+{
+    const json* raw = defaults.find(key);
+    decltype(decode(*raw)) read;
+    if (!raw)
+        return read;
+    read = decode(*raw);
+    if (!read) {
+        Records::keepUnreadable(defaults, key, *raw, log);
+        return read;
+    }
+    if (read->skipped > 0) {
+        Records::keepUnreadable(defaults, key, *raw, nullptr);
+        if (log)
+            log("Tuftkins: stored " + key + " had " + std::to_string(read->skipped) + " unreadable " + dropped +
+                " and kept the stored value as " + key + ".bad");
+    }
+    return read;
+}
+}  // namespace
+
 std::optional<Grove> Records::readGrove(Defaults& defaults, const std::string& key,
                                         const std::function<void(const std::string&)>& log)
 {
-    const json* raw = defaults.find(key);
-    if (!raw)
-        return std::nullopt;
-    const auto read = decodeGroveRecord(*raw);
-    if (!read) {
-        keepUnreadable(defaults, key, *raw, log);
-        return std::nullopt;
-    }
-    if (read->skipped > 0) {
-        // The next save writes only what read: keep the whole stored value
-        // first, so the dropped plants and houses are not lost for good.
-        keepUnreadable(defaults, key, *raw, nullptr);
-        if (log)
-            log("Tuftkins: stored " + key + " had " + std::to_string(read->skipped) +
-                " unreadable plant(s) or house(s); dropped them and kept the stored value as " + key + ".bad");
-    }
-    return read->grove;
+    const auto read = readDroppingBad(defaults, key, log, decodeGroveRecord, "plant(s) or house(s); dropped them");
+    return read ? std::optional<Grove>(read->grove) : std::nullopt;
 }
 
 json Records::encodeBonsaiBook(const BonsaiBook& book) { return ::encodeBonsaiBook(book); }
@@ -195,23 +209,9 @@ json Records::encodeBonsaiBook(const BonsaiBook& book) { return ::encodeBonsaiBo
 std::optional<BonsaiBook> Records::readBonsaiBook(Defaults& defaults, const std::string& key,
                                                   const std::function<void(const std::string&)>& log)
 {
-    const json* raw = defaults.find(key);
-    if (!raw)
-        return std::nullopt;
-    const auto read = ::decodeBonsaiBook(*raw);
-    if (!read) {
-        keepUnreadable(defaults, key, *raw, log);
-        return std::nullopt;
-    }
-    if (read->skipped > 0) {
-        // The next save writes only the trees that read: keep the whole stored
-        // value first, so the skipped trees are not lost for good.
-        keepUnreadable(defaults, key, *raw, nullptr);
-        if (log)
-            log("Tuftkins: stored " + key + " had " + std::to_string(read->skipped) +
-                " unreadable tree(s); skipped them and kept the stored value as " + key + ".bad");
-    }
-    return read->book;
+    const auto read = readDroppingBad(
+        defaults, key, log, [](const json& j) { return ::decodeBonsaiBook(j); }, "tree(s); skipped them");
+    return read ? std::optional<BonsaiBook>(read->book) : std::nullopt;
 }
 
 void Records::keepUnreadable(Defaults& defaults, const std::string& key, const json& raw,

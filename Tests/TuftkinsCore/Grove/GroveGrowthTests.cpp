@@ -2,6 +2,7 @@
 // the wishwillow.
 #include "Engine/World.h"
 
+#include "GroveHouses.h"
 #include "TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-House growthHouse(std::string biome, double x, double w, double h = 60)
-{
-    House house;
-    house.biome = std::move(biome);
-    house.blocks = 1;
-    house.x = x;
-    house.w = w;
-    house.h = h;
-    return house;
-}
 
 GrovePlant growthPlant(GroveKind kind, double sparks = 0)
 {
@@ -100,13 +90,13 @@ TEST(GroveLoading, TheVillageKeepsOnePlainHouseAndMovesHousesOffThePlants)
 {
     GrowthDesk d;
     Grove g;
-    g.village = {growthHouse("meadow", 0.9, 60), growthHouse("mine", 0.7, 120), growthHouse("snow", 0.5, 60)};
+    g.village = {testHouse("meadow", 0.9, 60), testHouse("mine", 0.7, 120), testHouse("snow", 0.5, 60)};
     d.load(g);
     ASSERT_EQ(d.world.grove->village.size(), 2u);
     EXPECT_EQ(d.world.grove->village[0].biome, "mine");
     EXPECT_EQ(d.world.grove->village[1].biome, "snow");
 
-    g.village = {growthHouse("meadow", 0.2, 60)};
+    g.village = {testHouse("meadow", 0.2, 60)};
     d.load(g);
     ASSERT_EQ(d.world.grove->village.size(), 1u);
     EXPECT_DOUBLE_EQ(d.world.grove->village[0].x, 0.965);
@@ -181,11 +171,11 @@ TEST(GroveLayout, TheCornerShowsOneSmallPlantWithoutBracket)
 TEST(GroveLayout, RoofLedgesFollowTheHouseOrItsOwnRoof)
 {
     Grove g;
-    House plain = growthHouse("meadow", 0.5, 100, 80);
-    House flat = growthHouse("crystal", 0.8, 100, 80);
+    House plain = testHouse("meadow", 0.5, 100, 80);
+    House flat = testHouse("crystal", 0.8, 100, 80);
     flat.roofY = 0;
-    House lamps = growthHouse("item:lamps", 0.3, 150, 60);
-    House own = growthHouse("desert", 0.1, 100, 80);
+    House lamps = testHouse("item:lamps", 0.3, 150, 60);
+    House own = testHouse("desert", 0.1, 100, 80);
     own.roofY = 96;
     own.roofHalfW = 24;
     g.village = {plain, flat, lamps, own};

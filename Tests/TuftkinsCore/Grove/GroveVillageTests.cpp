@@ -2,6 +2,7 @@
 // travelling merchant.
 #include "Engine/World.h"
 
+#include "GroveHouses.h"
 #include "TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-House villageHouse(std::string biome, double x, double w, double h = 60)
-{
-    House house;
-    house.biome = std::move(biome);
-    house.blocks = 1;
-    house.x = x;
-    house.w = w;
-    house.h = h;
-    return house;
-}
 
 std::vector<std::string> villageBiomes(const World& world)
 {
@@ -38,7 +28,7 @@ struct VillageDesk {
     World world{11};
     VillageDesk() { world.screens = {screen0}; }
     // A house as wide as the screen: no other house fits beside it.
-    void fillTheFloor() { world.grove->village.push_back(villageHouse("item:windmill", 0.5, 2400)); }
+    void fillTheFloor() { world.grove->village.push_back(testHouse("item:windmill", 0.5, 2400)); }
 };
 
 }  // namespace
@@ -48,8 +38,8 @@ struct VillageDesk {
 TEST(VillageHouses, APlainHouseReplacesTheOldOneBehindTheMineAndItems)
 {
     VillageDesk d;
-    d.world.grove->village = {villageHouse("mine", 0.9, 120), villageHouse("item:well", 0.75, 60),
-                              villageHouse("item:arch", 0.6, 60), villageHouse("snow", 0.45, 60)};
+    d.world.grove->village = {testHouse("mine", 0.9, 120), testHouse("item:well", 0.75, 60),
+                              testHouse("item:arch", 0.6, 60), testHouse("snow", 0.45, 60)};
     auto inside = addIdleCreature(d.world, 1, {0, 0});
     inside->homeHouse = 3;
     inside->homeUntil = 500;
@@ -65,7 +55,7 @@ TEST(VillageHouses, APlainHouseReplacesTheOldOneBehindTheMineAndItems)
     EXPECT_EQ(d.world.drainGroveEvents(), std::vector<GroveEvent>{GroveEvent::HouseAdded{3}});
 
     // The mine or an item keeps the plain house.
-    d.world.grove->village = {villageHouse("snow", 0.965, 60)};
+    d.world.grove->village = {testHouse("snow", 0.965, 60)};
     EXPECT_TRUE(d.world.addHouse("item:lamps", 1, {150, 60}, {}, {}, {}, {}));
     EXPECT_EQ(villageBiomes(d.world), (std::vector<std::string>{"snow", "item:lamps"}));
 }
@@ -74,7 +64,7 @@ TEST(VillageHouses, APlainHouseWithNowhereToStandChangesNothing)
 {
     VillageDesk d;
     d.fillTheFloor();
-    d.world.grove->village.push_back(villageHouse("snow", 0.2, 60));
+    d.world.grove->village.push_back(testHouse("snow", 0.2, 60));
     const std::vector<House> before = d.world.grove->village;
     auto inside = addIdleCreature(d.world, 1, {0, 0});
     inside->homeHouse = 1;
@@ -89,7 +79,7 @@ TEST(VillageHouses, AFifteenthHouseTakesTheFirstOnesPlace)
 {
     VillageDesk d;
     for (int k = 0; k < 14; ++k)
-        d.world.grove->village.push_back(villageHouse("item:arch", 0.01 * k, 1));
+        d.world.grove->village.push_back(testHouse("item:arch", 0.01 * k, 1));
     EXPECT_EQ(d.world.addHouse("mine", 1, {120, 66}, {}, {}, {}, {}), 13);
     ASSERT_EQ(d.world.grove->village.size(), 14u);
     EXPECT_DOUBLE_EQ(d.world.grove->village[0].x, 0.01);
@@ -109,7 +99,7 @@ TEST(VillageHouses, NoBlocksOrNoScreenAddNothing)
 TEST(VillageHouses, RefittingSetsSizesAndRoofsOfTheHousesTheFitKnows)
 {
     VillageDesk d;
-    d.world.grove->village = {villageHouse("snow", 0.9, 60), villageHouse("mine", 0.6, 120)};
+    d.world.grove->village = {testHouse("snow", 0.9, 60), testHouse("mine", 0.6, 120)};
     d.world.refitHouses([](const House& h) -> std::optional<HouseFit> {
         if (h.biome != "snow")
             return std::nullopt;
