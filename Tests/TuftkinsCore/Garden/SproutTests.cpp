@@ -79,11 +79,13 @@ TEST(Sprouts, NewSproutsKeepFortyPointsApartAndClearOfTheWindowCorners)
             world.sprouts.erase(world.sprouts.begin());
     }
     for (const MossSprout& a : world.sprouts) {
-        if (a.windowID == 1)
+        if (a.windowID == 1) {
             EXPECT_TRUE(a.offset > 26 && a.offset < 474) << a.offset;
+        }
         for (const MossSprout& b : world.sprouts)
-            if (a.id != b.id && a.windowID == b.windowID)
+            if (a.id != b.id && a.windowID == b.windowID) {
                 EXPECT_GE(std::abs(a.offset - b.offset), 40);
+            }
     }
 }
 
@@ -195,8 +197,9 @@ TEST(Sprouts, ASeedIsLostOnACrowdedWindow)
         world.pendingSeeds = {{999, 1, 159}};
         world.updateSprouts(0);
         EXPECT_EQ(world.mossPatches.size(), k.patchOffsets.size() + (k.lands ? 1 : 0));
-        if (k.lands)
+        if (k.lands) {
             EXPECT_EQ(world.drainSproutEvents(), (std::vector<SproutEvent>{SproutEvent::SeedLanded{{459, 500}}}));
+        }
     }
     SproutDesk closed;
     closed.world.pendingSeeds = {{999, 7, 159}};
@@ -529,7 +532,6 @@ TEST(SproutErrands, WithNobodyNearThePickerKeepsItAndThenLooksAbout)
 TEST(SproutErrands, ABlownDandelionIsTheBlowersAndAVanishedSproutEndsTheErrand)
 {
     SproutDesk desk;
-    World& world = desk.world;
     MossSprout& s = desk.add(MossSprout::Kind::dandelion, 1, 100, 1);
     Creature& c = desk.standing({412, 500}, 1);
     c.mossTask = MossTask{MossTask::Kind::Sprout{s.id}, true, 0, 1000};

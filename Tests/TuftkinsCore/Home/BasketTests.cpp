@@ -77,8 +77,9 @@ TEST(BasketLift, AnUpTripFetchesBoardsRidesAndComesToRest)
     for (int i = 0; i < 400 && w.basket && w.basket->phase == HomeBasket::Phase::riding; ++i) {
         w.clock += 0.05;
         w.updateBasket(0.05);
-        if (w.basket && w.basket->phase == HomeBasket::Phase::riding)
+        if (w.basket && w.basket->phase == HomeBasket::Phase::riding) {
             EXPECT_EQ(c->pos.x, 438.5);
+        }
     }
     EXPECT_EQ(c->pos, (Vec2{448.5, 708}));
     EXPECT_EQ(c->groundOwner, OwnerRange::notchPorch);
@@ -173,7 +174,7 @@ TEST(RainBarrel, FetchingDrawsAFifthOrNothingFromAnAlmostEmptyBarrel)
     HOME_NEEDS_PORCH(desk);
     World& w = desk.world;
     const Surface porch = *desk.porch();
-    for (const auto [level, drawn] : {std::pair{0.15, true}, std::pair{0.09, false}}) {
+    for (const auto& [level, drawn] : {std::pair{0.15, true}, std::pair{0.09, false}}) {
         auto c = desk.standOn(static_cast<std::int64_t>(level * 100), porch, 426);
         c->mossTask = MossTask{MossTask::Kind::FetchWater{}, true, 0, w.clock};
         w.rainBarrel = level;
@@ -182,8 +183,10 @@ TEST(RainBarrel, FetchingDrawsAFifthOrNothingFromAnAlmostEmptyBarrel)
         EXPECT_EQ(c->hasRainwater, drawn);
         EXPECT_EQ(w.rainBarrel, drawn ? 0.0 : level);
         EXPECT_EQ(w.drainHomeEvents().size(), drawn ? 1u : 0u);
-        if (drawn)  // no landing below: it drifts down
+        // No landing below: it drifts down.
+        if (drawn) {
             EXPECT_TRUE(c->driftDown);
+        }
     }
 }
 
@@ -207,8 +210,9 @@ TEST(RainBarrel, ThirstyMossMakesFetchingWaterLikely)
         const auto offers = homeOffers([&](const Brain::Add& add) { w.homesteadChoices(*c, add); });
         const HomeOffer* offer = findOffer(offers, "fetchWater");
         ASSERT_EQ(offer != nullptr, k.weight.has_value()) << k.care;
-        if (offer)
+        if (offer) {
             EXPECT_DOUBLE_EQ(offer->weight, *k.weight);
+        }
     }
     w.mossCare = 0.2;
     w.rainBarrel = 0.19;

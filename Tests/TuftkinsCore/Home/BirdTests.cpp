@@ -65,7 +65,7 @@ TEST(Birds, ASeedBirdNearThePorchFillsThePantryUpToSix)
     HomeDesk desk;
     HOME_NEEDS_PORCH(desk);
     World& w = desk.world;
-    for (const auto [pantryBefore, seedEvent] : {std::pair{5, true}, std::pair{6, false}}) {
+    for (const auto& [pantryBefore, seedEvent] : {std::pair{5, true}, std::pair{6, false}}) {
         w.birds.clear();
         w.pantry = pantryBefore;
         Bird b;

@@ -75,8 +75,9 @@ TEST(MossLanterns, PlacesKeepApartOnTheSameTopOnly)
     // placement never returns a spot within 110 points of it.
     w.mossLanterns = {MossLantern{1, 1, 300, true}};  // at x 400
     for (int i = 0; i < 200; ++i)
-        if (const auto x = w.lanternPlace(top, 400))
+        if (const auto x = w.lanternPlace(top, 400)) {
             EXPECT_GE(std::abs(*x - 400), 110);
+        }
     // One hanging on a window top at another height does not count.
     LanternDesk two({window(1, {100, 100, 600, 300}), window(3, {100, 100, 600, 303})});
     two.world.mossLanterns = {MossLantern{1, 3, 300, true}};

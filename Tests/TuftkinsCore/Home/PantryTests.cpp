@@ -45,7 +45,7 @@ TEST(Pantry, SupperIsOfferedOnlyInTheEvening)
     w.utcOffset = 3600;
     w.pantry = 2;
     auto c = desk.standOn(1, *desk.porch(), 420);
-    for (const auto [hour, offered] : {std::pair{16, false}, {17, true}, {21, true}, {22, false}}) {
+    for (const auto& [hour, offered] : {std::pair{16, false}, {17, true}, {21, true}, {22, false}}) {
         w.wallClock = pantryDayStart + hour * 3600 - 3600;  // local = UTC + 1 h
         const auto offers = homeOffers([&](const Brain::Add& add) { w.pantryChoices(*c, add); });
         EXPECT_EQ(findOffer(offers, "supper") != nullptr, offered) << hour;

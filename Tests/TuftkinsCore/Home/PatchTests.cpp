@@ -52,7 +52,7 @@ TEST(VegetablePatch, BeesSpeedGrowthByDayOnly)
     Critter bee;
     bee.kind = Critter::Kind::bee;
     w.critters = {bee};
-    for (const auto [night, factor] : {std::pair{false, 1.3}, std::pair{true, 0.5}}) {
+    for (const auto& [night, factor] : {std::pair{false, 1.3}, std::pair{true, 0.5}}) {
         w.isNight = night;
         w.vegPatch[0] = PatchPlot{PatchCrop::radish, 0.1, 1};
         w.updatePatch(1);
@@ -168,7 +168,7 @@ TEST(PatchTending, AHarvestGoesToThePantryOrIsEatenWhenItIsFull)
     HOME_NEEDS_HUT(desk);
     World& w = desk.world;
     const Surface hut = *desk.hut();
-    for (const auto [pantry, stored] : {std::pair{3, true}, std::pair{6, false}}) {
+    for (const auto& [pantry, stored] : {std::pair{3, true}, std::pair{6, false}}) {
         w.vegPatch = {PatchPlot{PatchCrop::pumpkin, 1, 0}, PatchPlot{PatchCrop::peas, 1, 0}, PatchPlot{}};
         w.pantry = pantry;
         w.homeCare = 0;

@@ -72,8 +72,9 @@ TEST(MossChoices, WateringWeighsMoreTheThirstierTheMoss)
         c.hasRainwater = k.rainwater;
         const auto w = desk.weight(c, "waterMoss");
         ASSERT_EQ(w.has_value(), k.weight.has_value()) << k.minutes << " " << k.care;
-        if (w)
+        if (w) {
             EXPECT_DOUBLE_EQ(*w, *k.weight);
+        }
     }
 
     // The spot is 20 to 90 points ahead, drawn, and kept 16 inside the top.
@@ -105,10 +106,12 @@ TEST(MossChoices, TrimmingAndMowingFollowTheMinutes)
         const auto mow = desk.weight(c, "mowMoss");
         ASSERT_EQ(trim.has_value(), k.trim.has_value()) << k.minutes;
         ASSERT_EQ(mow.has_value(), k.mow.has_value()) << k.minutes;
-        if (trim)
+        if (trim) {
             EXPECT_NEAR(*trim, *k.trim, 1e-9) << k.minutes;
-        if (mow)
+        }
+        if (mow) {
             EXPECT_EQ(*mow, *k.mow) << k.minutes;
+        }
     }
     ChoiceDesk desk(200);
     Creature& c = desk.standing({320, 500}, 1);
@@ -134,8 +137,9 @@ TEST(MossChoices, PruningWeighsTheStrandsOverlength)
         const auto list = desk.mossOffers(c);
         const auto* prune = MossDesk::find(list, "pruneMoss");
         ASSERT_EQ(prune != nullptr, k.weight.has_value()) << k.growth;
-        if (prune)
+        if (prune) {
             EXPECT_NEAR(prune->weight, *k.weight, 1e-9);
+        }
     }
 
     // Nobody else prunes a strand that is being pruned; the slide is offered
@@ -174,8 +178,9 @@ TEST(MossChoices, PlantingNeedsRoomForAnotherPatch)
         Creature& c = k.floor ? desk.standing({100, 0}, -1) : desk.standing({320, 500}, 1);
         const auto w = desk.weight(c, "plantMoss");
         EXPECT_EQ(w.has_value(), k.offered) << k.patches << (k.floor ? " on the floor" : " on a window");
-        if (w)
+        if (w) {
             EXPECT_EQ(*w, k.floor ? 0.6 : 0.45);
+        }
     }
 
     // On a window top the nearest spot 90 points clear of every patch.

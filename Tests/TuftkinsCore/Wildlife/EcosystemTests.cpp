@@ -138,8 +138,9 @@ TEST(Ecosystem, DockNapByEnergyAndNightHopOnlyAfterItsTime)
     choices = ecoChoicesOf(world, *c);
     ASSERT_EQ(ecoCount(choices, "dockHop"), 1u);
     for (const EcoChoice& choice : choices)
-        if (choice.name == "dockHop")
+        if (choice.name == "dockHop") {
             EXPECT_EQ(choice.weight, 0.9);
+        }
 }
 
 TEST(Ecosystem, DrainKeepsTheOrderAndEmptiesTheQueue)
