@@ -151,6 +151,10 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
     const std::string fed = askControl(
         "POST /grove/feed?tasks=3 HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
     EXPECT_NE(fed.find("{\"ok\":true,\"tasks\":3}"), std::string::npos) << fed;
+    // The moss command sets the moss the troupe grows from.
+    const std::string moss = askControl(
+        "POST /moss?minutes=45 HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_NE(moss.find("{\"ok\":true,\"minutes\":45,"), std::string::npos) << moss;
     // A home command changes the model and saves the home record at once.
     const std::string pantry = askControl(
         "POST /pantry?n=9&care=4 HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
