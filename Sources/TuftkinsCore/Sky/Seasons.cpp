@@ -111,6 +111,41 @@ void World::seasonChoices(Creature& c, const Brain::Add& add)
     });
 }
 
+void World::skyChoices(Creature& c, const Brain::Add& add)
+{
+    if (!isFree(c) || !c.groundOwner || seasonBusy(c.activity) || c.mossTask)
+        return;
+    const auto support = supportingSurface(c);
+    if (!support)
+        return;
+    const std::int64_t ground = *c.groundOwner;
+    const auto structures = topStructures();
+    const bool atHome = ground == OwnerRange::notchPorch ||
+                        std::any_of(structures.begin(), structures.end(),
+                                    [ground](const TopStructureSpot& spot) { return spot.surface.ownerID == ground; });
+    const std::int64_t me = c.id;
+    // Stargazing needs the creature at home, shelter needs it away: the two
+    // never come together.
+    if (stargazing() && atHome && clock >= nextStargazeAt)
+        add("stargaze", 2.2, [this, me] {
+            Creature* who = creature(me);
+            if (!who)
+                return;
+            nextStargazeAt = clock + rng.range(20, 60);
+            who->idleVariant = "look";
+            who->enter(Activity::idle, rng.range(15, 35));
+        });
+    const auto w = weather();
+    const auto hut = nestHut(*this);
+    if (w && isWet(w->sky) && !atHome && !compact() && hut &&
+        (support->kind == Surface::Kind::floor || support->kind == Surface::Kind::windowTop) &&
+        sameScreen(c.pos, {hut->minX, hut->y}))
+        add("shelter", 1.2, [this, me, target = Vec2{hut->minX + 24, hut->y}] {
+            if (Creature* who = creature(me))
+                startFloat(*who, target, Ride::umbrella);
+        });
+}
+
 void World::startSweep(Creature& c)
 {
     const auto hut = nestHut(*this);

@@ -218,9 +218,6 @@ bool World::startSnowmanNow()
     return false;
 }
 
-// seam(sky): nothing is offered until stargazing and shelter are built.
-void World::skyChoices(Creature&, const Brain::Add&) {}
-
 bool World::stargazing() const
 {
     const auto w = weather();

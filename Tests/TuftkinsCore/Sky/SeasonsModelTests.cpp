@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+
 namespace {
 
 struct HutDesk {
@@ -73,4 +77,51 @@ TEST(SeasonsOnTheHut, SweepReportsSnowOnlyWhenItExceedsTheLeaves)
         EXPECT_EQ(desk.world.homeEvents[0],
                   HomeEvent(HomeEvent::Swept{{desk.hut.minX + 50, desk.hut.y + 10}, 1, reported}));
     }
+}
+
+namespace {
+std::map<std::string, double> skyOffers(World& world, Creature& c)
+{
+    std::map<std::string, double> offers;
+    world.skyChoices(c, [&](std::string_view name, double w, std::function<void()>) { offers[std::string(name)] = w; });
+    return offers;
+}
+}  // namespace
+
+TEST(SkyChoices, StargazingAtHomeOnAClearNightShelterAwayInTheRain)
+{
+    HutDesk desk;
+    World& w = desk.world;
+    auto home = addIdleCreature(w, 1, {desk.hut.minX + 20, desk.hut.y});
+    home->groundOwner = desk.hut.ownerID;
+    auto away = addIdleCreature(w, 2, {300, 0});
+    away->groundOwner = OwnerRange::screenFloor.owner(0);
+
+    w.isNight = true;
+    EXPECT_EQ(skyOffers(w, *home), (std::map<std::string, double>{{"stargaze", 2.2}}));
+    EXPECT_TRUE(skyOffers(w, *away).empty());
+    // Once looked, the sky waits its turn.
+    w.nextStargazeAt = w.clock + 10;
+    EXPECT_TRUE(skyOffers(w, *home).empty());
+
+    w.setWeather(LocalWeather{Sky::rain, 10, 12, "here"}, std::nullopt);
+    EXPECT_TRUE(skyOffers(w, *home).empty());  // no stars through rain, and home is dry
+    EXPECT_EQ(skyOffers(w, *away), (std::map<std::string, double>{{"shelter", 1.2}}));
+    w.setWeather(LocalWeather{Sky::cloudy, 10, 12, "here"}, std::nullopt);
+    EXPECT_TRUE(skyOffers(w, *away).empty());
+}
+
+TEST(SkyChoices, ShelterFloatsToTheHutOnAnUmbrella)
+{
+    HutDesk desk;
+    World& w = desk.world;
+    w.setWeather(LocalWeather{Sky::storm, 30, 12, "here"}, std::nullopt);
+    auto c = addIdleCreature(w, 1, {300, 0});
+    c->groundOwner = OwnerRange::screenFloor.owner(0);
+    w.skyChoices(*c, [&](std::string_view name, double, std::function<void()> start) {
+        if (name == "shelter")
+            start();
+    });
+    EXPECT_EQ(c->activity, Activity::float_);
+    EXPECT_EQ(c->ride, Ride::umbrella);
 }
