@@ -17,6 +17,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -73,25 +74,31 @@ std::vector<xcb_rectangle_t> rectanglesOf(const QRegion& region)
     return out;
 }
 
-// The pixels of `canvas` inside `area` that are at least half opaque: the
-// ones an X server without a compositor can show as they are.
-QRegion opaqueRuns(const QImage& canvas, const QRect& area)
+// The pixels of `canvas` inside `area` (disjoint rectangles) that are at
+// least half opaque: the ones an X server without a compositor can show as
+// they are. One run per row, sorted into the banded order QRegion keeps, so
+// the region is made in one go instead of by a union per rectangle.
+QRegion opaqueRuns(const QImage& canvas, const QRegion& area)
 {
-    const QRect r = area.intersected(canvas.rect());
     std::vector<QRect> runs;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        int x = r.left();
-        while (x <= r.right()) {
-            while (x <= r.right() && qAlpha(line[x]) < 128)
-                ++x;
-            const int start = x;
-            while (x <= r.right() && qAlpha(line[x]) >= 128)
-                ++x;
-            if (x > start)
-                runs.emplace_back(start, y, x - start, 1);
+    for (const QRect& part : area) {
+        const QRect r = part.intersected(canvas.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+            int x = r.left();
+            while (x <= r.right()) {
+                while (x <= r.right() && qAlpha(line[x]) < 128)
+                    ++x;
+                const int start = x;
+                while (x <= r.right() && qAlpha(line[x]) >= 128)
+                    ++x;
+                if (x > start)
+                    runs.emplace_back(start, y, x - start, 1);
+            }
         }
     }
+    std::sort(runs.begin(), runs.end(),
+              [](const QRect& a, const QRect& b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
     QRegion region;
     if (!runs.empty())
         region.setRects(runs.data(), static_cast<int>(runs.size()));
@@ -365,9 +372,7 @@ void QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
             if (!panel.painter)
                 panel.painter = std::make_unique<QPainter>(&panel.canvas);
             panel.compositor.paint(*panel.painter);
-            QRegion fresh;
-            for (const QRect& r : damage)
-                fresh += opaqueRuns(panel.canvas, r);
+            const QRegion fresh = opaqueRuns(panel.canvas, damage);
             // A creature's next frame often has the same outline: then
             // neither the screen-wide region nor the X shapes change.
             reshaped = !fresh.xored(panel.drawn.intersected(damage)).isEmpty();
