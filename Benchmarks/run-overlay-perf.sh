@@ -88,7 +88,7 @@ if [ "$asleep_seconds" -gt 0 ]; then
         sleep 2
     done
     echo "asleep at the start: $(asleep_count) of 10" >>"$work/summary.txt"
-    measure "asleep" "$asleep_seconds" lull
+    measure "lulled to sleep" "$asleep_seconds" lull
     echo "asleep at the end: $(asleep_count) of 10" >>"$work/summary.txt"
 fi
 kill -TERM "$app_pid"
