@@ -3,10 +3,15 @@
 # under Xvfb at 1920x1080 (no compositor, so the panels are shaped) with ten
 # creatures, then prints the program's [perf] lines, its average CPU use, the
 # X server's average CPU use over the same time and the program's peak memory.
-# Usage: Benchmarks/run-overlay-perf.sh [seconds]
+# Then it asks every creature to sleep (the control interface's "sleep"
+# signal; rested creatures wake soon, so it is sent again every 2 s) and
+# measures the same again. Only creatures standing on something can be
+# lulled: the script reports how many slept.
+# Usage: Benchmarks/run-overlay-perf.sh [seconds] [asleep seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+asleep_seconds="${2:-30}"
 troupe="kindlet,flurrie,dandelet,bubblot,bumblet,chirplet,drizzlet,inklet,mossbun,sootling"
 
 source scripts/setup.sh
@@ -46,20 +51,52 @@ env -i PATH="$PATH" HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$
 time_pid=$!
 sleep 2
 app_pid="$(pgrep -P "$time_pid" || true)"
-x_start="$(cpu_seconds "$xvfb_pid")"
-app_start="$(cpu_seconds "$app_pid")"
-t_start="$(date +%s.%N)"
-sleep "$seconds"
-x_end="$(cpu_seconds "$xvfb_pid")"
-app_end="$(cpu_seconds "$app_pid")"
-t_end="$(date +%s.%N)"
+# Prints the app's and the X server's average CPU use over $2 seconds, after
+# running $3 (if given) every 2 s meanwhile.
+measure() {
+    local label="$1" span="$2" poke="${3:-}"
+    local x0 a0 t0 x1 a1 t1 waited=0
+    x0="$(cpu_seconds "$xvfb_pid")"
+    a0="$(cpu_seconds "$app_pid")"
+    t0="$(date +%s.%N)"
+    while [ "$waited" -lt "$span" ]; do
+        local every=$([ -n "$poke" ] && echo 2 || echo 10)
+        local step=$((span - waited < every ? span - waited : every))
+        sleep "$step"
+        waited=$((waited + step))
+        [ -n "$poke" ] && [ "$waited" -lt "$span" ] && $poke
+    done
+    x1="$(cpu_seconds "$xvfb_pid")"
+    a1="$(cpu_seconds "$app_pid")"
+    t1="$(date +%s.%N)"
+    awk -v l="$label" -v a0="$a0" -v a1="$a1" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" \
+        'BEGIN { printf "%s: app CPU %.2f %% of one core, X server CPU %.2f %%\n", l, 100 * (a1 - a0) / (t1 - t0), 100 * (x1 - x0) / (t1 - t0) }' \
+        >>"$work/summary.txt"
+}
+# Asks every creature that is awake to go to sleep.
+lull() {
+    curl -s -m 2 -X POST -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/sleep" >/dev/null || true
+}
+asleep_count() {
+    curl -s -m 2 -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/status" | grep -o '"activity":"sleep"' | wc -l || true
+}
+
+measure "awake" "$seconds"
+if [ "$asleep_seconds" -gt 0 ]; then
+    for _ in 1 2 3 4 5; do  # the yawns end and the frame rate settles
+        lull
+        sleep 2
+    done
+    echo "asleep at the start: $(asleep_count) of 10" >>"$work/summary.txt"
+    measure "lulled to sleep" "$asleep_seconds" lull
+    echo "asleep at the end: $(asleep_count) of 10" >>"$work/summary.txt"
+fi
 kill -TERM "$app_pid"
 wait "$time_pid" || true
 
-echo "== ${seconds} s, 10 creatures, Xvfb 1920x1080 without a compositor"
+echo "== ${seconds} s awake and ${asleep_seconds} s asleep, 10 creatures, Xvfb 1920x1080 without a compositor"
 grep '^\[perf\]' "$work/stdout.txt" || echo "(no [perf] lines)"
-awk -v a0="$app_start" -v a1="$app_end" -v x0="$x_start" -v x1="$x_end" -v t0="$t_start" -v t1="$t_end" \
-    'BEGIN { printf "app CPU %.2f %% of one core, X server CPU %.2f %%\n", 100 * (a1 - a0) / (t1 - t0), 100 * (x1 - x0) / (t1 - t0) }'
+cat "$work/summary.txt"
 grep -E 'Maximum resident set size|Exit status' "$work/time.txt"
 if [ -s "$work/stderr.txt" ]; then
     echo "== standard error"

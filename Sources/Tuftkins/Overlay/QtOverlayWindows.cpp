@@ -17,6 +17,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -73,25 +74,31 @@ std::vector<xcb_rectangle_t> rectanglesOf(const QRegion& region)
     return out;
 }
 
-// The pixels of `canvas` inside `area` that are at least half opaque: the
-// ones an X server without a compositor can show as they are.
-QRegion opaqueRuns(const QImage& canvas, const QRect& area)
+// The pixels of `canvas` inside `area` (disjoint rectangles) that are at
+// least half opaque: the ones an X server without a compositor can show as
+// they are. One run per row, sorted into the banded order QRegion keeps, so
+// the region is made in one go instead of by a union per rectangle.
+QRegion opaqueRuns(const QImage& canvas, const QRegion& area)
 {
-    const QRect r = area.intersected(canvas.rect());
     std::vector<QRect> runs;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        int x = r.left();
-        while (x <= r.right()) {
-            while (x <= r.right() && qAlpha(line[x]) < 128)
-                ++x;
-            const int start = x;
-            while (x <= r.right() && qAlpha(line[x]) >= 128)
-                ++x;
-            if (x > start)
-                runs.emplace_back(start, y, x - start, 1);
+    for (const QRect& part : area) {
+        const QRect r = part.intersected(canvas.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+            int x = r.left();
+            while (x <= r.right()) {
+                while (x <= r.right() && qAlpha(line[x]) < 128)
+                    ++x;
+                const int start = x;
+                while (x <= r.right() && qAlpha(line[x]) >= 128)
+                    ++x;
+                if (x > start)
+                    runs.emplace_back(start, y, x - start, 1);
+            }
         }
     }
+    std::sort(runs.begin(), runs.end(),
+              [](const QRect& a, const QRect& b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
     QRegion region;
     if (!runs.empty())
         region.setRects(runs.data(), static_cast<int>(runs.size()));
@@ -130,6 +137,7 @@ public:
     QRegion drawn;       // device pixels that show something
     QRegion inputShape;  // what the X server was last told
     QRegion boundingShape;
+    std::vector<Rect> clickable;  // the rectangles inputShape was cut from
     bool shaped = false;  // the bounding shape was set at least once
     bool accepts = false;
 
@@ -208,9 +216,19 @@ struct QtOverlayWindows::Impl {
         if (!x)
             return;
         const auto rects = rectanglesOf(region);
-        xcb_shape_rectangles(x, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED,
+        xcb_shape_rectangles(x, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_YX_BANDED,
                              static_cast<xcb_window_t>(panel.winId()), 0, 0,
                              static_cast<std::uint32_t>(rects.size()), rects.data());
+    }
+
+    // No background: where the shape grows the X server would otherwise
+    // fill the new pixels, only for the panel to paint over them at once.
+    void keepPixelsUnfilled(OverlayPanel& panel)
+    {
+        if (!x)
+            return;
+        const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(x, static_cast<xcb_window_t>(panel.winId()), XCB_CW_BACK_PIXMAP, &none);
     }
 
     // On every workspace, above other windows, not in the taskbar or pager:
@@ -299,6 +317,7 @@ void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool
         auto panel = std::make_unique<OverlayPanel>(screens[static_cast<qsizetype>(i)]);
         panel->pointer = impl_->pointer;
         impl_->placeEverywhere(*panel, false);
+        impl_->keepPixelsUnfilled(*panel);
         // Nothing drawn yet: no pixel shows and none takes the pointer.
         impl_->setShape(*panel, XCB_SHAPE_SK_INPUT, QRegion());
         if (!composited()) {
@@ -345,6 +364,7 @@ void QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
     for (std::size_t i = 0; i < impl_->panels.size() && i < roots.size(); ++i) {
         OverlayPanel& panel = *impl_->panels[i];
         const auto frame = panel.compositor.prepare(stage, roots[i], panel.scale);
+        bool reshaped = false;
         if (!frame.damage.isEmpty()) {
             QRegion damage;
             for (const stage::IRect& r : frame.damage.rects())
@@ -352,25 +372,34 @@ void QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
             if (!panel.painter)
                 panel.painter = std::make_unique<QPainter>(&panel.canvas);
             panel.compositor.paint(*panel.painter);
-            QRegion fresh;
-            for (const QRect& r : damage)
-                fresh += opaqueRuns(panel.canvas, r);
-            panel.drawn = panel.drawn.subtracted(damage).united(fresh);
+            const QRegion fresh = opaqueRuns(panel.canvas, damage);
+            // A creature's next frame often has the same outline: then
+            // neither the screen-wide region nor the X shapes change.
+            reshaped = !fresh.xored(panel.drawn.intersected(damage)).isEmpty();
+            if (reshaped)
+                panel.drawn = panel.drawn.subtracted(damage).united(fresh);
             const QRegion logical = damage.boundingRect().isEmpty()
                                         ? QRegion()
                                         : QRegion(QRect(damage.boundingRect().topLeft() / panel.scale,
                                                         damage.boundingRect().size() / panel.scale + QSize(1, 1)));
             panel.update(panel.scale == 1 ? damage : logical);
-            if (cut && panel.drawn != panel.boundingShape) {
+            if (reshaped && cut && panel.drawn != panel.boundingShape) {
                 panel.boundingShape = panel.drawn;
                 impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.drawn);
             }
         }
-        // The clickable area: the drawn pixels inside the clickable rectangles.
+        // The clickable area: the drawn pixels inside the clickable
+        // rectangles. An unchanged outline under unchanged rectangles keeps
+        // the last one: most frames of a resting troupe change neither.
+        static const std::vector<Rect> none;
+        const std::vector<Rect>& rects = i < clickable.size() ? clickable[i] : none;
+        if (!reshaped && rects == panel.clickable)
+            continue;
+        panel.clickable = rects;
         QRegion area;
-        if (i < clickable.size()) {
+        {
             const double height = static_cast<double>(panel.canvas.height()) / panel.scale;
-            for (const Rect& r : clickable[i])
+            for (const Rect& r : rects)
                 area += QRectF(r.x * panel.scale, (height - r.y - r.h) * panel.scale, r.w * panel.scale,
                                r.h * panel.scale)
                             .toAlignedRect();
