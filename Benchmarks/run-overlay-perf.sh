@@ -14,41 +14,15 @@ seconds="${1:-60}"
 asleep_seconds="${2:-30}"
 troupe="kindlet,flurrie,dandelet,bubblot,bumblet,chirplet,drizzlet,inklet,mossbun,sootling"
 
-source scripts/setup.sh
-tuftkins_install_packages
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(tuftkins_jobs)" >/dev/null
-
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source Benchmarks/perf-desk.sh
+perf_build
+perf_start_xvfb
+perf_start_app "$troupe"
 
 # CPU seconds (user + system) a process has used so far.
 cpu_seconds() {
     awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"
 }
-
-display=99
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-done
-Xvfb ":${display}" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X${display}" ] && break
-    sleep 0.1
-done
-
-env -i PATH="$PATH" HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-    XDG_RUNTIME_DIR="$work" DISPLAY=":${display}" TUFTKINS_PERF=1 \
-    /usr/bin/time -v -o "$work/time.txt" build/release/Sources/Tuftkins/tuftkins \
-    --spawn "$troupe" >"$work/stdout.txt" 2>"$work/stderr.txt" &
-time_pid=$!
 sleep 2
 app_pid="$(pgrep -P "$time_pid" || true)"
 # Prints the app's and the X server's average CPU use over $2 seconds, after
