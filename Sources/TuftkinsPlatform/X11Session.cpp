@@ -27,6 +27,10 @@ struct X11Session::State {
     std::optional<double> lastSampleAt;
     std::optional<PointerState> lastPointer;
 
+    // The pointer is asked for one sample ahead, so a tick reads a reply that
+    // has already arrived instead of waiting on the X server for it.
+    std::optional<xcb_query_pointer_cookie_t> pointerAsked;
+
     ~State()
     {
         notifier.reset();
@@ -114,12 +118,16 @@ void X11Session::setOnWorkspaceChange(std::function<void()> handler)
 
 PointerState X11Session::pointer()
 {
-    PointerState out;
-    auto cookie = xcb_query_pointer(state_->connection, state_->root);
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(state_->connection, cookie, nullptr);
+    State& s = *state_;
+    if (!s.pointerAsked)
+        s.pointerAsked = xcb_query_pointer(s.connection, s.root);
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(s.connection, *s.pointerAsked, nullptr);
+    s.pointerAsked = xcb_query_pointer(s.connection, s.root);
+    xcb_flush(s.connection);
     if (!reply)
-        return out;
-    const double bottom = state_->primaryBottom ? state_->primaryBottom() : 0;
+        return {};
+    const double bottom = s.primaryBottom ? s.primaryBottom() : 0;
+    PointerState out;
     out.position = PointerState::Point{static_cast<double>(reply->root_x), bottom - static_cast<double>(reply->root_y)};
     const std::uint16_t m = reply->mask;
     out.shift = m & XCB_MOD_MASK_SHIFT;
