@@ -184,7 +184,7 @@ ControlReply sky(ControlHost& host, std::string_view path, const ControlQuery& q
         if (!world.dockHopNow())
             return failure(409, host.status().accessibility
                                     ? "no Dock icons along the bottom (hidden, on a side, or full screen)"
-                                    : "allow Tuftkins in System Settings > Privacy & Security > Accessibility");
+                                    : "cannot read the desktop's windows: run Tuftkins on an X11 desktop");
         host.schedule(60);
         return {200, R"({"ok":true,"icons":)" + number(static_cast<std::int64_t>(world.dockIcons.size())) + "}"};
     }

@@ -176,7 +176,7 @@ TEST_F(SkyCommand, DockNamesTheReasonItCannotHop)
     host.hostStatus.accessibility = true;
     EXPECT_EQ(post("dock"), skyError(409, "no Dock icons along the bottom (hidden, on a side, or full screen)"));
     host.hostStatus.accessibility = false;
-    EXPECT_EQ(post("dock"), skyError(409, "allow Tuftkins in System Settings > Privacy & Security > Accessibility"));
+    EXPECT_EQ(post("dock"), skyError(409, "cannot read the desktop's windows: run Tuftkins on an X11 desktop"));
     EXPECT_TRUE(host.rates.empty());
 
     host.model.setEnvironment({screen0}, {}, {});
