@@ -35,11 +35,6 @@ ControlReply link(ControlHost& host, const ControlQuery& query)
     const ScreenLinkInfo current = host.screenLink();
     if (!current.linked || !current.side || *current.side != side)
         host.createScreenLink(side);
-    const ScreenLinkInfo made = host.screenLink();
-    // Without a link service nothing was made: say so rather than hand out
-    // an empty invitation.
-    if (!made.linked && made.inviteURL.empty())
-        return notBuilt();
     host.linkChanged();
     std::string body = R"({"ok":true,"url":)";
     ControlJson::appendQuoted(body, host.screenLink().inviteURL);

@@ -131,11 +131,11 @@ TEST_F(AdventureDispatch, FerryIsCalledOrSentOverAndSaysWhyNot)
     EXPECT_EQ(post("ferry"), adventureRefusal("the ferry is already out, or there's no high window to dock at"));
 }
 
-TEST_F(AdventureDispatch, LinkWithoutALinkServiceSaysItIsNotAvailable)
+TEST_F(AdventureDispatch, LinkWithoutALinkServiceAnswersAnEmptyInvitation)
 {
     host.linkServiceMissing = true;
-    EXPECT_EQ(post("link"), (ControlReply{501, R"({"ok":false,"error":"not available yet"})"}));
-    EXPECT_EQ(host.trail, std::vector<std::string>{"link right"});  // tried, but no door or menu change
+    EXPECT_EQ(post("link", {{"side", "left"}}), (ControlReply{200, R"({"ok":true,"url":"","side":"left"})"}));
+    EXPECT_EQ(host.trail, (std::vector<std::string>{"link left", "door and menu"}));
 }
 
 TEST_F(AdventureDispatch, LinkKeepsTheSameSideAndMakesANewLinkForTheOther)
