@@ -37,17 +37,17 @@ House decodeHouse(const json& j)
     h.x = number(required(j, "x"));
     h.w = number(required(j, "w"));
     h.h = number(required(j, "h"));
-    if (const json* v = optional(j, "project"))
+    if (const json* v = optional(j, "project", true))
         h.project = text(*v);
-    if (const json* v = optional(j, "day"))
+    if (const json* v = optional(j, "day", true))
         h.day = text(*v);
-    if (const json* v = optional(j, "builtAt"))
+    if (const json* v = optional(j, "builtAt", true))
         h.builtAt = number(*v);
-    if (const json* v = optional(j, "owner"))
+    if (const json* v = optional(j, "owner", true))
         h.owner = text(*v);
-    if (const json* v = optional(j, "roofY"))
+    if (const json* v = optional(j, "roofY", true))
         h.roofY = number(*v);
-    if (const json* v = optional(j, "roofHalfW"))
+    if (const json* v = optional(j, "roofHalfW", true))
         h.roofHalfW = number(*v);
     return h;
 }
@@ -100,14 +100,15 @@ std::optional<Records::GroveRead> Records::decodeGroveRecord(const json& j)
 {
     // A plant or house that does not read (a missing member, or a kind from
     // a newer version) is dropped on its own; a top-level member of the
-    // wrong type still makes the whole record unreadable.
+    // wrong type still makes the whole record unreadable. Null reads as
+    // missing everywhere: it leaves the default.
     try {
         object(j);
         GroveRead read;
         Grove& g = read.grove;
         // Stored plant index -> index after dropping, for the featured plant.
         std::vector<std::optional<std::int64_t>> plantIndex;
-        if (const json* v = optional(j, "plants")) {
+        if (const json* v = optional(j, "plants", true)) {
             for (const json& p : array(*v)) {
                 try {
                     g.plants.push_back(decodePlant(p));
@@ -118,9 +119,9 @@ std::optional<Records::GroveRead> Records::decodeGroveRecord(const json& j)
                 }
             }
         }
-        if (const json* v = optional(j, "tasks"))
+        if (const json* v = optional(j, "tasks", true))
             g.tasks = integer(*v);
-        if (const json* v = optional(j, "village")) {
+        if (const json* v = optional(j, "village", true)) {
             for (const json& h : array(*v)) {
                 try {
                     g.village.push_back(decodeHouse(h));
@@ -129,20 +130,20 @@ std::optional<Records::GroveRead> Records::decodeGroveRecord(const json& j)
                 }
             }
         }
-        if (const json* v = optional(j, "digCharges"))
+        if (const json* v = optional(j, "digCharges", true))
             g.digCharges = integer(*v);
-        if (const json* v = optional(j, "gems")) {
+        if (const json* v = optional(j, "gems", true)) {
             object(*v);
             for (const auto& [kind, count] : v->items())
                 g.gems[kind] = integer(count);
         }
-        if (const json* v = optional(j, "todayKey"))
+        if (const json* v = optional(j, "todayKey", true))
             g.todayKey = text(*v);
-        if (const json* v = optional(j, "todayTasks"))
+        if (const json* v = optional(j, "todayTasks", true))
             g.todayTasks = integer(*v);
-        if (const json* v = optional(j, "festivalDone"))
+        if (const json* v = optional(j, "festivalDone", true))
             g.festivalDone = boolean(*v);
-        if (const json* v = optional(j, "featured")) {
+        if (const json* v = optional(j, "featured", true)) {
             const std::int64_t f = integer(*v);
             // -1 means corner mode with nothing shown; any other index must
             // name a stored plant, since the grove indexes its plants with it.
@@ -152,7 +153,7 @@ std::optional<Records::GroveRead> Records::decodeGroveRecord(const json& j)
             else if (f >= 0 && f < static_cast<std::int64_t>(plantIndex.size()))
                 g.featured = plantIndex[static_cast<std::size_t>(f)].value_or(-1);
         }
-        if (const json* v = optional(j, "nextCornerChange"))
+        if (const json* v = optional(j, "nextCornerChange", true))
             g.nextCornerChange = number(*v);
         return read;
     } catch (const Reject&) {

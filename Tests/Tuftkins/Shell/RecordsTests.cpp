@@ -99,6 +99,26 @@ TEST(GroveRecord, ABadPlantOrHouseIsDroppedAlone)
     }
 }
 
+TEST(GroveRecord, NullReadsAsMissingAtTheTopAndInAHouse)
+{
+    json record = Records::encodeGrove(sampleGrove());
+    for (const char* key : {"plants", "tasks", "village", "digCharges", "gems", "todayKey", "todayTasks",
+                            "festivalDone", "featured", "nextCornerChange"})
+        record[key] = nullptr;
+    EXPECT_EQ(Records::decodeGrove(record), Grove{});
+
+    record = Records::encodeGrove(sampleGrove());
+    for (const char* key : {"project", "day", "builtAt", "owner", "roofY", "roofHalfW"})
+        record["village"][0][key] = nullptr;
+    const auto read = Records::decodeGroveRecord(record);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->skipped, 0);
+    ASSERT_EQ(read->grove.village.size(), 1U);
+    EXPECT_EQ(read->grove.village[0].owner, std::nullopt);
+    EXPECT_EQ(read->grove.village[0].roofY, std::nullopt);
+    EXPECT_EQ(read->grove.village[0].biome, "snow");
+}
+
 TEST(GroveRecord, TheFeaturedPlantFollowsItsPlantPastDroppedOnes)
 {
     json j = Records::encodeGrove(sampleGrove());  // featured 1: the wishwillow
