@@ -32,7 +32,7 @@ bool buddyIs(const ControlQuery& query, const std::string& name, std::string_vie
 }  // namespace
 
 ClaudeBuddy::ClaudeBuddy(ClaudeBuddyHost host)
-    : host_(std::move(host)), creations_(host_.defaults, host_.today),
+    : host_(std::move(host)), creations_(host_.defaults, host_.today, host_.log),
       sessionLog_(host_.defaults, host_.now, host_.log)
 {
 }

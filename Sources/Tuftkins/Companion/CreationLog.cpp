@@ -1,6 +1,7 @@
 #include "Companion/CreationLog.h"
 
 #include "Defaults.h"
+#include "Shell/Records.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,23 +10,34 @@
 #include <cmath>
 #include <cstdio>
 
-CreationLog::CreationLog(Defaults& defaults, std::function<std::string()> today)
+CreationLog::CreationLog(Defaults& defaults, std::function<std::string()> today,
+                         const std::function<void(const std::string&)>& log)
     : defaults_(defaults), today_(std::move(today))
 {
     const nlohmann::json* stored = defaults_.find(key);
-    if (!stored || !stored->is_object())
+    if (!stored)
         return;
+    if (auto days = decode(*stored))
+        days_ = std::move(*days);
+    else
+        Records::keepUnreadable(defaults_, key, *stored, log);
+}
+
+std::optional<CreationLog::Days> CreationLog::decode(const nlohmann::json& stored)
+{
+    if (!stored.is_object())
+        return std::nullopt;
     Days days;
-    for (const auto& [day, crafts] : stored->items()) {
+    for (const auto& [day, crafts] : stored.items()) {
         if (!crafts.is_object())
-            return;
+            return std::nullopt;
         for (const auto& [craft, count] : crafts.items()) {
             if (!count.is_number_integer())
-                return;
+                return std::nullopt;
             days[day][craft] = count.get<std::int64_t>();
         }
     }
-    days_ = std::move(days);
+    return days;
 }
 
 void CreationLog::add(Craft craft)

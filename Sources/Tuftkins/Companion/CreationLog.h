@@ -4,6 +4,8 @@
 
 #include "Work/Work.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,8 +20,10 @@ public:
     using Days = std::map<std::string, std::map<std::string, std::int64_t>>;
 
     // `today` gives the local day key "yyyy-MM-dd" now. A stored value of
-    // another shape is ignored and replaced at the next add.
-    CreationLog(Defaults& defaults, std::function<std::string()> today);
+    // another shape is kept under "creations.v1.bad" (and logged), and the
+    // log starts empty.
+    CreationLog(Defaults& defaults, std::function<std::string()> today,
+                const std::function<void(const std::string&)>& log = nullptr);
 
     // Counts one creation today and saves the whole record.
     void add(Craft craft);
@@ -31,6 +35,8 @@ public:
     static std::string dayKey(double wall, double utcOffset);
 
 private:
+    static std::optional<Days> decode(const nlohmann::json& stored);
+
     Defaults& defaults_;
     std::function<std::string()> today_;
     Days days_;

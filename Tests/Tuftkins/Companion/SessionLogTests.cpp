@@ -194,10 +194,15 @@ TEST(CreationLog, CountsTodayOnlyAndSaysWhatWasMade)
     EXPECT_EQ(again.todaySummary(), std::nullopt);
     EXPECT_EQ(again.days().at("2026-12-15").at("garden"), 2);
 
-    defaults.set(CreationLog::key, "not a record");
-    CreationLog replaced(defaults, [&] { return today; });
+    // A record that does not read is kept aside before the next add replaces it.
+    const nlohmann::json unreadable{{"2026-12-15", {{"garden", 2.0}}}};
+    defaults.set(CreationLog::key, unreadable);
+    std::vector<std::string> said;
+    CreationLog replaced(defaults, [&] { return today; }, [&](const std::string& line) { said.push_back(line); });
     replaced.add(Craft::garden);
     EXPECT_EQ(*defaults.find(CreationLog::key), (nlohmann::json{{"2026-12-16", {{"garden", 1}}}}));
+    EXPECT_EQ(*defaults.find(std::string(CreationLog::key) + ".bad"), unreadable);
+    EXPECT_EQ(said.size(), 1U);
 }
 
 TEST(CreationLog, TheDayChangesAtLocalMidnight)
