@@ -1,4 +1,5 @@
 #include "Screens.h"
+#include "QtScreenOrder.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,7 +22,9 @@ ScreenRect rectOf(const QRect& r)
             static_cast<double>(r.height())};
 }
 
-QList<QScreen*> orderedScreens()
+}  // namespace
+
+QList<QScreen*> orderedQtScreens()
 {
     QList<QScreen*> all = QGuiApplication::screens();
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -29,8 +32,6 @@ QList<QScreen*> orderedScreens()
         all.prepend(primary);
     return all;
 }
-
-}  // namespace
 
 struct QtScreens::Watch {
     std::function<void()> onChange;
@@ -83,7 +84,7 @@ std::vector<ScreenInfo> QtScreens::screens()
     if (!QCoreApplication::instance())
         return out;
     const double bottom = primaryBottom();
-    for (QScreen* s : orderedScreens()) {
+    for (QScreen* s : orderedQtScreens()) {
         ScreenInfo info;
         info.frame = toModel(rectOf(s->geometry()), bottom);
         info.visible = toModel(rectOf(s->availableGeometry()), bottom);

@@ -2,6 +2,7 @@
 
 #include "Damage.h"
 #include "QtCompositor.h"
+#include "QtScreenOrder.h"
 #include "Stage.h"
 
 #include <QCursor>
@@ -24,15 +25,6 @@
 #include <vector>
 
 namespace {
-
-QList<QScreen*> orderedScreens()
-{
-    QList<QScreen*> all = QGuiApplication::screens();
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary && all.removeOne(primary))
-        all.prepend(primary);
-    return all;
-}
 
 double primaryBottom()
 {
@@ -297,7 +289,7 @@ std::vector<OverlayDisplay> QtOverlayWindows::displays() const
 {
     std::vector<OverlayDisplay> out;
     const double bottom = primaryBottom();
-    for (QScreen* s : orderedScreens()) {
+    for (QScreen* s : orderedQtScreens()) {
         const QRect g = s->geometry();
         out.push_back({Rect{static_cast<double>(g.x()), bottom - g.y() - g.height(), static_cast<double>(g.width()),
                             static_cast<double>(g.height())},
@@ -312,7 +304,7 @@ void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool
         panel->hide();
     impl_->panels.clear();
     impl_->composited = impl_->readComposited();
-    const QList<QScreen*> screens = orderedScreens();
+    const QList<QScreen*> screens = orderedQtScreens();
     for (std::size_t i = 0; i < displays.size() && i < static_cast<std::size_t>(screens.size()); ++i) {
         auto panel = std::make_unique<OverlayPanel>(screens[static_cast<qsizetype>(i)]);
         panel->pointer = impl_->pointer;
