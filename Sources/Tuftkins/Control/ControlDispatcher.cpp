@@ -5,6 +5,7 @@
 #include "Control/ControlJson.h"
 #include "Control/ControlParams.h"
 #include "Control/StatusDocument.h"
+#include "Engine/AsciiText.h"
 #include "Engine/World.h"
 
 #include <algorithm>
@@ -98,10 +99,7 @@ std::string ControlDispatcher::normalisedPath(std::string_view path)
     if (first == std::string_view::npos)
         return {};
     const auto last = path.find_last_not_of('/');
-    std::string out(path.substr(first, last - first + 1));
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return out;
+    return asciiLowercased(path.substr(first, last - first + 1));
 }
 
 ControlReply ControlDispatcher::handleControl(const std::string& method, const std::string& rawPath,

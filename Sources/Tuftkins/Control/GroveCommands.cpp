@@ -3,23 +3,16 @@
 #include "Control/ControlHost.h"
 #include "Control/ControlJson.h"
 #include "Control/ControlParams.h"
+#include "Engine/AsciiText.h"
 #include "Engine/Ask.h"
 #include "Engine/World.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return text;
-}
 
 ControlReply feedGrove(ControlHost& host, const ControlQuery& query)
 {
@@ -51,7 +44,7 @@ ControlReply askCreatures(ControlHost& host, const ControlQuery& query)
     const std::string name = ControlParams::decodedText(query, "name").value_or("");
     std::vector<std::shared_ptr<Creature>> candidates;
     for (const auto& c : world.creatures)
-        if (name.empty() || c->species.id == name || lowered(c->species.name) == lowered(name))
+        if (name.empty() || c->species.id == name || asciiLowercased(c->species.name) == asciiLowercased(name))
             candidates.push_back(c);
 
     const std::string ideaName = ControlParams::decodedText(query, "idea").value_or("");

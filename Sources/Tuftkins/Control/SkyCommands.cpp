@@ -3,10 +3,10 @@
 #include "Control/ControlHost.h"
 #include "Control/ControlJson.h"
 #include "Control/ControlParams.h"
+#include "Engine/AsciiText.h"
 #include "Engine/World.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,13 +15,6 @@
 namespace ControlCommands {
 
 namespace {
-
-std::string lowerCased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return text;
-}
 
 std::string jsonBool(bool value) { return value ? "true" : "false"; }
 
@@ -76,7 +69,7 @@ std::optional<std::int64_t> seasonMonth(const std::string& name)
 
 ControlReply seasonCommand(ControlHost& host, const ControlQuery& query)
 {
-    const std::string name = lowerCased(ControlParams::text(query, "name").value_or("auto"));
+    const std::string name = asciiLowercased(ControlParams::text(query, "name").value_or("auto"));
     if (name == "auto") {
         host.overrideSeason(std::nullopt);
     } else {
@@ -91,7 +84,7 @@ ControlReply seasonCommand(ControlHost& host, const ControlQuery& query)
 
 ControlReply nightCommand(ControlHost& host, const ControlQuery& query)
 {
-    const std::string value = lowerCased(ControlParams::text(query, "on").value_or("auto"));
+    const std::string value = asciiLowercased(ControlParams::text(query, "on").value_or("auto"));
     if (value == "auto")
         host.overrideNight(std::nullopt);
     else

@@ -2,6 +2,7 @@
 
 #include "Clocks.h"
 #include "Defaults.h"
+#include "Engine/AsciiText.h"
 #include "Engine/World.h"
 
 #include <nlohmann/json.hpp>
@@ -86,15 +87,6 @@ json encode(const SeedBook::Counts& counts)
     return out;
 }
 
-std::string lowercased(std::string_view text)
-{
-    std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
-}
-
 std::int64_t valueOr0(const SeedBook::Counts& counts, const std::string& key)
 {
     const auto it = counts.find(key);
@@ -169,7 +161,7 @@ std::optional<SeedBook::Bubble> SeedBook::announcement(const Plant& plant, bool 
                           ", " + std::to_string(found()) + "/" + std::to_string(allPlantKinds.size()) + ")",
                       5};
     if (plant.golden)
-        return Bubble{"Ooh, a golden " + lowercased(name(plant.kind)) + "!", 4};
+        return Bubble{"Ooh, a golden " + asciiLowercased(name(plant.kind)) + "!", 4};
     return std::nullopt;
 }
 

@@ -27,21 +27,6 @@ std::vector<TeamEvent> World::drainTeamEvents()
 }
 
 namespace {
-bool busyMotion(const Creature& c)
-{
-    return c.activity == Activity::airborne || c.activity == Activity::dragged || c.activity == Activity::fly ||
-           c.activity == Activity::float_;
-}
-
-// Drops the companion, peek and greeting ties of the social state.
-void clearSocial(Creature& c)
-{
-    c.friendID.reset();
-    c.social = SocialMode::none;
-    c.animSpeed = 1;
-    c.peekX.reset();
-}
-
 void walkTowards(Creature& c, double x)
 {
     c.targetX = x;
@@ -142,7 +127,7 @@ void World::boostDecide(Creature& c)
             h->enter(Activity::react, h->animationLength(Activity::react) + 0.2);
             aimJump(c, gravity, boost.landX, boost.target.y, 34);
             c.enter(Activity::crouch, 0.16);
-        } else if (!c.groundOwner || boost.tries >= 2 || busyMotion(c)) {
+        } else if (!c.groundOwner || boost.tries >= 2 || c.inMotion()) {
             endBoost(c, false);
         } else {
             boost.phase = Boost::Phase::gather;
@@ -153,7 +138,7 @@ void World::boostDecide(Creature& c)
     case Boost::Phase::launch:
         if (c.groundOwner == boost.target.ownerID && std::abs(c.pos.y - boost.target.y) < 3)
             endBoost(c, true);
-        else if (c.groundOwner && !busyMotion(c))
+        else if (c.groundOwner && !c.inMotion())
             endBoost(c, false);
         else
             c.enter(Activity::idle, 0.2);
@@ -165,7 +150,7 @@ std::optional<BoostPlan> World::boostCandidate(Creature& c, bool ignoreCooldown)
 {
     if (!ignoreCooldown && clock < nextBoostAt)
         return std::nullopt;
-    if (!isFree(c) || !c.groundOwner || busyMotion(c))
+    if (!isFree(c) || !c.groundOwner || c.inMotion())
         return std::nullopt;
     const auto support = supportingSurface(c);
     if (!support || (support->kind != Surface::Kind::floor && support->kind != Surface::Kind::windowTop &&
@@ -175,7 +160,7 @@ std::optional<BoostPlan> World::boostCandidate(Creature& c, bool ignoreCooldown)
 
     std::vector<const Creature*> helpers;
     for (const auto& d : creatures)
-        if (d->id != c.id && isFree(*d) && d->groundOwner == s.ownerID && !busyMotion(*d) &&
+        if (d->id != c.id && isFree(*d) && d->groundOwner == s.ownerID && !d->inMotion() &&
             std::abs(d->pos.x - c.pos.x) < 520)
             helpers.push_back(d.get());
     if (helpers.empty())
@@ -225,8 +210,8 @@ void World::startBoost(Creature& c, const BoostPlan& plan)
     Creature* h = creature(plan.helper);
     if (!h)
         return;
-    clearSocial(c);
-    clearSocial(*h);
+    c.clearSocial();
+    h->clearSocial();
     c.boost = Boost{.helper = plan.helper,
                     .target = plan.target,
                     .helperX = plan.helperX,
@@ -265,7 +250,7 @@ void World::endBoost(Creature& c, bool success)
     if (Creature* h = creature(helperID)) {
         h->helping.reset();
         h->targetX.reset();
-        if (h->groundOwner && !busyMotion(*h)) {
+        if (h->groundOwner && !h->inMotion()) {
             h->facing = c.pos.x > h->pos.x ? 1 : -1;
             if (success)
                 h->enter(Activity::wave, 1.6);
@@ -277,7 +262,7 @@ void World::endBoost(Creature& c, bool success)
         teamEvents.push_back(TeamEvent::BoostDone{c.id, helperID});
     else
         teamEvents.push_back(TeamEvent::BoostFailed{c.id});
-    if (success && c.groundOwner && !busyMotion(c)) {
+    if (success && c.groundOwner && !c.inMotion()) {
         c.facing = -dir;
         c.enter(Activity::wave, 1.6);
     }
@@ -291,7 +276,7 @@ Creature* World::signHolder()
     double bestDistance = 0;
     for (const auto& cp : creatures) {
         Creature& c = *cp;
-        if (!c.groundOwner || busyMotion(c) || !isFree(c) || c.sign)
+        if (!c.groundOwner || c.inMotion() || !isFree(c) || c.sign)
             continue;
         if (!cursor)
             return &c;
@@ -308,7 +293,7 @@ void World::raiseSign(Creature& c, HeldSign sign, double seconds)
 {
     c.sign = sign;
     c.signUntil = clock + seconds;
-    clearSocial(c);
+    c.clearSocial();
     if (cursor)
         c.facing = cursor->x > c.pos.x ? 1 : -1;
     c.idleVariant = "look";
@@ -331,7 +316,7 @@ void World::machineSignal(const MachineSignal& signal)
                 continue;
             c.sign.reset();
             teamEvents.push_back(TeamEvent::SignDown{c.id, sign, true});
-            if (c.groundOwner && !busyMotion(c) && isFree(c))
+            if (c.groundOwner && !c.inMotion() && isFree(c))
                 startSpecial(c);
         }
     };
@@ -342,14 +327,14 @@ void World::machineSignal(const MachineSignal& signal)
         std::vector<std::int64_t> posers;
         for (const auto& cp : creatures) {
             Creature& c = *cp;
-            if (!c.groundOwner || busyMotion(c) || c.activity == Activity::sleep || c.activity == Activity::yawn ||
+            if (!c.groundOwner || c.inMotion() || c.activity == Activity::sleep || c.activity == Activity::yawn ||
                 c.homeUntil)
                 continue;
             if (cursor)
                 c.facing = cursor->x > c.pos.x ? 1 : -1;
             if (c.job || c.boost || c.helping || c.expedition || c.stair)
                 continue;
-            clearSocial(c);
+            c.clearSocial();
             switch (posers.size() % 3) {
             case 0:
                 c.enter(Activity::wave, 2.6);
@@ -373,13 +358,13 @@ void World::machineSignal(const MachineSignal& signal)
         lastMusicDance = clock;
         std::vector<Creature*> candidates;
         for (const auto& cp : creatures)
-            if (cp->groundOwner && !busyMotion(*cp) && isFree(*cp) && !cp->sign)
+            if (cp->groundOwner && !cp->inMotion() && isFree(*cp) && !cp->sign)
                 candidates.push_back(cp.get());
         rng.shuffle(candidates);
         if (candidates.size() > 2)
             candidates.resize(2);
         for (Creature* c : candidates) {
-            clearSocial(*c);
+            c->clearSocial();
             startSpecial(*c);
         }
         if (!candidates.empty())

@@ -13,8 +13,7 @@ namespace PerchRoom {
 // Moving through the air or held by the user: such a creature takes no part.
 inline bool busy(const Creature& c)
 {
-    return c.activity == Activity::airborne || c.activity == Activity::dragged || c.activity == Activity::fly ||
-           c.activity == Activity::float_;
+    return c.inMotion();
 }
 
 // Standing on the surface, or floating toward a point on it.

@@ -33,8 +33,6 @@ bool contains(const std::array<std::string_view, N>& names, std::string_view nam
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-constexpr double menuBarHeadRoom = 0.38;
-
 // The start actions the options share.
 void settle(Creature& c, World& world, double lookChance, double lo, double hi)
 {
@@ -84,7 +82,7 @@ bool onNotchOrCornerSpot(const Creature& c)
 bool hasHeadroom(Creature& c, World& world)
 {
     const auto s = world.screen(c.pos.x, c.pos.y);
-    return !s || world.ceiling(*s) - c.pos.y - menuBarHeadRoom * c.size().y > 60;
+    return !s || world.ceiling(*s) - c.pos.y - World::menuBarHeadRoom * c.size().y > 60;
 }
 
 bool carriesSomeone(const Creature& c, const World& world)

@@ -32,6 +32,13 @@ constexpr bool movesOnGround(Activity a)
            a == Activity::peek;
 }
 
+// In the air, held, flying or floating: such a creature is not free to take up
+// anything new.
+constexpr bool inMotion(Activity a)
+{
+    return a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::float_;
+}
+
 enum class SocialMode : std::uint8_t { none, greet, follow, nap, chaser, runner };
 
 class Creature {
@@ -127,6 +134,7 @@ public:
     double animationLength(Activity a) const;
 
     bool isGrounded() const;
+    bool inMotion() const { return ::inMotion(activity); }
     bool isAsleep() const { return activity == Activity::sleep || activity == Activity::yawn; }
     bool isDozingAtWork() const { return activity == Activity::work && workPose == "sleep"; }
     bool inBasket() const { return basketRide && activity == Activity::float_; }
@@ -151,4 +159,12 @@ public:
         animSpeed = 1;
         peekX.reset();
     }
+    // Leaves whatever social game the creature was in, with its ties.
+    void clearSocial()
+    {
+        dropTies();
+        social = SocialMode::none;
+    }
+    // Plays the activity's animation once through.
+    void playOnce(Activity a) { enter(a, animationLength(a)); }
 };

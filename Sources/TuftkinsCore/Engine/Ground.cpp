@@ -10,7 +10,6 @@
 namespace {
 constexpr double hushedFactor = 0.55;
 constexpr double insetOfWidth = 0.3;
-constexpr double menuBarHeadRoom = 0.38;
 constexpr double compactCorner = 180;
 }  // namespace
 

@@ -57,6 +57,9 @@ public:
     static constexpr double mossMax = 300;
     // Moss whose care has fallen below this is thirsty and recedes.
     static constexpr double mossThirstyBelow = 0.35;
+    // How far below the top of the display a creature's head may reach under
+    // a menu bar, as a share of its height.
+    static constexpr double menuBarHeadRoom = 0.38;
 
     // ---- Physical and behavioural tunables ----
     double gravity = 2200;

@@ -54,17 +54,9 @@ std::vector<ExpeditionEvent> World::drainExpeditionEvents()
     return std::exchange(expeditionEvents, {});
 }
 
-namespace {
-bool busyMotion(const Creature& c)
-{
-    return c.activity == Activity::airborne || c.activity == Activity::dragged || c.activity == Activity::fly ||
-           c.activity == Activity::float_;
-}
-}  // namespace
-
 bool World::startExpedition(Creature& c, const ExpeditionGoal& goal)
 {
-    if (c.expedition || c.job || !c.groundOwner || busyMotion(c))
+    if (c.expedition || c.job || !c.groundOwner || c.inMotion())
         return false;
     const auto here = supportingSurface(c);
     if (!here)
@@ -125,7 +117,7 @@ bool World::startExpeditionWithAnyone(const ExpeditionGoal& goal)
     nextExpeditionAt = 0;
     std::vector<std::shared_ptr<Creature>> candidates;
     for (const auto& c : creatures)
-        if (!c->expedition && !c->job && !c->play && c->groundOwner && !busyMotion(*c) && !c->homeUntil)
+        if (!c->expedition && !c->job && !c->play && c->groundOwner && !c->inMotion() && !c->homeUntil)
             candidates.push_back(c);
     rng.shuffle(candidates);
     for (const auto& c : candidates)
@@ -142,13 +134,13 @@ void World::giveUp(Creature& c)
     c.expedition.reset();
     c.targetX.reset();
     expeditionEvents.push_back(ExpeditionEvent::GaveUp{c.id});
-    if (c.groundOwner && !busyMotion(c))
+    if (c.groundOwner && !c.inMotion())
         c.enter(Activity::idle, 1.0);
 }
 
 void World::expeditionChoices(Creature& c, const Brain::Add& add)
 {
-    if (c.expedition || c.job || c.play || c.groveTask || !c.groundOwner || busyMotion(c) || calm ||
+    if (c.expedition || c.job || c.play || c.groveTask || !c.groundOwner || c.inMotion() || calm ||
         clock < nextExpeditionAt || c.energy <= 0.35 || c.homeUntil)
         return;
     for (const Chest& chest : chests) {

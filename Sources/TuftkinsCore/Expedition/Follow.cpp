@@ -16,12 +16,6 @@ constexpr double fetchTimeout = 40;
 constexpr double openingTimeout = 60;
 constexpr double strayGrace = 0.6;
 
-bool busyMotion(const Creature& c)
-{
-    return c.activity == Activity::airborne || c.activity == Activity::dragged || c.activity == Activity::fly ||
-           c.activity == Activity::float_;
-}
-
 void walkTo(Creature& c, double x)
 {
     c.targetX = x;
@@ -51,7 +45,7 @@ void World::updateExpeditions(double)
             giveUp(c);
             continue;
         }
-        if (!c.groundOwner || busyMotion(c))
+        if (!c.groundOwner || c.inMotion())
             continue;
         const auto found = supportingSurface(c);
         if (!found)

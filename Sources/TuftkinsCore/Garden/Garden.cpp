@@ -44,7 +44,7 @@ constexpr std::array<PlantKindInfo, 19> plantKindInfo = {{
 
 constexpr std::array<double, 5> growTimeByTier = {150, 200, 280, 340, 420};
 
-const PlantKindInfo& info(PlantKind kind)
+const PlantKindInfo& plantInfo(PlantKind kind)
 {
     return plantKindInfo[static_cast<std::size_t>(kind)];
 }
@@ -53,25 +53,25 @@ const PlantKindInfo& info(PlantKind kind)
 
 std::string_view rawValue(PlantKind kind)
 {
-    return info(kind).raw;
+    return plantInfo(kind).raw;
 }
 
 std::optional<PlantKind> parsePlantKind(std::string_view raw)
 {
     for (PlantKind kind : allPlantKinds)
-        if (info(kind).raw == raw)
+        if (plantInfo(kind).raw == raw)
             return kind;
     return std::nullopt;
 }
 
 std::string_view name(PlantKind kind)
 {
-    return info(kind).name;
+    return plantInfo(kind).name;
 }
 
 std::int64_t rarity(PlantKind kind)
 {
-    return info(kind).tier;
+    return plantInfo(kind).tier;
 }
 
 std::string_view rarityName(PlantKind kind)

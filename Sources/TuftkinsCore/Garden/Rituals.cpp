@@ -16,30 +16,17 @@ constexpr double flagSpacing = 13;
 constexpr std::array<double, 3> picnicSeats = {-22, 22, 44};
 constexpr std::size_t summaryCharacters = 64;
 
-bool busyMotion(Activity a)
-{
-    return a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::float_;
-}
-
 // Free to carry the bedtime blanket: standing on something that is not a
 // head, not in the air and tied to nothing else.
 bool availableForBlanket(const Creature& c)
 {
-    return c.groundOwner && !c.standsOnHead() && !busyMotion(c.activity) && !c.job && !c.expedition && !c.homeUntil &&
+    return c.groundOwner && !c.standsOnHead() && !inMotion(c.activity) && !c.job && !c.expedition && !c.homeUntil &&
            !c.stair && !c.rail && !c.building && !c.climb;
 }
 
 bool availableForPicnic(const Creature& c)
 {
     return availableForBlanket(c) && !c.isAsleep();
-}
-
-void clearSocial(Creature& c)
-{
-    c.friendID.reset();
-    c.social = SocialMode::none;
-    c.animSpeed = 1;
-    c.peekX.reset();
 }
 
 // The first `count` characters (code points) of UTF-8 text.
@@ -291,7 +278,7 @@ void World::stretchBreak()
 {
     std::vector<Creature*> candidates;
     for (const auto& c : creatures)
-        if (isFree(*c) && c->groundOwner && !busyMotion(c->activity))
+        if (isFree(*c) && c->groundOwner && !inMotion(c->activity))
             candidates.push_back(c.get());
     rng.shuffle(candidates);
     if (candidates.size() > 3)
@@ -299,7 +286,7 @@ void World::stretchBreak()
 
     std::vector<std::int64_t> ids;
     for (Creature* c : candidates) {
-        clearSocial(*c);
+        c->clearSocial();
         c->enter(Activity::react, c->animationLength(Activity::react) + 0.3);
         ids.push_back(c->id);
     }
@@ -335,7 +322,7 @@ void World::duckAfterSuccess(Creature& c, Job& job)
         return;
     job.duckOut = false;
     gardenEvents.push_back(GardenEvent::DuckCheer{c.id});
-    if (!c.groundOwner || busyMotion(c.activity) || c.isDozingAtWork())
+    if (!c.groundOwner || inMotion(c.activity) || c.isDozingAtWork())
         return;
     c.enter(Activity::react, c.animationLength(Activity::react));
 }

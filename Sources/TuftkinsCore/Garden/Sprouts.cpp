@@ -11,28 +11,9 @@
 
 namespace {
 
-constexpr double thirsty = 0.35;
 constexpr double wiltAfter = 480;
 constexpr std::int64_t mostDaisies = 6;
 constexpr double secondsPerDay = 86400;
-
-bool busyMoving(Activity a)
-{
-    return a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::float_;
-}
-
-void clearSocial(Creature& c)
-{
-    c.friendID.reset();
-    c.social = SocialMode::none;
-    c.animSpeed = 1;
-    c.peekX.reset();
-}
-
-void react(Creature& c)
-{
-    c.enter(Activity::react, c.animationLength(Activity::react));
-}
 
 // Whether the creature is on its way to, or busy at, that sprout.
 bool onSproutErrand(const Creature& c, std::int64_t id)
@@ -104,7 +85,7 @@ void World::updateSprouts(double dt)
         sproutEvents.push_back(SproutEvent::SeedLanded{{topLeft->x + seed.offset, topLeft->y}});
     }
 
-    if (mossCare >= thirsty) {
+    if (mossCare >= mossThirstyBelow) {
         const double period = busyDay() ? 70 : 160;
         const double rate = (0.6 * mossCare + 0.6) * dt / period;
         for (MossSprout& s : sprouts) {
@@ -140,7 +121,7 @@ void World::updateSprouts(double dt)
     }
 
     const auto limit = std::min(static_cast<std::int64_t>(std::floor(mossMinutes / 40)) + 2, sproutLimit);
-    if (clock < nextSproutAt || mossMinutes < 12 || mossCare < thirsty ||
+    if (clock < nextSproutAt || mossMinutes < 12 || mossCare < mossThirstyBelow ||
         static_cast<std::int64_t>(sprouts.size()) >= limit)
         return;
     sproutUp();
@@ -309,7 +290,7 @@ void World::rollDaisyDay()
 
 void World::sproutChoices(Creature& c, const Brain::Add& add)
 {
-    if (sprouts.empty() || compact() || !isFree(c) || !c.groundOwner || busyMoving(c.activity) || c.mossTask)
+    if (sprouts.empty() || compact() || !isFree(c) || !c.groundOwner || inMotion(c.activity) || c.mossTask)
         return;
     const auto footing = supportingSurface(c);
     if (!footing || (footing->kind != Surface::Kind::floor && footing->kind != Surface::Kind::windowTop))
@@ -400,7 +381,7 @@ void World::sproutDecide(Creature& c, MossTask& task, std::int64_t id, const Sur
     }
     if (it->kind == MossSprout::Kind::friendBloom) {
         sproutWatered[id] = clock;  // admired; the bloom stays
-        react(c);
+        c.playOnce(Activity::react);
         return;
     }
     const MossSprout sprout = *it;
@@ -409,11 +390,11 @@ void World::sproutDecide(Creature& c, MossTask& task, std::int64_t id, const Sur
     case MossSprout::Kind::berries:
         c.energy = std::min(c.energy + 0.25, 1.0);
         sproutEvents.push_back(SproutEvent::Ate{point, c.id});
-        react(c);
+        c.playOnce(Activity::react);
         return;
     case MossSprout::Kind::dandelion:
         blowSeeds(sprout, point, c.id);
-        react(c);
+        c.playOnce(Activity::react);
         return;
     default:
         break;
@@ -431,7 +412,7 @@ void World::sproutDecide(Creature& c, MossTask& task, std::int64_t id, const Sur
     Creature* recipient = nullptr;
     for (const auto& other : creatures) {
         Creature& r = *other;
-        if (r.id == c.id || r.groundOwner != sprout.windowID || busyMoving(r.activity) || r.isAsleep() ||
+        if (r.id == c.id || r.groundOwner != sprout.windowID || inMotion(r.activity) || r.isAsleep() ||
             r.homeUntil || !(std::abs(r.pos.x - c.pos.x) < 500) || !on.supports(r.pos.x))
             continue;
         if (!recipient || std::abs(r.pos.x - c.pos.x) < std::abs(recipient->pos.x - c.pos.x))
@@ -446,7 +427,7 @@ void World::sproutDecide(Creature& c, MossTask& task, std::int64_t id, const Sur
     }
     c.carrying = std::string(rawValue(sprout.kind));
     c.mossTask = MossTask{MossTask::Kind::Gift{-1, sprout.kind}, false, 0, clock};
-    react(c);
+    c.playOnce(Activity::react);
 }
 
 void World::giftDecide(Creature& c, std::int64_t to, MossSprout::Kind what, double started, const Surface& on)
@@ -469,10 +450,10 @@ void World::giftDecide(Creature& c, std::int64_t to, MossSprout::Kind what, doub
     c.facing = toward(c, r->pos.x);
     sproutEvents.push_back(SproutEvent::Gave{what, c.id, r->id});
     c.enter(Activity::wave, 1.2);
-    if (!r->job && !r->mossTask && !r->expedition && r->groundOwner && !busyMoving(r->activity)) {
-        clearSocial(*r);
+    if (!r->job && !r->mossTask && !r->expedition && r->groundOwner && !inMotion(r->activity)) {
+        r->clearSocial();
         r->facing = -c.facing;
-        react(*r);
+        r->playOnce(Activity::react);
     }
 }
 
@@ -503,5 +484,5 @@ void World::flowerBoxDecide(Creature& c, MossTask& task, const Surface& on)
     houseDaisies = std::min(houseDaisies + 1, mostDaisies);
     const Vec2 at = home ? Vec2{home->minX + 16, home->menuBottom - 78} : Vec2{0, 14};
     sproutEvents.push_back(SproutEvent::Boxed{at, c.id});
-    react(c);
+    c.playOnce(Activity::react);
 }

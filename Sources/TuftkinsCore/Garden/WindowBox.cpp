@@ -17,11 +17,6 @@ namespace {
 constexpr std::array<double, 4> boostedWeights = {0.03, 0.06, 0.16, 0.36};
 constexpr std::array<double, 4> normalWeights = {0.012, 0.03, 0.09, 0.30};
 
-bool busyMotion(Activity a)
-{
-    return a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::float_;
-}
-
 void acted(Job& job, GardenAction action)
 {
     job.garden.lastAction = std::move(action);
@@ -249,7 +244,7 @@ std::optional<GardenAction> World::helpGarden(std::int64_t workerID)
     }
     acted(job, *act);
 
-    if (c->groundOwner && !busyMotion(c->activity) && !c->isDozingAtWork()) {
+    if (c->groundOwner && !inMotion(c->activity) && !c->isDozingAtWork()) {
         c->enter(Activity::pet, 1.2);
         events.push_back(WorldEvent::Petted{c->id});
     }

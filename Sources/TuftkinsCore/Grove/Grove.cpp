@@ -29,24 +29,24 @@ constexpr std::array<GroveKindInfo, 8> groveKindInfo{{
     {"puffball", "Dandelion clock", "a dandelion clock to blow", 1.0, true},
 }};
 
-const GroveKindInfo& info(GroveKind kind) { return groveKindInfo[static_cast<std::size_t>(kind)]; }
+const GroveKindInfo& groveInfo(GroveKind kind) { return groveKindInfo[static_cast<std::size_t>(kind)]; }
 
 }  // namespace
 
-std::string_view rawValue(GroveKind kind) { return info(kind).raw; }
+std::string_view rawValue(GroveKind kind) { return groveInfo(kind).raw; }
 
 std::optional<GroveKind> parseGroveKind(std::string_view raw)
 {
     for (GroveKind kind : allGroveKinds)
-        if (info(kind).raw == raw)
+        if (groveInfo(kind).raw == raw)
             return kind;
     return std::nullopt;
 }
 
-std::string_view name(GroveKind kind) { return info(kind).name; }
-std::string_view power(GroveKind kind) { return info(kind).power; }
-double cost(GroveKind kind) { return info(kind).cost; }
-bool isBrief(GroveKind kind) { return info(kind).brief; }
+std::string_view name(GroveKind kind) { return groveInfo(kind).name; }
+std::string_view power(GroveKind kind) { return groveInfo(kind).power; }
+double cost(GroveKind kind) { return groveInfo(kind).cost; }
+bool isBrief(GroveKind kind) { return groveInfo(kind).brief; }
 
 bool isPlainHouse(std::string_view biome) { return biome != "mine" && !biome.starts_with("item:"); }
 

@@ -18,12 +18,6 @@ inline std::int64_t localHour(double wallClock, double utcOffset)
     return static_cast<std::int64_t>(t / 3600);
 }
 
-// In the air, held, flying or floating.
-inline bool inMotion(Activity a)
-{
-    return a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::float_;
-}
-
 // In motion, asleep or dozing off: too busy for a home chore.
 inline bool busy(Activity a)
 {

@@ -25,11 +25,6 @@ MossTask freshErrand(MossTask::Kind kind, double now)
     return MossTask{std::move(kind), false, 0, now};
 }
 
-void react(Creature& c)
-{
-    c.enter(Activity::react, c.animationLength(Activity::react));
-}
-
 }  // namespace
 
 // ---- Pantry and supper ----
@@ -98,7 +93,7 @@ void World::forageDecide(Creature& c, MossTask& task, double x, const Surface& o
     const auto spot = pantrySpot();
     if (!spot || pantry >= pantryMax) {
         c.mossTask.reset();
-        react(c);
+        c.playOnce(Activity::react);
         return;
     }
     static constexpr std::array<const char*, 3> onFloor{"acorn", "seeds", "mushroom"};
@@ -116,7 +111,7 @@ void World::stockDecide(Creature& c, MossTask& task, const std::string& what, co
     if ((compact() && on.ownerID != OwnerRange::notchPorch) || !porch || on.ownerID != porch->ownerID) {
         c.mossTask.reset();
         c.energy = std::min(c.energy + 0.15, 1.0);
-        react(c);  // the dispatcher drops what it carried
+        c.playOnce(Activity::react);  // the dispatcher drops what it carried
         return;
     }
     const double spotX = porch->maxX - 12;
@@ -136,7 +131,7 @@ void World::stockDecide(Creature& c, MossTask& task, const std::string& what, co
     pantry = std::min<std::int64_t>(pantry + 1, pantryMax);
     homeCare += 1;
     homeEvents.push_back(HomeEvent::Stocked{{spotX + 8, porch->y - 10}, c.id, what});
-    react(c);
+    c.playOnce(Activity::react);
     c.driftDown = !isNight && rng.halfOpen(0, 1) < 0.7;
 }
 

@@ -17,24 +17,6 @@ constexpr double arrival = 2;
 constexpr double pruneHang = 2.4;
 constexpr double weaveTime = 2.8;
 
-double anchorSide(const MossVine& vine)
-{
-    if (const auto* w = vine.anchor.as<MossVine::Anchor::WindowSide>())
-        return w->side;
-    return vine.anchor.as<MossVine::Anchor::ScreenEdge>()->side;
-}
-
-bool onWindowSide(const MossVine& vine)
-{
-    return vine.anchor.as<MossVine::Anchor::WindowSide>() != nullptr;
-}
-
-// Away from what the vine hangs on: out of the window, into the screen.
-double outward(const MossVine& vine)
-{
-    return onWindowSide(vine) ? anchorSide(vine) : -anchorSide(vine);
-}
-
 void leaveVine(Creature& c, Vec2 at, Vec2 velocity)
 {
     c.climb.reset();
@@ -59,7 +41,7 @@ void World::startClimb(Creature& c, const MossVine& vine, double to, std::option
     c.groundOwner.reset();
     c.vel = Vec2::zero();
     c.pos.x = vine.x;
-    c.facing = onWindowSide(vine) ? anchorSide(vine) : -anchorSide(vine);
+    c.facing = vine.outward();
     c.enter(Activity::float_, 60);
     mossEvents.push_back(MossEvent::Climbing{c.id});
 }
@@ -84,7 +66,7 @@ void World::updateClimb(Creature& c, double dt)
             mossPads.push_back(MossPad{nextPadID, vine.key, height});
             rebuildMossPadSurfaces();
             mossEvents.push_back(MossEvent::PadBuilt{nextPadID, c.id});
-            const double out = outward(vine);
+            const double out = vine.outward();
             // A hop onto the new pad.
             leaveVine(c, {vine.x + 26 * out, vine.bottom + height + 2}, {40 * out, 120});
         }
@@ -125,7 +107,7 @@ void World::updateClimb(Creature& c, double dt)
         climb.weaving = clock + weaveTime;
         return;
     }
-    const double side = anchorSide(vine);
+    const double side = vine.anchorSide();
     if (std::abs(climb.target - vine.top) <= 3) {
         if (const auto* w = vine.anchor.as<MossVine::Anchor::WindowSide>()) {
             auto top = std::find_if(surfaces.begin(), surfaces.end(), [&](const Surface& s) {
@@ -142,12 +124,12 @@ void World::updateClimb(Creature& c, double dt)
         return std::abs(s.y - climb.target) <= 3 && (s.supports(vine.x - 8) || s.supports(vine.x + 8));
     });
     if (pad != mossPadSurfaces.end()) {
-        leaveVine(c, {(pad->minX + pad->maxX) / 2, pad->y + 2}, {20 * outward(vine), 60});
+        leaveVine(c, {(pad->minX + pad->maxX) / 2, pad->y + 2}, {20 * vine.outward(), 60});
         return;
     }
     if (std::abs(climb.target - vine.bottom) <= 3) {
         // A slide ends in a jump away from the vine; a climb simply drops.
-        const Vec2 v = climb.sliding ? Vec2{90 * -outward(vine), 160} : Vec2::zero();
+        const Vec2 v = climb.sliding ? Vec2{90 * -vine.outward(), 160} : Vec2::zero();
         leaveVine(c, c.pos, v);
         return;
     }

@@ -16,14 +16,6 @@ namespace {
 constexpr double errandTimeout = 60;
 constexpr double picnicTimeout = 200;
 
-void clearSocial(Creature& c)
-{
-    c.friendID.reset();
-    c.social = SocialMode::none;
-    c.animSpeed = 1;
-    c.peekX.reset();
-}
-
 void walkTo(Creature& c, double x, double seconds)
 {
     c.targetX = x;
@@ -57,20 +49,6 @@ void finishQuietly(Creature& c, double seconds)
     c.enter(Activity::idle, seconds);
 }
 
-// The way a vine leads away from what it hangs on: out of the window for a
-// window strand, into the screen for a screen-edge vine.
-double outward(const MossVine& vine)
-{
-    if (const auto* w = vine.anchor.as<MossVine::Anchor::WindowSide>())
-        return w->side;
-    return -vine.anchor.as<MossVine::Anchor::ScreenEdge>()->side;
-}
-
-bool busyMoving(Activity a)
-{
-    return a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::float_;
-}
-
 template <class>
 inline constexpr bool alwaysFalse = false;
 
@@ -78,7 +56,7 @@ inline constexpr bool alwaysFalse = false;
 
 void World::startMossTask(Creature& c, MossTask::Kind kind, double walkToX)
 {
-    clearSocial(c);
+    c.clearSocial();
     const bool plant = kind.as<MossTask::Kind::Plant>() != nullptr;
     const bool withCan = kind.as<MossTask::Kind::Tend>() || kind.as<MossTask::Kind::Water>();
     c.mossTask = MossTask{std::move(kind), false, 0, clock};
@@ -190,7 +168,7 @@ void World::mossStep(Creature& c, const MossTask::Kind::Climb& k, const Surface&
         endErrand(c);
         return;
     }
-    const double stance = vine->x + 14 * outward(*vine);
+    const double stance = vine->x + 14 * vine->outward();
     if (std::abs(c.pos.x - stance) <= 6) {
         c.mossTask.reset();
         startClimb(c, *vine, k.to, std::nullopt);
@@ -206,7 +184,7 @@ void World::mossStep(Creature& c, const MossTask::Kind::BuildPad& k, const Surfa
         endErrand(c);
         return;
     }
-    const double stance = vine->x + 14 * outward(*vine);
+    const double stance = vine->x + 14 * vine->outward();
     if (std::abs(c.pos.x - stance) <= 6) {
         c.mossTask.reset();
         const MossVine copy = *vine;
@@ -330,7 +308,7 @@ void World::fromVineTop(Creature& c, const std::string& key, bool prune, const S
         return;
     }
     const MossVine vine = *found;
-    const double out = outward(vine);
+    const double out = vine.outward();
     const double stance = vine.x - 14 * out;  // on the window top, beside the corner
     if (std::abs(c.pos.x - stance) > 6) {
         walkTo(c, stance, 20);
@@ -344,7 +322,7 @@ void World::fromVineTop(Creature& c, const std::string& key, bool prune, const S
         for (const auto& other : creatures) {
             Creature& o = *other;
             if (o.id == c.id || o.job || o.expedition || o.play || o.climb || o.isAsleep() ||
-                o.groundOwner != s.ownerID || busyMoving(o.activity) || !(std::abs(o.pos.x - stance) < 700))
+                o.groundOwner != s.ownerID || inMotion(o.activity) || !(std::abs(o.pos.x - stance) < 700))
                 continue;
             if (!holder || std::abs(o.pos.x - stance) < std::abs(holder->pos.x - stance))
                 holder = &o;
@@ -353,7 +331,7 @@ void World::fromVineTop(Creature& c, const std::string& key, bool prune, const S
             startMossTask(*holder, MossTask::Kind::Hold{key}, clamped(stance - 26 * out, s.minX + 6, s.maxX - 6));
     }
 
-    clearSocial(c);
+    c.clearSocial();
     VineClimb climb;
     climb.vine = key;
     climb.target = prune ? vine.top - (vine.top - vine.bottom) / 2 : vine.bottom;
@@ -382,7 +360,7 @@ void World::mossStep(Creature& c, const MossTask::Kind::Hold& k, const Surface& 
         finishWithReact(c);
         return;
     }
-    const double out = outward(*vine);
+    const double out = vine->outward();
     const double h = vine->x - 40 * out;
     if (std::abs(c.pos.x - h) <= 8 || h < s.minX || h > s.maxX) {
         c.facing = out;

@@ -9,27 +9,9 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-constexpr double thirsty = 0.35;
-
-bool busyMoving(Activity a)
-{
-    return a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::float_;
-}
-
-double anchorSide(const MossVine& vine)
-{
-    if (const auto* w = vine.anchor.as<MossVine::Anchor::WindowSide>())
-        return w->side;
-    return vine.anchor.as<MossVine::Anchor::ScreenEdge>()->side;
-}
-
-}  // namespace
-
 void World::mossChoices(Creature& c, const Brain::Add& add)
 {
-    if (!isFree(c) || !c.groundOwner || busyMoving(c.activity) || c.mossTask || clock < nextMossTaskAt)
+    if (!isFree(c) || !c.groundOwner || inMotion(c.activity) || c.mossTask || clock < nextMossTaskAt)
         return;
     const auto footing = supportingSurface(c);
     if (!footing)
@@ -65,7 +47,7 @@ void World::mossChoices(Creature& c, const Brain::Add& add)
     }
 
     // 2. Mowing across a wide window top, to its far end.
-    if (mossMinutes >= 30 && onWindowTop && mossCare >= thirsty && s.width() >= 140 && w) {
+    if (mossMinutes >= 30 && onWindowTop && mossCare >= mossThirstyBelow && s.width() >= 140 && w) {
         const double to = cx - s.minX < s.maxX - cx ? s.maxX - 14 : s.minX + 14;
         add("mowMoss", mossMinutes > 150 ? 1.1 : 0.5, [this, &c, owner = s.ownerID, to = to - w->x, cx] {
             startMossTask(c, MossTask::Kind::Mow{owner, to}, cx);
@@ -104,7 +86,7 @@ void World::mossChoices(Creature& c, const Brain::Add& add)
     }
 
     // 4. Moss for a window far away: a widget near enough, or any bare top.
-    if (mossMinutes >= 10 && mossCare >= thirsty && !compact() && clock >= nextExpeditionAt - 60 && !c.expedition) {
+    if (mossMinutes >= 10 && mossCare >= mossThirstyBelow && !compact() && clock >= nextExpeditionAt - 60 && !c.expedition) {
         std::vector<std::int64_t> widgets;
         std::vector<std::int64_t> bare;
         for (const Surface& t : builtSurfaces) {
@@ -161,7 +143,7 @@ void World::mossChoices(Creature& c, const Brain::Add& add)
     if (onWindowTop && w && (mossMinutes >= 10 || mossCare < 0.6 || c.hasRainwater)) {
         const double u = rng.range(20, 90);
         const double x = clamped(cx + c.facing * u, s.minX + 16, s.maxX - 16);
-        const double weight = (1 - mossCare) * (mossCare < thirsty ? 9 : 4) + 0.4 + (c.hasRainwater ? 12 : 0);
+        const double weight = (1 - mossCare) * (mossCare < mossThirstyBelow ? 9 : 4) + 0.4 + (c.hasRainwater ? 12 : 0);
         add("waterMoss", weight, [this, &c, owner = s.ownerID, offset = x - w->x, x] {
             startMossTask(c, MossTask::Kind::Water{owner, offset}, x);
         });
@@ -189,7 +171,7 @@ void World::mossChoices(Creature& c, const Brain::Add& add)
     if (s.kind == Surface::Kind::floor) {
         const auto line = bed(s.ownerID);
         const std::vector<double> here = patchesHere();
-        if (mossMinutes >= 15 && mossCare >= thirsty && line && here.size() <= 5) {
+        if (mossMinutes >= 15 && mossCare >= mossThirstyBelow && line && here.size() <= 5) {
             std::optional<double> best;
             for (const Span& span : floorMoss(OwnerRange::screenFloor.index(s.ownerID))) {
                 // The spots run on 60 points past the span's upper end.
@@ -226,8 +208,7 @@ void World::mossChoices(Creature& c, const Brain::Add& add)
     const MossVine* nearest = nullptr;
     double nearestStance = 0;
     for (const MossVine& vine : mossVines) {
-        const bool windowSide = vine.anchor.as<MossVine::Anchor::WindowSide>() != nullptr;
-        const double out = windowSide ? anchorSide(vine) : -anchorSide(vine);
+        const double out = vine.outward();
         const double stance = vine.x + 14 * out;
         if (!s.supports(stance) || !(vine.length() > 60) || !(s.y >= vine.bottom - 70) || !(s.y < vine.top - 40))
             continue;
@@ -272,7 +253,7 @@ bool World::startMossActivity(std::string_view name)
     rng.shuffle(order);
     for (const auto& shared : order) {
         Creature& c = *shared;
-        if (!isFree(c) || c.onMail || !c.groundOwner || busyMoving(c.activity))
+        if (!isFree(c) || c.onMail || !c.groundOwner || inMotion(c.activity))
             continue;
         std::optional<std::function<void()>> accepted;
         mossChoices(c, [&](std::string_view choice, double, std::function<void()> start) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double thirsty = 0.35;
 constexpr double strandsFrom = 12;       // minutes of moss before window strands appear
 constexpr double edgeVinesFrom = 40;     // minutes of moss before screen-edge vines appear
 constexpr double bridgesFrom = 60;       // minutes of moss before moss bridges appear
@@ -39,7 +38,7 @@ std::vector<MossEvent> World::drainMossEvents()
 
 void World::updateOvergrowth(double dt)
 {
-    if (mossCare >= thirsty && mossMinutes >= strandsFrom) {
+    if (mossCare >= mossThirstyBelow && mossMinutes >= strandsFrom) {
         for (const MossVine& vine : mossVines) {
             if (!vine.anchor.as<MossVine::Anchor::WindowSide>() || endsWith2(vine.key))
                 continue;

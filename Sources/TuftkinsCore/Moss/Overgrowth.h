@@ -112,6 +112,17 @@ struct MossVine {
     double top = 0;
 
     double length() const { return top - bottom; }
+    bool onWindowSide() const { return anchor.as<Anchor::WindowSide>() != nullptr; }
+    // The side of the window or screen edge it hangs on.
+    double anchorSide() const
+    {
+        if (const auto* w = anchor.as<Anchor::WindowSide>())
+            return w->side;
+        return anchor.as<Anchor::ScreenEdge>()->side;
+    }
+    // The way the vine leads away from what it hangs on: out of the window
+    // for a window strand, into the screen for a screen-edge vine.
+    double outward() const { return onWindowSide() ? anchorSide() : -anchorSide(); }
     bool operator==(const MossVine&) const = default;
 };
 
