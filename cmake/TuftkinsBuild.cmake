@@ -10,6 +10,23 @@ function(tuftkins_precompile target)
     endif()
 endfunction()
 
+# A batch includes its sources, so GCC takes a class defined in one of them
+# for a header's class and warns when it uses a file-local type; every source
+# is still compiled once, so nothing can differ between translation units.
+function(tuftkins_unity target batch)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+# Compiles a library's sources in batches: each batch parses the shared
+# headers once. Sources keep file-local helpers in anonymous namespaces, so
+# their names must differ within a library.
+function(tuftkins_unity_library target)
+    if(TUFTKINS_UNITY_LIBRARIES)
+        tuftkins_unity(${target} 8)
+    endif()
+endfunction()
+
 # Compiles a test executable's sources in batches of a few files each. Test
 # files keep their helpers in anonymous namespaces, so names must not clash
 # within a batch: give helpers names of their own file when they would.
@@ -17,7 +34,52 @@ endfunction()
 # optimising their assertion-heavy code doubles its compile time.
 function(tuftkins_unity_tests target)
     if(TUFTKINS_UNITY_TESTS)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+        tuftkins_unity(${target} 4)
     endif()
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
+# Registers a GoogleTest executable with CTest as a few shards, one process
+# each, instead of one process per case: starting a large sanitizer build
+# costs more than most cases take. Each shard prints only its failures.
+#   tuftkins_sharded_tests(target [SHARDS n] [ALONE pattern...]
+#                          [ENVIRONMENT var=value...] [PROPERTIES ...])
+# SHARDS defaults to the machine's cores (at least 2). Each ALONE pattern (a
+# GoogleTest filter such as "OverlayX11.*") runs as a process of its own, for
+# cases that need a fresh process (a different Qt platform, say), and is left
+# out of the shards. ENVIRONMENT and PROPERTIES apply to every test registered.
+function(tuftkins_sharded_tests target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SHARDS" "ALONE;ENVIRONMENT;PROPERTIES")
+    if(NOT ARG_SHARDS)
+        cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+        set(ARG_SHARDS ${cores})
+        if(ARG_SHARDS LESS 2)
+            set(ARG_SHARDS 2)
+        endif()
+    endif()
+    set(filter "*")
+    if(ARG_ALONE)
+        list(JOIN ARG_ALONE ":" alone)
+        set(filter "-${alone}")
+    endif()
+    set(registered)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        set(name ${target}.shard${index}of${ARG_SHARDS})
+        add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 --gtest_filter=${filter})
+        set_property(TEST ${name} PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
+        list(APPEND registered ${name})
+    endforeach()
+    foreach(pattern IN LISTS ARG_ALONE)
+        string(REGEX REPLACE "[^A-Za-z0-9_]" "" suffix "${pattern}")
+        set(name ${target}.${suffix})
+        add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 --gtest_filter=${pattern})
+        list(APPEND registered ${name})
+    endforeach()
+    if(ARG_ENVIRONMENT)
+        set_property(TEST ${registered} APPEND PROPERTY ENVIRONMENT ${ARG_ENVIRONMENT})
+    endif()
+    if(ARG_PROPERTIES)
+        set_tests_properties(${registered} PROPERTIES ${ARG_PROPERTIES})
+    endif()
 endfunction()

@@ -82,9 +82,11 @@ TEST(BonsaiPlacement, TheTreeStandsOnTheWiderSpanNearTheCloserScreenEdge)
     // tree stands at that piece's left end.
     EXPECT_DOUBLE_EQ(p.base.x, 300 + p.scale * p.layout.potWidth * 0.5 + 18);
     // The pads it carries ride with the window.
-    for (const Surface& s : world.attachedSurfaces)
-        if (OwnerRange::bonsaiTree.contains(s.ownerID))
+    for (const Surface& s : world.attachedSurfaces) {
+        if (OwnerRange::bonsaiTree.contains(s.ownerID)) {
             EXPECT_EQ(world.attachedOwnerWindow.at(s.ownerID), 5);
+        }
+    }
 }
 
 TEST(BonsaiPlacement, EndingASessionRemovesTheTreeUnlessTheNurseryIsOn)
@@ -187,10 +189,12 @@ TEST(BonsaiPlacement, LedgeOwnersStayInTheirOwnRangeWhateverTheWorkerIds)
     const OwnerRange::Range ranges[] = {OwnerRange::terminalLedge, OwnerRange::bonsaiTree, OwnerRange::nurseryBracket,
                                         OwnerRange::podBranch, OwnerRange::cartDeck};
     for (const auto& a : ranges) {
-        for (const auto& b : ranges)
-            if (&a != &b)
+        for (const auto& b : ranges) {
+            if (&a != &b) {
                 EXPECT_FALSE(a.contains(b.first) || a.contains(b.owner(b.count - 1)) || b.contains(a.first))
                     << a.first << " meets " << b.first;
+            }
+        }
         for (const std::int64_t single : {OwnerRange::bonsaiPlacement, OwnerRange::officeRoof, OwnerRange::officeBoard})
             EXPECT_FALSE(a.contains(single)) << a.first;
     }
