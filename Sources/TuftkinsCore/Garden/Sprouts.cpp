@@ -13,7 +13,6 @@ namespace {
 
 constexpr double thirsty = 0.35;
 constexpr double wiltAfter = 480;
-constexpr std::int64_t mostDaisies = 6;
 constexpr double secondsPerDay = 86400;
 
 bool busyMoving(Activity a)
@@ -516,7 +515,7 @@ void World::flowerBoxDecide(Creature& c, MossTask& task, const Surface& on)
     }
     c.mossTask.reset();
     rollDaisyDay();
-    houseDaisies = std::min(houseDaisies + 1, mostDaisies);
+    houseDaisies = std::min(houseDaisies + 1, daisiesMax);
     const Vec2 at = home ? Vec2{home->minX + 16, home->menuBottom - 78} : Vec2{0, 14};
     sproutEvents.push_back(SproutEvent::Boxed{at, c.id});
     react(c);
