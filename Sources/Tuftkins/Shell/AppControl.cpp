@@ -8,6 +8,7 @@
 #include "Defaults.h"
 #include "Sensing/ProcessTree.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/FrameRules.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,8 +47,12 @@ HostStatus AppControl::status()
         status.hidden =
             *app_.presence.hidden == AppDelegate::Presence::Hidden::manual ? HideReason::manual : HideReason::call;
     status.away = app_.presence.isAway;
-    if (!app_.world.screens.empty())
-        status.firstScreen = app_.world.screens.front();
+    // The whole frame, not the world's screen: that is the usable area (or,
+    // in compact mode, the frame less a notch), so every "y" would move with
+    // a panel's height and with compact mode.
+    const std::vector<ScreenInfo> screens = app_.host().screens.screens();
+    if (!screens.empty())
+        status.firstScreen = FrameRules::toRect(screens.front().frame);
     status.accessibility = app_.services.windows && app_.services.windows->canReadWindows();
     return status;
 }

@@ -129,15 +129,21 @@ void AppDelegate::restoreWorld()
     const auto grove = Records::readGrove(d, groveKey, log);
     world.loadGrove(std::make_shared<Grove>(grove.value_or(Grove{})));
 
-    // Values with a range in the model are kept inside it.
-    world.mossMinutes = std::clamp(d.number(mossKey).value_or(45), 0.0, World::mossMax);
-    world.mossCare = std::clamp(d.number("moss.care").value_or(1.0), 0.0, 1.0);
-    world.houseDaisies = d.integer("house.daisies").value_or(0);
+    // Values with a range in the model are kept inside it. A moss value of
+    // another type reads as absent, and is kept aside before the next save
+    // writes over it.
+    world.mossMinutes = std::clamp(Records::readNumber(d, mossKey, log).value_or(45), 0.0, World::mossMax);
+    world.mossCare = std::clamp(Records::readNumber(d, "moss.care", log).value_or(1.0), 0.0, 1.0);
+    world.houseDaisies = std::clamp<std::int64_t>(d.integer("house.daisies").value_or(0), 0, World::daisiesMax);
     HomeRecord::restore(d, world, log);
     if (const auto seeds = d.string("house.seeds"))
         world.setSeedTinSaved(*seeds);
-    world.porchLeaves = d.number("house.leaves").value_or(0);
-    world.roofSnow = d.number("house.snow").value_or(0);
+    const auto share = [&d](const char* key) {
+        const double v = d.number(key).value_or(0);
+        return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+    };
+    world.porchLeaves = share("house.leaves");
+    world.roofSnow = share("house.snow");
     world.fireflyJar = std::clamp<std::int64_t>(d.integer("house.jar").value_or(0), 0, World::jarMax);
     if (auto flags = WinFlagRecord::read(d, log))
         world.loadWinFlags(std::move(*flags));

@@ -215,6 +215,19 @@ std::optional<BonsaiBook> Records::readBonsaiBook(Defaults& defaults, const std:
     return read ? std::optional<BonsaiBook>(read->book) : std::nullopt;
 }
 
+std::optional<double> Records::readNumber(Defaults& defaults, const std::string& key,
+                                          const std::function<void(const std::string&)>& log)
+{
+    return read<double>(
+        defaults, key,
+        [](const json& j) -> std::optional<double> {
+            if (!j.is_number() || !std::isfinite(j.get<double>()))
+                return std::nullopt;
+            return j.get<double>();
+        },
+        log);
+}
+
 void Records::keepUnreadable(Defaults& defaults, const std::string& key, const json& raw,
                              const std::function<void(const std::string&)>& log)
 {

@@ -53,6 +53,12 @@ std::optional<T> read(Defaults& defaults, const std::string& key,
                       const std::function<std::optional<T>(const nlohmann::json&)>& decode,
                       const std::function<void(const std::string&)>& log);
 
+// Reads a finite number under `key` (an integer counts): nothing when absent;
+// any other value is kept under "<key>.bad", one line is logged, and nothing
+// is returned.
+std::optional<double> readNumber(Defaults& defaults, const std::string& key,
+                                 const std::function<void(const std::string&)>& log);
+
 // The non-template half of read(): keeps the raw value aside and logs.
 void keepUnreadable(Defaults& defaults, const std::string& key, const nlohmann::json& raw,
                     const std::function<void(const std::string&)>& log);

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 std::optional<std::vector<WinFlag>> WinFlagRecord::read(Defaults& defaults,
                                                         const std::function<void(const std::string&)>& log)
 {
@@ -18,7 +20,10 @@ std::optional<std::vector<WinFlag>> WinFlagRecord::read(Defaults& defaults,
     std::size_t skipped = 0;
     for (const nlohmann::json& entry : *raw) {
         try {
-            flags.push_back(entry.get<WinFlag>());
+            WinFlag flag = entry.get<WinFlag>();
+            // The tint picks one of the flag sprites.
+            flag.tint = std::clamp<std::int64_t>(flag.tint, 0, WinFlag::tints - 1);
+            flags.push_back(flag);
         } catch (const nlohmann::json::exception&) {
             ++skipped;
         }

@@ -15,8 +15,9 @@ namespace WinFlagRecord {
 
 inline constexpr const char* key = "winFlags.v1";
 
-// Nothing when absent. A value that is not an array reads as nothing, and a
-// flag that does not read is skipped; either way the stored value is kept
+// Nothing when absent. A tint outside the flag sprites' range is brought into
+// it. A value that is not an array reads as nothing, and a flag that does not
+// read is skipped; either way the stored value is kept
 // under "winFlags.v1.bad" before the next save can overwrite it, and one line
 // is logged.
 std::optional<std::vector<WinFlag>> read(Defaults& defaults, const std::function<void(const std::string&)>& log);

@@ -129,6 +129,7 @@ double World::desiredTickRate() const
 
 void World::update(Creature& c, double dt)
 {
+    endOverdueErrand(c);
     c.animTime += c.animSpeed * dt;
     if (c.gliding && c.activity != Activity::airborne)
         c.gliding = false;

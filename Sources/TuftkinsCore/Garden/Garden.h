@@ -200,7 +200,8 @@ struct WinFlag {
     std::int64_t windowID = 0;
     double offset = 0;  // from the window's left edge
     std::int64_t day = 0;
-    std::int64_t tint = 0;  // colour index 0 to 4
+    static constexpr std::int64_t tints = 5;
+    std::int64_t tint = 0;  // colour index, 0 to tints - 1
     bool operator==(const WinFlag&) const = default;
 };
 

@@ -86,7 +86,7 @@ void World::plantWinFlag(std::int64_t workerID)
     }
     x = std::min(std::max(x, left + 18), right - 18);
 
-    const std::int64_t tint = static_cast<std::int64_t>(rng.next() % 5);
+    const std::int64_t tint = static_cast<std::int64_t>(rng.next() % WinFlag::tints);
     winFlags.push_back(WinFlag{*window, x - left, today, tint});
     winFlagsChanged = true;
     gardenEvents.push_back(GardenEvent::FlagPlanted{{x, r.maxY()}, c->id});

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr double wiltAfter = 480;
-constexpr std::int64_t mostDaisies = 6;
 constexpr double secondsPerDay = 86400;
 
 // Whether the creature is on its way to, or busy at, that sprout.
@@ -40,8 +39,16 @@ double World::sproutX(const MossSprout& sprout) const
     return (line ? line->minX : 0) + sprout.offset;
 }
 
+void World::forgetWateringOfGoneSprouts()
+{
+    std::erase_if(sproutWatered, [&](const auto& entry) {
+        return std::none_of(sprouts.begin(), sprouts.end(), [&](const MossSprout& s) { return s.id == entry.first; });
+    });
+}
+
 void World::updateSprouts(double dt)
 {
+    const std::size_t sproutsBefore = sprouts.size();
     std::erase_if(sprouts, [&](const MossSprout& s) {
         if (s.windowID < 0)
             return OwnerRange::screenFloor.index(s.windowID) >= static_cast<std::int64_t>(screens.size());
@@ -49,8 +56,11 @@ void World::updateSprouts(double dt)
     });
     if (wallClock > 0)
         rollDaisyDay();
-    if (compact())
+    if (compact()) {
+        if (sprouts.size() < sproutsBefore)
+            forgetWateringOfGoneSprouts();
         return;
+    }
 
     // Seeds that land become patches where there is room.
     for (std::size_t i = pendingSeeds.size(); i-- > 0;) {
@@ -119,6 +129,10 @@ void World::updateSprouts(double dt)
         else
             sproutEvents.push_back(SproutEvent::Wilted{p});
     }
+    // Only removals above: a shorter list means a watered time may be left
+    // without its sprout.
+    if (sprouts.size() < sproutsBefore)
+        forgetWateringOfGoneSprouts();
 
     const auto limit = std::min(static_cast<std::int64_t>(std::floor(mossMinutes / 40)) + 2, sproutLimit);
     if (clock < nextSproutAt || mossMinutes < 12 || mossCare < mossThirstyBelow ||
@@ -386,6 +400,7 @@ void World::sproutDecide(Creature& c, MossTask& task, std::int64_t id, const Sur
     }
     const MossSprout sprout = *it;
     sprouts.erase(it);
+    sproutWatered.erase(sprout.id);
     switch (sprout.kind) {
     case MossSprout::Kind::berries:
         c.energy = std::min(c.energy + 0.25, 1.0);
@@ -481,7 +496,7 @@ void World::flowerBoxDecide(Creature& c, MossTask& task, const Surface& on)
     }
     c.mossTask.reset();
     rollDaisyDay();
-    houseDaisies = std::min(houseDaisies + 1, mostDaisies);
+    houseDaisies = std::min(houseDaisies + 1, daisiesMax);
     const Vec2 at = home ? Vec2{home->minX + 16, home->menuBottom - 78} : Vec2{0, 14};
     sproutEvents.push_back(SproutEvent::Boxed{at, c.id});
     c.playOnce(Activity::react);

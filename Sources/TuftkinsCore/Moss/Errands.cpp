@@ -49,6 +49,12 @@ void finishQuietly(Creature& c, double seconds)
     c.enter(Activity::idle, seconds);
 }
 
+bool overdue(const MossTask& task, double clock)
+{
+    const bool picnic = task.kind.as<MossTask::Kind::Picnic>() != nullptr;
+    return clock - task.started > (picnic ? picnicTimeout : errandTimeout);
+}
+
 template <class>
 inline constexpr bool alwaysFalse = false;
 
@@ -72,6 +78,27 @@ void World::startMossTask(Creature& c, MossTask::Kind kind, double walkToX)
     nextMossTaskAt = clock + (busyDay() ? rng.range(2, 4) : rng.range(4, 10));
 }
 
+void World::endOverdueErrand(Creature& c)
+{
+    if (!c.mossTask || !overdue(*c.mossTask, clock))
+        return;
+    // The errand's creature is still its own: walking to the place, acting
+    // there or about to decide. It stops the common way.
+    const bool errandInCharge = !c.job && !c.expedition && !c.boost && !c.helping && !c.onMail && !c.play &&
+                                !c.homeUntil &&
+                                (c.activity == Activity::walk || c.activity == Activity::work ||
+                                 c.activity == Activity::idle);
+    if (errandInCharge) {
+        endErrand(c);
+    } else {
+        // Another feature took the creature over (a game, a greeting, a fall,
+        // a ride): that keeps running, without the errand or what it carried.
+        c.mossTask.reset();
+        c.carrying.reset();
+    }
+    c.mowing = false;
+}
+
 void World::mossDecide(Creature& c)
 {
     if (!c.mossTask) {
@@ -85,9 +112,7 @@ void World::mossDecide(Creature& c)
     }
     const Surface& s = *footing;
     MossTask task = *c.mossTask;  // the deciders' working copy
-    const double age = clock - task.started;
-    const bool picnic = task.kind.as<MossTask::Kind::Picnic>() != nullptr;
-    if (age > (picnic ? picnicTimeout : errandTimeout)) {
+    if (overdue(task, clock)) {
         endErrand(c);
         return;
     }

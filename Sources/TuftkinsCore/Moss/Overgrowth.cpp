@@ -7,8 +7,11 @@
 #include "Engine/World.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -27,6 +30,19 @@ bool endsWith2(const std::string& key)
 std::string sideLetter(double side)
 {
     return side < 0 ? "l" : "r";
+}
+
+// The window id in a window strand's key: "w", the id, then "l" or "r"
+// (and "2" for the secondary strand).
+std::optional<std::int64_t> strandWindow(std::string_view key)
+{
+    if (key.size() < 3 || key.front() != 'w')
+        return std::nullopt;
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(key.data() + 1, key.data() + key.size(), id);
+    if (error != std::errc{} || end == key.data() + key.size() || (*end != 'l' && *end != 'r'))
+        return std::nullopt;
+    return id;
 }
 
 }  // namespace
@@ -106,6 +122,7 @@ void World::rebuildVines()
         }
     }
     mossVines = std::move(vines);
+    forgetStrandsOfClosedWindows();
 
     std::vector<MossBridge> bridges;
     if (m >= bridgesFrom) {
@@ -163,6 +180,16 @@ void World::rebuildVines()
 
     if (rebuild || mossPadSurfaces.size() != mossPads.size() + mossBridges.size())
         rebuildMossPadSurfaces();
+}
+
+void World::forgetStrandsOfClosedWindows()
+{
+    // A covered corner or receding moss keeps a strand's growth for the
+    // vine that comes back on the same key; a closed window never does.
+    std::erase_if(strandGrowth, [&](const auto& entry) {
+        const auto window = strandWindow(entry.first);
+        return !window || !windows.contains(*window);
+    });
 }
 
 void World::rebuildMossPadSurfaces()

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using nlohmann::json;
 using namespace ShellTest;
 
@@ -67,6 +69,77 @@ TEST(Launch, RestoresTheStoredValuesLeniently)
     EXPECT_EQ(clamped->world.mossCare, 0);
     EXPECT_EQ(clamped->world.pantry, World::pantryMax);
     EXPECT_EQ(clamped->world.fireflyJar, 0);
+}
+
+TEST(Launch, StoredValuesOutsideTheirRangesAreBroughtIntoThem)
+{
+    const auto flagWithTint = [](std::int64_t tint) {
+        return json::array({{{"windowID", 4}, {"offset", 0.5}, {"day", 3}, {"tint", tint}}});
+    };
+    struct Case {
+        const char* key;
+        json stored;
+        std::function<double(const World&)> restored;
+        double expected;
+    };
+    const auto leaves = [](const World& w) { return w.porchLeaves; };
+    const auto snow = [](const World& w) { return w.roofSnow; };
+    const auto daisies = [](const World& w) { return static_cast<double>(w.houseDaisies); };
+    const auto tint = [](const World& w) { return w.winFlags.empty() ? -99.0 : static_cast<double>(w.winFlags[0].tint); };
+    const Case cases[] = {
+        {"house.leaves", 2.5, leaves, 1},
+        {"house.leaves", -0.5, leaves, 0},
+        {"house.leaves", 0.4, leaves, 0.4},
+        {"house.snow", 7, snow, 1},
+        {"house.snow", -1e300, snow, 0},
+        {"house.snow", 1, snow, 1},
+        {"house.daisies", 40, daisies, 6},
+        {"house.daisies", -3, daisies, 0},
+        {"house.daisies", 4, daisies, 4},
+        {"winFlags.v1", flagWithTint(9), tint, 4},
+        {"winFlags.v1", flagWithTint(-2), tint, 0},
+        {"winFlags.v1", flagWithTint(3), tint, 3},
+        {"moss.v1", -5, [](const World& w) { return w.mossMinutes; }, 0},
+        {"moss.care", 3, [](const World& w) { return w.mossCare; }, 1},
+    };
+    for (const Case& k : cases) {
+        Desk desk;
+        desk.defaults.set(k.key, k.stored);
+        auto app = desk.launch();
+        EXPECT_EQ(k.restored(app->world), k.expected) << k.key << " " << k.stored.dump();
+        EXPECT_TRUE(desk.logLines.empty()) << k.key << " " << k.stored.dump();
+    }
+}
+
+TEST(Launch, AMossValueOfTheWrongTypeIsKeptAsideBeforeTheNextSave)
+{
+    struct Case {
+        std::string key;
+        json stored;
+        double restored;  // the default
+    };
+    const Case cases[] = {
+        {"moss.v1", "120", 45},
+        {"moss.v1", json{{"minutes", 120}}, 45},
+        {"moss.v1", json::array({120}), 45},
+        {"moss.care", true, 1},
+        {"moss.care", "wet", 1},
+        {"moss.care", json::object(), 1},
+    };
+    for (const Case& k : cases) {
+        Desk desk;
+        desk.defaults.set(k.key, k.stored);
+        auto app = desk.launch();
+        const double restored = k.key == "moss.v1" ? app->world.mossMinutes : app->world.mossCare;
+        EXPECT_EQ(restored, k.restored) << k.key << " " << k.stored.dump();
+        ASSERT_TRUE(desk.defaults.contains(k.key + ".bad")) << k.key << " " << k.stored.dump();
+        EXPECT_EQ(*desk.defaults.find(k.key + ".bad"), k.stored);
+        EXPECT_EQ(desk.logLines, std::vector<std::string>{"Tuftkins: stored " + k.key +
+                                                          " could not be read; kept it as " + k.key + ".bad"});
+        app->saveMoss();
+        EXPECT_EQ(desk.defaults.number(k.key), k.restored);
+        EXPECT_EQ(*desk.defaults.find(k.key + ".bad"), k.stored);  // the save did not touch it
+    }
 }
 
 TEST(Launch, AGroveOfTheWrongShapeIsKeptAsideBeforeAFreshOneIsSaved)

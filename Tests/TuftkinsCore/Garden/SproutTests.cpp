@@ -272,6 +272,48 @@ TEST(Sprouts, CompactModeOnlyClearsClosedBedsAndRollsTheDay)
     EXPECT_EQ(world.houseDaisiesDay, 5);
 }
 
+// The watered time of a sprout is forgotten with the sprout, however it goes,
+// so the record of them does not grow with every sprout ever watered.
+TEST(Sprouts, AGoneSproutTakesItsWateredTimeWithIt)
+{
+    enum class Gone { windowClosed, wilted, bloomOver, harvested, closedInCompactMode };
+    for (Gone how : {Gone::windowClosed, Gone::wilted, Gone::bloomOver, Gone::harvested, Gone::closedInCompactMode}) {
+        SproutDesk desk;
+        World& world = desk.world;
+        world.nextSproutAt = 1e9;
+        world.wallClock = 20000 * sproutDay + 3600;
+        const std::int64_t kept = desk.add(MossSprout::Kind::daisy, 1, 100, 0.5).id;
+        const bool elsewhere = how == Gone::windowClosed || how == Gone::closedInCompactMode;
+        const MossSprout::Kind kind = how == Gone::bloomOver ? MossSprout::Kind::friendBloom : MossSprout::Kind::berries;
+        MossSprout& going = desk.add(kind, elsewhere ? 9 : 1, elsewhere ? 50 : 300, 1);
+        const std::int64_t gone = going.id;
+        going.ripeAt = how == Gone::wilted ? 1000 - 480.01 : 1000;
+        if (how == Gone::bloomOver)
+            going.day = 19999;
+        world.sproutWatered = {{kept, 990}, {gone, 995}};
+
+        switch (how) {
+        case Gone::windowClosed:
+        case Gone::closedInCompactMode:
+            world.setCompact(how == Gone::closedInCompactMode);
+            world.updateSprouts(0);  // window 9 does not exist
+            break;
+        case Gone::wilted:
+        case Gone::bloomOver:
+            world.updateSprouts(0);
+            break;
+        case Gone::harvested: {
+            Creature& c = desk.standing({612, 500}, 1);
+            c.mossTask = MossTask{MossTask::Kind::Sprout{gone}, true, 0, 1000};
+            desk.decide(c);
+            break;
+        }
+        }
+        ASSERT_EQ(world.sprouts.size(), 1u) << static_cast<int>(how);
+        EXPECT_EQ(world.sproutWatered, (std::map<std::int64_t, double>{{kept, 990}})) << static_cast<int>(how);
+    }
+}
+
 TEST(Sprouts, SproutNowNeedsAWindowTopOfAHundredPoints)
 {
     for (double width : {99.0, 100.0}) {

@@ -94,6 +94,73 @@ TEST(MossErrandDispatch, EndsAtItsTimeOutSixtySecondsOrTwoHundredForAPicnic)
     }
 }
 
+// Another feature may hold the creature so long that its errand never comes
+// to a decision (a friend pulls it into a game of tag, on and on): the errand
+// still ends at its time-out, and whatever holds the creature runs on.
+TEST(MossErrandDispatch, EndsAtItsTimeOutWhateverHoldsTheCreature)
+{
+    enum class Hold { walking, working, tag, following, falling };
+    struct Case {
+        const char* name;
+        Hold hold;
+        MossTask::Kind kind;
+        double timeOut;
+        Activity after;  // the creature's activity once the errand ended
+    };
+    const Case cases[] = {
+        {"walking to its spot", Hold::walking, MossTask::Kind::Mow{1, 400}, 60, Activity::idle},
+        {"working at its spot", Hold::working, MossTask::Kind::Trim{1, 200}, 60, Activity::idle},
+        {"a game of tag", Hold::tag, MossTask::Kind::Water{1, 200}, 60, Activity::run},
+        {"following a friend", Hold::following, MossTask::Kind::Sprout{3}, 60, Activity::follow},
+        {"a picnic, then a game", Hold::tag, MossTask::Kind::Picnic{400}, 200, Activity::run},
+        {"in the air", Hold::falling, MossTask::Kind::TendTree{7}, 60, Activity::airborne},
+    };
+    for (const Case& k : cases) {
+        ErrandDesk desk;
+        World& world = desk.world;
+        Creature& c = desk.onTop(500);
+        Creature& friendly = desk.onTop(560);
+        c.mossTask = desk.errand(k.kind, world.clock - k.timeOut + 0.04);
+        c.carrying = "can";
+        c.mowing = k.hold == Hold::walking;
+        switch (k.hold) {
+        case Hold::walking:
+            c.targetX = 790;
+            c.enter(Activity::walk, 30);
+            break;
+        case Hold::working:
+            c.enter(Activity::work, 2.6);
+            break;
+        case Hold::tag:
+            world.startTag(friendly, c);
+            break;
+        case Hold::following:
+            world.startFollow(c, friendly);
+            break;
+        case Hold::falling:
+            c.groundOwner.reset();
+            c.pos.y += 300;
+            c.vel = {0, 0};
+            c.enter(Activity::airborne, 0);
+            break;
+        }
+
+        world.step(0.03);  // 0.01 s short of the time-out
+        ASSERT_TRUE(c.mossTask) << k.name;
+        world.step(0.03);
+        EXPECT_FALSE(c.mossTask) << k.name;
+        EXPECT_FALSE(c.carrying) << k.name;
+        EXPECT_FALSE(c.mowing) << k.name;
+        EXPECT_EQ(c.activity, k.after) << k.name;
+        if (k.after == Activity::idle) {
+            EXPECT_DOUBLE_EQ(c.timer, 0.3 - 0.03) << k.name;  // the common ending, stepped once
+        }
+        if (k.hold == Hold::tag || k.hold == Hold::following) {
+            EXPECT_EQ(c.friendID, friendly.id) << k.name;  // the game goes on
+        }
+    }
+}
+
 TEST(MossErrandDispatch, KindsWhoseFeatureDoesNothingYetEndTheCommonWay)
 {
     ErrandDesk desk;

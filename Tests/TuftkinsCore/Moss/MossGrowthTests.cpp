@@ -192,6 +192,58 @@ TEST(MossVines, ACoveredCornerHasNoStrandsAndAnUnwalkableOneStaysShort)
     EXPECT_EQ(vineNamed(high.world, "w5l")->length(), 84);
 }
 
+TEST(MossVines, StrandGrowthIsKeptWhileItsWindowLastsAndForgottenWhenItCloses)
+{
+    enum class Change { closed, cornerCovered, mossReceded };
+    struct Case {
+        const char* name;
+        Change change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the window closed", Change::closed, false},
+        {"its corner covered", Change::cornerCovered, true},  // grows on once uncovered
+        {"the moss receded", Change::mossReceded, true},
+    };
+    const WindowInfo one = MossDesk::plain(1, {250, 0, 500, 500});
+    for (const Case& k : cases) {
+        MossDesk desk(100, {one});
+        World& world = desk.world;
+        world.strandGrowth["w1l"] = 77;
+        world.strandGrowth["w1r"] = 66;
+        switch (k.change) {
+        case Change::closed:
+            desk.setWindows({});
+            break;
+        case Change::cornerCovered:
+            desk.setWindows({MossDesk::plain(2, {100, 300, 200, 300}), MossDesk::plain(3, {700, 300, 200, 300}), one});
+            ASSERT_FALSE(vineNamed(world, "w1l")) << k.name;
+            ASSERT_FALSE(vineNamed(world, "w1r")) << k.name;
+            break;
+        case Change::mossReceded:
+            world.mossMinutes = 11;
+            world.rebuildVines();
+            ASSERT_TRUE(world.mossVines.empty()) << k.name;
+            break;
+        }
+        std::map<std::string, double> windowOne;
+        for (const auto& [key, growth] : world.strandGrowth)
+            if (key.starts_with("w1"))
+                windowOne[key] = growth;
+        const std::map<std::string, double> expected =
+            k.kept ? std::map<std::string, double>{{"w1l", 77}, {"w1r", 66}} : std::map<std::string, double>{};
+        EXPECT_EQ(windowOne, expected) << k.name;
+    }
+
+    // Windows that come and go leave no growth behind them.
+    MossDesk desk(100);
+    for (std::int64_t id = 10; id < 60; ++id)
+        desk.setWindows({MossDesk::plain(id, {250, 0, 500, 500}), MossDesk::plain(id + 1000, {900, 0, 300, 300})});
+    EXPECT_EQ(desk.world.strandGrowth.size(), 4u);
+    EXPECT_TRUE(desk.world.strandGrowth.contains("w59l"));
+    EXPECT_TRUE(desk.world.strandGrowth.contains("w1059r"));
+}
+
 // ---- Moss bridges ----
 
 TEST(MossBridges, SpanGapsFromTwentyFourToTwoHundredPoints)
