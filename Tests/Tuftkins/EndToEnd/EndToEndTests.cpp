@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -63,6 +64,9 @@ pid_t start(const Home& home, const std::vector<std::string>& args, const std::v
     const pid_t pid = ::fork();
     if (pid != 0)
         return pid;
+    // Should the test process die without ending the program (a time-out
+    // kills it), the program goes too rather than hold the control port.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::clearenv();
     ::setenv("PATH", "/usr/bin:/bin", 1);
     ::setenv("HOME", home.path.c_str(), 1);
@@ -167,6 +171,23 @@ std::string askControl(const std::string& request)
     return answer;
 }
 
+// The port is fixed: another Tuftkins on this machine would answer in the
+// place of the one a test starts.
+bool controlPortFree()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(47920);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return !taken;
+}
+
+constexpr const char* anotherAppHoldsThePort =
+    "another program (a Tuftkins left running?) holds the control port 47920";
+
 // The status document, or a discarded value when nothing answers.
 nlohmann::json statusOfApp()
 {
@@ -236,6 +257,7 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
 {
     Home home;
     const auto launched = std::chrono::steady_clock::now();
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
     RunningApp app(home, {"--spawn", "kindlet,flurrie"}, {"QT_QPA_PLATFORM=offscreen", "TUFTKINS_PERF=1"});
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(waitForControl(app)) << "no control interface: " << slurp(home.path / "stderr.txt");
@@ -292,13 +314,15 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
     EXPECT_EQ(defaults.at("house.pantry"), 6);
     EXPECT_EQ(defaults.at("house.care"), 4);
     // The performance report covers 10 s at a time: a shorter run has none.
-    if (lifetime < std::chrono::seconds(10))
+    if (lifetime < std::chrono::seconds(10)) {
         EXPECT_EQ(slurp(home.path / "stdout.txt").find("[perf] cpu"), std::string::npos);
+    }
 }
 
 TEST(EndToEnd, AnInterruptSavesTheRecordsToo)
 {
     Home home;
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
     RunningApp app(home, {}, {"QT_QPA_PLATFORM=offscreen"});
     ASSERT_TRUE(app.started());
     // The control interface answers once the launch is through, signal
@@ -328,6 +352,7 @@ TEST(EndToEnd, AHighWindowGetsAChestAndASummitClimb)
     ASSERT_GT(display.start({"xterm", "-geometry", "50x10+100+380"}), 0);
 
     Home home;
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
     RunningApp app(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
     ASSERT_TRUE(app.started());
 
@@ -428,8 +453,7 @@ TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
         return settings.at("hooks").at(event).at(0).at("hooks").at(0).at("command").get<std::string>();
     };
 
-    // The port is fixed: another Tuftkins on this machine would answer in its place.
-    ASSERT_FALSE(statusOfApp().is_object()) << "another Tuftkins holds the control port";
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
     RunningApp app(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(waitForControl(app)) << "no control interface: " << slurp(home.path / "stderr.txt");
