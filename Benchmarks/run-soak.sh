@@ -18,6 +18,12 @@ troupe="kindlet,flurrie,dandelet,bubblot,bumblet,chirplet,drizzlet,inklet,mossbu
 
 source Benchmarks/perf-desk.sh
 perf_build
+# The port is fixed: with another program on it, the requests would go there
+# while the memory is read from this one.
+if curl -s -m 2 -o /dev/null "http://127.0.0.1:47920/"; then
+    echo "another program (a Tuftkins left running?) holds 127.0.0.1:47920; stop it first" >&2
+    exit 1
+fi
 perf_start_xvfb
 perf_start_app "$troupe"
 
