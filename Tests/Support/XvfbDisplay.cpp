@@ -42,6 +42,15 @@ bool XvfbDisplay::installed(const std::string& program)
     return std::filesystem::exists("/usr/bin/" + program);
 }
 
+std::string XvfbDisplay::missing(std::initializer_list<std::string_view> programs)
+{
+    std::string names;
+    for (const std::string_view program : programs)
+        if (!installed(std::string(program)))
+            names += (names.empty() ? "" : ", ") + std::string(program);
+    return names;
+}
+
 XvfbDisplay::XvfbDisplay()
 {
     if (!installed("Xvfb"))

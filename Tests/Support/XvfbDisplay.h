@@ -4,8 +4,10 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class XvfbDisplay {
@@ -30,6 +32,11 @@ public:
     void stop(pid_t pid);
 
     static bool installed(const std::string& program);
+    // The programs of `programs` that are not installed, named in one line
+    // ("xterm, xdotool"); empty when every one is. The test command installs
+    // them all, so a test fails on a missing one: skipping would hide a broken
+    // set-up.
+    static std::string missing(std::initializer_list<std::string_view> programs);
 
 private:
     pid_t server_ = -1;

@@ -18,8 +18,8 @@ class X11SessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!XvfbDisplay::installed("Xvfb"))
-            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_EQ(XvfbDisplay::missing({"Xvfb"}), "")
+            << "not installed; the test command installs every program the tests use";
         display_.emplace();
         ASSERT_TRUE(display_->ok()) << "Xvfb did not start";
     }

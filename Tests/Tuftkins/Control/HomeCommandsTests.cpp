@@ -115,8 +115,7 @@ TEST_F(HomeCommands, BirdComesOnceAtATime)
 
 TEST_F(HomeCommands, PostcardPostsTheDefaultCardAndKeepsOutsideTextAsSent)
 {
-    if (!placeHome())
-        GTEST_SKIP() << "this build does not place the home";
+    ASSERT_TRUE(placeHome()) << "the hanging home was not placed";
     EXPECT_EQ(post("postcard"), (ControlReply{200, R"({"ok":true,"unread":1})"}));
     ASSERT_EQ(host.model.mailbox.size(), 1u);
     EXPECT_EQ(host.model.mailbox[0],
@@ -133,8 +132,7 @@ TEST_F(HomeCommands, PostcardPostsTheDefaultCardAndKeepsOutsideTextAsSent)
 
 TEST_F(HomeCommands, NudgeAnswersOnceInFiveSeconds)
 {
-    if (!placeHome())
-        GTEST_SKIP() << "this build does not place the home";
+    ASSERT_TRUE(placeHome()) << "the hanging home was not placed";
     EXPECT_EQ(post("nudge"), (ControlReply{200, R"({"ok":true})"}));
     EXPECT_EQ(post("nudge").status, 409);
     host.model.clock = 5;
@@ -145,8 +143,7 @@ TEST_F(HomeCommands, PatchSowsTheNestHutsPlots)
 {
     host.model.setEnvironment({Rect{0, 0, 1000, 800}}, {}, {std::nullopt});
     host.model.setTopCornerPerches(true);
-    if (host.model.topStructures().empty())
-        GTEST_SKIP() << "this build does not place the nest hut";
+    ASSERT_FALSE(host.model.topStructures().empty()) << "the nest hut was not placed";
     host.model.seedTin = {PatchPlot::Crop::peas};
     EXPECT_EQ(post("patch", {{"ripe", "1"}}),
               (ControlReply{200, R"({"ok":true,"patch":"peas:1.0:0.8,peas:1.0:0.8,peas:1.0:0.8"})"}));

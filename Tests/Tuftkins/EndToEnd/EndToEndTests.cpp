@@ -3,23 +3,28 @@
 // (SIGTERM) and checks what it saved. These tests run one at a time: the
 // control server's port is fixed.
 
+#include "WaitUntil.h"
 #include "XvfbDisplay.h"
 
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <nlohmann/json.hpp>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +64,9 @@ pid_t start(const Home& home, const std::vector<std::string>& args, const std::v
     const pid_t pid = ::fork();
     if (pid != 0)
         return pid;
+    // Should the test process die without ending the program (a time-out
+    // kills it), the program goes too rather than hold the control port.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::clearenv();
     ::setenv("PATH", "/usr/bin:/bin", 1);
     ::setenv("HOME", home.path.c_str(), 1);
@@ -80,26 +88,73 @@ pid_t start(const Home& home, const std::vector<std::string>& args, const std::v
     ::_exit(98);
 }
 
-// The exit status, or -1 when the program has not ended within `seconds`.
-int waitFor(pid_t pid, double seconds)
+// The exit status of a child that ends within the generous deadline; -1
+// (and the child killed) when it does not.
+int waitForExit(pid_t pid)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    int status = 0;
+    if (waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return -1;
 }
 
+// The program under test, killed when the test leaves early so that it never
+// holds the control port for the next test.
+class RunningApp {
+public:
+    RunningApp(const Home& home, const std::vector<std::string>& args, const std::vector<std::string>& env)
+        : pid_(start(home, args, env))
+    {}
+    ~RunningApp()
+    {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    RunningApp(const RunningApp&) = delete;
+    RunningApp& operator=(const RunningApp&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void signal(int number) const { ::kill(pid_, number); }
+
+    // True while the program runs; once it has ended, its status is kept.
+    bool running()
+    {
+        int status = 0;
+        if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return !status_;
+    }
+
+    // The exit status, or -1 (and the program killed) when it has not ended
+    // within the deadline.
+    int waitForExit()
+    {
+        if (!waitUntil([this] { return !running(); })) {
+            signal(SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            status_ = -1;
+        }
+        return *status_;
+    }
+
+private:
+    pid_t pid_;
+    std::optional<int> status_;
+};
+
 // One request to the running program's control port; the whole answer, or
-// empty when nothing listens.
+// empty when nothing listens. A program that stops answering ends the wait
+// after a minute rather than hanging the test.
 std::string askControl(const std::string& request)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval limit{60, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(47920);
@@ -116,14 +171,96 @@ std::string askControl(const std::string& request)
     return answer;
 }
 
+// The port is fixed: another Tuftkins on this machine would answer in the
+// place of the one a test starts.
+bool controlPortFree()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(47920);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return !taken;
+}
+
+constexpr const char* anotherAppHoldsThePort =
+    "another program (a Tuftkins left running?) holds the control port 47920";
+
+// The status document, or a discarded value when nothing answers.
+nlohmann::json statusOfApp()
+{
+    const std::string reply = askControl("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\n\r\n");
+    const auto at = reply.find("\r\n\r\n");
+    return at == std::string::npos ? nlohmann::json() : nlohmann::json::parse(reply.substr(at + 4), nullptr, false);
+}
+
+// One POST to the control port; the answer's body, or the whole answer when
+// it has none.
+std::string postControl(const std::string& path)
+{
+    const std::string reply =
+        askControl("POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    const auto body = reply.find("\r\n\r\n");
+    return body == std::string::npos ? reply : reply.substr(body + 4);
+}
+
+// Waits until the program's control interface answers; false when the
+// program ended first or never answered.
+bool waitForControl(RunningApp& app)
+{
+    return waitUntil([&] { return !app.running() || statusOfApp().is_object(); }) && app.running();
+}
+
+nlohmann::json savedSettings(const Home& home)
+{
+    return nlohmann::json::parse(slurp(home.path / "config" / "tuftkins" / "defaults.json"), nullptr, false);
+}
+
+nlohmann::json savedValue(const Home& home, const std::string& key)
+{
+    const auto settings = savedSettings(home);
+    return settings.is_object() && settings.contains(key) ? settings.at(key) : nlohmann::json();
+}
+
+// A value the running program holds in a record that it writes every 30 s
+// and when it ends, but not when the command that changed it ran: found in
+// the settings file after the end, it can only have been written by the way
+// out (or, seldom, by a periodic write just before the signal).
+struct UnwrittenChange {
+    std::string key;
+    std::function<bool(const nlohmann::json&)> holds;
+    std::string what;
+};
+
+// Makes such a change in the moss record. The firefly jar is filled under a
+// forced night (daylight empties it). Should a periodic write catch the full
+// jar at once, the next one is 30 s off, and snow on the roof (which thaws
+// over 20 minutes) stands in.
+UnwrittenChange changeARecordWithoutWritingIt(const Home& home)
+{
+    const UnwrittenChange jar{"house.jar", [](const nlohmann::json& v) { return v == 5; }, "the full firefly jar"};
+    const UnwrittenChange snow{"house.snow",
+                               [](const nlohmann::json& v) { return v.is_number() && v.get<double>() > 0.9; },
+                               "the snow on the roof"};
+    EXPECT_NE(postControl("night?on=1").find(R"("night":true)"), std::string::npos);
+    EXPECT_EQ(postControl("jar"), R"({"ok":true})");
+    EXPECT_EQ(statusOfApp().value("jar", -1), 5);
+    if (!jar.holds(savedValue(home, jar.key)))
+        return jar;
+    EXPECT_NE(postControl("porch?what=snow").find(R"("snow":1.0)"), std::string::npos);
+    return snow;
+}
+
 TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
 {
     Home home;
-    const pid_t pid = start(home, {"--spawn", "kindlet,flurrie"}, {"QT_QPA_PLATFORM=offscreen", "TUFTKINS_PERF=1"});
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "ended early: " << slurp(home.path / "stderr.txt");
+    const auto launched = std::chrono::steady_clock::now();
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    RunningApp app(home, {"--spawn", "kindlet,flurrie"}, {"QT_QPA_PLATFORM=offscreen", "TUFTKINS_PERF=1"});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(waitForControl(app)) << "no control interface: " << slurp(home.path / "stderr.txt");
 
     // The control interface answers from launch on, with the troupe it brought out.
     const std::string reply =
@@ -160,114 +297,112 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
         "POST /pantry?n=9&care=4 HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
     EXPECT_NE(pantry.find(R"({"ok":true,"pantry":6,"care":4,"stage":0})"), std::string::npos) << pantry;
 
-    ::kill(pid, SIGTERM);
-    EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
+    const UnwrittenChange change = changeARecordWithoutWritingIt(home);
+    ASSERT_FALSE(change.holds(savedValue(home, change.key))) << change.what << " was written before the signal";
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
+    const auto lifetime = std::chrono::steady_clock::now() - launched;
 
-    const auto defaults = nlohmann::json::parse(slurp(home.path / "config" / "tuftkins" / "defaults.json"));
+    const auto defaults = savedSettings(home);
+    ASSERT_TRUE(defaults.is_object()) << slurp(home.path / "config" / "tuftkins" / "defaults.json");
+    EXPECT_TRUE(change.holds(defaults.value(change.key, nlohmann::json())))
+        << change.what << " was not saved: " << defaults.dump();
     EXPECT_EQ(defaults.at("roster"), (nlohmann::json{"kindlet", "flurrie"}));
     EXPECT_EQ(defaults.at("grove.v1").at("tasks"), 3);
     EXPECT_TRUE(defaults.at("bonsai.v1").is_object());
-    // The moss is saved every 30 s while running: within 5 s only the
-    // termination can have saved it.
     EXPECT_TRUE(defaults.at("moss.v1").is_number());
     EXPECT_EQ(defaults.at("house.pantry"), 6);
     EXPECT_EQ(defaults.at("house.care"), 4);
-    EXPECT_EQ(slurp(home.path / "stdout.txt").find("[perf] cpu"), std::string::npos);  // under 10 s: no report yet
+    // The performance report covers 10 s at a time: a shorter run has none.
+    if (lifetime < std::chrono::seconds(10)) {
+        EXPECT_EQ(slurp(home.path / "stdout.txt").find("[perf] cpu"), std::string::npos);
+    }
 }
 
 TEST(EndToEnd, AnInterruptSavesTheRecordsToo)
 {
     Home home;
-    const pid_t pid = start(home, {}, {"QT_QPA_PLATFORM=offscreen"});
-    ASSERT_GT(pid, 0);
-    // The roster is stored once the launch is through, signal handling included.
-    const fs::path file = home.path / "config" / "tuftkins" / "defaults.json";
-    for (int i = 0; i < 300 && !fs::exists(file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(file)) << slurp(home.path / "stderr.txt");
-    ::kill(pid, SIGINT);
-    EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
-    const auto defaults = nlohmann::json::parse(slurp(home.path / "config" / "tuftkins" / "defaults.json"));
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    RunningApp app(home, {}, {"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_TRUE(app.started());
+    // The control interface answers once the launch is through, signal
+    // handling included.
+    ASSERT_TRUE(waitForControl(app)) << "no control interface: " << slurp(home.path / "stderr.txt");
+    const UnwrittenChange change = changeARecordWithoutWritingIt(home);
+    ASSERT_FALSE(change.holds(savedValue(home, change.key))) << change.what << " was written before the signal";
+    app.signal(SIGINT);
+    EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
+    const auto defaults = savedSettings(home);
+    ASSERT_TRUE(defaults.is_object()) << slurp(home.path / "config" / "tuftkins" / "defaults.json");
+    EXPECT_TRUE(change.holds(defaults.value(change.key, nlohmann::json())))
+        << change.what << " was not saved: " << defaults.dump();
     EXPECT_EQ(defaults.at("roster"), (nlohmann::json{"kindlet", "flurrie", "dandelet"}));
     EXPECT_TRUE(defaults.at("moss.v1").is_number());
 }
 
-// One POST to the control port; the answer's body, or the whole answer when
-// it has none.
-std::string postControl(const std::string& path)
-{
-    const std::string reply = askControl("POST /" + path +
-                                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
-    const auto body = reply.find("\r\n\r\n");
-    return body == std::string::npos ? reply : reply.substr(body + 4);
-}
-
 TEST(EndToEnd, AHighWindowGetsAChestAndASummitClimb)
 {
-    for (const char* program : {"Xvfb", "xterm"})
-        if (!XvfbDisplay::installed(program))
-            GTEST_SKIP() << program << " is not installed";
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm"}), "")
+        << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
-    ASSERT_TRUE(display.ok());
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     // The offscreen platform gives the program one 800 x 800 screen at the
     // display's top left: this terminal's top is 420 points above its floor,
     // high enough for a chest and a summit, low enough to climb to.
     ASSERT_GT(display.start({"xterm", "-geometry", "50x10+100+380"}), 0);
 
     Home home;
-    const std::string displayVariable = "DISPLAY=" + display.name();
-    const pid_t pid = start(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", displayVariable});
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    RunningApp app(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
+    ASSERT_TRUE(app.started());
 
     // The creature lands (on the floor, or on a corner branch above the
-    // terminal) and the terminal is sensed; then the chest finds its window
-    // and the creature a route to it.
-    const auto landed = [] {
-        const auto reply = askControl("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\n\r\n");
-        const auto doc = nlohmann::json::parse(reply.substr(std::min(reply.size(), reply.find("\r\n\r\n") + 4)),
-                                               nullptr, false);
-        return doc.is_object() && doc.contains("who") && doc["who"].size() == 1 &&
-               doc["who"][0].value("grounded", false) && doc["who"][0].value("activity", "") != "land";
-    };
-    for (int i = 0; i < 60 && !landed(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // terminal); meanwhile the terminal is sensed.
+    nlohmann::json status;
+    const bool landed = waitUntil(
+        [&] {
+            status = statusOfApp();
+            return !app.running() ||
+                   (status.is_object() && status.contains("who") && status["who"].size() == 1 &&
+                    status["who"][0].value("grounded", false) && status["who"][0].value("activity", "") != "land");
+        },
+        generousDeadline, std::chrono::milliseconds(250));
+    ASSERT_TRUE(landed && app.running()) << status.dump() << slurp(home.path / "stderr.txt");
+
+    // Then the chest finds its window and the creature a route to it. A
+    // creature up on a high corner branch has no summit above it; it sets out
+    // for the chest on its own when it next decides.
     const auto ok = [](const std::string& reply) { return reply.find("\"ok\":true") != std::string::npos; };
     std::string chest;
     std::string expedition;
-    const auto statusNow = [] {
-        const auto reply = askControl("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\n\r\n");
-        return nlohmann::json::parse(reply.substr(std::min(reply.size(), reply.find("\r\n\r\n") + 4)), nullptr,
-                                     false);
-    };
-    // A creature up on a high corner branch has no summit above it; it then
-    // sets out for the chest on its own when it next decides.
-    for (int i = 0; i < 120; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (!ok(chest))
-            chest = postControl("chest");
-        if (chest.find("\"expedition\":true") != std::string::npos)
-            break;  // the creature went for the chest
-        if (ok(chest) && ok(expedition = postControl("expedition")))
-            break;
-        if (const auto doc = statusNow(); doc.is_object() && !doc.value("expeditions", nlohmann::json::array()).empty())
-            break;
-    }
+    const bool underWay = waitUntil(
+        [&] {
+            if (!app.running())
+                return true;
+            if (!ok(chest))
+                chest = postControl("chest");
+            if (ok(chest) && chest.find("\"expedition\":true") == std::string::npos && !ok(expedition))
+                expedition = postControl("expedition");
+            status = statusOfApp();
+            return status.is_object() && status.value("chests", nlohmann::json::array()).size() == 1 &&
+                   status.value("expeditions", nlohmann::json::array()).size() == 1;
+        },
+        generousDeadline, std::chrono::milliseconds(250));
+    ASSERT_TRUE(app.running()) << slurp(home.path / "stderr.txt");
     EXPECT_EQ(chest.rfind(R"({"ok":true,"chest":1,"expedition":)", 0), 0u) << chest << slurp(home.path / "stderr.txt");
-    const auto body = statusNow();
-    ASSERT_TRUE(body.is_object());
-    EXPECT_EQ(body.at("chests").size(), 1u) << body.dump();
     // The chest run or the summit climb is under way, and the status lists it.
-    EXPECT_EQ(body.at("expeditions").size(), 1u) << body.dump() << chest << expedition;
+    EXPECT_TRUE(underWay) << status.dump() << chest << expedition;
 
-    ::kill(pid, SIGTERM);
-    EXPECT_EQ(waitFor(pid, 20), 0) << slurp(home.path / "stderr.txt");
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
 }
 
 TEST(EndToEnd, WithoutADisplayItSaysSoInOneLineAndFails)
 {
     Home home;
-    const pid_t pid = start(home, {}, {});
-    EXPECT_EQ(waitFor(pid, 20), 1);
+    RunningApp app(home, {}, {});
+    ASSERT_TRUE(app.started());
+    EXPECT_EQ(app.waitForExit(), 1);
     const std::string err = slurp(home.path / "stderr.txt");
     EXPECT_NE(err.find("no X display"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -290,22 +425,15 @@ int runAgentHook(const Home& home, const fs::path& project, const std::string& c
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(98);
     }
-    return waitFor(pid, 20);
-}
-
-nlohmann::json statusOfApp()
-{
-    const std::string reply = askControl("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\n\r\n");
-    const auto at = reply.find("\r\n\r\n");
-    return at == std::string::npos ? nlohmann::json() : nlohmann::json::parse(reply.substr(at + 4), nullptr, false);
+    return waitForExit(pid);
 }
 
 TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
 {
-    if (!XvfbDisplay::installed("Xvfb") || !XvfbDisplay::installed("python3"))
-        GTEST_SKIP() << "needs Xvfb and python3";
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "python3"}), "")
+        << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
-    ASSERT_TRUE(display.ok());
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     Home home;
     const fs::path source = TUFTKINS_SOURCE_DIR;
     const fs::path project = home.path / "tuftproj";
@@ -319,19 +447,16 @@ TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
                 static_cast<char*>(nullptr));
         ::_exit(98);
     }
-    ASSERT_EQ(waitFor(install, 20), 0);
+    ASSERT_EQ(waitForExit(install), 0);
     const auto settings = nlohmann::json::parse(slurp(home.path / ".claude" / "settings.json"));
     const auto command = [&](const std::string& event) {
         return settings.at("hooks").at(event).at(0).at("hooks").at(0).at("command").get<std::string>();
     };
 
-    // The port is fixed: another Tuftkins on this machine would answer in its place.
-    ASSERT_FALSE(statusOfApp().is_object()) << "another Tuftkins holds the control port";
-    const pid_t app = start(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
-    ASSERT_GT(app, 0);
-    for (int i = 0; i < 200 && !statusOfApp().is_object(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(statusOfApp().is_object()) << slurp(home.path / "stderr.txt");
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    RunningApp app(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(waitForControl(app)) << "no control interface: " << slurp(home.path / "stderr.txt");
 
     // Recorded shapes of the agent's events, with fields this version does not know.
     const nlohmann::json base{{"session_id", "e2e-1"}, {"transcript_path", "/tmp/t.jsonl"}, {"cwd", project.string()},
@@ -360,15 +485,22 @@ TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
     EXPECT_EQ(event("SubagentStop", {{"agent_id", "a"}, {"agent_type", "x"}, {"last_assistant_message", "ok"}}), 0);
     EXPECT_EQ(event("Stop", {{"stop_hook_active", false}, {"last_assistant_message", "## Done: all 12 tests pass"}}), 0);
 
-    const auto status = statusOfApp();
+    // A hook gives up waiting for the answer after a second, so on a busy
+    // machine the program may still be working through the last events.
+    nlohmann::json status;
+    EXPECT_TRUE(waitUntil([&] {
+        status = statusOfApp();
+        return !app.running() || (status.is_object() && status.value("claude", nlohmann::json::array()).size() == 1 &&
+                                  status["claude"][0].value("phase", "") == "finished");
+    })) << status.dump();
     ASSERT_EQ(status.at("claude").size(), 1u) << status.dump();
     EXPECT_EQ(status.at("claude").at(0).at("label"), "tuftproj");
     EXPECT_EQ(status.at("claude").at(0).at("blocks"), 10);
     EXPECT_EQ(status.at("claude").at(0).at("phase"), "finished");
 
     EXPECT_EQ(event("SessionEnd", {{"reason", "prompt_input_exit"}}), 0);
-    ::kill(app, SIGTERM);
-    ASSERT_EQ(waitFor(app, 20), 0) << slurp(home.path / "stderr.txt");
+    app.signal(SIGTERM);
+    ASSERT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
 
     const auto defaults = nlohmann::json::parse(slurp(home.path / "config" / "tuftkins" / "defaults.json"));
     ASSERT_EQ(defaults.at("sessions.v1").size(), 1u);

@@ -7,6 +7,7 @@
 #include "Overlay/OverlayRig.h"
 #include "Overlay/QtOverlayWindows.h"
 #include "QtTextMetrics.h"
+#include "WaitUntil.h"
 #include "XvfbDisplay.h"
 
 #include <QApplication>
@@ -34,9 +35,9 @@ namespace {
 
 // Lets Qt and the X server work for a while, or until `done` holds.
 template <class Done>
-bool overlayX11PumpUntil(Done done, double seconds)
+bool overlayX11PumpUntil(Done done, std::chrono::steady_clock::duration deadline)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto end = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < end) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (done())
@@ -70,12 +71,10 @@ bool overlayX11Poked(const World& world)
 
 TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixelsShow)
 {
-    for (const char* program : {"xev", "xdotool", "import", "stdbuf"})
-        if (!XvfbDisplay::installed(program))
-            GTEST_SKIP() << program << " is not installed";
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xev", "xdotool", "import", "stdbuf"}), "")
+        << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
-    if (!display.ok())
-        GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path log = dir / "xev.txt";
@@ -91,9 +90,9 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
                                            " 2>&1"};
     display.start(xev);
     // A busy machine can be slow to bring the first window up: one more try.
-    if (!overlayX11PumpUntil(xevShows, 15))
+    if (!overlayX11PumpUntil(xevShows, std::chrono::seconds(15)))
         display.start(xev);
-    ASSERT_TRUE(overlayX11PumpUntil(xevShows, 15)) << "xev: " << std::ifstream(log).rdbuf();
+    ASSERT_TRUE(overlayX11PumpUntil(xevShows, generousDeadline)) << "xev: " << std::ifstream(log).rdbuf();
     ASSERT_TRUE(display.run({"import", "-window", "root", before.string()}));
 
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -116,23 +115,23 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     overlay.render();
     rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
-    overlayX11PumpUntil([] { return false; }, 0.5);
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(500));
 
     // A click on empty overlay area over the window reaches the window.
     ASSERT_TRUE(display.run({"xdotool", "mousemove", "600", "400", "click", "1"}));
     rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
-    EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Presses(log) == 1; }, 5));
+    EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Presses(log) == 1; }, generousDeadline));
     EXPECT_FALSE(overlayX11Poked(rig.world));
 
     // A click on the creature's body (model y 430) is the overlay's.
     ASSERT_TRUE(display.run({"xdotool", "mousemove", "400", "650"}));
     rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
-    overlayX11PumpUntil([] { return false; }, 0.2);
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(200));
     ASSERT_TRUE(display.run({"xdotool", "click", "1"}));
-    EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Poked(rig.world); }, 5));
-    overlayX11PumpUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Poked(rig.world); }, generousDeadline));
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(overlayX11Presses(log), 1);
 
     // The screenshot: the creatures' bodies in their colour, the rest as before.
@@ -140,7 +139,7 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
     overlay.render();
-    overlayX11PumpUntil([] { return false; }, 0.3);
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     ASSERT_TRUE(display.run({"import", "-window", "root", after.string()}));
     const QImage was(QString::fromStdString(before.string()));
     const QImage is(QString::fromStdString(after.string()));

@@ -3,6 +3,7 @@
 
 #include "Sensing/ProcessTree.h"
 #include "Sensing/WindowFilters.h"
+#include "WaitUntil.h"
 #include "X11Desktop.h"
 #include "XvfbDisplay.h"
 
@@ -142,9 +143,8 @@ TEST(ProcessTree, StatLinesAndDeviceNumbersRead)
 
 TEST(ProcessTree, ARealShellInXtermFindsItsWindowDeviceAndProgram)
 {
-    for (const char* program : {"Xvfb", "xterm"})
-        if (!XvfbDisplay::installed(program))
-            GTEST_SKIP() << program << " is not installed";
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm"}), "")
+        << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok());
     ProcFixture scratch;
@@ -157,7 +157,7 @@ TEST(ProcessTree, ARealShellInXtermFindsItsWindowDeviceAndProgram)
 
     std::optional<std::int32_t> shell;
     std::optional<std::uint32_t> window;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + generousDeadline;
     while ((!shell || !window) && std::chrono::steady_clock::now() < deadline) {
         desktop->waitForEvent(0.1);
         desktop->pump();

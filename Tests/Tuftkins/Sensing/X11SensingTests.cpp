@@ -3,8 +3,9 @@
 // user's hands.
 
 #include "Sensing/X11Sensing.h"
-#include "XvfbDisplay.h"
 #include "Shell/ShellFixture.h"
+#include "WaitUntil.h"
+#include "XvfbDisplay.h"
 
 #include "PlatformFakes.h"
 
@@ -25,9 +26,8 @@ class X11SensingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* program : {"Xvfb", "xterm", "xdotool"})
-            if (!XvfbDisplay::installed(program))
-                GTEST_SKIP() << program << " is not installed";
+        ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm", "xdotool"}), "")
+            << "not installed; the test command installs every program the tests use";
         display_ = std::make_unique<XvfbDisplay>();
         ASSERT_TRUE(display_->ok()) << "Xvfb did not start";
         ScreenInfo s;
@@ -48,10 +48,11 @@ protected:
         display_.reset();
     }
 
-    // Waits on X events until `holds` is true; false after 10 s.
+    // Waits on X events until `holds` is true; false after the generous
+    // deadline (a busy machine can be slow to map and move windows).
     bool until(const std::function<bool()>& holds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + generousDeadline;
         for (;;) {
             if (holds())
                 return true;
@@ -179,8 +180,8 @@ TEST_F(X11SensingTest, XtermWindowsAppearWithModelFramesFrontToBackWithoutAWindo
 
 TEST_F(X11SensingTest, UnderAWindowManagerFramesIncludeDecorationsAndHiddenWindowsGo)
 {
-    if (!XvfbDisplay::installed("openbox") || !XvfbDisplay::installed("xwininfo"))
-        GTEST_SKIP() << "openbox or xwininfo is not installed";
+    ASSERT_EQ(XvfbDisplay::missing({"openbox", "xwininfo"}), "")
+        << "not installed; the test command installs every program the tests use";
     display_->start({"openbox", "--sm-disable"});
     // The manager is up once it has set the desktop hints.
     ASSERT_TRUE(until([&] { return sensing_->desktop().currentDesktop.has_value(); }));

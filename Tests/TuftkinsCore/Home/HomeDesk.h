@@ -3,8 +3,9 @@
 // panel of the one 1000 x 800 screen (its porch from x 400 to 470 at y 708),
 // or the nest hut on the window tops when the hanging home is away.
 //
-// Where the home hangs is decided by the notch-home placement; a build
-// without it has no porch, and the tests that need one say so and skip.
+// Where the home hangs is decided by the notch-home placement. A desk whose
+// home was not placed is a fault of the build, so a test that needs the porch
+// or the hut fails on it rather than passing over it.
 
 #include "TestWorld.h"
 
@@ -51,13 +52,9 @@ struct HomeDesk {
     }
 };
 
-#define HOME_NEEDS_PORCH(desk)                                                                                         \
-    if (!(desk).porch())                                                                                               \
-    GTEST_SKIP() << "this build does not place the home"
+#define HOME_NEEDS_PORCH(desk) ASSERT_TRUE((desk).porch().has_value()) << "the desk's hanging home was not placed"
 
-#define HOME_NEEDS_HUT(desk)                                                                                           \
-    if (!(desk).hut())                                                                                                 \
-    GTEST_SKIP() << "this build does not place the nest hut"
+#define HOME_NEEDS_HUT(desk) ASSERT_TRUE((desk).hut().has_value()) << "the desk's nest hut was not placed"
 
 // The options a provider offers a creature, by name and weight.
 struct HomeOffer {

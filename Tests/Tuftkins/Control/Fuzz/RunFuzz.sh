@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the control request fuzzer with clang and runs it for a bounded
-# time. Exits 77 (skipped) when clang cannot build libFuzzer targets here.
+# time. Fails when clang++ is missing (the test command installs it); exits 77
+# (skipped) when the clang found cannot build libFuzzer targets here.
 # Usage: RunFuzz.sh <source root> <build dir> <seconds>
 set -uo pipefail
 source_root=$1
@@ -10,8 +11,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 clang=$(command -v clang++ || true)
 if [ -z "$clang" ]; then
-    echo "skipped: no clang++"
-    exit 77
+    echo "clang++ is not installed; the test command installs every program the tests use" >&2
+    exit 1
 fi
 if ! cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_COMPILER="$clang" -DTUFTKINS_SOURCE="$source_root" >"$build_dir.configure.log" 2>&1; then
