@@ -118,7 +118,7 @@ ControlReply ControlDispatcher::handleControl(const std::string& method, const s
     const auto route = std::find_if(routes.begin(), routes.end(), [&](const Route& r) { return r.path == path; });
     if (route != routes.end()) {
         switch (route->command) {
-        case Command::unbuilt: return error(501, "not available yet");
+        case Command::unbuilt: return ControlCommands::notBuilt();
         case Command::react: return react(query);
         case Command::hobby: return hobby(query);
         case Command::claude: return claude(query);

@@ -106,8 +106,10 @@ public:
     virtual std::optional<Rect> startDemo(double seconds, std::optional<std::int64_t> pid) = 0;
     // The screen link: its state, a new link (new room and secret) for a
     // side, the habitat text it shows, forgetting it, and opening or closing
-    // the doorway and rebuilding the menu after a change. A host without
-    // one is never linked.
+    // the doorway and rebuilding the menu after a change. A host that cannot
+    // link screens is never linked, and the link commands answer that they
+    // are not available.
+    virtual bool canLinkScreens() { return false; }
     virtual ScreenLinkInfo screenLink() { return {}; }
     virtual void createScreenLink(const std::string& /*side*/) {}
     virtual void setLinkHabitat(const std::string& /*text*/) {}

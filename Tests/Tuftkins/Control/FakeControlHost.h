@@ -160,6 +160,7 @@ struct FakeControlHost : ControlHost {
     std::string habitat;
     int linksMade = 0;
     bool linkServiceMissing = false;
+    bool canLinkScreens() override { return !linkServiceMissing; }
     ScreenLinkInfo screenLink() override { return link; }
     void createScreenLink(const std::string& side) override
     {
