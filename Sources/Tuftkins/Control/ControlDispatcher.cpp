@@ -168,7 +168,8 @@ ControlReply ControlDispatcher::hobby(const ControlQuery& query)
 
 ControlReply ControlDispatcher::claude(const ControlQuery& query)
 {
-    host_.storeNumber("claude.lastSeen", host_.wallClock());
+    // Every hook event stamps the time; the file need not be rewritten for each.
+    host_.storeNumberSoon("claude.lastSeen", host_.wallClock());
     host_.world().claudeAround = true;
     ControlReply answer = host_.claudeBuddy(query);
     host_.schedule(60);

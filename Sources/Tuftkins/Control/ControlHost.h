@@ -55,8 +55,10 @@ public:
 
     // Seconds since 1970 now.
     virtual double wallClock() = 0;
-    // Stores a number in the user's settings under the key.
-    virtual void storeNumber(const std::string& key, double value) = 0;
+    // Stores a number in the user's settings under the key: every reader in
+    // the process sees it at once, the settings file within a second (and at
+    // quit). For a stamp that may change many times a second.
+    virtual void storeNumberSoon(const std::string& key, double value) = 0;
     // Writes the moss and home record now.
     virtual void saveMoss() = 0;
     // Writes the World's grove to the user's settings now.

@@ -48,7 +48,8 @@ void AppControl::schedule(double rate) { app_.schedule(rate); }
 
 double AppControl::wallClock() { return app_.clocks().wall(); }
 
-void AppControl::storeNumber(const std::string& key, double value) { app_.defaults().set(key, value); }
+// The housekeeping flushes the settings once a second, and the quit at the end.
+void AppControl::storeNumberSoon(const std::string& key, double value) { app_.defaults().setSoon(key, value); }
 
 void AppControl::saveMoss() { app_.saveMoss(); }
 

@@ -42,7 +42,7 @@ public:
     HostStatus status() override;
     void schedule(double rate) override;
     double wallClock() override;
-    void storeNumber(const std::string& key, double value) override;
+    void storeNumberSoon(const std::string& key, double value) override;
     void saveMoss() override;
     void saveGrove() override;
     std::vector<std::string> familyMembers(const std::string& family) override;
