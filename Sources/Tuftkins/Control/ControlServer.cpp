@@ -2,6 +2,7 @@
 
 #include "Control/PeerCheck.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,13 +23,19 @@ void systemLog(const std::string& line) { syslog(LOG_ERR, "%s", line.c_str()); }
 // it is full, it drops the next handshakes and their clients try again only a
 // second or more later: a crowd of connecting clients would stall a good one
 // that long. With room for more than a crowd of slow clients can keep
-// connecting at once, a good client only waits its turn in the queue, which
-// the accept batches drain quickly.
+// connecting at once, a good client only waits its turn in the queue.
 constexpr int listenBacklog = 1024;
 
-// Connections taken from the listener per turn of the event loop, so the
-// frame timer gets its turn between batches.
-constexpr int acceptBatch = 8;
+// Connections are taken from the listener in batches of this many. A turn of
+// the event loop takes one batch, and more only while it has spent less than
+// acceptBudgetNs on them, so the frame timer gets its turn between. One batch
+// per turn alone would not do: a crowd of slow clients that reconnect as fast
+// as they are closed keeps a long queue in front of a good client, which
+// would wait many frames for its turn.
+constexpr std::size_t acceptBatch = 8;
+constexpr qint64 acceptBudgetNs = 2'000'000;
+// Taken per turn at most, however fast they come.
+constexpr std::size_t acceptMost = 256;
 
 }  // namespace
 
@@ -87,16 +94,8 @@ void ControlServer::start(std::uint16_t port)
     // A burst of connections is taken in small batches, so the frame timer
     // gets its turn between them: the listener stops accepting once a batch
     // waits, and the batch is served on a later turn of the event loop.
-    listener->setMaxPendingConnections(acceptBatch);
-    connect(listener, &QTcpServer::newConnection, this, [this] {
-        if (acceptQueued_)
-            return;
-        acceptQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-            acceptQueued_ = false;
-            accept();
-        }, Qt::QueuedConnection);
-    });
+    listener->setMaxPendingConnections(static_cast<int>(acceptBatch));
+    connect(listener, &QTcpServer::newConnection, this, [this] { queueAccept(); });
     connect(listener, &QTcpServer::acceptError, this, [this, listener](QAbstractSocket::SocketError) {
         options_.log("Tuftkins control channel failed: " + listener->errorString().toStdString());
     });
@@ -107,11 +106,40 @@ bool ControlServer::isListening() const { return listener_ && listener_->isListe
 
 std::uint16_t ControlServer::port() const { return listener_ ? listener_->serverPort() : 0; }
 
+void ControlServer::queueAccept()
+{
+    if (acceptQueued_)
+        return;
+    acceptQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        acceptQueued_ = false;
+        accept();
+    }, Qt::QueuedConnection);
+}
+
 void ControlServer::accept()
 {
+    QElapsedTimer spent;
+    spent.start();
+    std::size_t taken = 0;
     // When the tables must be read, one read serves every connection waiting now.
     std::optional<PeerCheck::Owners> owners;
-    while (QTcpSocket* socket = listener_->nextPendingConnection()) {
+    for (;;) {
+        if (taken >= acceptMost || (taken >= acceptBatch && spent.nsecsElapsed() >= acceptBudgetNs)) {
+            // The rest waits for the next turn.
+            if (listener_->hasPendingConnections())
+                queueAccept();
+            return;
+        }
+        QTcpSocket* socket = listener_->nextPendingConnection();
+        if (!socket) {
+            // Another batch from the kernel's queue, if any waits.
+            if (!listener_->waitForNewConnection(0))
+                return;
+            owners.reset();
+            continue;
+        }
+        ++taken;
         if (options_.socketDiag) {
             if (!diag_)
                 diag_ = std::make_unique<PeerCheck::SocketDiag>();
@@ -171,6 +199,12 @@ void ControlServer::admit(QTcpSocket* socket)
 
     open_.push_back(connection);
     connection->deadline->start(options_.deadlineMs);
+
+    // A request has usually come along with its connection: read it now, so
+    // that the connections accepted after it cannot push it out unread.
+    char next = 0;
+    if (::recv(static_cast<int>(socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+        socket->waitForReadyRead(0);
 }
 
 void ControlServer::makeRoom()
@@ -179,12 +213,11 @@ void ControlServer::makeRoom()
     // dozen slow clients lock everyone else out. The one that goes is, first,
     // an answered connection that only waits for its client to close (its
     // reply is out, so closing it costs nothing); else the oldest unfinished
-    // one. A well-formed request arrives within a moment of connecting and is
-    // read on the next turn of the event loop, while only a batch of
-    // acceptBatch connections is accepted per turn, so a fresh request is
-    // answered long before maxConnections newer ones could push it out. The
-    // connection still unfinished after the longest time is the one most
-    // likely trickling its bytes, and the nearest to its deadline anyway.
+    // one. A well-formed request comes whole within a moment of connecting,
+    // and is read as its connection is accepted (or on the next turn of the
+    // event loop), so it is answered before newer connections can push it
+    // out; the connection still unfinished after the longest time is the one
+    // most likely trickling its bytes, and the nearest to its deadline anyway.
     while (open_.size() >= options_.maxConnections) {
         auto victim = std::find_if(open_.begin(), open_.end(), [](const auto& c) { return c->replied; });
         if (victim == open_.end())

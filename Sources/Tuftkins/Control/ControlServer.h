@@ -74,6 +74,7 @@ public:
 private:
     struct Connection;
 
+    void queueAccept();
     void accept();
     void refuse(QTcpSocket* socket);
     void admit(QTcpSocket* socket);
