@@ -20,10 +20,21 @@ clients="${2:-1000}"
 goal_ms="${GOAL_MS:-100}"
 port=47920
 
+port_taken() {
+    python3 -c "import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(('127.0.0.1', $port)) != 0)"
+}
+if [ -n "${SLOW_CLIENTS_NETNS:-}" ]; then
+    ip link set lo up
+elif port_taken && [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v ip >/dev/null; then
+    # Another program holds the port: run everything in a private network
+    # namespace, whose loopback is ours alone.
+    echo "127.0.0.1:$port is taken; running in a private network namespace"
+    exec unshare --net env SLOW_CLIENTS_NETNS=1 bash "$PWD/Benchmarks/run-slow-clients.sh" "$@"
+fi
 source Benchmarks/perf-desk.sh
 [ -n "${TUFTKINS_PROGRAM:-}" ] || perf_build
 
-if python3 -c "import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(('127.0.0.1', $port)) != 0)"; then
+if port_taken; then
     echo "error: 127.0.0.1:$port is taken by another program" >&2
     exit 1
 fi
