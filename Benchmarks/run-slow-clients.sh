@@ -212,8 +212,8 @@ PY
 
 settings="$work/config/tuftkins/defaults.json"
 status=0
-baseline="$(python3 "$work/measure.py" 2 "$port" "$app_pid" "$settings" "$goal_ms" 0 | head -1 || true)"
-echo "before the crowd: $baseline"
+python3 "$work/measure.py" 2 "$port" "$app_pid" "$settings" "$goal_ms" 0 >"$work/baseline.txt" || true
+echo "before the crowd: $(head -1 "$work/baseline.txt")"
 rm -f "$work/crowd.txt"
 (
     ulimit -Sn $((clients + 512))

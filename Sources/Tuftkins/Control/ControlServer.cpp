@@ -219,12 +219,21 @@ void ControlServer::makeRoom()
     // out; the connection still unfinished after the longest time is the one
     // most likely trickling its bytes, and the nearest to its deadline anyway.
     while (open_.size() >= options_.maxConnections) {
-        auto victim = std::find_if(open_.begin(), open_.end(), [](const auto& c) { return c->replied; });
-        if (victim == open_.end())
-            victim = std::find_if(open_.begin(), open_.end(), [](const auto& c) { return !c->answered; });
-        if (victim == open_.end())
-            victim = open_.begin();
-        drop(*victim);
+        std::shared_ptr<Connection> replied, unfinished;
+        for (const auto& c : open_) {
+            if (c->replied) {
+                replied = c;
+                break;
+            }
+            if (!unfinished && !c->answered)
+                unfinished = c;
+        }
+        if (replied)
+            drop(replied);
+        else if (unfinished)
+            drop(unfinished, Close::reset);
+        else
+            drop(open_.front());
     }
 }
 
@@ -276,7 +285,7 @@ void ControlServer::deadlinePassed(const std::shared_ptr<Connection>& connection
     if (connection->closed || connection->answered)
         return;
     if (connection->received.empty()) {
-        drop(connection);  // nothing was asked, so nothing is answered
+        drop(connection, Close::reset);  // nothing was asked, so nothing is answered
         return;
     }
     answer(connection, ControlWire::reply(400, ControlWire::jsonType, ControlWire::badRequestBody));
@@ -330,7 +339,7 @@ void ControlServer::answer(const std::shared_ptr<Connection>& connection, std::s
     halfClose();
 }
 
-void ControlServer::drop(const std::shared_ptr<Connection>& connection)
+void ControlServer::drop(const std::shared_ptr<Connection>& connection, Close how)
 {
     if (connection->closed)
         return;
@@ -342,6 +351,12 @@ void ControlServer::drop(const std::shared_ptr<Connection>& connection)
     kept->deadline->stop();
     kept->linger->stop();
     QTcpSocket* socket = kept->socket;
+    if (how == Close::reset) {
+        // Closed with a reset, the socket is gone at once: no closing
+        // handshake and no time-wait entry left behind for each of a crowd.
+        const linger now{1, 0};
+        ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    }
     if (socket->state() != QAbstractSocket::UnconnectedState)
         socket->abort();
     socket->deleteLater();

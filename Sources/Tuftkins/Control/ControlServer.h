@@ -84,7 +84,9 @@ private:
     void deadlinePassed(const std::shared_ptr<Connection>& connection);
     void finish(const std::shared_ptr<Connection>& connection, std::string_view request);
     void answer(const std::shared_ptr<Connection>& connection, std::string_view bytes);
-    void drop(const std::shared_ptr<Connection>& connection);
+    // A connection that gets no answer may be reset rather than closed.
+    enum class Close { orderly, reset };
+    void drop(const std::shared_ptr<Connection>& connection, Close how = Close::orderly);
 
     ControlWire::Handler handle_;
     Options options_;
