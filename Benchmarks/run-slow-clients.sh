@@ -2,8 +2,10 @@
 # The control server against a crowd of slow clients: runs the optimised
 # program under a private Xvfb with its own settings folder and the usual
 # descriptor limit (1024), opens 1000 connections to 127.0.0.1:47920 that
-# each send one byte every 0.8 s (a connection the server closes is opened
-# again at once, so the crowd stays at 1000), and meanwhile
+# each send one byte every 0.8 s (a client whose connection the server closed
+# opens a new one when it next means to send; with CROWD=hammer it opens it
+# the moment the server closes the old one, which keeps the server accepting
+# as fast as it can), and meanwhile
 #   - times /status round trips (median and maximum; goal: under 100 ms),
 #   - sends "moss" with minutes=77, which saves the moss record at once, and
 #     looks for it in the settings file,
@@ -61,6 +63,7 @@ cat >"$work/crowd.py" <<'PY'
 import errno, random, selectors, socket, sys, time
 
 seconds, clients, port, report = float(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+hammer = sys.argv[5] == "hammer"
 end = time.monotonic() + seconds
 # A request whose head never ends, one byte per gap.
 TEXT = b"GET /status HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nX-Pad: " + b"a" * 4096
@@ -84,13 +87,15 @@ def open_one(delay):
         time.sleep(0.01)  # the server is not there: do not spin
         return
     conns[s.fileno()] = [s, time.monotonic() + delay, 0]
-    sel.register(s, selectors.EVENT_READ)
+    if hammer:
+        sel.register(s, selectors.EVENT_READ)
     stats["mostOpen"] = max(stats["mostOpen"], len(conns))
 
 
 def close_one(fd):
     s = conns.pop(fd)[0]
-    sel.unregister(s)
+    if hammer:
+        sel.unregister(s)
     s.close()
 
 
@@ -99,7 +104,13 @@ for i in range(clients):
 while time.monotonic() < end:
     now = time.monotonic()
     due = min((c[1] for c in conns.values()), default=now + 0.1)
-    for key, _ in sel.select(timeout=max(0.0, min(due - now, end - now, 0.1))):
+    wait = max(0.0, min(due - now, end - now, 0.1))
+    if hammer:
+        events = sel.select(timeout=wait)
+    else:
+        events = []
+        time.sleep(wait)
+    for key, _ in events:
         fd = key.fd
         try:
             data = conns[fd][0].recv(4096)
@@ -217,11 +228,11 @@ echo "before the crowd: $(head -1 "$work/baseline.txt")"
 rm -f "$work/crowd.txt"
 (
     ulimit -Sn $((clients + 512))
-    exec python3 "$work/crowd.py" "$seconds" "$clients" "$port" "$work/crowd.txt"
+    exec python3 "$work/crowd.py" "$seconds" "$clients" "$port" "$work/crowd.txt" "${CROWD:-paced}"
 ) &
 crowd_pid=$!
 sleep 3  # the crowd connects and starts trickling
-echo "with $clients slow clients:"
+echo "with $clients slow clients (${CROWD:-paced}):"
 python3 "$work/measure.py" "$((seconds - 5))" "$port" "$app_pid" "$settings" "$goal_ms" 1 || status=1
 wait "$crowd_pid" || status=1
 echo "crowd: $(cat "$work/crowd.txt" 2>/dev/null || echo 'no report')"

@@ -27,11 +27,12 @@ void systemLog(const std::string& line) { syslog(LOG_ERR, "%s", line.c_str()); }
 constexpr int listenBacklog = 1024;
 
 // Connections are taken from the listener in batches of this many. A turn of
-// the event loop takes one batch, and more only while it has spent less than
-// acceptBudgetNs on them, so the frame timer gets its turn between. One batch
-// per turn alone would not do: a crowd of slow clients that reconnect as fast
-// as they are closed keeps a long queue in front of a good client, which
-// would wait many frames for its turn.
+// the event loop takes batches only while it has spent less than
+// acceptBudgetNs on them (reading and answering the requests that came with
+// them included), so the frame timer gets its turn between. A fixed batch per
+// turn would not do: a crowd of slow clients that reconnect as fast as they
+// are closed keeps a long queue in front of a good client, which would wait
+// many frames for its turn.
 constexpr std::size_t acceptBatch = 8;
 constexpr qint64 acceptBudgetNs = 2'000'000;
 // Taken per turn at most, however fast they come.
@@ -125,16 +126,14 @@ void ControlServer::accept()
     // When the tables must be read, one read serves every connection waiting now.
     std::optional<PeerCheck::Owners> owners;
     for (;;) {
-        if (taken >= acceptMost || (taken >= acceptBatch && spent.nsecsElapsed() >= acceptBudgetNs)) {
-            // The rest waits for the next turn.
-            if (listener_->hasPendingConnections())
-                queueAccept();
-            return;
-        }
+        // A batch the listener has made is taken whole: its sockets already
+        // hold descriptors, and may already have read their requests.
         QTcpSocket* socket = listener_->nextPendingConnection();
         if (!socket) {
-            // Another batch from the kernel's queue, if any waits.
-            if (!listener_->waitForNewConnection(0))
+            // Another batch from the kernel's queue while the budget lasts;
+            // the rest waits for the next turn.
+            if (taken >= acceptMost || spent.nsecsElapsed() >= acceptBudgetNs ||
+                !listener_->waitForNewConnection(0))
                 return;
             owners.reset();
             continue;
@@ -201,9 +200,12 @@ void ControlServer::admit(QTcpSocket* socket)
     connection->deadline->start(options_.deadlineMs);
 
     // A request has usually come along with its connection: read it now, so
-    // that the connections accepted after it cannot push it out unread.
+    // that the connections accepted after it cannot push it out unread. The
+    // socket may have read it already while it waited to be taken.
     char next = 0;
-    if (::recv(static_cast<int>(socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+    if (socket->bytesAvailable() > 0)
+        received(connection);
+    else if (::recv(static_cast<int>(socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
         socket->waitForReadyRead(0);
 }
 
