@@ -20,7 +20,8 @@ struct BenchHost : ControlHost {
     HostStatus status() override { return {std::nullopt, false, std::nullopt, false, 0, 0, Rect{0, 0, 1920, 1080}, true}; }
     void schedule(double) override {}
     double wallClock() override { return 0; }
-    void storeNumber(const std::string&, double) override {}
+    void storeNumberSoon(const std::string&, double) override {}
+    void saveMoss() override {}
     void saveGrove() override {}
     std::vector<std::string> familyMembers(const std::string&) override { return {}; }
     std::int64_t addAll(const std::vector<std::string>&) override { return 0; }
@@ -34,6 +35,10 @@ struct BenchHost : ControlHost {
     void overlayRender() override {}
     void showBubble(const std::string&, std::int64_t, double) override {}
     void setMeetingTitle(const std::string&) override {}
+    void overrideSeason(std::optional<std::int64_t>) override {}
+    void overrideNight(std::optional<bool>) override {}
+    void previewCompact(bool) override {}
+    std::optional<Rect> startDemo(double, std::optional<std::int64_t>) override { return std::nullopt; }
 };
 
 void populate(World& world, int count)

@@ -180,10 +180,27 @@ void Defaults::remove(const std::string& key)
         write();
 }
 
+void Defaults::setSoon(const std::string& key, nlohmann::json value)
+{
+    auto it = values_.find(key);
+    if (it != values_.end() && *it == value)
+        return;
+    values_[key] = std::move(value);
+    unwritten_ = true;
+}
+
+void Defaults::flush()
+{
+    if (unwritten_)
+        write();
+}
+
 void Defaults::write()
 {
-    if (!file_)
+    if (!file_) {
+        unwritten_ = false;
         return;
+    }
     std::string text;
     try {
         text = values_.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
@@ -208,7 +225,12 @@ void Defaults::write()
             log_("Tuftkins: could not save settings to " + file_->string() + ": " + errorText(err));
         return;
     }
-    // Make the rename itself durable.
+    // The whole store went out, so whatever was set soon went with it; after
+    // a failed write it waits for the next one.
+    unwritten_ = false;
+    ++writes_;
+    // The second fsync: the rename lives in the folder's entries, and until
+    // the folder is flushed a crash may bring back the old file.
     const int dir = ::open(file_->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

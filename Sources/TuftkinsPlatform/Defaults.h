@@ -1,8 +1,14 @@
 #pragma once
 // The settings store: one JSON object kept in memory and, when it has a file,
-// written whole and atomically (temporary file, fsync, rename) on every
-// change. Values keep their JSON types, so 64-bit integers stay exact. A file
-// that cannot be read is moved aside, reported, and never written over.
+// written whole and atomically on every change: a temporary file is written
+// and fsynced, renamed over the file, and the folder is fsynced so that the
+// rename itself survives a crash (two fsyncs a write). Values keep their JSON
+// types, so 64-bit integers stay exact. A file that cannot be read is moved
+// aside, reported, and never written over.
+//
+// A value that changes many times a second (a time stamp) would cost a whole
+// write each time; setSoon() keeps it in memory at once and leaves the write
+// to the next flush() or the next write of any other change.
 
 #include <nlohmann/json.hpp>
 
@@ -41,10 +47,18 @@ public:
     // Several values in one write.
     void set(std::vector<std::pair<std::string, nlohmann::json>> values);
     void remove(const std::string& key);
+    // Sets the value in memory now, for every reader at once; the file gets
+    // it with the next write, which flush() makes when nothing else did.
+    void setSoon(const std::string& key, nlohmann::json value);
+    // Writes the file now if a value set soon has not reached it yet.
+    void flush();
+    bool unwritten() const { return unwritten_; }
 
     const std::optional<std::filesystem::path>& file() const { return file_; }
     // Times the file could not be written.
     std::int64_t failedWrites() const { return failedWrites_; }
+    // Times the whole file was written.
+    std::int64_t writes() const { return writes_; }
 
 private:
     void write();
@@ -53,4 +67,7 @@ private:
     std::optional<std::filesystem::path> file_;
     LogSink log_;
     std::int64_t failedWrites_ = 0;
+    std::int64_t writes_ = 0;
+    // A value set soon is in memory but not yet in the file.
+    bool unwritten_ = false;
 };

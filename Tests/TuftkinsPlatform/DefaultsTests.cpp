@@ -104,6 +104,45 @@ TEST(Defaults, AWriteThatFailsIsReportedAndKeepsTheValuesInMemory)
     EXPECT_EQ(d.integer("a"), 1);
     EXPECT_EQ(d.failedWrites(), 1);
     EXPECT_EQ(lines.size(), 1u);
+    // A stamp whose write failed waits for the next flush.
+    d.setSoon("b", 2);
+    d.flush();
+    EXPECT_EQ(d.failedWrites(), 2);
+    EXPECT_TRUE(d.unwritten());
+    EXPECT_EQ(d.writes(), 0);
+}
+
+TEST(Defaults, AValueSetSoonIsReadAtOnceAndWrittenWithTheNextWrite)
+{
+    TempFolder dir;
+    const fs::path file = dir.path() / "defaults.json";
+    Defaults d(file, nullptr, 0);
+    d.set("roster", json{"kindlet"});
+    ASSERT_EQ(d.writes(), 1);
+    for (int i = 1; i <= 100; ++i) {
+        d.setSoon("claude.lastSeen", 1.7e9 + i);
+        EXPECT_EQ(d.number("claude.lastSeen"), 1.7e9 + i);
+    }
+    EXPECT_EQ(d.writes(), 1);
+    EXPECT_TRUE(d.unwritten());
+    EXPECT_FALSE(json::parse(readFile(file)).contains("claude.lastSeen"));
+
+    d.flush();
+    EXPECT_EQ(d.writes(), 2);
+    EXPECT_EQ(json::parse(readFile(file)).at("claude.lastSeen"), 1.7e9 + 100);
+    d.flush();
+    EXPECT_EQ(d.writes(), 2);  // nothing left to write
+
+    // Another record's write takes the stamp along; the flush then has nothing to do.
+    d.setSoon("claude.lastSeen", 5.0);
+    d.set("roster", json{"flurrie"});
+    d.flush();
+    EXPECT_EQ(d.writes(), 3);
+    EXPECT_EQ(Defaults(file, nullptr, 0).number("claude.lastSeen"), 5.0);
+
+    // The same value again is no change at all.
+    d.setSoon("claude.lastSeen", 5.0);
+    EXPECT_FALSE(d.unwritten());
 }
 
 TEST(Defaults, SettingTheSameValueWritesNothing)

@@ -93,6 +93,10 @@ ControlReply adventure(ControlHost& host, std::string_view path, const ControlQu
         }
         return animatedSuccess(host);
     }
+    // Over the null link service nothing could be linked or unlinked: say so,
+    // as every command whose feature is not built does, and touch nothing.
+    if ((path == "link" || path == "unlink") && !host.canLinkScreens())
+        return notBuilt();
     if (path == "link")
         return link(host, query);
     if (path == "unlink") {

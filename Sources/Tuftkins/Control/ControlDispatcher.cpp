@@ -116,7 +116,7 @@ ControlReply ControlDispatcher::handleControl(const std::string& method, const s
     const auto route = std::find_if(routes.begin(), routes.end(), [&](const Route& r) { return r.path == path; });
     if (route != routes.end()) {
         switch (route->command) {
-        case Command::unbuilt: return error(501, "not available yet");
+        case Command::unbuilt: return ControlCommands::notBuilt();
         case Command::react: return react(query);
         case Command::hobby: return hobby(query);
         case Command::claude: return claude(query);
@@ -166,7 +166,8 @@ ControlReply ControlDispatcher::hobby(const ControlQuery& query)
 
 ControlReply ControlDispatcher::claude(const ControlQuery& query)
 {
-    host_.storeNumber("claude.lastSeen", host_.wallClock());
+    // Every hook event stamps the time; the file need not be rewritten for each.
+    host_.storeNumberSoon("claude.lastSeen", host_.wallClock());
     host_.world().claudeAround = true;
     ControlReply answer = host_.claudeBuddy(query);
     host_.schedule(60);

@@ -55,8 +55,10 @@ public:
 
     // Seconds since 1970 now.
     virtual double wallClock() = 0;
-    // Stores a number in the user's settings under the key.
-    virtual void storeNumber(const std::string& key, double value) = 0;
+    // Stores a number in the user's settings under the key: every reader in
+    // the process sees it at once, the settings file within a second (and at
+    // quit). For a stamp that may change many times a second.
+    virtual void storeNumberSoon(const std::string& key, double value) = 0;
     // Writes the moss and home record now.
     virtual void saveMoss() = 0;
     // Writes the World's grove to the user's settings now.
@@ -106,8 +108,10 @@ public:
     virtual std::optional<Rect> startDemo(double seconds, std::optional<std::int64_t> pid) = 0;
     // The screen link: its state, a new link (new room and secret) for a
     // side, the habitat text it shows, forgetting it, and opening or closing
-    // the doorway and rebuilding the menu after a change. A host without
-    // one is never linked.
+    // the doorway and rebuilding the menu after a change. A host that cannot
+    // link screens is never linked, and the link commands answer that they
+    // are not available.
+    virtual bool canLinkScreens() { return false; }
     virtual ScreenLinkInfo screenLink() { return {}; }
     virtual void createScreenLink(const std::string& /*side*/) {}
     virtual void setLinkHabitat(const std::string& /*text*/) {}

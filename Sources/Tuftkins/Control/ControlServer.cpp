@@ -2,11 +2,13 @@
 
 #include "Control/PeerCheck.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <memory>
 #include <sys/socket.h>
@@ -17,15 +19,45 @@ namespace {
 
 void systemLog(const std::string& line) { syslog(LOG_ERR, "%s", line.c_str()); }
 
-// What one connection has received and how far it got.
-struct Exchange {
+// Connections the kernel may hold, handshake done, until we accept them. When
+// it is full, it drops the next handshakes and their clients try again only a
+// second or more later: a crowd of connecting clients would stall a good one
+// that long. With room for more than a crowd of slow clients can keep
+// connecting at once, a good client only waits its turn in the queue.
+constexpr int listenBacklog = 1024;
+
+// Connections are taken from the listener in batches of this many. A turn of
+// the event loop takes batches only while it has spent less than
+// acceptBudgetNs on them (reading and answering the requests that came with
+// them included), so the frame timer gets its turn between. A fixed batch per
+// turn would not do: a crowd of slow clients that reconnect as fast as they
+// are closed keeps a long queue in front of a good client, which would wait
+// many frames for its turn.
+constexpr std::size_t acceptBatch = 8;
+constexpr qint64 acceptBudgetNs = 2'000'000;
+// Taken per turn at most, however fast they come.
+constexpr std::size_t acceptMost = 256;
+
+}  // namespace
+
+// One accepted connection and how far its request got.
+struct ControlServer::Connection {
+    QTcpSocket* socket = nullptr;
+    // Restarted by every byte; ends a request that has no Content-Length.
+    QTimer* quiet = nullptr;
+    // Started at acceptance and never restarted.
+    QTimer* deadline = nullptr;
+    // Started once answered: how long the client may keep the connection.
+    QTimer* linger = nullptr;
     std::string received;
     bool answered = false;
     // The go-ahead for the body has been sent.
     bool continued = false;
+    // The whole reply is with the kernel and our side is shut: what is left
+    // is only waiting for the client to close.
+    bool replied = false;
+    bool closed = false;
 };
-
-}  // namespace
 
 ControlServer::ControlServer(ControlWire::Handler handle, QObject* parent)
     : ControlServer(std::move(handle), Options{}, parent)
@@ -39,18 +71,22 @@ ControlServer::ControlServer(ControlWire::Handler handle, Options options, QObje
         options_.log = systemLog;
     if (!options_.user)
         options_.user = static_cast<std::uint32_t>(geteuid());
+    options_.maxConnections = std::max<std::size_t>(options_.maxConnections, 1);
 }
 
 ControlServer::~ControlServer()
 {
-    // Close the open connections while the handlers they call still have
-    // everything they use.
+    // The listener owns the sockets and closes them as it goes; nothing they
+    // signal on the way may reach the half-destroyed server.
+    for (const auto& connection : open_)
+        connection->closed = true;
     delete listener_;
 }
 
 void ControlServer::start(std::uint16_t port)
 {
     auto* listener = new QTcpServer(this);
+    listener->setListenBacklogSize(listenBacklog);
     if (!listener->listen(QHostAddress(QHostAddress::LocalHost), port)) {
         options_.log("Tuftkins control channel unavailable: " + listener->errorString().toStdString());
         delete listener;
@@ -59,16 +95,8 @@ void ControlServer::start(std::uint16_t port)
     // A burst of connections is taken in small batches, so the frame timer
     // gets its turn between them: the listener stops accepting once a batch
     // waits, and the batch is served on a later turn of the event loop.
-    listener->setMaxPendingConnections(8);
-    connect(listener, &QTcpServer::newConnection, this, [this] {
-        if (acceptQueued_)
-            return;
-        acceptQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-            acceptQueued_ = false;
-            accept();
-        }, Qt::QueuedConnection);
-    });
+    listener->setMaxPendingConnections(static_cast<int>(acceptBatch));
+    connect(listener, &QTcpServer::newConnection, this, [this] { queueAccept(); });
     connect(listener, &QTcpServer::acceptError, this, [this, listener](QAbstractSocket::SocketError) {
         options_.log("Tuftkins control channel failed: " + listener->errorString().toStdString());
     });
@@ -79,11 +107,38 @@ bool ControlServer::isListening() const { return listener_ && listener_->isListe
 
 std::uint16_t ControlServer::port() const { return listener_ ? listener_->serverPort() : 0; }
 
+void ControlServer::queueAccept()
+{
+    if (acceptQueued_)
+        return;
+    acceptQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        acceptQueued_ = false;
+        accept();
+    }, Qt::QueuedConnection);
+}
+
 void ControlServer::accept()
 {
+    QElapsedTimer spent;
+    spent.start();
+    std::size_t taken = 0;
     // When the tables must be read, one read serves every connection waiting now.
     std::optional<PeerCheck::Owners> owners;
-    while (QTcpSocket* socket = listener_->nextPendingConnection()) {
+    for (;;) {
+        // A batch the listener has made is taken whole: its sockets already
+        // hold descriptors, and may already have read their requests.
+        QTcpSocket* socket = listener_->nextPendingConnection();
+        if (!socket) {
+            // Another batch from the kernel's queue while the budget lasts;
+            // the rest waits for the next turn.
+            if (taken >= acceptMost || spent.nsecsElapsed() >= acceptBudgetNs ||
+                !listener_->waitForNewConnection(0))
+                return;
+            owners.reset();
+            continue;
+        }
+        ++taken;
         if (options_.socketDiag) {
             if (!diag_)
                 diag_ = std::make_unique<PeerCheck::SocketDiag>();
@@ -91,103 +146,220 @@ void ControlServer::accept()
             const auto diag = diag_->owner(htonl(socket->peerAddress().toIPv4Address()), socket->peerPort(),
                                            htonl(socket->localAddress().toIPv4Address()), socket->localPort());
             if (diag.kind != PeerCheck::DiagAnswer::Kind::unavailable) {
-                serve(socket, diag.kind == PeerCheck::DiagAnswer::Kind::owner && diag.uid == *options_.user);
+                if (diag.kind == PeerCheck::DiagAnswer::Kind::owner && diag.uid == *options_.user)
+                    admit(socket);
+                else
+                    refuse(socket);
                 continue;
             }
         }
         if (!owners)
             owners = PeerCheck::readOwners(options_.procRoot);
         const auto owner = owners->find({socket->peerPort(), socket->localPort()});
-        serve(socket, owner != owners->end() && owner->second == *options_.user);
+        if (owner != owners->end() && owner->second == *options_.user)
+            admit(socket);
+        else
+            refuse(socket);
     }
 }
 
-void ControlServer::serve(QTcpSocket* socket, bool sameUser)
+void ControlServer::refuse(QTcpSocket* socket)
 {
-    ++open_;
-    auto exchange = std::make_shared<Exchange>();
-    auto* quiet = new QTimer(socket);
-    quiet->setSingleShot(true);
-    auto* idle = new QTimer(socket);
-    idle->setSingleShot(true);
-
-    // Answers the request, or the bad-request answer for one past the limit.
-    const auto finish = [this, socket, exchange, idle, sameUser](std::string_view request, bool tooLarge) {
-        exchange->answered = true;
-        idle->start(options_.idleMs);
-        if (!sameUser) {
-            answer(socket, ControlWire::reply(403, ControlWire::jsonType, ControlWire::wrongUserBody));
-            return;
-        }
-        if (tooLarge) {
-            answer(socket, ControlWire::reply(400, ControlWire::jsonType, ControlWire::badRequestBody));
-            return;
-        }
-        // Text that is not UTF-8 gets no answer at all.
-        if (!ControlWire::isValidUtf8(request)) {
-            socket->abort();
-            return;
-        }
-        const ControlWire::PageLookup lookup = [this](const std::string& path) -> std::optional<std::string> {
-            const auto page = pages.find(path);
-            if (page == pages.end() || !page->second)
-                return std::nullopt;
-            return page->second();
-        };
-        const auto routed = ControlWire::route(request, lookup, handle_);
-        answer(socket, ControlWire::reply(routed.status, routed.contentType, routed.body));
-    };
-
-    connect(socket, &QTcpSocket::readyRead, socket, [socket, exchange, quiet, idle, finish] {
-        const QByteArray bytes = socket->readAll();
-        if (exchange->answered)
-            return;  // whatever follows the request is drained and dropped
-        idle->stop();
-        exchange->received.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        const auto framed = ControlWire::frame(exchange->received);
-        switch (framed.state) {
-        case ControlWire::Frame::State::complete:
-            quiet->stop();
-            finish(std::string_view(exchange->received).substr(0, framed.length), false);
-            break;
-        case ControlWire::Frame::State::tooLarge:
-            quiet->stop();
-            finish({}, true);
-            break;
-        case ControlWire::Frame::State::partial:
-            if (!exchange->continued && ControlWire::expectsContinue(exchange->received)) {
-                exchange->continued = true;
-                socket->write(ControlWire::continueLine.data(),
-                              static_cast<qint64>(ControlWire::continueLine.size()));
-            }
-            quiet->start();
-            break;
-        }
-    });
-    connect(quiet, &QTimer::timeout, socket, [exchange, finish] {
-        if (!exchange->answered)
-            finish(exchange->received, false);
-    });
-    connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-        --open_;
-        socket->deleteLater();
-    });
-    quiet->setInterval(options_.quietMs);
-    idle->start(options_.idleMs);
+    // Another user's connection gets its answer before anything it sends is
+    // read and is closed at once: it never holds a descriptor past this turn
+    // and never counts against the open connections.
+    const std::string bytes = ControlWire::reply(403, ControlWire::jsonType, ControlWire::wrongUserBody);
+    const int fd = static_cast<int>(socket->socketDescriptor());
+    (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(fd, SHUT_WR);
+    socket->abort();
+    socket->deleteLater();
 }
 
-void ControlServer::answer(QTcpSocket* socket, std::string_view bytes)
+void ControlServer::admit(QTcpSocket* socket)
 {
+    makeRoom();
+    auto connection = std::make_shared<Connection>();
+    connection->socket = socket;
+    connection->quiet = new QTimer(socket);
+    connection->quiet->setSingleShot(true);
+    connection->quiet->setInterval(options_.quietMs);
+    connection->deadline = new QTimer(socket);
+    connection->deadline->setSingleShot(true);
+    connection->deadline->setTimerType(Qt::PreciseTimer);
+    connection->linger = new QTimer(socket);
+    connection->linger->setSingleShot(true);
+
+    connect(socket, &QTcpSocket::readyRead, this, [this, connection] { received(connection); });
+    connect(connection->quiet, &QTimer::timeout, this, [this, connection] { quietEnded(connection); });
+    connect(connection->deadline, &QTimer::timeout, this, [this, connection] { deadlinePassed(connection); });
+    connect(connection->linger, &QTimer::timeout, this, [this, connection] { drop(connection); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, connection] { drop(connection); });
+
+    open_.push_back(connection);
+    connection->deadline->start(options_.deadlineMs);
+
+    // A request has usually come along with its connection: read it now, so
+    // that the connections accepted after it cannot push it out unread. The
+    // socket may have read it already while it waited to be taken.
+    char next = 0;
+    if (socket->bytesAvailable() > 0)
+        received(connection);
+    else if (::recv(static_cast<int>(socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+        socket->waitForReadyRead(0);
+}
+
+void ControlServer::makeRoom()
+{
+    // A new connection always gets in: refusing newcomers would let a few
+    // dozen slow clients lock everyone else out. The one that goes is, first,
+    // an answered connection that only waits for its client to close (its
+    // reply is out, so closing it costs nothing); else the oldest unfinished
+    // one. A well-formed request comes whole within a moment of connecting,
+    // and is read as its connection is accepted (or on the next turn of the
+    // event loop), so it is answered before newer connections can push it
+    // out; the connection still unfinished after the longest time is the one
+    // most likely trickling its bytes, and the nearest to its deadline anyway.
+    while (open_.size() >= options_.maxConnections) {
+        std::shared_ptr<Connection> replied, unfinished;
+        for (const auto& c : open_) {
+            if (c->replied) {
+                replied = c;
+                break;
+            }
+            if (!unfinished && !c->answered)
+                unfinished = c;
+        }
+        if (replied)
+            drop(replied);
+        else if (unfinished)
+            drop(unfinished, Close::reset);
+        else
+            drop(open_.front());
+    }
+}
+
+void ControlServer::received(const std::shared_ptr<Connection>& connection)
+{
+    if (connection->closed)
+        return;
+    const QByteArray bytes = connection->socket->readAll();
+    if (connection->answered)
+        return;  // whatever follows the request is drained and dropped
+    connection->received.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const auto framed = ControlWire::frame(connection->received);
+    switch (framed.state) {
+    case ControlWire::Frame::State::complete:
+        finish(connection, std::string_view(connection->received).substr(0, framed.length));
+        break;
+    case ControlWire::Frame::State::tooLarge:
+        answer(connection, ControlWire::reply(400, ControlWire::jsonType, ControlWire::badRequestBody));
+        break;
+    case ControlWire::Frame::State::awaitingBody:
+        if (!connection->continued && ControlWire::expectsContinue(connection->received)) {
+            connection->continued = true;
+            connection->socket->write(ControlWire::continueLine.data(),
+                                      static_cast<qint64>(ControlWire::continueLine.size()));
+        }
+        [[fallthrough]];
+    case ControlWire::Frame::State::partial:
+        // Only the quiet is restarted: the deadline stands whatever comes.
+        connection->quiet->start();
+        break;
+    }
+}
+
+void ControlServer::quietEnded(const std::shared_ptr<Connection>& connection)
+{
+    if (connection->closed || connection->answered)
+        return;
+    // A sender that named its body's length and stopped short has sent a
+    // broken request: what came of it must not act.
+    if (ControlWire::frame(connection->received).state == ControlWire::Frame::State::awaitingBody) {
+        answer(connection, ControlWire::reply(400, ControlWire::jsonType, ControlWire::badRequestBody));
+        return;
+    }
+    finish(connection, connection->received);
+}
+
+void ControlServer::deadlinePassed(const std::shared_ptr<Connection>& connection)
+{
+    if (connection->closed || connection->answered)
+        return;
+    if (connection->received.empty()) {
+        drop(connection, Close::reset);  // nothing was asked, so nothing is answered
+        return;
+    }
+    answer(connection, ControlWire::reply(400, ControlWire::jsonType, ControlWire::badRequestBody));
+}
+
+void ControlServer::finish(const std::shared_ptr<Connection>& connection, std::string_view request)
+{
+    // Text that is not UTF-8 gets no answer at all.
+    if (!ControlWire::isValidUtf8(request)) {
+        drop(connection);
+        return;
+    }
+    // Answered before the handler runs: a handler that turns the event loop
+    // must not see this connection's later bytes change the request it reads.
+    connection->answered = true;
+    connection->quiet->stop();
+    connection->deadline->stop();
+    const ControlWire::PageLookup lookup = [this](const std::string& path) -> std::optional<std::string> {
+        const auto page = pages.find(path);
+        if (page == pages.end() || !page->second)
+            return std::nullopt;
+        return page->second();
+    };
+    const auto routed = ControlWire::route(request, lookup, handle_);
+    if (connection->closed)
+        return;
+    answer(connection, ControlWire::reply(routed.status, routed.contentType, routed.body));
+}
+
+void ControlServer::answer(const std::shared_ptr<Connection>& connection, std::string_view bytes)
+{
+    connection->answered = true;
+    connection->quiet->stop();
+    connection->deadline->stop();
+    connection->linger->start(options_.lingerMs);
+    QTcpSocket* socket = connection->socket;
     socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
     // Close our side once the reply is out, but keep reading until the client
-    // closes: closing with unread request bytes would reset the connection
-    // and lose the reply.
-    const auto halfClose = [socket] {
-        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
-            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+    // closes (or lingers too long): closing with unread request bytes would
+    // reset the connection and lose the reply.
+    const auto halfClose = [connection] {
+        QTcpSocket* s = connection->socket;
+        if (connection->closed || connection->replied || s->bytesToWrite() != 0 ||
+            s->state() != QAbstractSocket::ConnectedState)
+            return;
+        ::shutdown(static_cast<int>(s->socketDescriptor()), SHUT_WR);
+        connection->replied = true;
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, halfClose);
     socket->flush();
     halfClose();
+}
+
+void ControlServer::drop(const std::shared_ptr<Connection>& connection, Close how)
+{
+    if (connection->closed)
+        return;
+    // The caller's reference may be the list's own element, gone once removed.
+    const std::shared_ptr<Connection> kept = connection;
+    kept->closed = true;
+    open_.remove(kept);
+    kept->quiet->stop();
+    kept->deadline->stop();
+    kept->linger->stop();
+    QTcpSocket* socket = kept->socket;
+    if (how == Close::reset) {
+        // Closed with a reset, the socket is gone at once: no closing
+        // handshake and no time-wait entry left behind for each of a crowd.
+        const linger now{1, 0};
+        ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    }
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->abort();
+    socket->deleteLater();
 }

@@ -2,6 +2,11 @@
 // The loopback control server: listens on 127.0.0.1, reads one request per
 // connection, checks and routes it (ControlWire), answers and closes. It runs
 // in the main event loop, so the handler runs between frames.
+//
+// Every connection costs a descriptor, so none may be held for long: another
+// user's connection is refused at once, a request must arrive whole within
+// its deadline, an answered connection is dropped soon after, and no more
+// than maxConnections are open at a time.
 
 #include "Control/ControlWire.h"
 
@@ -9,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,11 +31,18 @@ public:
     static constexpr std::uint16_t defaultPort = 47920;
 
     struct Options {
-        // A request is routed once its sender has been quiet this long.
+        // A request without a Content-Length is routed once its sender has
+        // been quiet this long; one whose declared body stops short is
+        // refused (400) after the same quiet.
         int quietMs = 1000;
-        // A connection that sends nothing for this long is closed; an answered
-        // one that the client does not close is dropped after it too.
-        int idleMs = 5000;
+        // A request must have fully arrived this long after its connection
+        // was accepted, however its bytes trickle in; past it the request is
+        // refused (400), or closed without answer when nothing came at all.
+        int deadlineMs = 5000;
+        // An answered connection that the client keeps open is dropped after this.
+        int lingerMs = 2000;
+        // Open connections at most; a new one makes room by closing an old one.
+        std::size_t maxConnections = 64;
         // Ask the kernel's socket diagnostics who owns the client socket;
         // off, or when they cannot be asked, read the socket tables instead.
         bool socketDiag = true;
@@ -55,18 +68,31 @@ public:
     void start(std::uint16_t port = defaultPort);
     bool isListening() const;
     std::uint16_t port() const;
-    // Connections accepted and not yet closed.
-    std::size_t openConnections() const { return open_; }
+    // Connections accepted and not yet closed (refused ones never count).
+    std::size_t openConnections() const { return open_.size(); }
 
 private:
+    struct Connection;
+
+    void queueAccept();
     void accept();
-    void serve(QTcpSocket* socket, bool sameUser);
-    void answer(QTcpSocket* socket, std::string_view bytes);
+    void refuse(QTcpSocket* socket);
+    void admit(QTcpSocket* socket);
+    void makeRoom();
+    void received(const std::shared_ptr<Connection>& connection);
+    void quietEnded(const std::shared_ptr<Connection>& connection);
+    void deadlinePassed(const std::shared_ptr<Connection>& connection);
+    void finish(const std::shared_ptr<Connection>& connection, std::string_view request);
+    void answer(const std::shared_ptr<Connection>& connection, std::string_view bytes);
+    // A connection that gets no answer may be reset rather than closed.
+    enum class Close { orderly, reset };
+    void drop(const std::shared_ptr<Connection>& connection, Close how = Close::orderly);
 
     ControlWire::Handler handle_;
     Options options_;
     QTcpServer* listener_ = nullptr;
     std::unique_ptr<PeerCheck::SocketDiag> diag_;
-    std::size_t open_ = 0;
+    // Open connections, oldest first.
+    std::list<std::shared_ptr<Connection>> open_;
     bool acceptQueued_ = false;
 };

@@ -87,7 +87,7 @@ Frame frame(std::string_view received)
         return {Frame::State::tooLarge, 0};
     if (received.size() >= total)
         return {Frame::State::complete, total};
-    return {Frame::State::partial, 0};
+    return {Frame::State::awaitingBody, 0};
 }
 
 bool expectsContinue(std::string_view received)

@@ -39,7 +39,10 @@ constexpr std::string_view wrongUserBody = R"({"ok":false,"error":"wrong user"})
 
 // Where the bytes received so far stand.
 struct Frame {
-    enum class State { partial, complete, tooLarge };
+    // partial: the head (up to its blank line) is still coming; awaitingBody:
+    // the head has come and named a Content-Length whose bytes have not all
+    // arrived, so a sender that stops now has sent a short request.
+    enum class State { partial, awaitingBody, complete, tooLarge };
     State state = State::partial;
     // For a complete request: how many of the bytes belong to it.
     std::size_t length = 0;
@@ -48,9 +51,8 @@ struct Frame {
 
 // A request is complete once its blank line and as many body bytes as its
 // Content-Length names have arrived; without a Content-Length, at its blank
-// line with whatever came along with it. A request
-// that cannot fit in maxRequestBytes is too large. Anything else waits for
-// more bytes, or for the sender to fall quiet.
+// line with whatever came along with it. A request that cannot fit in
+// maxRequestBytes is too large. Anything else waits for more bytes.
 Frame frame(std::string_view received);
 
 // Whether the request's head has fully arrived and asks for a go-ahead

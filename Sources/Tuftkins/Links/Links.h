@@ -23,6 +23,9 @@ public:
     virtual void crossOut(const std::shared_ptr<Creature>&) {}
     virtual void ferryCrossedOut(const std::vector<std::string>& /*riders*/, double /*yFrac*/) {}
 
+    // Whether screens can be linked at all: false until the screen link is
+    // built, so the link commands say so instead of pretending to link.
+    virtual bool canLinkScreens() const { return false; }
     // The screen link: set up when a room and a side are stored.
     virtual bool screenLinked() const { return false; }
     virtual std::optional<std::string> screenSide() const { return std::nullopt; }

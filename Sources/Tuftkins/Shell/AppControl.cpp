@@ -3,7 +3,7 @@
 #include "Clocks.h"
 #include "Companion/ClaudeBuddy.h"
 #include "Companion/SpeechText.h"
-#include "Control/ControlJson.h"
+#include "Control/CommandFamilies.h"
 #include "Control/ControlServer.h"
 #include "Defaults.h"
 #include "Sensing/ProcessTree.h"
@@ -14,14 +14,6 @@
 
 #include <algorithm>
 #include <set>
-
-namespace {
-
-// The agent's tool server comes with its own feature; until then its path
-// says so instead of pretending to have acted.
-ControlReply notAvailableYet() { return {501, ControlJson::okError("not available yet")}; }
-
-}  // namespace
 
 AppControl::AppControl(AppDelegate& app) : app_(app), dispatcher_(*this) {}
 
@@ -61,7 +53,8 @@ void AppControl::schedule(double rate) { app_.schedule(rate); }
 
 double AppControl::wallClock() { return app_.clocks().wall(); }
 
-void AppControl::storeNumber(const std::string& key, double value) { app_.defaults().set(key, value); }
+// The housekeeping flushes the settings once a second, and the quit at the end.
+void AppControl::storeNumberSoon(const std::string& key, double value) { app_.defaults().setSoon(key, value); }
 
 void AppControl::saveMoss() { app_.saveMoss(); }
 
@@ -153,7 +146,9 @@ void AppControl::showEcoEvents()
 }
 
 
-ControlReply AppControl::handleMCP(const ControlQuery&) { return notAvailableYet(); }
+// The agent's tool server comes with its own feature; until then its path
+// says so instead of pretending to have acted.
+ControlReply AppControl::handleMCP(const ControlQuery&) { return ControlCommands::notBuilt(); }
 
 std::optional<std::string> AppControl::cleanSpeech(const std::string& text) { return SpeechText::clean(text); }
 
@@ -241,6 +236,8 @@ std::optional<Rect> AppControl::startDemo(double seconds, std::optional<std::int
 {
     return app_.services.showcase->start(seconds, pid);
 }
+
+bool AppControl::canLinkScreens() { return app_.services.links->canLinkScreens(); }
 
 ScreenLinkInfo AppControl::screenLink()
 {

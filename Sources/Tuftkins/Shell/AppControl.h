@@ -42,7 +42,7 @@ public:
     HostStatus status() override;
     void schedule(double rate) override;
     double wallClock() override;
-    void storeNumber(const std::string& key, double value) override;
+    void storeNumberSoon(const std::string& key, double value) override;
     void saveMoss() override;
     void saveGrove() override;
     std::vector<std::string> familyMembers(const std::string& family) override;
@@ -63,6 +63,7 @@ public:
     void overrideNight(std::optional<bool> night) override;
     void previewCompact(bool on) override;
     std::optional<Rect> startDemo(double seconds, std::optional<std::int64_t> pid) override;
+    bool canLinkScreens() override;
     ScreenLinkInfo screenLink() override;
     void createScreenLink(const std::string& side) override;
     void setLinkHabitat(const std::string& text) override;

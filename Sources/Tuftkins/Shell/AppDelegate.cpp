@@ -170,6 +170,7 @@ void AppDelegate::applicationWillTerminate()
     saveBonsai();
     saveRoster();
     services.bonds->save();
+    host_.defaults.flush();
 }
 
 // ---- Frame pipeline ----
@@ -515,6 +516,10 @@ void AppDelegate::housekeeping(double elapsed)
     world.isNight = SkyClock::night(nightOverride, wall, offset);
     const double local = std::fmod(std::fmod(wall + offset, 86400) + 86400, 86400);
     world.checkLanternFestival(static_cast<std::int64_t>(local / 3600));
+    // Stamps set many times a second (the coding agent's "claude.lastSeen")
+    // reach the file here, at most once a second, unless a record's own
+    // write took them along already.
+    host_.defaults.flush();
 }
 
 void AppDelegate::recordBlooms()

@@ -131,11 +131,16 @@ TEST_F(AdventureDispatch, FerryIsCalledOrSentOverAndSaysWhyNot)
     EXPECT_EQ(post("ferry"), adventureRefusal("the ferry is already out, or there's no high window to dock at"));
 }
 
-TEST_F(AdventureDispatch, LinkWithoutALinkServiceAnswersAnEmptyInvitation)
+TEST_F(AdventureDispatch, LinkAndUnlinkWithoutALinkServiceAreNotAvailable)
 {
     host.linkServiceMissing = true;
-    EXPECT_EQ(post("link", {{"side", "left"}}), (ControlReply{200, R"({"ok":true,"url":"","side":"left"})"}));
-    EXPECT_EQ(host.trail, (std::vector<std::string>{"link left", "door and menu"}));
+    const ControlReply notAvailable{501, R"({"ok":false,"error":"not available yet"})"};
+    EXPECT_EQ(post("link", {{"side", "left"}, {"habitat", "desk"}}), notAvailable);
+    EXPECT_EQ(post("unlink"), notAvailable);
+    // Nothing was tried: no link, no habitat, no door or menu change.
+    EXPECT_TRUE(host.trail.empty());
+    EXPECT_EQ(host.habitat, "");
+    EXPECT_TRUE(host.rates.empty());
 }
 
 TEST_F(AdventureDispatch, LinkKeepsTheSameSideAndMakesANewLinkForTheOther)

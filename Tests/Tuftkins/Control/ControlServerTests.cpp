@@ -16,8 +16,10 @@
 #include <arpa/inet.h>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -146,6 +148,52 @@ std::string roundTrip(std::uint16_t port, std::string_view request)
     return c.receiveAll();
 }
 
+constexpr std::string_view statusRequest = "GET /status HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\n\r\n";
+
+// Whether the server has answered or closed: something to read, or the end.
+bool serverSpoke(const Client& c)
+{
+    char byte;
+    const auto n = ::recv(c.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// A client that sends `atOnce`, then `trickled` one byte per `gap`, until the
+// server answers or closes; returns the answer and how long it took from the
+// connection on.
+std::pair<std::string, std::chrono::milliseconds> trickle(std::uint16_t port, std::string_view atOnce,
+                                                          std::string_view trickled, std::chrono::milliseconds gap)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Client c(port);
+    c.send(atOnce);
+    for (const char byte : trickled) {
+        std::this_thread::sleep_for(gap);
+        if (serverSpoke(c))
+            break;
+        c.send(std::string_view(&byte, 1));
+    }
+    std::string answer = c.receiveAll();
+    return {std::move(answer), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start)};
+}
+
+// Runs the event loop until `done` holds or `limitMs` pass; whether it holds.
+bool serveUntil(const std::function<bool()>& done, int limitMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(limitMs, &loop, [&loop] { loop.quit(); });
+    if (!done())
+        loop.exec();
+    return done();
+}
+
 std::string jsonReply(int status, std::string_view body)
 {
     return ControlWire::reply(status, ControlWire::jsonType, body);
@@ -262,7 +310,7 @@ TEST_F(Served, RefusesRequestsPastTheLimit)
 TEST_F(Served, ClosesSilentAndUnreadableConnectionsWithoutAnswer)
 {
     ControlServer::Options options;
-    options.idleMs = 150;
+    options.deadlineMs = 150;
     options.quietMs = 100;
     start(options);
     const auto port = server->port();
@@ -298,6 +346,117 @@ TEST_F(Served, AnswersOnlyItsOwnUser)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(Served, RefusesAnotherUsersConnectionBeforeItsRequestArrives)
+{
+    ControlServer::Options options;
+    options.user = static_cast<std::uint32_t>(geteuid()) + 1;
+    // Neither the quiet nor the deadline could end the request in time.
+    options.quietMs = 30000;
+    options.deadlineMs = 30000;
+    start(options);
+    const auto port = server->port();
+    const auto [answer, took] =
+        whileServing([port] { return trickle(port, "GET /status HTTP/1.1\r\n", "Host: x", std::chrono::milliseconds(300)); });
+    EXPECT_EQ(answer, jsonReply(403, ControlWire::wrongUserBody));
+    EXPECT_LT(took.count(), 5000);
+    EXPECT_EQ(server->openConnections(), 0u);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Served, ATricklingRequestGetsBadRequestAtItsDeadline)
+{
+    ControlServer::Options options;
+    options.deadlineMs = 400;
+    start(options);
+    const auto port = server->port();
+    struct Case {
+        std::string atOnce;
+        std::string trickled;
+    };
+    const std::vector<Case> cases{
+        // The head never ends: every byte comes well inside the quiet time.
+        {"GET /status HTTP/1.1\r\n", "X-Filler: " + std::string(200, 'a')},
+        // The head has come; the declared body trickles.
+        {"POST /say HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 200\r\n\r\n",
+         std::string(200, 'b')},
+    };
+    for (const Case& c : cases) {
+        const auto [answer, took] =
+            whileServing([&] { return trickle(port, c.atOnce, c.trickled, std::chrono::milliseconds(20)); });
+        EXPECT_EQ(answer, jsonReply(400, ControlWire::badRequestBody)) << c.atOnce;
+        EXPECT_GE(took.count(), 390) << c.atOnce;
+        // At the deadline, not when the client runs out of bytes (4 s).
+        EXPECT_LT(took.count(), 2500) << c.atOnce;
+    }
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Served, AShortBodyIsABadRequestAndNeverReachesTheHandler)
+{
+    ControlServer::Options options;
+    options.quietMs = 100;
+    start(options);
+    const auto port = server->port();
+    const std::string answer = whileServing([port] {
+        return roundTrip(port, "POST /moss?minutes=77 HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\n"
+                               "Content-Length: 50\r\n\r\nhello");
+    });
+    EXPECT_EQ(answer, jsonReply(400, ControlWire::badRequestBody));
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Served, KeepsAtMostItsCapOpenAndStillAnswersAFreshRequest)
+{
+    start();
+    const std::size_t cap = ControlServer::Options{}.maxConnections;
+    std::size_t most = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { most = std::max(most, server->openConnections()); });
+    watch.start(1);
+    const auto port = server->port();
+    const auto [answer, closedByServer] = whileServing([port, cap] {
+        const std::size_t slowCount = cap + 36;
+        std::vector<std::unique_ptr<Client>> slow;
+        for (std::size_t i = 0; i < slowCount; ++i) {
+            slow.push_back(std::make_unique<Client>(port));
+            slow.back()->send("G");
+        }
+        // They trickle on, well inside the quiet time, while a fresh request comes.
+        const std::string rest = "ET /status HTTP/1.1\r\nHost: localhost\r\n";
+        for (std::size_t k = 0; k < 10; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const auto& c : slow)
+                c->send(rest.substr(k, 1));
+        }
+        std::string fresh = roundTrip(port, statusRequest);
+        std::size_t closed = 0;
+        for (const auto& c : slow)
+            closed += serverSpoke(*c) ? 1 : 0;
+        return std::pair{fresh, closed};
+    });
+    watch.stop();
+    most = std::max(most, server->openConnections());
+    EXPECT_EQ(answer, jsonReply(200, R"({"ok":true,"n":"é"})"));
+    EXPECT_LE(most, cap);
+    // Room was made by closing slow ones, without an answer.
+    EXPECT_GE(closedByServer, 37u);
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(Served, DropsAnAnsweredConnectionThatTheClientKeepsOpen)
+{
+    ControlServer::Options options;
+    options.lingerMs = 200;
+    start(options);
+    Client kept(server->port());
+    const std::string answer = whileServing([&kept] {
+        kept.send(statusRequest);
+        return kept.receiveAll();  // our side ends at the server's half-close; the socket stays open
+    });
+    EXPECT_EQ(answer, jsonReply(200, R"({"ok":true,"n":"é"})"));
+    EXPECT_TRUE(serveUntil([this] { return server->openConnections() == 0; }, 5000));
+}
+
 TEST_F(Served, GoingAwayClosesItsConnections)
 {
     start();
@@ -321,9 +480,10 @@ TEST_F(Served, GoingAwayClosesItsConnections)
 TEST_F(Served, LogsATakenPortAndCarriesOn)
 {
     start();
+    ControlServer::Options options;
+    options.log = [this](const std::string& line) { logged.push_back(line); };
     ControlServer second([](const std::string&, const std::string&, const ControlQuery&) { return ControlReply{}; },
-                         ControlServer::Options{1000, 5000, true, "/proc", std::nullopt,
-                                                [this](const std::string& line) { logged.push_back(line); }});
+                         options);
     second.start(server->port());
     EXPECT_FALSE(second.isListening());
     ASSERT_EQ(logged.size(), 1u);

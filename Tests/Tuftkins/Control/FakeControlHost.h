@@ -39,7 +39,7 @@ struct FakeControlHost : ControlHost {
         trail.push_back("schedule");
     }
     double wallClock() override { return now; }
-    void storeNumber(const std::string& key, double value) override
+    void storeNumberSoon(const std::string& key, double value) override
     {
         stored[key] = value;
         trail.push_back("store " + key);
@@ -160,6 +160,7 @@ struct FakeControlHost : ControlHost {
     std::string habitat;
     int linksMade = 0;
     bool linkServiceMissing = false;
+    bool canLinkScreens() override { return !linkServiceMissing; }
     ScreenLinkInfo screenLink() override { return link; }
     void createScreenLink(const std::string& side) override
     {

@@ -1,0 +1,84 @@
+// The coding agent's hook events stamp "claude.lastSeen" many times a second:
+// the stamp is read at once within the process, while the settings file is
+// rewritten for it at most once a second and at the quit.
+
+#include "ShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using nlohmann::json;
+using namespace ShellTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct StampFolder {
+    fs::path path;
+    StampFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tuftkins-stamp-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~StampFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    StampFolder(const StampFolder&) = delete;
+    StampFolder& operator=(const StampFolder&) = delete;
+};
+
+json stored(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return json::parse(text.str());
+}
+
+TEST(ClaudeStamp, IsReadAtOnceAndWrittenAtMostOnceASecondAndAtTheQuit)
+{
+    StampFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path file = folder.path / "defaults.json";
+    Desk desk;
+    desk.defaults = Defaults(file, nullptr, 0);
+    auto app = desk.launch();
+    // The first tick saves what the launch left to it.
+    desk.clocks.advance(1);
+    app->tick();
+    const std::int64_t launched = desk.defaults.writes();
+
+    // A burst of hook events within half a second.
+    for (int i = 0; i < 50; ++i) {
+        desk.clocks.advance(0.01);
+        app->control.handleControl("POST", "claude", {{"event", "context"}, {"pct", "10"}});
+        EXPECT_EQ(desk.defaults.number("claude.lastSeen"), desk.clocks.wallNow);
+    }
+    EXPECT_EQ(desk.defaults.writes(), launched);
+    EXPECT_FALSE(stored(file).contains("claude.lastSeen"));
+
+    // The once-a-second housekeeping writes the latest stamp, once.
+    desk.clocks.advance(0.6);
+    app->tick();
+    EXPECT_EQ(desk.defaults.writes(), launched + 1);
+    EXPECT_EQ(stored(file).value("claude.lastSeen", 0.0), desk.clocks.wallNow - 0.6);
+    desk.clocks.advance(1);
+    app->tick();
+    EXPECT_EQ(desk.defaults.writes(), launched + 1);  // nothing new, nothing written
+
+    // A stamp between two housekeepings is not lost at the quit.
+    desk.clocks.advance(0.2);
+    app->control.handleControl("POST", "claude", {{"event", "context"}, {"pct", "20"}});
+    app->applicationWillTerminate();
+    EXPECT_EQ(stored(file).value("claude.lastSeen", 0.0), desk.clocks.wallNow);
+}
+
+}  // namespace
