@@ -12,7 +12,7 @@ TUFTKINS_PACKAGES=(
     libxcb-shape0-dev imagemagick
     xterm xdotool openbox x11-utils
     tzdata
-    xvfb time curl
+    xvfb time curl iproute2
     python3
     clang libclang-rt-14-dev
 )
