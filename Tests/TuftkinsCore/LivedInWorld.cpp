@@ -469,11 +469,34 @@ void LivedInWorld::tick()
     world.utcOffset = 0;
 
     world.step(dt);
-    drained_ = TestSession::drainAll(world);
+    drainQueues();
 
     typing();
     codingCompanion();
     rate_ = nextRate(windowChangeAge);
+}
+
+void LivedInWorld::drainQueues()
+{
+    // The application hands every queue to its consumers after each step;
+    // here they are emptied, one by one, without keeping what they held.
+    world.drainEvents();
+    world.drainGroveEvents();
+    world.drainSpectacleEvents();
+    world.drainClaudeEvents();
+    world.drainBonsaiEvents();
+    world.drainBuildEvents();
+    world.drainTerrainEvents();
+    world.drainExpeditionEvents();
+    world.drainTeamEvents();
+    world.drainMossEvents();
+    world.drainSproutEvents();
+    world.drainGardenEvents();
+    world.drainEcoEvents();
+    world.drainHomeEvents();
+    world.drainPlanEvents();
+    world.drainMerchantEvents();
+    world.drainAdventureEvents();
 }
 
 void LivedInWorld::advance(double seconds)

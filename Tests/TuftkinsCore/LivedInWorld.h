@@ -66,8 +66,6 @@ public:
     std::int64_t windowsOpened() const { return windowsOpened_; }
     std::int64_t windowsClosed() const { return windowsClosed_; }
     std::int64_t windowMoves() const { return windowMoves_; }
-    // What the last tick drained from the world.
-    const TestSession::Drained& drained() const { return drained_; }
     // The largest number of windows the desk ever shows.
     static constexpr std::size_t maxWindows = windowCount + 4;
 
@@ -135,13 +133,12 @@ private:
     std::int64_t windowsClosed_ = 0;
     std::int64_t windowMoves_ = 0;
 
-    TestSession::Drained drained_;
-
     std::vector<Rect> screens() const;
     std::vector<std::optional<MenuBar>> menuBars() const;
     WindowInfo newWindow();
     void deskChanges(double dt);
     void refreshEnvironment();
+    void drainQueues();
     void housekeeping(double elapsed);
     void movePointer(double dt);
     void typing();

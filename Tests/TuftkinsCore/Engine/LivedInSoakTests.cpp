@@ -12,7 +12,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -565,23 +564,26 @@ std::vector<std::string> nonFinite(const World& w)
     return f.bad;
 }
 
-// How long each creature has been in its current activity.
+// How long each creature has been in its current activity. The troupe
+// neither grows nor shrinks here, so a creature keeps its place in the list.
 class StuckWatch {
 public:
     void look(const World& w, double now)
     {
-        for (const auto& c : w.creatures) {
-            auto [it, fresh] = since_.try_emplace(c->id, Entry{c->activity, now});
-            if (!fresh && it->second.activity != c->activity)
-                it->second = Entry{c->activity, now};
-            const double held = now - it->second.since;
-            if (held > hour && !reported_.contains(c->id)) {
-                reported_.insert(c->id);
+        if (since_.size() != w.creatures.size())
+            since_.assign(w.creatures.size(), Entry{Activity::idle, now, false});
+        for (std::size_t i = 0; i < w.creatures.size(); ++i) {
+            const Creature& c = *w.creatures[i];
+            Entry& e = since_[i];
+            if (e.activity != c.activity)
+                e = Entry{c.activity, now, e.reported};
+            if (now - e.since > hour && !e.reported) {
+                e.reported = true;
                 std::ostringstream why;
-                why << "creature " << c->id << " (" << c->species.id << ") has been " << name(c->activity) << " for "
-                    << held << " s at " << c->pos.x << "," << c->pos.y << (c->job ? ", has a job" : "")
-                    << (c->homeUntil ? ", is at home" : "") << (c->mossTask ? ", runs an errand" : "")
-                    << (c->expedition ? ", is on an expedition" : "");
+                why << "creature " << c.id << " (" << c.species.id << ") has been " << name(c.activity) << " for "
+                    << now - e.since << " s at " << c.pos.x << "," << c.pos.y << (c.job ? ", has a job" : "")
+                    << (c.homeUntil ? ", is at home" : "") << (c.mossTask ? ", runs an errand" : "")
+                    << (c.expedition ? ", is on an expedition" : "");
                 stuck.push_back(why.str());
             }
         }
@@ -593,9 +595,9 @@ private:
     struct Entry {
         Activity activity;
         double since;
+        bool reported;
     };
-    std::map<std::int64_t, Entry> since_;
-    std::set<std::int64_t> reported_;
+    std::vector<Entry> since_;
 };
 
 // The soak's pace: 12 Hz, the slowest rate at which the application steps
@@ -664,6 +666,7 @@ TEST(LivedInWorld, TwoDaysGrowNothingAfterTheFirstAndStayFinite)
     }
 
     EXPECT_EQ(lived.sessionsStarted(), 48);
+    ASSERT_EQ(lived.world.creatures.size(), creatures);
     EXPECT_TRUE(nonFiniteSeen.empty()) << nonFiniteSeen.front();
     for (const std::string& s : watch.stuck)
         ADD_FAILURE() << s;
