@@ -3,6 +3,7 @@
 
 #include "Engine/Random.h"
 #include "Engine/World.h"
+#include "LivedInWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +56,26 @@ void BM_WorldStep(benchmark::State& state)
     }
 }
 
+// A world after a simulated hour of the application's life: every switch as
+// the application sets it, three screens with forty windows, the moss grown,
+// the grove, home and homestead up, critters about, a coding job running and
+// an expedition under way. Measured here is the step and the drains alone;
+// the desk stands still while it is measured.
+void BM_LivedInStep(benchmark::State& state)
+{
+    LivedInWorld::Options options;
+    options.creatures = static_cast<std::size_t>(state.range(0));
+    LivedInWorld lived(options);
+    lived.advance(3600);
+    lived.ensureExpedition();
+    World& world = lived.world;
+    for (auto _ : state) {
+        world.step(1.0 / 60);
+        benchmark::DoNotOptimize(TestSession::drainAll(world));
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_WorldStep)->ArgName("creatures")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LivedInStep)->ArgName("creatures")->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);

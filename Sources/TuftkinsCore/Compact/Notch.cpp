@@ -3,6 +3,7 @@
 // Every getter is worked out afresh from the world's fields.
 
 #include "Compact/PerchRoom.h"
+#include "Compact/TopStructures.h"
 #include "Engine/World.h"
 
 namespace {
@@ -21,6 +22,36 @@ Surface notchPlant(std::int64_t owner, const NotchHome::Perch& p)
 std::int64_t notchOtherScreenOwner(std::size_t screen, std::int64_t k)
 {
     return OwnerRange::cornerSpot.first - 10 * static_cast<std::int64_t>(screen) - k;
+}
+
+// Hands the top structures, screen by screen, to `visit` until it returns
+// true. The getters that look for one structure ask many times a step, so
+// they are spared building the whole list.
+template <class Visit>
+void visitTopStructures(const World& world, Visit&& visit)
+{
+    if (!world.topCornerPerches())
+        return;
+    const std::vector<Rect>& screens = world.screens;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        if (i == 0 && world.compact())
+            continue;
+        const Rect& s = screens[i];
+        const double right = s.x + s.w;
+        const double top = s.y + s.h;
+        const std::int64_t first = i == 0 ? OwnerRange::compactTier.owner(3) : notchOtherScreenOwner(i, 3);
+        const CornersFree free = world.cornersFree(static_cast<std::int64_t>(i));
+        if (free.left) {
+            if (visit(TopStructureSpot{notchPlant(first, s.x + 22, s.x + 128, top - 132), TopStructure::nestHut}))
+                return;
+            if (free.right && visit(TopStructureSpot{notchPlant(first - 1, right - 142, right - 42, top - 126),
+                                                     TopStructure::leafSwing}))
+                return;
+        } else if (free.right) {
+            if (visit(TopStructureSpot{notchPlant(first, right - 150, right - 44, top - 132), TopStructure::nestHut}))
+                return;
+        }
+    }
 }
 
 }  // namespace
@@ -59,6 +90,7 @@ std::optional<double> World::notchDoorX() const
 std::vector<Surface> World::notchSurfaces() const
 {
     std::vector<Surface> out;
+    out.reserve(3 + 4 * screens.size());
     if (notchHomeShowing()) {
         out.push_back(notchPlant(OwnerRange::notchPorch, notchHome()->porch()));
         out.push_back(notchPlant(OwnerRange::notchHammock, notchHome()->hammock()));
@@ -124,9 +156,12 @@ CornersFree World::cornersFree(std::int64_t screenIndex) const
 std::vector<Surface> World::cornerBranches() const
 {
     std::vector<Surface> out;
+    // Room for the top structures too, which topCornerSpots() appends.
+    out.reserve((compact() ? 5 : 0) + 4 * screens.size());
     if (compact()) {
         const auto tiers = compactBranchTiers();
-        const auto n = std::min<std::size_t>(tiers.size(), static_cast<std::size_t>(std::max<std::int64_t>(compactTiers, 0)));
+        const auto n =
+            std::min<std::size_t>(tiers.size(), static_cast<std::size_t>(std::max<std::int64_t>(compactTiers, 0)));
         out.assign(tiers.begin(), tiers.begin() + static_cast<std::ptrdiff_t>(n));
     }
     if (!topCornerPerches())
@@ -159,32 +194,33 @@ std::optional<Surface> World::cornerBranch() const
 std::vector<TopStructureSpot> World::topStructures() const
 {
     std::vector<TopStructureSpot> out;
-    if (!topCornerPerches())
-        return out;
-    for (std::size_t i = 0; i < screens.size(); ++i) {
-        if (i == 0 && compact())
-            continue;
-        const Rect& s = screens[i];
-        const double right = s.x + s.w;
-        const double top = s.y + s.h;
-        const std::int64_t first = i == 0 ? OwnerRange::compactTier.owner(3) : notchOtherScreenOwner(i, 3);
-        const CornersFree free = cornersFree(static_cast<std::int64_t>(i));
-        if (free.left) {
-            out.push_back({notchPlant(first, s.x + 22, s.x + 128, top - 132), TopStructure::nestHut});
-            if (free.right)
-                out.push_back({notchPlant(first - 1, right - 142, right - 42, top - 126), TopStructure::leafSwing});
-        } else if (free.right) {
-            out.push_back({notchPlant(first, right - 150, right - 44, top - 132), TopStructure::nestHut});
-        }
-    }
+    if (topCornerPerches())
+        out.reserve(2 * screens.size());
+    visitTopStructures(*this, [&out](const TopStructureSpot& spot) {
+        out.push_back(spot);
+        return false;
+    });
     return out;
+}
+
+std::optional<TopStructureSpot> TopStructures::first(const World& world, TopStructure kind)
+{
+    std::optional<TopStructureSpot> found;
+    visitTopStructures(world, [&](const TopStructureSpot& spot) {
+        if (spot.kind == kind)
+            found = spot;
+        return found.has_value();
+    });
+    return found;
 }
 
 std::vector<Surface> World::topCornerSpots() const
 {
     // The branches already lead with the compact tiers.
     std::vector<Surface> out = cornerBranches();
-    for (const TopStructureSpot& t : topStructures())
-        out.push_back(t.surface);
+    visitTopStructures(*this, [&out](const TopStructureSpot& spot) {
+        out.push_back(spot.surface);
+        return false;
+    });
     return out;
 }

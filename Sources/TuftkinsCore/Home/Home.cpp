@@ -3,23 +3,12 @@
 
 #include "Home/HomeRules.h"
 
+#include "Compact/TopStructures.h"
 #include "Engine/World.h"
 
 #include <algorithm>
 
 using namespace HomeRules;
-
-namespace {
-
-std::optional<TopStructureSpot> firstOfKind(const std::vector<TopStructureSpot>& spots, TopStructure kind)
-{
-    for (const TopStructureSpot& spot : spots)
-        if (spot.kind == kind)
-            return spot;
-    return std::nullopt;
-}
-
-}  // namespace
 
 std::optional<Surface> World::homePorch() const
 {
@@ -28,7 +17,7 @@ std::optional<Surface> World::homePorch() const
         return Surface{OwnerRange::notchPorch, Surface::Kind::plant, h.menuBottom - 92, h.minX, h.minX + 70};
     }
     if (!compact() && topCornerPerches())
-        if (const auto hut = firstOfKind(topStructures(), TopStructure::nestHut))
+        if (const auto hut = TopStructures::first(*this, TopStructure::nestHut))
             return hut->surface;
     return std::nullopt;
 }
@@ -40,7 +29,7 @@ std::optional<Rect> World::homeRect() const
         return Rect{h.minX - 2, h.menuBottom - 96, 76, 60};
     }
     if (!compact() && topCornerPerches())
-        if (const auto hut = firstOfKind(topStructures(), TopStructure::nestHut)) {
+        if (const auto hut = TopStructures::first(*this, TopStructure::nestHut)) {
             const Surface& s = hut->surface;
             return Rect{s.minX - 8, s.y - 6, 114, 86};
         }
@@ -140,7 +129,7 @@ void World::nestChoices(Creature& c, const Brain::Add& add)
         return;
     if (!topCornerPerches())
         return;
-    const auto hut = firstOfKind(topStructures(), TopStructure::nestHut);
+    const auto hut = TopStructures::first(*this, TopStructure::nestHut);
     if (!hut || c.groundOwner != hut->surface.ownerID || !isFree(c) || inMotion(c.activity))
         return;
     if (insideNest().size() >= 2)

@@ -3,6 +3,7 @@
 
 #include "Home/HomeRules.h"
 
+#include "Compact/TopStructures.h"
 #include "Engine/World.h"
 
 #include <algorithm>
@@ -14,9 +15,8 @@ namespace {
 
 std::optional<Surface> patchHut(const World& world)
 {
-    for (const TopStructureSpot& spot : world.topStructures())
-        if (spot.kind == TopStructure::nestHut)
-            return spot.surface;
+    if (const auto spot = TopStructures::first(world, TopStructure::nestHut))
+        return spot->surface;
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "Sky/Seasons.h"
 
+#include "Compact/TopStructures.h"
+
 #include "Engine/Brain.h"
 #include "Engine/World.h"
 
@@ -12,9 +14,8 @@ std::optional<Surface> nestHut(const World& world)
 {
     if (world.compact())
         return std::nullopt;
-    for (const TopStructureSpot& spot : world.topStructures())
-        if (spot.kind == TopStructure::nestHut)
-            return spot.surface;
+    if (const auto spot = TopStructures::first(world, TopStructure::nestHut))
+        return spot->surface;
     return std::nullopt;
 }
 

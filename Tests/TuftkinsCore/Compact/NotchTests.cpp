@@ -1,3 +1,4 @@
+#include "Compact/TopStructures.h"
 #include "Engine/World.h"
 #include "TestWorld.h"
 
@@ -55,11 +56,9 @@ TEST(NotchHome, OnlyAWindowReachingOverTheBandHidesIt)
         bool hides;
     };
     const std::vector<Case> cases{
-        {{300, 0, 200, 696}, false},  // top edge exactly at menuBottom - 104
-        {{300, 0, 200, 697}, true},
-        {{549, 0, 200, 760}, false},  // starts at the hammock's right end + 10
-        {{548, 0, 200, 760}, true},
-        {{199, 0, 200, 760}, false},  // ends at minX - 6
+        {{300, 0, 200, 696}, false},                               // top edge exactly at menuBottom - 104
+        {{300, 0, 200, 697}, true},  {{549, 0, 200, 760}, false},  // starts at the hammock's right end + 10
+        {{548, 0, 200, 760}, true},  {{199, 0, 200, 760}, false},  // ends at minX - 6
         {{200, 0, 200, 760}, true},
     };
     for (const Case& k : cases) {
@@ -87,7 +86,10 @@ TEST(NotchHome, CornerWidgetsMoveTheTopStructures)
         {{{0, 600, 150, 150}}, {-430006, -430007}, {TopStructure::nestHut}, 850},
         {{{900, 600, 100, 150}}, {-430005, -430007}, {TopStructure::nestHut}, 22},
         {{{0, 600, 150, 150}, {900, 600, 100, 150}}, {}, {}, 0},
-        {{{0, 100, 150, 150}}, {-430005, -430006, -430007, -430008}, {TopStructure::nestHut, TopStructure::leafSwing}, 22},
+        {{{0, 100, 150, 150}},
+         {-430005, -430006, -430007, -430008},
+         {TopStructure::nestHut, TopStructure::leafSwing},
+         22},
     };
     for (const Case& k : cases) {
         World world(1);
@@ -106,6 +108,16 @@ TEST(NotchHome, CornerWidgetsMoveTheTopStructures)
         EXPECT_EQ(kinds, k.kinds);
         if (!structures.empty()) {
             EXPECT_EQ(structures.front().surface.minX, k.hutMinX);
+        }
+        // The lookup that skips building the list finds the list's first of each kind.
+        for (const TopStructure kind : {TopStructure::nestHut, TopStructure::leafSwing}) {
+            const auto listed = std::find_if(structures.begin(), structures.end(),
+                                             [kind](const TopStructureSpot& t) { return t.kind == kind; });
+            const auto found = TopStructures::first(world, kind);
+            ASSERT_EQ(found.has_value(), listed != structures.end());
+            if (found) {
+                EXPECT_EQ(found->surface, listed->surface);
+            }
         }
     }
 }
