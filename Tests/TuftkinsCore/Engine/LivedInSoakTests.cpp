@@ -72,7 +72,8 @@ std::vector<Measure> measure(const World& w, std::size_t creatures, std::size_t 
     fluctuating("gardenSpots", w.gardenSpots().size());
 
     // Moss.
-    add("strandGrowth", w.strandGrowth.size());
+    // Kept per window strand while its window is open: two corners a window.
+    add("strandGrowth", w.strandGrowth.size(), 2 * LivedInWorld::maxWindows);
     fluctuating("mossVines", w.mossVines.size());
     add("mossPads", w.mossPads.size());
     fluctuating("mossBridges", w.mossBridges.size());
@@ -87,7 +88,8 @@ std::vector<Measure> measure(const World& w, std::size_t creatures, std::size_t 
     add("winFlags", w.winFlags.size());
     add("summarySigns", w.summarySigns.size(), creatures);
     add("sprouts", w.sprouts.size(), static_cast<std::size_t>(World::sproutLimit));
-    add("sproutWatered", w.sproutWatered.size());
+    // Kept only for sprouts that still stand.
+    add("sproutWatered", w.sproutWatered.size(), static_cast<std::size_t>(World::sproutLimit));
     fluctuating("pendingSeeds", w.pendingSeeds.size());
     add("sproutEvents", w.sproutEvents.size());
 
