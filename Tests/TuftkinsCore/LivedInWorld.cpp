@@ -104,15 +104,7 @@ bool windowUnderCreatureChanged(const Signature& before, const Signature& after,
 LivedInWorld::LivedInWorld(Options options)
     : world(options.worldSeed), options_(options), desk_(options.deskSeed), screens_(screens()), menuBars_(menuBars())
 {
-    // The switches the application sets at launch.
-    world.gardenInMoss = true;
-    world.setTopCornerPerches(true);
-    world.dayFollowsClaude = true;
-    world.crittersOn = true;
-    world.villageOn = false;
-    world.railsOn = false;
-    world.edgeVines = false;
-    world.rotateGrove = true;
+    world.setLaunchSwitches();
 
     for (std::size_t i = 0; i < windowCount; ++i)
         windows_.push_back(newWindow());

@@ -74,15 +74,7 @@ std::pair<std::string, std::string> AppDelegate::noSpeciesAlert()
 
 AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
 {
-    // The model's fixed feature switches.
-    world.gardenInMoss = true;
-    world.setTopCornerPerches(true);
-    world.dayFollowsClaude = true;
-    world.crittersOn = true;
-    world.villageOn = false;
-    world.railsOn = false;
-    world.edgeVines = false;
-    world.rotateGrove = true;
+    world.setLaunchSwitches();
 
     species = host_.loadSpecies ? host_.loadSpecies() : SpriteLibrary::SpeciesByID{};
     if (species.empty())

@@ -4,6 +4,18 @@
 
 World::World(std::uint64_t seed) : rng(seed) {}
 
+void World::setLaunchSwitches()
+{
+    gardenInMoss = true;
+    setTopCornerPerches(true);
+    dayFollowsClaude = true;
+    crittersOn = true;
+    villageOn = false;
+    railsOn = false;
+    edgeVines = false;
+    rotateGrove = true;
+}
+
 void World::setTopCornerPerches(bool on)
 {
     topCornerPerches_ = on;

@@ -49,6 +49,8 @@
 class World {
 public:
     explicit World(std::uint64_t seed);
+    // The feature switches the application runs the world with.
+    void setLaunchSwitches();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
