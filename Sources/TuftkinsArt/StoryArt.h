@@ -1,0 +1,15 @@
+#pragma once
+// Sprites of the story scenes, each made once on first use and shared.
+
+#include "Image.h"
+
+#include <memory>
+
+namespace StoryArt {
+
+// A leaf with its midrib and a short stem below, ridden as a glider, 16 × 7.
+const std::shared_ptr<const Image>& gliderLeaf();
+// The campfire pot over its flames, 7 × 6.
+const std::shared_ptr<const Image>& pot();
+
+}  // namespace StoryArt
