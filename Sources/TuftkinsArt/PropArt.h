@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +33,31 @@ inline std::shared_ptr<const Image> image(std::initializer_list<std::string_view
 
 // Four 3 × 3 butterflies (pink, sky blue, orange, violet), made once and shared.
 const std::array<std::shared_ptr<const Image>, 4>& butterflies();
+
+// Window-box plants. The kinds mirror the model's plant kinds in their declared
+// order (callers pass the model's kind by its ordinal); the last three are the
+// giants that fill a whole box.
+enum class PlantKind : std::uint8_t {
+    tulip, daisy, carrot, lavender, strawberry, tomato, cactus, bluebell, sunflower, mushroom,
+    cherryBlossom, frostbell, flytrap, moonflower, crystalRose, starLily, giantPumpkin, wishingTree, bonsai
+};
+inline constexpr int plantKindCount = 19;
+
+using TextSprite = std::vector<std::string>;  // text rows, top first
+
+// The garden palette every plant row is painted with (30 entries).
+std::span<const PaletteEntry> G();
+// The seed in the soil, the sprout and the seedling that every kind starts as.
+const std::array<TextSprite, 3>& earlyStages();
+// The rows of a plant of that kind at that growth: seed below 0.1, sprout from
+// 0.1, seedling (a giant's own sprout) from 0.33, bud (a giant at half size)
+// from 0.6, bloom (the full giant) from 1. NaN counts as a seed.
+TextSprite plantRows(PlantKind kind, double growth);
+// The bud of an ordinary kind: one template in the kind's own colour, except
+// for the cactus and the mushroom.
+TextSprite bud(PlantKind kind);
+// A giant drawn from its shapes: 36 columns wide, or 20 at half size. Ordinary
+// kinds are not giants and give no rows.
+TextSprite giantRows(PlantKind kind, bool half);
 
 }  // namespace PropArt
