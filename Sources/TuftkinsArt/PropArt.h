@@ -34,6 +34,24 @@ inline std::shared_ptr<const Image> image(std::initializer_list<std::string_view
 // Four 3 × 3 butterflies (pink, sky blue, orange, violet), made once and shared.
 const std::array<std::shared_ptr<const Image>, 4>& butterflies();
 
+// The constant sprites of the small life around work sites and gardens, each
+// made once on first use and shared. Text-row sprites get no outline.
+const std::shared_ptr<const Image>& ladybug();         // 3 × 3
+const std::shared_ptr<const Image>& aphid();           // 2 × 2, in the garden palette
+const std::shared_ptr<const Image>& firefly();         // 1 × 1
+const std::shared_ptr<const Image>& shootingStar();    // 5 × 3
+const std::shared_ptr<const Image>& wateringCan();     // 11 × 6
+const std::shared_ptr<const Image>& springMushroom();  // 12 × 8
+const std::shared_ptr<const Image>& cabin();           // 16 × 13
+const std::shared_ptr<const Image>& lantern();         // 5 × 8, also the held lantern
+// The two wing frames of a small bird, 4 × 4 each, frame 0 wings down.
+const std::array<std::shared_ptr<const Image>, 2>& bird();
+// Six bands over a clear half-disc, after a garden shower, 30 × 16.
+const std::shared_ptr<const Image>& rainbow();
+// A winged maple seed spinning down, also a ride, 19 × 9.
+const std::shared_ptr<const Image>& mapleSeed();
+
+
 // Window-box plants. The kinds mirror the model's plant kinds in their declared
 // order (callers pass the model's kind by its ordinal); the last three are the
 // giants that fill a whole box.
