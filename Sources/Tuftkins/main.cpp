@@ -161,7 +161,10 @@ int main(int argc, char** argv)
     services.makeOverlay = [&clocks](World& world, const SpriteLibrary::SpeciesByID& species) {
         return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),
                                               std::make_unique<stage::QtTextMetrics>(),
-                                              [&clocks] { return clocks.media(); });
+                                              [&clocks] { return clocks.media(); },
+                                              [random = stage::RandomSource(systemRandom64())]() mutable {
+                                                  return random.unit();
+                                              });
     };
     AppDelegate delegate(std::move(host), std::move(services));
     delegateRef = &delegate;

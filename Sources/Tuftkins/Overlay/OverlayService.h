@@ -15,6 +15,7 @@
 namespace stage {
 class Layer;
 }
+class DesktopIcons;
 
 // Shows the grove, moss, sprout, garden, plan, spectacle, build, terrain,
 // expedition, team, merchant and adventure events on the overlay.
@@ -33,6 +34,9 @@ public:
     virtual void handle(const std::vector<ClaudePlanEvent>&) {}
     virtual void handle(const std::vector<MerchantEvent>&) {}
     virtual void handle(const std::vector<AdventureEvent>&) {}
+    // A world event, before the stage's own reaction: the reactions that
+    // involve several creatures (a toss's spin, high fives, catches).
+    virtual void handleWorld(const WorldEvent&) {}
 
     // Per-frame passes: everything, or only the few that compact mode keeps.
     virtual void render() {}
@@ -106,6 +110,8 @@ public:
     virtual void setHidden(bool) {}
     // Desktop icons that creatures carry; their surfaces are left out.
     virtual std::set<std::int64_t> liftedIcons() const { return {}; }
+    // The desktop-icon sensor that icon bounces and icon play read; none by default.
+    virtual void setIcons(DesktopIcons*) {}
 
     virtual SpectacleRenderer& fx() { return fx_; }
     virtual BonsaiRenderer& bonsaiFX() { return bonsaiFX_; }

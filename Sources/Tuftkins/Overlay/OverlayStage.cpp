@@ -40,11 +40,13 @@ const stage::Color bubbleFill = stage::Color::white(1, 0.97);
 
 OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& species,
                            std::unique_ptr<OverlayWindows> windows, std::unique_ptr<const stage::TextMetrics> metrics,
-                           std::function<double()> mediaTime)
+                           std::function<double()> mediaTime, std::function<double()> jitter)
     : world_(world), species_(species), windowsOwned_(std::move(windows)), windows_(*windowsOwned_),
-      metrics_(std::move(metrics)), now_(std::move(mediaTime)),
-      stage_(now_())
+      metrics_(std::move(metrics)), now_(std::move(mediaTime)), jitter_(std::move(jitter)),
+      stage_(now_()), alive_(std::make_shared<OverlayStage*>(this))
 {
+    if (!jitter_)
+        jitter_ = [random = stage::RandomSource(0x0FF5E7)]() mutable { return random.unit(); };
     rebuildScreens();
     windows_.setPointer(this);
 }
@@ -211,11 +213,12 @@ void OverlayStage::render()
             shownFrame_[c.id] = f;
         }
 
-        if (c.isAsleep() || c.isDozingAtWork()) {
+        // Asleep or dozing at work, not while still yawning.
+        if (c.activity == Activity::sleep || c.isDozingAtWork()) {
             double& last = sleepBubbleTimer_[c.id];
             if (now - last > 1.6) {
                 last = now;
-                sleepPuff(c, b);
+                spawnEffect(Effects::zzz(), c, c.facing * 18, 0);
             }
         }
     }
@@ -297,29 +300,6 @@ void OverlayStage::updateShadow(const Creature& c, std::size_t si, Vec2 origin)
         shadow->setOpacity(shape->opacity);
     if (shadow->isHidden())
         shadow->setHidden(false);
-}
-
-void OverlayStage::sleepPuff(const Creature& c, std::size_t si)
-{
-    const auto image = Effects::zzz();
-    if (!image || si >= screens_.size())
-        return;
-    const double h = static_cast<double>(c.species.frameHeight) * c.species.scale;
-    const Vec2 from{c.pos.x - screens_[si].frame.x, c.pos.y - screens_[si].frame.y + h * 0.9};
-    auto puff = Layer::make();
-    puff->setName("zzz");
-    puff->setContents(image);
-    puff->setBounds({0, 0, image->width() * 2.0, image->height() * 2.0});
-    puff->setPosition(point(from));
-    puff->setOpacity(0);
-    screens_[si].root->addSublayer(puff);
-    const double drift = c.facing * 18;
-    Animation rise = Animation::basic("position", stage::Value{point(from)},
-                                      stage::Value{stage::Point{from.x + drift, from.y + 30}}, 1.6);
-    Animation fade = Animation::keyframe("opacity", {0.0, 1.0, 0.0}, {0, 0.25, 1}, 1.6);
-    Animation both = Animation::group({rise, fade}, 1.6);
-    both.removesLayerOnCompletion = true;
-    stage_.add(puff, "zzz", std::move(both));
 }
 
 void OverlayStage::applyCompact()

@@ -8,6 +8,7 @@
 
 #include "Overlay/OverlayService.h"
 #include "Overlay/OverlayWindows.h"
+#include "Sensing/Sensing.h"
 #include "SpriteLibrary.h"
 #include "Stage.h"
 
@@ -26,8 +27,11 @@ class TextMetrics;
 
 class OverlayStage final : public OverlayController, public OverlayPointer {
 public:
+    // `jitter` draws the effects' visual randomness, uniform in [0, 1]; without
+    // one a fixed-seed source is used, so runs repeat.
     OverlayStage(World& world, const SpriteLibrary::SpeciesByID& species, std::unique_ptr<OverlayWindows> windows,
-                 std::unique_ptr<const stage::TextMetrics> metrics, std::function<double()> mediaTime);
+                 std::unique_ptr<const stage::TextMetrics> metrics, std::function<double()> mediaTime,
+                 std::function<double()> jitter = {});
     ~OverlayStage() override;
     OverlayStage(const OverlayStage&) = delete;
     OverlayStage& operator=(const OverlayStage&) = delete;
@@ -44,6 +48,9 @@ public:
     bool showsBalloons() const override { return ecoView().showsBalloons(); }
     void setPaused(bool paused) override;
     void setHidden(bool hidden) override;
+    void setIcons(DesktopIcons* sensor) override { icons = sensor; }
+    // The world's events of one tick, each shown as a small reaction at its creature.
+    void handle(const std::vector<WorldEvent>& events) override;
 
     // ---- Screens and places ----
     struct ScreenRef {
@@ -60,6 +67,39 @@ public:
     bool hidden() const { return hidden_; }
     const std::optional<std::string>& meetingTitle() const { return meetingTitle_; }
     bool peerOnline = false;
+
+    // The desktop-icon sensor, when the application has one.
+    DesktopIcons* icons = nullptr;
+    // The screen whose root shows a global rectangle (by its centre), and the rectangle in that root.
+    std::optional<std::pair<std::size_t, Rect>> layerRect(Rect r) const;
+
+    // ---- One-shot effects: fresh layers that animate once and remove themselves ----
+    using ImageRef = std::shared_ptr<const Image>;
+    struct Spread {
+        double lo = 0, hi = 0;
+    };
+    // A layer showing the image magnified by `scale`, on top of the screen's root; si must be valid.
+    std::shared_ptr<stage::Layer> particle(const ImageRef& image, std::size_t si, double scale);
+    // Plays the animation once, holds its end values, then takes the layer away.
+    void run(const std::shared_ptr<stage::Layer>& layer, stage::Animation animation);
+    // `count` particles from `at` in screen si's root, the images taken in turn, each
+    // flying by an offset drawn from dx and dy and starting `stagger` after the last.
+    void burst(const std::vector<ImageRef>& images, std::size_t si, Vec2 at, int count, Spread dx, Spread dy,
+               double duration, double delay = 0, double stagger = 0);
+    void sparkle(Vec2 at);
+    // Rings opening and closing where a creature leaves for or comes back from the phone.
+    void portal(Vec2 at);
+    // Across the top of the first screen; not while the overlay is hidden.
+    void shootingStar();
+    void bondLevelUp(const Creature& c);
+    // Creature-bound effects; nothing for a creature that has no screen yet.
+    void spawnEffect(const ImageRef& image, const Creature& c, double drift, double delay);
+    void spawnPop(const ImageRef& image, const Creature& c);
+    void spawnStars(const Creature& c);
+    void spawnDust(const Creature& c, double strength);
+    void iconBoing(const DesktopIcons::Icon& icon);
+    // The species' special move by its exact name; unknown names sparkle.
+    void spawnSpecial(const std::string& kind, const Creature& c);
 
     // ---- Pointer (from the panels) ----
     void mouseDown(Vec2 p, int clickCount) override;
@@ -101,7 +141,11 @@ private:
     std::vector<Rect> frames() const;
     void updateShadow(const Creature& c, std::size_t si, Vec2 origin);
     void applyCompact();
-    void sleepPuff(const Creature& c, std::size_t si);
+    void react(const WorldEvent& event);
+    // Uniform in lo…hi, from the jitter source.
+    double uniform(double lo, double hi);
+    // Runs `work` that many seconds from now on the media clock, unless the stage has gone.
+    void later(double seconds, std::function<void(OverlayStage&)> work);
     void updateBubbles(const std::set<std::int64_t>& alive);
     void positionBubble(std::int64_t id);
     void updateHover();
@@ -118,7 +162,10 @@ private:
     OverlayWindows& windows_;
     std::unique_ptr<const stage::TextMetrics> metrics_;
     std::function<double()> now_;
+    std::function<double()> jitter_;
     stage::Stage stage_;
+    // Deferred effects hold this weakly: they do nothing once the stage is gone.
+    std::shared_ptr<OverlayStage*> alive_;
     std::vector<Screen> screens_;
     std::optional<std::string> meetingTitle_;
 

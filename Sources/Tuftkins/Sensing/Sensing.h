@@ -5,9 +5,12 @@
 
 #include "Engine/World.h"
 
+class Image;
+
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,9 +54,24 @@ public:
 
 class DesktopIcons {
 public:
+    // A desktop item: its name, its square in global points (y up) and its
+    // place in the last reading.
+    struct Icon {
+        std::string name;
+        Rect rect;
+        std::int64_t id = 0;
+        bool operator==(const Icon&) const = default;
+    };
+
     virtual ~DesktopIcons() = default;
     virtual void updateVisibility(const std::vector<WindowInfo>&) {}
     virtual std::vector<Surface> surfaces(const std::set<std::int64_t>& /*excluding*/) { return {}; }
+    // The icons that no window covers.
+    virtual std::vector<Icon> visible() const { return {}; }
+    // The icon's picture; nothing when it cannot be had.
+    virtual std::shared_ptr<const Image> image(const Icon&) { return nullptr; }
+    // The desktop picture under a global rectangle, to cover the real icon with.
+    virtual std::shared_ptr<const Image> wallpaperPatch(Rect) { return nullptr; }
 };
 
 class AppControls {

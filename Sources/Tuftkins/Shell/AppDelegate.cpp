@@ -81,6 +81,7 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
         return Launched::noSpecies;
 
     overlay = services.makeOverlay ? services.makeOverlay(world, species) : std::make_unique<OverlayController>();
+    overlay->setIcons(services.icons.get());
     seedBook = std::make_unique<SeedBook>(host_.defaults, host_.clocks, host_.log);
     refreshEnvironment();
     restoreWorld();

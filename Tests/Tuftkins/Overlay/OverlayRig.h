@@ -32,7 +32,8 @@ struct OverlayRig {
     OverlayFakeWindows* windows = nullptr;
     std::unique_ptr<OverlayStage> overlay;
 
-    explicit OverlayRig(std::vector<Rect> screens = {screen0})
+    // `jitter` stands for the effects' random source (uniform in [0, 1]); none keeps the stage's seeded one.
+    explicit OverlayRig(std::vector<Rect> screens = {screen0}, std::function<double()> jitter = {})
     {
         world.setEnvironment(screens, {}, {});
         auto w = std::make_unique<OverlayFakeWindows>();
@@ -42,7 +43,7 @@ struct OverlayRig {
         windows = w.get();
         overlay = std::make_unique<OverlayStage>(world, species, std::move(w),
                                                  std::make_unique<stage::FixedTextMetrics>(),
-                                                 [this] { return now; });
+                                                 [this] { return now; }, std::move(jitter));
     }
 
     // An idle creature standing on the floor at x.

@@ -5,6 +5,7 @@
 
 #include "Overlay/OverlayRig.h"
 
+#include "Effects.h"
 #include "Layer.h"
 
 #include <gtest/gtest.h>
@@ -485,19 +486,25 @@ TEST(OverlayStage, ASleeperPuffsAboveItselfEveryOnePointSixSeconds)
     const auto puffs = [&rig] {
         int n = 0;
         for (const auto& l : rig.overlay->screenRefs()[0].root->sublayers())
-            n += l->name() == "zzz";
+            n += l->contents() == Effects::zzz();
         return n;
     };
     rig.overlay->render();
     EXPECT_EQ(puffs(), 1);
-    const auto first = rig.overlay->screenRefs()[0].root->sublayers().back();
-    rig.now += 1.5;
+    std::shared_ptr<stage::Layer> first;
+    for (const auto& l : rig.overlay->screenRefs()[0].root->sublayers())
+        if (l->contents() == Effects::zzz())
+            first = l;
+    rig.now += 1.39;
     rig.overlay->render();
     EXPECT_EQ(puffs(), 1);  // still rising, and no second one yet
     rig.now += 0.11;
     rig.overlay->render();
-    EXPECT_EQ(puffs(), 1);  // the first has risen and gone, the second is out
+    EXPECT_EQ(puffs(), 0);  // the first has risen and gone
     EXPECT_FALSE(first->superlayer());
+    rig.now += 0.11;
+    rig.overlay->render();
+    EXPECT_EQ(puffs(), 1);  // 1.6 s after the first, the second is out
     c->activity = Activity::idle;
     rig.now += 5;
     rig.overlay->render();
