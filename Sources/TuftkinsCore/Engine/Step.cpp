@@ -165,7 +165,8 @@ void World::update(Creature& c, double dt)
 
     switch (c.activity) {
     case Activity::airborne:
-        integrateAirborne(c, dt);
+        if (!flyToLift(c, dt))
+            integrateAirborne(c, dt);
         return;
     case Activity::dragged:
         return;
