@@ -331,9 +331,11 @@ bool World::leaveHome(Creature& c)
         if (!isNight)
             c.driftDown = true;
     }
-    if (c.mining)
-        finishDig(c);
-    if (c.wavesOnWaking) {
+    // A digger that found a gem comes out showing it: waking or waving would
+    // cut the reaction short, and coming out answers a call to come out.
+    if (c.mining && finishDig(c)) {
+        c.wavesOnWaking = false;
+    } else if (c.wavesOnWaking) {
         c.wavesOnWaking = false;
         c.driftDown = false;
         c.facing = (cursor && cursor->x > c.pos.x) ? 1 : -1;

@@ -239,6 +239,49 @@ TEST(GemMine, WithoutChargesADigFindsOnlyAPebble)
     EXPECT_EQ(digger->activity, Activity::react);
 }
 
+// The whole flow through world steps: the digger comes out of the mine when
+// its stay ends, shows its find for the length of the reaction, and then
+// goes on with something else. A call to come out (a wave on waking) does
+// not cut the reaction short either.
+TEST(GemMine, TheFinderReactsForTheWholeReactionThenGoesOn)
+{
+    for (const bool calledOut : {false, true}) {
+        World world(5);
+        world.setEnvironment({screen0}, {}, {});
+        world.grove->village.push_back(testHouse("mine", 0.9, 120));
+        world.grove->digCharges = 1;
+        auto digger = addIdleCreature(world, 1, {900, 0});
+        digger->groundOwner = -1;
+        digger->mining = true;
+        digger->groveTask = GroveVisit::Home{0};
+        world.arriveAtGrove(*digger);
+        ASSERT_TRUE(digger->homeUntil);
+        if (calledOut) {
+            digger->homeUntil = world.clock;
+            digger->wavesOnWaking = true;
+        }
+
+        const double dt = 1.0 / 60;
+        for (int i = 0; i < 20 * 60 && digger->homeUntil; ++i)
+            world.step(dt);
+        ASSERT_FALSE(digger->homeUntil) << calledOut;
+        const auto found = world.drainAdventureEvents();
+        ASSERT_EQ(found.size(), 2u) << calledOut;  // digging, then the find
+        ASSERT_TRUE(found[1].as<AdventureEvent::GemFound>()) << calledOut;
+        EXPECT_EQ(digger->activity, Activity::react) << calledOut;
+
+        const double reaction = digger->animationLength(Activity::react) + 0.4;
+        double reacted = dt;  // the step it came out in
+        while (reacted < 5 && digger->activity == Activity::react) {
+            world.step(dt);
+            reacted += dt;
+        }
+        EXPECT_NEAR(reacted, reaction, 2 * dt) << calledOut;
+        EXPECT_NE(digger->activity, Activity::react) << calledOut;
+        EXPECT_FALSE(digger->wavesOnWaking) << calledOut;
+    }
+}
+
 // ---- Merchant ----
 
 namespace {
