@@ -333,6 +333,62 @@ TEST(Merchant, WithNoRoomInTheVillageNothingIsSoldAndNoGemIsTaken)
     EXPECT_EQ(d.world.nextPurchase(), VillageItem::lamps);  // still on offer
 }
 
+namespace {
+
+// Runs the merchant's own step until the cart starts to leave.
+void villageMerchantTrades(World& world)
+{
+    for (int i = 0; i < 1000 && world.merchant && world.merchant->phase != Merchant::Phase::leaving; ++i) {
+        world.clock += 0.25;
+        world.updateMerchant(0.25);
+    }
+}
+
+}  // namespace
+
+TEST(Merchant, OnlyASaleThatHappenedIsRecordedAsSold)
+{
+    // Refused: the village has no room for the lamp posts.
+    VillageDesk full;
+    full.fillTheFloor();
+    full.world.grove->gems = {{"amber", 3}};
+    ASSERT_TRUE(full.world.callMerchant());
+    villageMerchantTrades(full.world);
+    ASSERT_TRUE(full.world.merchant);
+    EXPECT_EQ(full.world.merchant->sold, std::nullopt);
+
+    // Accepted.
+    VillageDesk open;
+    open.world.grove->gems = {{"amber", 3}};
+    ASSERT_TRUE(open.world.callMerchant());
+    villageMerchantTrades(open.world);
+    ASSERT_TRUE(open.world.merchant);
+    EXPECT_EQ(open.world.merchant->sold, VillageItem::lamps);
+}
+
+TEST(Merchant, ARefusedSaleGoesThroughOnceRoomIsMadeDuringTheStop)
+{
+    VillageDesk d;
+    d.fillTheFloor();
+    d.world.grove->gems = {{"amber", 3}};
+    ASSERT_TRUE(d.world.callMerchant());
+    for (int i = 0; i < 1000 && !(d.world.merchant->phase == Merchant::Phase::trading &&
+                                  d.world.clock > d.world.merchant->until - 20);
+         ++i) {
+        d.world.clock += 0.25;
+        d.world.updateMerchant(0.25);
+    }
+    ASSERT_EQ(d.world.merchant->phase, Merchant::Phase::trading);
+    EXPECT_EQ(d.world.merchant->sold, std::nullopt);
+    d.world.grove->village.clear();  // the wide house is gone
+    villageMerchantVisit(d.world);
+    const std::vector<MerchantEvent> expected{MerchantEvent::Arrived{}, MerchantEvent::Sold{VillageItem::lamps},
+                                              MerchantEvent::Left{}};
+    EXPECT_EQ(d.world.drainMerchantEvents(), expected);
+    EXPECT_EQ(d.world.grove->gems.at("amber"), 0);
+    EXPECT_TRUE(d.world.owns(VillageItem::lamps));
+}
+
 TEST(Merchant, NoVisitIsScheduledWhileNothingCanBeBought)
 {
     VillageDesk d;
