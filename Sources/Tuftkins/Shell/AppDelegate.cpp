@@ -409,6 +409,7 @@ void AppDelegate::tick()
     FrameRules::RateInputs in;
     in.windowChangeAge = windowChangeAge;
     in.dragging = overlay->dragging();
+    in.lifting = world.lift.has_value();
     in.desired = world.desiredTickRate();
     in.bubbles = overlay->showsBubbles();
     in.fastScene = FrameRules::fastScene(world) || showcase;

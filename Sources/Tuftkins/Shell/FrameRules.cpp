@@ -58,13 +58,17 @@ bool FrameRules::windowUnderCreatureChanged(const std::map<std::int64_t, Rect>& 
 
 double FrameRules::nextRate(const RateInputs& in)
 {
-    double base = in.windowChangeAge < fastWindow ? 60 : in.dragging ? 60 : in.desired;
+    // A lift follows the pointer like a drag: it keeps the full rate, caps
+    // included, or the tick's own 60 Hz for the lift would be undone at its
+    // end and the timer restarted twice a tick.
+    const bool handHeld = in.dragging || in.lifting;
+    double base = in.windowChangeAge < fastWindow ? 60 : handHeld ? 60 : in.desired;
     if (in.bubbles)
         base = std::max(base, 24.0);
     double rate = in.fastScene ? 60 : base;
     if (in.propsOrBalloons)
         rate = std::max(rate, 12.0);
-    if (!in.dragging) {
+    if (!handHeld) {
         if (in.away)
             rate = std::min(rate, 12.0);
         else if (in.lowPower)

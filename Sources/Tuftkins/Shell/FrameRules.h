@@ -34,6 +34,7 @@ bool windowUnderCreatureChanged(const std::map<std::int64_t, Rect>& before,
 struct RateInputs {
     double windowChangeAge = 1e9;
     bool dragging = false;
+    bool lifting = false;     // the cursor lift is up (World::lift)
     double desired = 12;      // World::desiredTickRate()
     bool bubbles = false;
     bool fastScene = false;   // spectacle, balls, ferry, merchant, showcase, grapple or glide

@@ -165,7 +165,8 @@ void World::update(Creature& c, double dt)
 
     switch (c.activity) {
     case Activity::airborne:
-        integrateAirborne(c, dt);
+        if (!flyToLift(c, dt))
+            integrateAirborne(c, dt);
         return;
     case Activity::dragged:
         return;
@@ -330,9 +331,11 @@ bool World::leaveHome(Creature& c)
         if (!isNight)
             c.driftDown = true;
     }
-    if (c.mining)
-        finishDig(c);
-    if (c.wavesOnWaking) {
+    // A digger that found a gem comes out showing it: waking or waving would
+    // cut the reaction short, and coming out answers a call to come out.
+    if (c.mining && finishDig(c)) {
+        c.wavesOnWaking = false;
+    } else if (c.wavesOnWaking) {
         c.wavesOnWaking = false;
         c.driftDown = false;
         c.facing = (cursor && cursor->x > c.pos.x) ? 1 : -1;

@@ -523,13 +523,13 @@ std::optional<std::int64_t> World::mineIndex() const
     return static_cast<std::int64_t>(it - village.begin());
 }
 
-void World::finishDig(Creature& c)
+bool World::finishDig(Creature& c)
 {
     c.mining = false;
     Grove& g = *grove;
     if (g.digCharges < 1) {
         adventureEvents.push_back(AdventureEvent::Pebble{c.id});
-        return;
+        return false;
     }
     g.digCharges -= 1;
     const double u = rng.range(0, 1);
@@ -541,6 +541,7 @@ void World::finishDig(Creature& c)
     g.gems[std::string(rawValue(kind))] += 1;
     adventureEvents.push_back(AdventureEvent::GemFound{kind, c.id});
     c.enter(Activity::react, c.animationLength(Activity::react) + 0.4);
+    return true;
 }
 
 std::string World::dayKey(double date)

@@ -176,11 +176,12 @@ void World::updateMerchant(double dt)
         }
         break;
     case Merchant::Phase::trading:
+        // Only a sale that went through is kept: one refused for want of
+        // room is tried again while the cart stays, like one that found
+        // nothing affordable.
         if (!m.sold && clock > m.until - 25) {
-            const std::optional<VillageItem> item = nextPurchase();
-            if (item)
-                buy(*item);
-            m.sold = item;
+            if (const std::optional<VillageItem> item = nextPurchase(); item && buy(*item))
+                m.sold = item;
         }
         if (clock > m.until) {
             const bool leftSide = m.x < floor->x + floor->w / 2;
@@ -200,16 +201,17 @@ void World::updateMerchant(double dt)
     }
 }
 
-void World::buy(VillageItem item)
+bool World::buy(VillageItem item)
 {
     // The item must have somewhere to stand before any gem changes hands:
     // with the village full there is no sale and the item stays on offer
     // (a failed addHouse changes nothing).
     if (!addHouse(houseKey(item), 1, size(item), std::nullopt, std::nullopt, wallClock, std::nullopt))
-        return;
+        return false;
     for (const auto& [kind, count] : cost(item))
         grove->gems[std::string(rawValue(kind))] -= count;
     merchantEvents.push_back(MerchantEvent::Sold{item});
+    return true;
 }
 
 void World::villageChoices(Creature& c, const Brain::Add& add)

@@ -367,6 +367,27 @@ void World::updateLift(double dt)
     }
 }
 
+// The called rider flies on the lift's steering alone. Under gravity the
+// steering balances its weight about 49 points below the deck, outside the
+// capture, and it would hang there for as long as the chord is held; and a
+// rider that stood on the window under the pointer would settle back on it
+// on the way down. So the rider keeps to the screen but lands only on the
+// deck, which the lift's update does.
+bool World::flyToLift(Creature& c, double dt)
+{
+    if (!lift || lift->rider != c.id)
+        return false;
+    c.gliding = false;
+    double nx = c.pos.x + c.vel.x * dt;
+    double ny = c.pos.y + c.vel.y * dt;
+    const auto [lo, hi] = horizontalLimits(c, ny, true);
+    nx = std::min(std::max(nx, lo), hi);
+    if (const auto s = screen(nx, c.pos.y))
+        ny = std::min(ny, highest(c, *s));
+    c.pos = {nx, ny};
+    return true;
+}
+
 namespace {
 
 bool socialBusy(const Creature& c)

@@ -90,6 +90,9 @@ TEST(NextRate, FollowsTheRules)
         {"away caps at 12", with([](In& i) { i.fastScene = true; i.away = true; }), 12},
         {"low power caps at 30", with([](In& i) { i.fastScene = true; i.lowPower = true; }), 30},
         {"dragging ignores caps", with([](In& i) { i.dragging = true; i.away = true; }), 60},
+        {"lift", with([](In& i) { i.lifting = true; }), 60},
+        {"lift ignores low power", with([](In& i) { i.lifting = true; i.lowPower = true; }), 60},
+        {"lift ignores away", with([](In& i) { i.lifting = true; i.away = true; }), 60},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FrameRules::nextRate(c.in), c.rate) << c.what;

@@ -316,6 +316,39 @@ TEST(Tick, TheLiftChordCountsOnlyControlAndOptionAlone)
     EXPECT_EQ(rig.app->liftKeysSince, std::nullopt);
 }
 
+// Low power caps a busy troupe at 30 Hz; a lift, like a drag, follows the
+// pointer and keeps 60 Hz from the tick it starts until the chord is let go,
+// without the timer being restarted on every tick.
+TEST(Tick, ALiftKeepsSixtyHertzWhileItIsUp)
+{
+    TickRig rig;
+    rig.app->lowPower = true;
+    PointerState& keys = rig.desk.input.state;
+    keys.position = PointerState::Point{400, 300};
+    rig.tick();
+    EXPECT_LE(rig.app->currentRate, 30);
+
+    keys.control = keys.option = true;
+    rig.tick(0.1);
+    EXPECT_FALSE(rig.app->world.lift);
+    rig.tick(0.5);
+    ASSERT_TRUE(rig.app->world.lift);
+    EXPECT_EQ(rig.app->currentRate, 60);
+    const std::size_t restarts = rig.desk.timer.intervals.size();
+    for (int i = 0; i < 90; ++i) {
+        keys.position = PointerState::Point{400.0 + 2 * i, 300.0 + i};
+        rig.tick();
+        ASSERT_TRUE(rig.app->world.lift);
+        ASSERT_EQ(rig.app->currentRate, 60) << i;
+    }
+    EXPECT_EQ(rig.desk.timer.intervals.size(), restarts);
+
+    keys.control = false;
+    rig.tick();
+    EXPECT_FALSE(rig.app->world.lift);
+    EXPECT_EQ(rig.app->currentRate, 30);
+}
+
 TEST(Tick, SavesMossEveryHalfMinuteAndBonsaiWhenChanged)
 {
     TickRig rig;

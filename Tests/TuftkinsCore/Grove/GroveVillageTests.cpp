@@ -239,6 +239,49 @@ TEST(GemMine, WithoutChargesADigFindsOnlyAPebble)
     EXPECT_EQ(digger->activity, Activity::react);
 }
 
+// The whole flow through world steps: the digger comes out of the mine when
+// its stay ends, shows its find for the length of the reaction, and then
+// goes on with something else. A call to come out (a wave on waking) does
+// not cut the reaction short either.
+TEST(GemMine, TheFinderReactsForTheWholeReactionThenGoesOn)
+{
+    for (const bool calledOut : {false, true}) {
+        World world(5);
+        world.setEnvironment({screen0}, {}, {});
+        world.grove->village.push_back(testHouse("mine", 0.9, 120));
+        world.grove->digCharges = 1;
+        auto digger = addIdleCreature(world, 1, {900, 0});
+        digger->groundOwner = -1;
+        digger->mining = true;
+        digger->groveTask = GroveVisit::Home{0};
+        world.arriveAtGrove(*digger);
+        ASSERT_TRUE(digger->homeUntil);
+        if (calledOut) {
+            digger->homeUntil = world.clock;
+            digger->wavesOnWaking = true;
+        }
+
+        const double dt = 1.0 / 60;
+        for (int i = 0; i < 20 * 60 && digger->homeUntil; ++i)
+            world.step(dt);
+        ASSERT_FALSE(digger->homeUntil) << calledOut;
+        const auto found = world.drainAdventureEvents();
+        ASSERT_EQ(found.size(), 2u) << calledOut;  // digging, then the find
+        ASSERT_TRUE(found[1].as<AdventureEvent::GemFound>()) << calledOut;
+        EXPECT_EQ(digger->activity, Activity::react) << calledOut;
+
+        const double reaction = digger->animationLength(Activity::react) + 0.4;
+        double reacted = dt;  // the step it came out in
+        while (reacted < 5 && digger->activity == Activity::react) {
+            world.step(dt);
+            reacted += dt;
+        }
+        EXPECT_NEAR(reacted, reaction, 2 * dt) << calledOut;
+        EXPECT_NE(digger->activity, Activity::react) << calledOut;
+        EXPECT_FALSE(digger->wavesOnWaking) << calledOut;
+    }
+}
+
 // ---- Merchant ----
 
 namespace {
@@ -288,6 +331,62 @@ TEST(Merchant, WithNoRoomInTheVillageNothingIsSoldAndNoGemIsTaken)
     EXPECT_EQ(d.world.grove->gems.at("amber"), 3);
     EXPECT_FALSE(d.world.owns(VillageItem::lamps));
     EXPECT_EQ(d.world.nextPurchase(), VillageItem::lamps);  // still on offer
+}
+
+namespace {
+
+// Runs the merchant's own step until the cart starts to leave.
+void villageMerchantTrades(World& world)
+{
+    for (int i = 0; i < 1000 && world.merchant && world.merchant->phase != Merchant::Phase::leaving; ++i) {
+        world.clock += 0.25;
+        world.updateMerchant(0.25);
+    }
+}
+
+}  // namespace
+
+TEST(Merchant, OnlyASaleThatHappenedIsRecordedAsSold)
+{
+    // Refused: the village has no room for the lamp posts.
+    VillageDesk full;
+    full.fillTheFloor();
+    full.world.grove->gems = {{"amber", 3}};
+    ASSERT_TRUE(full.world.callMerchant());
+    villageMerchantTrades(full.world);
+    ASSERT_TRUE(full.world.merchant);
+    EXPECT_EQ(full.world.merchant->sold, std::nullopt);
+
+    // Accepted.
+    VillageDesk open;
+    open.world.grove->gems = {{"amber", 3}};
+    ASSERT_TRUE(open.world.callMerchant());
+    villageMerchantTrades(open.world);
+    ASSERT_TRUE(open.world.merchant);
+    EXPECT_EQ(open.world.merchant->sold, VillageItem::lamps);
+}
+
+TEST(Merchant, ARefusedSaleGoesThroughOnceRoomIsMadeDuringTheStop)
+{
+    VillageDesk d;
+    d.fillTheFloor();
+    d.world.grove->gems = {{"amber", 3}};
+    ASSERT_TRUE(d.world.callMerchant());
+    for (int i = 0; i < 1000 && !(d.world.merchant->phase == Merchant::Phase::trading &&
+                                  d.world.clock > d.world.merchant->until - 20);
+         ++i) {
+        d.world.clock += 0.25;
+        d.world.updateMerchant(0.25);
+    }
+    ASSERT_EQ(d.world.merchant->phase, Merchant::Phase::trading);
+    EXPECT_EQ(d.world.merchant->sold, std::nullopt);
+    d.world.grove->village.clear();  // the wide house is gone
+    villageMerchantVisit(d.world);
+    const std::vector<MerchantEvent> expected{MerchantEvent::Arrived{}, MerchantEvent::Sold{VillageItem::lamps},
+                                              MerchantEvent::Left{}};
+    EXPECT_EQ(d.world.drainMerchantEvents(), expected);
+    EXPECT_EQ(d.world.grove->gems.at("amber"), 0);
+    EXPECT_TRUE(d.world.owns(VillageItem::lamps));
 }
 
 TEST(Merchant, NoVisitIsScheduledWhileNothingCanBeBought)

@@ -233,3 +233,64 @@ TEST(CursorLift, DeckIsASurfaceOnlyWhileTheLiftExists)
     desk.world.setLift(std::nullopt);
     EXPECT_FALSE(hasDeck());
 }
+
+// The called rider is steered to the deck through whole world steps, with the
+// pointer held still: it must come to rest on the deck within a few seconds
+// (about one at most), not hang below it where the steering and its weight
+// balance, nor settle on a surface it crosses on the way. Both the 60 Hz step
+// and the longest step the world takes are run.
+TEST(CursorLift, TheCalledRiderReachesTheDeckFromEverySide)
+{
+    struct Start {
+        const char* what;
+        Vec2 pointer;
+        Vec2 rider;  // a window top is laid under it when it is above the floor
+    };
+    const std::vector<Start> starts{
+        {"left, near", {400, 160}, {300, 0}},
+        {"left, far", {900, 160}, {60, 0}},
+        {"right, near", {400, 160}, {520, 0}},
+        {"right, far", {100, 160}, {950, 0}},
+        {"below, near", {500, 200}, {508, 0}},
+        {"below, far", {500, 760}, {508, 0}},
+        {"above, near", {500, 420}, {508, 520}},
+        {"above, far, over the window it stands on", {500, 120}, {508, 700}},
+        {"above and to the side", {150, 100}, {800, 600}},
+    };
+    for (const double dt : {1.0 / 60, 0.05})
+        for (const Start& s : starts) {
+            const std::string what = std::string(s.what) + " at " + std::to_string(dt);
+            World world(9);
+            std::vector<WindowInfo> windows;
+            if (s.rider.y > 0)
+                windows.push_back(window(5, {s.rider.x - 100, 0, 200, s.rider.y}));
+            world.setEnvironment({screen0}, windows, {});
+            auto rider = addIdleCreature(world, 1, s.rider);
+            rider->groundOwner = s.rider.y > 0 ? 5 : -1;
+
+            world.setLift(s.pointer);
+            ASSERT_EQ(world.lift->rider, 1) << what;
+            world.drainEvents();
+            const Vec2 deckMiddle{s.pointer.x + 8, s.pointer.y - CursorLift::drop};
+            bool aboard = false;
+            while (world.clock < 3 && !aboard) {
+                world.setLift(s.pointer);
+                world.step(dt);
+                aboard = rider->groundOwner == OwnerRange::liftLeaf;
+            }
+            ASSERT_TRUE(aboard) << what << ": still at " << rider->pos.x << ", " << rider->pos.y;
+            EXPECT_EQ(rider->activity, Activity::idle) << what;
+            const auto events = world.drainEvents();
+            EXPECT_EQ(std::count(events.begin(), events.end(), WorldEvent(WorldEvent::Alert{1})), 0)
+                << what << ": missed the deck and was called again";
+            EXPECT_NEAR(rider->pos.x, deckMiddle.x, 1e-9) << what;
+            EXPECT_NEAR(rider->pos.y, deckMiddle.y, 1e-9) << what;
+
+            // It rides on while the chord is held.
+            for (int i = 0; i < 20; ++i) {
+                world.setLift(s.pointer);
+                world.step(dt);
+            }
+            EXPECT_EQ(rider->groundOwner, OwnerRange::liftLeaf) << what;
+        }
+}
