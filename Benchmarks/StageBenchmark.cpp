@@ -3,6 +3,9 @@
 // shadows, 2 speech bubbles following two of them and a petal emitter with
 // about 40 live particles in under 1.5 ms a frame, painting no more than the
 // damage; a root where nothing changes paints nothing and asks for no frame.
+// The renderers' scale, 300 layers (many small sprites, some of them
+// animated, a few shapes, gradients and labels), stays under the same
+// 1.5 ms while its animations run.
 
 #include "Image.h"
 #include "QtCompositor.h"
@@ -15,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -216,5 +221,145 @@ void BM_StageIdleFrame(benchmark::State& state)
     state.counters["asks_frames"] = asked ? 1 : 0;
 }
 BENCHMARK(BM_StageIdleFrame)->Unit(benchmark::kMicrosecond);
+
+// The renderers' scene: 300 layers on one root. 240 small pixel-art
+// sprites (props, critters, plants; 16 × 16 pictures at 2 points a pixel),
+// 36 of them animated (bobbing, pulsing, swaying, for ever); 30 ground
+// shadows; 10 shapes, 10 gradients (half radial) and 10 text labels.
+struct Crowd {
+    Stage stage{0, 7};
+    Layer::Ref root = Layer::make();
+    QtCompositor compositor;
+    QImage target{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    double time = 0;
+    std::size_t layers = 0;
+
+    static std::shared_ptr<const Image> tile(std::uint32_t colour, int seed)
+    {
+        std::vector<std::uint32_t> px(16 * 16, 0);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if ((x * 7 + y * 3 + seed) % 5 != 0 && std::abs(x - 7.5) + std::abs(y - 9) < 9)
+                    px[static_cast<std::size_t>(y * 16 + x)] = (x + y + seed) % 6 == 0 ? 0xFF302010u : colour;
+        return Image::make(16, 16, std::move(px));
+    }
+
+    Layer::Ref add(Layer::Ref layer)
+    {
+        root->addSublayer(layer);
+        ++layers;
+        return layer;
+    }
+
+    Crowd()
+    {
+        target.fill(Qt::transparent);
+        root->setBounds({0, 0, 1920, 1080});
+        root->setAnchorPoint({0, 0});
+        std::vector<std::shared_ptr<const Image>> pictures;
+        for (int k = 0; k < 24; ++k)
+            pictures.push_back(tile(0xFF000000u | (0x30u + 9u * static_cast<std::uint32_t>(k)) << (k % 3 * 8) | 0x406040u, k));
+        for (int i = 0; i < 240; ++i) {
+            Layer::Ref sprite = Layer::make();
+            sprite->setBounds({0, 0, 32, 32});
+            sprite->setAnchorPoint({0.5, 0});
+            sprite->setPosition({40.0 + (i * 97) % 1840, 20.0 + (i * 53) % 1000});
+            sprite->setZPosition(i % 4);
+            sprite->setContents(pictures[static_cast<std::size_t>(i) % pictures.size()]);
+            add(sprite);
+            if (i % 20 == 0) {
+                Animation bob = Animation::basic("position.y", std::nullopt, std::nullopt, 0.8);
+                bob.by = stage::Value{6.0};
+                bob.autoreverses = true;
+                bob.additive = true;
+                bob.repeatCount = std::numeric_limits<double>::infinity();
+                stage.add(sprite, "bob", bob);
+            } else if (i % 20 == 7) {
+                Animation pulse = Animation::basic("opacity", stage::Value{1.0}, stage::Value{0.3}, 1.1);
+                pulse.autoreverses = true;
+                pulse.repeatCount = std::numeric_limits<double>::infinity();
+                stage.add(sprite, "pulse", pulse);
+            } else if (i % 20 == 13) {
+                Animation sway = Animation::basic("transform.rotation.z", stage::Value{-0.15}, stage::Value{0.15}, 1.4);
+                sway.autoreverses = true;
+                sway.repeatCount = std::numeric_limits<double>::infinity();
+                stage.add(sprite, "sway", sway);
+            }
+        }
+        for (int i = 0; i < 30; ++i) {
+            Layer::Ref shadow = Layer::make();
+            shadow->setBounds({0, 0, 28, 5});
+            shadow->setCornerRadius(2.5);
+            shadow->setBackgroundColor({0, 0, 0, 1});
+            shadow->setOpacity(0.2);
+            shadow->setZPosition(-1);
+            shadow->setPosition({40.0 + (i * 8 * 97) % 1840, 21.0 + (i * 8 * 53) % 1000});
+            add(shadow);
+        }
+        for (int i = 0; i < 10; ++i) {
+            Layer::Ref shape = Layer::make(LayerKind::shape);
+            shape->setFrame({150.0 + 170 * i, 900, 40, 40});
+            Path leaf;
+            leaf.moveTo({20, 0}).quadTo({40, 20}, {20, 40}).quadTo({0, 20}, {20, 0});
+            shape->setPath(leaf);
+            shape->setFillColor({0.3, 0.7, 0.3, 1});
+            shape->setStrokeColor({0.1, 0.3, 0.1, 1});
+            shape->setLineWidth(1.5);
+            shape->setZPosition(5);
+            add(shape);
+
+            Layer::Ref glow = Layer::make(LayerKind::gradient);
+            glow->setFrame({100.0 + 180 * i, 600, 60, 30});
+            GradientStyle g;
+            g.type = i % 2 ? GradientStyle::Type::radial : GradientStyle::Type::axial;
+            g.colors = {{1, 0.9, 0.5, 0.8}, {1, 0.9, 0.5, 0}};
+            g.startPoint = {0.5, 0.5};
+            g.endPoint = {1, 1};
+            glow->setGradient(g);
+            glow->setZPosition(4);
+            add(glow);
+
+            Layer::Ref label = Layer::make(LayerKind::text);
+            label->setFrame({120.0 + 180 * i, 700, 120, 18});
+            TextStyle style;
+            style.string = "Plant " + std::to_string(i + 1);
+            style.font = {11, FontWeight::semibold};
+            style.foregroundColor = Color::white(0.95);
+            label->setText(style);
+            label->setZPosition(6);
+            add(label);
+        }
+        for (int i = 0; i < 60 * 3; ++i)
+            frame();
+    }
+
+    QtCompositor::Frame frame()
+    {
+        time += 1.0 / 60;
+        stage.advance(time);
+        QPainter painter(&target);
+        return compositor.render(painter, stage, root);
+    }
+};
+
+void BM_StageFrame300Layers(benchmark::State& state)
+{
+    QtApp app;
+    Crowd crowd;
+    std::int64_t damage = 0, painted = 0, frames = 0;
+    bool asked = true;
+    for (auto _ : state) {
+        const QtCompositor::Frame f = crowd.frame();
+        damage += f.damage.area();
+        painted += crowd.compositor.lastPaintedArea();
+        asked = asked && f.needsFrame;
+        ++frames;
+    }
+    state.counters["layers"] = static_cast<double>(crowd.layers);
+    state.counters["damage_px"] = static_cast<double>(damage) / static_cast<double>(frames);
+    state.counters["painted_px"] = static_cast<double>(painted) / static_cast<double>(frames);
+    state.counters["asks_frames"] = asked ? 1 : 0;
+}
+BENCHMARK(BM_StageFrame300Layers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

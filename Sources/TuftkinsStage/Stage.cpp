@@ -50,6 +50,7 @@ void Stage::add(const Layer::Ref& layer, const std::string& key, Animation anima
     }
     layer->animations_.push_back({key, std::move(animation), record.serial, record.end});
     running_.push_back(std::move(record));
+    scheduled();
 }
 
 void Stage::remove(const Layer::Ref& layer, const std::string& key)
@@ -85,6 +86,7 @@ void Stage::stop(std::uint64_t serial)
         return;
     stopped_.push_back(std::move(*it));
     running_.erase(it);
+    scheduled();
 }
 
 void Stage::detach(Layer& layer, std::uint64_t serial)
@@ -113,8 +115,10 @@ void Stage::commit()
     open_.pop_back();
     Transaction& t = transactions_[id];
     t.committed = true;
-    if (t.pending == 0)
+    if (t.pending == 0) {
         ready_.push_back(id);
+        scheduled();
+    }
 }
 
 void Stage::after(double seconds, std::weak_ptr<const void> owner, std::function<void()> work)
@@ -122,6 +126,7 @@ void Stage::after(double seconds, std::weak_ptr<const void> owner, std::function
     if (!work)
         return;
     deferred_.push_back({time_ + std::max(seconds, 0.0), nextSerial_++, std::move(owner), std::move(work)});
+    scheduled();
 }
 
 void Stage::end(Running record, bool finished)

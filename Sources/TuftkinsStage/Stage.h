@@ -69,6 +69,12 @@ public:
     // Animations that have not yet ended, over every layer.
     std::size_t runningAnimationCount() const { return running_.size(); }
 
+    // Called whenever something is scheduled (an animation added or removed,
+    // deferred work, a transaction committed), so the owner of the clock can
+    // ask for a frame even when nothing else would draw one. The Stage still
+    // reads no clock: the owner decides when to advance it.
+    void setOnScheduled(std::function<void()> onScheduled) { onScheduled_ = std::move(onScheduled); }
+
 private:
     struct Running {
         std::weak_ptr<Layer> layer;
@@ -92,6 +98,11 @@ private:
     };
 
     void end(Running record, bool finished);
+    void scheduled() const
+    {
+        if (onScheduled_)
+            onScheduled_();
+    }
     void detach(Layer& layer, std::uint64_t serial);
     void stop(std::uint64_t serial);  // ends a running record early, unfinished, on the next advance
     bool runDue();
@@ -105,6 +116,7 @@ private:
     std::vector<std::uint64_t> open_;
     std::vector<std::uint64_t> ready_;
     std::vector<Deferred> deferred_;
+    std::function<void()> onScheduled_;
 };
 
 }  // namespace stage

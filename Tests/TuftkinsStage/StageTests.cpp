@@ -197,3 +197,27 @@ TEST(StageClock, NeverRunsBackwards)
     EXPECT_EQ(s.layer->animation("a")->beginTime, 20);
     EXPECT_EQ(s.stage.nextEventTime(), 21);
 }
+
+TEST(StageClock, TellsItsOwnerOfEverythingScheduledSoAFrameCanBeAskedFor)
+{
+    StageScene s;
+    int told = 0;
+    s.stage.setOnScheduled([&told] { ++told; });
+    const auto owner = std::make_shared<int>(0);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int tells;
+    } cases[] = {
+        {"an animation", [&] { s.stage.add(s.layer, "a", fade(1)); }, 1},
+        {"its removal, whose completion comes due", [&] { s.stage.remove(s.layer, "a"); }, 1},
+        {"deferred work", [&] { s.stage.after(3, owner, [] {}); }, 1},
+        {"an empty transaction", [&] { s.stage.transaction([] {}, [] {}); }, 1},
+        {"the clock moving on", [&] { s.stage.advance(30); }, 0},
+    };
+    for (const Case& k : cases) {
+        const int before = told;
+        k.act();
+        EXPECT_EQ(told - before, k.tells) << k.what;
+    }
+}

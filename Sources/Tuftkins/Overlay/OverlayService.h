@@ -17,6 +17,21 @@ class Layer;
 }
 class DesktopIcons;
 
+// Where a drawn prop (a box, platform, tree, plant or house) takes a click,
+// in world points. A press on a drawn pixel inside a hit shape is the
+// overlay's; every other press falls through to the windows below. Only
+// rectangles so far: a new kind of shape adds a field and its own test
+// in contains().
+struct HitShape {
+    Rect rect;
+    bool operator==(const HitShape&) const = default;
+    // Half-open, as the rectangles of the screens are.
+    bool contains(Vec2 p) const { return p.x >= rect.minX() && p.x < rect.maxX() && p.y >= rect.minY() && p.y < rect.maxY(); }
+    // The smallest rectangle holding the shape: what the panels' input
+    // regions are cut from.
+    Rect bounds() const { return rect; }
+};
+
 // Shows the grove, moss, sprout, garden, plan, spectacle, build, terrain,
 // expedition, team, merchant and adventure events on the overlay.
 class SpectacleRenderer {
@@ -51,6 +66,8 @@ public:
     // A grove plant or village house at the point tells what it is; false when none is there.
     virtual bool describeAt(Vec2 /*p*/) { return false; }
     virtual bool hitsAt(Vec2 /*p*/) const { return false; }
+    // The clickable props this renderer draws now.
+    virtual std::vector<HitShape> hitShapes() const { return {}; }
 };
 
 class BonsaiRenderer {
@@ -62,6 +79,8 @@ public:
     // A project tree at the point tells what it is; false when none is there.
     virtual bool describeAt(Vec2 /*p*/) { return false; }
     virtual bool hitsAt(Vec2 /*p*/) const { return false; }
+    // The project trees drawn now, as clickable props.
+    virtual std::vector<HitShape> hitShapes() const { return {}; }
 };
 
 // Wildlife and home events.
@@ -82,6 +101,8 @@ public:
     // Every creature with props or a balloon on stage.
     virtual bool showsProps() const { return false; }
     virtual bool showsBalloons() const { return false; }
+    // The window boxes and work platforms drawn now, as clickable props.
+    virtual std::vector<HitShape> hitShapes() const { return {}; }
 };
 
 class OverlayController {
@@ -113,12 +134,18 @@ public:
     // The desktop-icon sensor that icon bounces and icon play read; none by default.
     virtual void setIcons(DesktopIcons*) {}
 
-    virtual SpectacleRenderer& fx() { return fx_; }
-    virtual BonsaiRenderer& bonsaiFX() { return bonsaiFX_; }
-    virtual EcoRenderer& ecoFX() { return ecoFX_; }
+    virtual SpectacleRenderer& fx() { return *fx_; }
+    virtual BonsaiRenderer& bonsaiFX() { return *bonsaiFX_; }
+    virtual EcoRenderer& ecoFX() { return *ecoFX_; }
+
+    // A real renderer takes the place of its null object (a null pointer
+    // puts the null object back).
+    void install(std::unique_ptr<SpectacleRenderer> fx) { fx_ = fx ? std::move(fx) : std::make_unique<SpectacleRenderer>(); }
+    void install(std::unique_ptr<BonsaiRenderer> fx) { bonsaiFX_ = fx ? std::move(fx) : std::make_unique<BonsaiRenderer>(); }
+    void install(std::unique_ptr<EcoRenderer> fx) { ecoFX_ = fx ? std::move(fx) : std::make_unique<EcoRenderer>(); }
 
 private:
-    SpectacleRenderer fx_;
-    BonsaiRenderer bonsaiFX_;
-    EcoRenderer ecoFX_;
+    std::unique_ptr<SpectacleRenderer> fx_ = std::make_unique<SpectacleRenderer>();
+    std::unique_ptr<BonsaiRenderer> bonsaiFX_ = std::make_unique<BonsaiRenderer>();
+    std::unique_ptr<EcoRenderer> ecoFX_ = std::make_unique<EcoRenderer>();
 };

@@ -49,10 +49,20 @@ OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& speci
         jitter_ = [random = stage::RandomSource(0x0FF5E7)]() mutable { return random.unit(); };
     rebuildScreens();
     windows_.setPointer(this);
+    windows_.setFrameHandler([this] { frame(); });
+    // Work scheduled outside a frame (a bubble shown from the control
+    // interface while paused) gets a frame of its own.
+    stage_.setOnScheduled([this] {
+        if (!framing_)
+            windows_.requestFrame(0.0);
+    });
 }
 
 OverlayStage::~OverlayStage()
 {
+    stage_.setOnScheduled(nullptr);
+    windows_.requestFrame(std::nullopt);
+    windows_.setFrameHandler(nullptr);
     windows_.setPointer(nullptr);
 }
 
@@ -153,6 +163,7 @@ void OverlayStage::setHidden(bool hidden)
 void OverlayStage::render()
 {
     const double now = now_();
+    framing_ = true;
     stage_.advance(now);
     std::set<std::int64_t> alive;
     const std::vector<Rect> screenFrames = frames();
@@ -265,10 +276,51 @@ void OverlayStage::render()
         }
     }
 
+    framing_ = false;
+    lastClickable_ = clickableAreas();
+    if (displayFrames_ && !hidden_) {
+        // The display's next frame, due within 1/60 s, shows this tick's
+        // changes with the rest: one paint instead of two.
+        windows_.requestFrame(0.0);
+        return;
+    }
+    askForFrames(present(lastClickable_));
+}
+
+void OverlayStage::frame()
+{
+    framing_ = true;
+    stage_.advance(now_());
+    // Hidden panels show nothing: only what comes due still needs a frame.
+    const bool moving = !hidden_ && present(lastClickable_);
+    framing_ = false;
+    askForFrames(moving);
+}
+
+bool OverlayStage::present(const std::vector<std::vector<Rect>>& clickable)
+{
     std::vector<std::shared_ptr<Layer>> roots;
+    roots.reserve(screens_.size());
     for (const Screen& s : screens_)
         roots.push_back(s.root);
-    windows_.present(stage_, roots, clickableAreas());
+    return windows_.present(stage_, roots, clickable);
+}
+
+void OverlayStage::askForFrames(bool moving)
+{
+    // Something on screen still changes: the display's next frame. Else
+    // the next thing that comes due (an animation's end, deferred work)
+    // gets one frame at its time, and an idle stage asks for none.
+    displayFrames_ = moving;
+    if (moving) {
+        windows_.requestFrame(0.0);
+        return;
+    }
+    if (const auto next = stage_.nextEventTime()) {
+        windows_.requestFrame(std::max(*next - now_(), 0.0));
+        return;
+    }
+    windows_.requestFrame(std::nullopt);
 }
 
 void OverlayStage::updateShadow(const Creature& c, std::size_t si, Vec2 origin)
@@ -362,7 +414,25 @@ std::vector<std::vector<Rect>> OverlayStage::clickableAreas() const
         const stage::Rect f = layer->second->frame();
         out[si->second].push_back({f.x, f.y, f.width, f.height});
     }
+    // Props: on every screen they overlap, in that root's points.
+    for (const HitShape& shape : propHitShapes()) {
+        const Rect b = shape.bounds();
+        for (std::size_t i = 0; i < screens_.size(); ++i) {
+            const Rect& f = screens_[i].frame;
+            if (b.maxX() > f.minX() && b.minX() < f.maxX() && b.maxY() > f.minY() && b.minY() < f.maxY())
+                out[i].push_back({b.x - f.x, b.y - f.y, b.w, b.h});
+        }
+    }
     return out;
+}
+
+std::vector<HitShape> OverlayStage::propHitShapes() const
+{
+    auto& self = const_cast<OverlayStage&>(*this);
+    std::vector<HitShape> shapes;
+    for (const std::vector<HitShape>& more : {self.fx().hitShapes(), self.bonsaiFX().hitShapes(), ecoView().hitShapes()})
+        shapes.insert(shapes.end(), more.begin(), more.end());
+    return shapes;
 }
 
 // ---- Pointer ----
@@ -374,7 +444,10 @@ bool OverlayStage::clickableAt(Vec2 p) const
     auto& self = const_cast<OverlayStage&>(*this);
     if (ecoView().propOwner(p) || ecoView().platformOwner(p))
         return true;
-    return self.fx().hitsAt(p) || self.bonsaiFX().hitsAt(p);
+    if (self.fx().hitsAt(p) || self.bonsaiFX().hitsAt(p))
+        return true;
+    const auto shapes = propHitShapes();
+    return std::any_of(shapes.begin(), shapes.end(), [p](const HitShape& s) { return s.contains(p); });
 }
 
 void OverlayStage::setClickThrough(std::optional<std::size_t> panel)

@@ -38,6 +38,12 @@ public:
 
     // ---- OverlayController ----
     void render() override;
+    // A repaint-only frame, from the panels' frame source at the display's
+    // rate: the Stage runs to the media time (animations, their
+    // completions, deferred work, particles) and the roots are shown again
+    // with the last clickable areas. The model is not touched, so this runs
+    // while the troupe is paused too.
+    void frame();
     void updateClickThrough() override;
     void showBubble(const std::string& text, std::int64_t creatureID, double seconds) override;
     void setMeetingTitle(const std::string& title) override { meetingTitle_ = title; }
@@ -155,6 +161,10 @@ private:
     void setClickThrough(std::optional<std::size_t> panel);
     void pointerMoved(Vec2 p);
     std::vector<std::vector<Rect>> clickableAreas() const;
+    // Every renderer's clickable props.
+    std::vector<HitShape> propHitShapes() const;
+    bool present(const std::vector<std::vector<Rect>>& clickable);
+    void askForFrames(bool moving);
 
     World& world_;
     const SpriteLibrary::SpeciesByID& species_;
@@ -190,4 +200,7 @@ private:
     bool compactShown_ = false;
     std::vector<std::shared_ptr<stage::Layer>> compactHidden_;
     double lastCompactSweep_ = 0;
+    std::vector<std::vector<Rect>> lastClickable_;
+    bool framing_ = false;  // inside render() or frame(): they ask for the next frame themselves
+    bool displayFrames_ = false;  // frames run at the display's rate: they show the ticks' changes too
 };

@@ -7,6 +7,7 @@
 #include "Engine/Geometry.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,8 +50,17 @@ public:
     virtual bool acceptsMouse(std::size_t panel) const = 0;
     // Shows each root at the stage's media time. `clickable` holds, per
     // panel, the rectangles (in the root's points) that may take a click.
-    virtual void present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
+    // True while something shown still changes by itself (an animation runs
+    // or an emitter lives), so another frame is wanted.
+    virtual bool present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
                          const std::vector<std::vector<Rect>>& clickable) = 0;
+    // The frame source, apart from the model's tick: `onFrame` runs on the
+    // main thread once per display refresh (at most 60 times a second)
+    // after requestFrame(0), or once after `delay` seconds. Each request is
+    // for one frame; the handler asks again while it wants more. Without a
+    // request no timer runs. A null delay cancels the pending frame.
+    virtual void setFrameHandler(std::function<void()> onFrame) = 0;
+    virtual void requestFrame(std::optional<double> delay) = 0;
     // The pointer in model points, when known.
     virtual std::optional<Vec2> mouseLocation() const = 0;
     virtual void setClosedHandCursor(bool on) = 0;

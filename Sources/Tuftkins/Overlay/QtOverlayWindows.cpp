@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,6 +20,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -177,8 +179,69 @@ protected:
 
 }  // namespace
 
+// Runs the frame handler at the display's rate while frames are asked for,
+// and keeps no timer running otherwise. A continuous run keeps one
+// repeating timer, so the frames keep their beat instead of drifting by
+// the time each frame takes.
+class FrameSource {
+public:
+    FrameSource()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { fire(); });
+    }
+    std::function<void()> onFrame;
+
+    static double displayRate()
+    {
+        double rate = 0;
+        for (QScreen* s : QGuiApplication::screens())
+            rate = std::max(rate, s->refreshRate());
+        return rate >= 1 ? std::min(rate, 60.0) : 60.0;
+    }
+
+    void request(std::optional<double> delay)
+    {
+        if (!delay) {
+            pending_ = false;
+            timer_.stop();
+            return;
+        }
+        pending_ = true;
+        const int interval = std::max(1, static_cast<int>(std::lround(1000 / displayRate())));
+        const double wanted = std::isfinite(*delay) ? std::clamp(*delay, 0.0, 86400.0) * 1000 : 86400e3;
+        if (wanted <= interval) {
+            if (timer_.isActive() && !timer_.isSingleShot())
+                return;
+            timer_.setSingleShot(false);
+            timer_.start(interval);
+            return;
+        }
+        timer_.setSingleShot(true);
+        timer_.start(static_cast<int>(std::lround(wanted)));
+    }
+
+private:
+    void fire()
+    {
+        if (!pending_) {
+            timer_.stop();
+            return;
+        }
+        pending_ = false;
+        if (onFrame)
+            onFrame();
+        if (!pending_)
+            timer_.stop();
+    }
+
+    QTimer timer_;
+    bool pending_ = false;
+};
+
 struct QtOverlayWindows::Impl {
     std::vector<std::unique_ptr<OverlayPanel>> panels;
+    FrameSource frames;
     OverlayPointer* pointer = nullptr;
     bool closedHand = false;
     xcb_connection_t* x = xcbConnection();
@@ -349,13 +412,15 @@ bool QtOverlayWindows::acceptsMouse(std::size_t panel) const
     return panel < impl_->panels.size() && impl_->panels[panel]->accepts;
 }
 
-void QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
+bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
                                const std::vector<std::vector<Rect>>& clickable)
 {
     const bool cut = !composited();
+    bool moving = false;
     for (std::size_t i = 0; i < impl_->panels.size() && i < roots.size(); ++i) {
         OverlayPanel& panel = *impl_->panels[i];
         const auto frame = panel.compositor.prepare(stage, roots[i], panel.scale);
+        moving = moving || frame.needsFrame;
         bool reshaped = false;
         if (!frame.damage.isEmpty()) {
             QRegion damage;
@@ -405,6 +470,22 @@ void QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
     }
     if (impl_->x)
         xcb_flush(impl_->x);
+    return moving;
+}
+
+void QtOverlayWindows::setFrameHandler(std::function<void()> onFrame)
+{
+    impl_->frames.onFrame = std::move(onFrame);
+}
+
+void QtOverlayWindows::requestFrame(std::optional<double> delay)
+{
+    impl_->frames.request(delay);
+}
+
+double QtOverlayWindows::frameRate() const
+{
+    return FrameSource::displayRate();
 }
 
 std::optional<Vec2> QtOverlayWindows::mouseLocation() const

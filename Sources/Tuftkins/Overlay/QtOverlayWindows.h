@@ -24,8 +24,10 @@ public:
     void setShown(bool shown) override;
     void setAcceptsMouse(std::size_t panel, bool accepts) override;
     bool acceptsMouse(std::size_t panel) const override;
-    void present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
+    bool present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
                  const std::vector<std::vector<Rect>>& clickable) override;
+    void setFrameHandler(std::function<void()> onFrame) override;
+    void requestFrame(std::optional<double> delay) override;
     std::optional<Vec2> mouseLocation() const override;
     void setClosedHandCursor(bool on) override;
     void setPointer(OverlayPointer* pointer) override;
@@ -34,6 +36,9 @@ public:
     bool composited() const;
     // The X window of panel i (0 when there is none or no X).
     unsigned long windowID(std::size_t panel) const;
+    // Frames a second the frame source runs at: the fastest screen's
+    // refresh rate, at most 60.
+    double frameRate() const;
 
 private:
     struct Impl;

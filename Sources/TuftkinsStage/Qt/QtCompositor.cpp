@@ -306,9 +306,19 @@ struct QtCompositor::Impl {
                 }
                 QBrush brush;
                 if (g.type == GradientStyle::Type::radial) {
-                    QRadialGradient radial(from, std::hypot(to.x() - from.x(), to.y() - from.y()));
-                    radial.setStops(stops);
-                    brush = QBrush(radial);
+                    // An ellipse about the start point whose rim passes
+                    // through the end point along each axis on its own: a
+                    // unit circle stretched by the two half-axes.
+                    const double rx = std::abs(to.x() - from.x()), ry = std::abs(to.y() - from.y());
+                    if (rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry)) {
+                        QRadialGradient radial(QPointF(0, 0), 1);
+                        radial.setStops(stops);
+                        brush = QBrush(radial);
+                        brush.setTransform(QTransform(rx, 0, 0, ry, from.x(), from.y()));
+                    } else {
+                        // A flat ellipse: every pixel lies past its rim.
+                        brush = QBrush(stops.back().second);
+                    }
                 } else {
                     QLinearGradient linear(from, to);
                     linear.setStops(stops);

@@ -1,9 +1,12 @@
 #pragma once
 // A headless stand-in for the overlay's panels: it records what the stage
-// asks of them and lets a test set the displays and the pointer.
+// asks of them and lets a test set the displays and the pointer. Its frame
+// source counts the frames asked for and runs one when the test says so.
 
+#include "DisplayList.h"
 #include "Overlay/OverlayWindows.h"
 
+#include <functional>
 #include <vector>
 
 class OverlayFakeWindows final : public OverlayWindows {
@@ -18,6 +21,10 @@ public:
     std::optional<Vec2> mouse;
     bool closedHand = false;
     OverlayPointer* pointer = nullptr;
+    std::function<void()> onFrame;
+    std::optional<double> frameWanted;  // the delay of the pending frame request
+    int frameRequests = 0;
+    int framesRun = 0;
 
     std::vector<OverlayDisplay> displays() const override { return screens; }
     void rebuild(const std::vector<OverlayDisplay>& d, bool hidden) override
@@ -33,11 +40,33 @@ public:
         ++acceptChanges;
     }
     bool acceptsMouse(std::size_t panel) const override { return accepts.at(panel); }
-    void present(stage::Stage&, const std::vector<std::shared_ptr<stage::Layer>>&,
+    bool present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
                  const std::vector<std::vector<Rect>>& c) override
     {
         clickable = c;
         ++presents;
+        bool moving = false;
+        for (const auto& root : roots)
+            moving = stage::buildDisplayList(stage, root).animating || moving;
+        return moving;
+    }
+    void setFrameHandler(std::function<void()> f) override { onFrame = std::move(f); }
+    void requestFrame(std::optional<double> delay) override
+    {
+        if (delay)
+            ++frameRequests;
+        frameWanted = delay;
+    }
+    // Runs the pending frame, as the display's next refresh would; false
+    // when none was asked for.
+    bool fireFrame()
+    {
+        if (!frameWanted || !onFrame)
+            return false;
+        frameWanted.reset();
+        ++framesRun;
+        onFrame();
+        return true;
     }
     std::optional<Vec2> mouseLocation() const override { return mouse; }
     void setClosedHandCursor(bool on) override { closedHand = on; }

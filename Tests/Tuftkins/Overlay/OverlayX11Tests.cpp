@@ -1,9 +1,10 @@
 // The overlay's real X windows on a private Xvfb without a compositor: a
 // window below (xev, which reports every press it receives) gets the clicks
-// on empty overlay area but not those on a creature, and a screenshot of the
-// root shows the creatures' pixels and, everywhere else, exactly what was
-// there before: the panels are cut to what they draw.
+// on empty overlay area but not those on a creature or a drawn prop, and a
+// screenshot of the root shows the creatures' pixels and, everywhere else,
+// exactly what was there before: the panels are cut to what they draw.
 
+#include "Overlay/OverlayPropRenderer.h"
 #include "Overlay/OverlayRig.h"
 #include "Overlay/QtOverlayWindows.h"
 #include "QtTextMetrics.h"
@@ -159,6 +160,74 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     EXPECT_EQ(changed, 0);
     // Above the body, inside the sprite's clear top rows, the window below shows.
     EXPECT_EQ(is.pixel(400, 600), was.pixel(400, 600));
+
+    fs::remove_all(dir);
+}
+
+TEST(OverlayX11, APropsHitShapeTakesAPressWhileAPressBesideItReachesTheWindowBelow)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xev", "xdotool", "stdbuf"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-prop-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path log = dir / "xev.txt";
+
+    // The window below: X 100..700, 300..700.
+    const auto xevShows = [&] {
+        return display.output({"xdotool", "search", "--onlyvisible", "--name", "Event Tester"}).has_value();
+    };
+    const std::vector<std::string> xev{"sh", "-c",
+                                       "exec stdbuf -oL xev -geometry 600x400+100+300 -event button > " + log.string() +
+                                           " 2>&1"};
+    display.start(xev);
+    if (!overlayX11PumpUntil(xevShows, std::chrono::seconds(15)))
+        display.start(xev);
+    ASSERT_TRUE(overlayX11PumpUntil(xevShows, generousDeadline)) << "xev: " << std::ifstream(log).rdbuf();
+
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int argc = 1;
+    char name[] = "overlay-x11-prop-test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    OverlayRig rig({{0, 0, 1920, 1080}});
+    rig.overlay.reset();
+    auto windows = std::make_unique<QtOverlayWindows>();
+    QtOverlayWindows* panels = windows.get();
+    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
+                         [&rig] { return rig.now; });
+    ASSERT_FALSE(panels->composited());
+    // A box drawn over the window below: model x 300..420, y 500..580 (X rows 500..580).
+    auto props = std::make_unique<OverlayPropRenderer>();
+    OverlayPropRenderer* renderer = props.get();
+    renderer->shapes = {HitShape{Rect{300, 500, 120, 80}}};
+    overlay.install(std::move(props));
+    auto box = stage::Layer::make();
+    box->setFrame({300, 500, 120, 80});
+    box->setBackgroundColor({0.6, 0.4, 0.2, 1});
+    overlay.screenRefs()[0].root->addSublayer(box);
+    overlay.render();
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+
+    const auto clickAt = [&](const std::string& x, const std::string& y) {
+        ASSERT_TRUE(display.run({"xdotool", "mousemove", x, y}));
+        rig.world.cursor = panels->mouseLocation();  // as the tick reads it
+        overlay.updateClickThrough();
+        overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        ASSERT_TRUE(display.run({"xdotool", "click", "1"}));
+    };
+    // On the box: the overlay's, and the window below hears nothing.
+    clickAt("360", "540");
+    EXPECT_TRUE(overlayX11PumpUntil([&] { return !renderer->described.empty(); }, generousDeadline));
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(overlayX11Presses(log), 0);
+
+    // Beside the box, still over the window below: the window's.
+    clickAt("500", "540");
+    EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Presses(log) == 1; }, generousDeadline));
+    EXPECT_EQ(renderer->described.size(), 1u);
 
     fs::remove_all(dir);
 }

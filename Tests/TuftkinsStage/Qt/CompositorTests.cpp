@@ -303,6 +303,48 @@ TEST(QtCompositor, GradientsBordersAndContentsRects)
     EXPECT_EQ(c.target.pixel(1, 11), green);
 }
 
+TEST(QtCompositor, ARadialGradientIsAnEllipseWithItsOwnHalfAxisAlongEachSide)
+{
+    // 200 × 100 from the middle to the top-right corner: half-axes 100
+    // along x and 50 along y, red in the middle to blue on the rim.
+    Stage stage{0, 1};
+    Layer::Ref root = Layer::make();
+    root->setBounds({0, 0, 200, 100});
+    root->setAnchorPoint({0, 0});
+    Layer::Ref g = Layer::make(LayerKind::gradient);
+    g->setFrame({0, 0, 200, 100});
+    GradientStyle style;
+    style.type = GradientStyle::Type::radial;
+    style.colors = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+    style.startPoint = {0.5, 0.5};
+    style.endPoint = {1, 1};
+    g->setGradient(style);
+    root->addSublayer(g);
+    QImage target(200, 100, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    QtCompositor compositor;
+    {
+        QPainter p(&target);
+        compositor.render(p, stage, root);
+    }
+    // How far to the rim a pixel is: its share of blue.
+    const auto along = [&target](int x, int y) {
+        const QRgb c = target.pixel(x, y);
+        return static_cast<double>(qBlue(c)) / (qRed(c) + qBlue(c));
+    };
+    struct Sample {
+        int x, y;  // device pixels, y down; the middle is at (100, 50)
+        double toRim;
+    } samples[] = {
+        {150, 50, 0.5}, {50, 50, 0.5}, {100, 75, 0.5}, {100, 25, 0.5},  // half-way along each half-axis
+        {190, 50, 0.9}, {100, 95, 0.9}, {100, 4, 0.9},
+        {135, 68, 0.5},  // on the ellipse through the half-way points: (35/100)² + (18/50)² ≈ 0.25
+        {199, 99, 1}, {0, 0, 1},  // the corners lie outside the rim
+    };
+    for (const Sample& s : samples)
+        EXPECT_NEAR(along(s.x, s.y), s.toRim, 0.03) << s.x << "," << s.y;
+}
+
 TEST(QtCompositor, PaintsAtTwiceTheScaleWithTheSameLayout)
 {
     Canvas c;

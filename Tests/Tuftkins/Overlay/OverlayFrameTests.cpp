@@ -1,0 +1,193 @@
+// The stage's frames apart from the model's tick: frames are asked for only
+// while something on the panels moves or something comes due, run the
+// Stage's completions and deferred work even while the troupe is paused, and
+// the renderers' clickable props join the panels' clickable areas.
+
+#include "Overlay/OverlayPropRenderer.h"
+#include "Overlay/OverlayRig.h"
+
+#include "Layer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the frames the stage asks for, each 1/60 s after the last or at the
+// time asked for, until it asks for none, asks for one later than
+// `maxDelay` or `limit` frames have run; returns how many ran.
+int runFrames(OverlayRig& rig, int limit, double maxDelay = 1e9)
+{
+    int n = 0;
+    while (n < limit && rig.windows->frameWanted && *rig.windows->frameWanted <= maxDelay) {
+        rig.now += std::max(*rig.windows->frameWanted, 1.0 / 60);
+        rig.windows->fireFrame();
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(OverlayFrames, AnIdleSceneAsksForNoFramesAndAMovingOneOnlyWhileItMoves)
+{
+    OverlayRig rig;
+    rig.standing(1, {300, 0});
+    rig.overlay->render();
+    rig.now += 0.5;
+    rig.overlay->render();
+    EXPECT_EQ(rig.windows->frameRequests, 0);
+    EXPECT_FALSE(rig.windows->frameWanted);
+
+    // A bubble pops in over 0.25 s: frames at the display's rate until the
+    // pop is over, without a single model tick, and then none.
+    rig.overlay->showBubble("Hello", 1, 10);
+    ASSERT_TRUE(rig.windows->frameWanted);
+    EXPECT_EQ(*rig.windows->frameWanted, 0);
+    const int presents = rig.windows->presents;
+    const int frames = runFrames(rig, 100);
+    EXPECT_GE(frames, 14);  // 0.25 s at 60 Hz
+    EXPECT_LE(frames, 17);
+    EXPECT_EQ(rig.windows->presents - presents, frames);  // every frame shows the stage again
+    EXPECT_FALSE(rig.windows->frameWanted);
+    EXPECT_FALSE(rig.overlay->bubbleLayer(1)->hasAnimations());
+
+    // Idle again: the model's ticks ask for nothing.
+    const int requests = rig.windows->frameRequests;
+    rig.now += 1;
+    rig.overlay->render();
+    EXPECT_EQ(rig.windows->frameRequests, requests);
+    EXPECT_FALSE(rig.windows->frameWanted);
+}
+
+TEST(OverlayFrames, ASleepPuffRisesAtTheDisplayRateAndIsGoneWithoutATick)
+{
+    OverlayRig rig;
+    auto c = rig.standing(1, {300, 0});
+    c->activity = Activity::sleep;
+    rig.overlay->render();
+    const auto root = rig.overlay->screenRefs()[0].root;
+    const auto puff = root->sublayers().back();
+    ASSERT_EQ(puff->name(), "zzz");
+    ASSERT_TRUE(rig.windows->frameWanted);
+    // The puff's frames run between ticks, and its end removes it then,
+    // not at the next tick.
+    c->activity = Activity::idle;
+    const int frames = runFrames(rig, 1000);
+    EXPECT_GE(frames, 60);
+    EXPECT_FALSE(puff->superlayer());
+    EXPECT_FALSE(rig.windows->frameWanted);
+}
+
+TEST(OverlayFrames, CompletionsAndDeferredWorkRunWhileThePausedTroupeGetsNoTicks)
+{
+    OverlayRig rig;
+    rig.standing(1, {300, 0});
+    rig.overlay->render();
+    rig.overlay->setPaused(true);
+
+    const auto root = rig.overlay->screenRefs()[0].root;
+    auto spark = stage::Layer::make();
+    spark->setFrame({10, 10, 8, 8});
+    spark->setBackgroundColor({1, 1, 0, 1});
+    root->addSublayer(spark);
+    bool finished = false;
+    stage::Animation fade = stage::Animation::basic("opacity", stage::Value{1.0}, stage::Value{0.0}, 0.4);
+    fade.completion = [&finished](bool done) { finished = done; };
+    fade.removesLayerOnCompletion = true;
+    rig.overlay->stage().add(spark, "fade", std::move(fade));
+    auto owner = std::make_shared<int>(0);
+    bool deferredRan = false;
+    rig.overlay->stage().after(2, owner, [&deferredRan] { deferredRan = true; });
+
+    // No render() from here on, as while paused.
+    ASSERT_TRUE(rig.windows->frameWanted);
+    runFrames(rig, 30, 0);
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(spark->superlayer());
+    // Nothing moves now: one frame is asked for when the deferred work is due.
+    ASSERT_TRUE(rig.windows->frameWanted);
+    EXPECT_GT(*rig.windows->frameWanted, 1.5);
+    EXPECT_FALSE(deferredRan);
+    EXPECT_EQ(runFrames(rig, 5), 1);
+    EXPECT_TRUE(deferredRan);
+    EXPECT_FALSE(rig.windows->frameWanted);
+}
+
+TEST(OverlayFrames, HiddenPanelsAreNotPaintedButWhatComesDueStillRuns)
+{
+    OverlayRig rig;
+    rig.standing(1, {300, 0});
+    rig.overlay->render();
+    rig.overlay->setHidden(true);
+    const auto root = rig.overlay->screenRefs()[0].root;
+    auto spark = stage::Layer::make();
+    spark->setFrame({10, 10, 8, 8});
+    spark->setBackgroundColor({1, 1, 0, 1});
+    root->addSublayer(spark);
+    stage::Animation fade = stage::Animation::basic("opacity", stage::Value{1.0}, stage::Value{0.0}, 0.4);
+    fade.removesLayerOnCompletion = true;
+    rig.overlay->stage().add(spark, "fade", std::move(fade));
+
+    const int presents = rig.windows->presents;
+    ASSERT_TRUE(rig.windows->frameWanted);
+    // The first frame finds nothing to show and waits for the fade's end.
+    EXPECT_LE(runFrames(rig, 10), 2);
+    EXPECT_FALSE(spark->superlayer());
+    EXPECT_EQ(rig.windows->presents, presents);
+    EXPECT_FALSE(rig.windows->frameWanted);
+}
+
+TEST(OverlayFrames, AFrameShowsTheLastClickableAreasAndTouchesNoModel)
+{
+    OverlayRig rig;
+    auto c = rig.standing(1, {300, 0});
+    rig.overlay->render();
+    const auto areas = rig.windows->clickable;
+    ASSERT_EQ(areas[0].size(), 1u);
+    rig.overlay->showBubble("Hi", 1, 10);
+    const Vec2 pos = c->pos;
+    const auto sprite = rig.overlay->spriteLayer(1)->position();
+    c->pos = {600, 0};  // the model moved; only a tick shows that
+    runFrames(rig, 100);
+    EXPECT_EQ(rig.windows->clickable, areas);
+    EXPECT_EQ(rig.overlay->spriteLayer(1)->position(), sprite);
+    EXPECT_NE(c->pos, pos);
+}
+
+TEST(OverlayProps, HitShapesJoinTheClickableAreasOfEveryScreenTheyOverlapAndOpenThePanel)
+{
+    OverlayRig rig({{0, 0, 1000, 800}, {1000, 0, 800, 600}});
+    auto props = std::make_unique<OverlayPropRenderer>();
+    OverlayPropRenderer* renderer = props.get();
+    renderer->shapes = {HitShape{Rect{100, 50, 40, 30}}, HitShape{Rect{980, 0, 40, 20}}};
+    rig.overlay->install(std::move(props));
+    rig.overlay->render();
+    ASSERT_EQ(rig.windows->clickable.size(), 2u);
+    EXPECT_EQ(rig.windows->clickable[0], (std::vector<Rect>{{100, 50, 40, 30}, {980, 0, 40, 20}}));
+    EXPECT_EQ(rig.windows->clickable[1], (std::vector<Rect>{{-20, 0, 40, 20}}));  // screen 1's own points
+
+    struct Case {
+        Vec2 mouse;
+        std::vector<bool> accepts;
+    } cases[] = {
+        {{120, 60}, {true, false}},    // on the box
+        {{100, 50}, {true, false}},    // its corner
+        {{140, 60}, {false, false}},   // just right of it
+        {{120, 80}, {false, false}},   // just above it
+        {{1010, 10}, {false, true}},   // the shape across the screens, on screen 1
+        {{500, 500}, {false, false}},  // nothing there
+    };
+    for (const Case& k : cases) {
+        rig.world.cursor = k.mouse;
+        rig.overlay->updateClickThrough();
+        EXPECT_EQ(rig.windows->accepts, k.accepts) << k.mouse.x << "," << k.mouse.y;
+    }
+
+    // A press on the prop asks it to describe itself; no press is kept.
+    rig.overlay->mouseDown({120, 60}, 1);
+    EXPECT_EQ(renderer->described.size(), 1u);
+    // Compact mode takes every click away, props included.
+    rig.world.setCompact(true);
+    rig.overlay->render();
+    EXPECT_TRUE(rig.windows->clickable[0].empty());
+}
