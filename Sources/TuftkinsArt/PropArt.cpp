@@ -30,13 +30,6 @@ std::shared_ptr<const Image> image(std::span<const std::string_view> rows, std::
     return Image::make(w, static_cast<int>(rows.size()), TextRows::paint(rows, palette, w));
 }
 
-const std::shared_ptr<const Image>& shootingStar()
-{
-    static const std::shared_ptr<const Image> sprite =
-        image({"....x", "..xYx", "xxY.."}, {{"x", 0xFFFFFF}, {"Y", 0xFFF6B0}});
-    return sprite;
-}
-
 const std::array<std::shared_ptr<const Image>, 4>& butterflies()
 {
     static const std::array<std::shared_ptr<const Image>, 4> sprites = [] {

@@ -31,9 +31,6 @@ inline std::shared_ptr<const Image> image(std::initializer_list<std::string_view
     return image(std::span(rows.begin(), rows.size()), std::span(palette.begin(), palette.size()));
 }
 
-// A 5 × 3 shooting star, bright head at the upper right and tail to the lower left; made once and shared.
-const std::shared_ptr<const Image>& shootingStar();
-
 // Four 3 × 3 butterflies (pink, sky blue, orange, violet), made once and shared.
 const std::array<std::shared_ptr<const Image>, 4>& butterflies();
 
