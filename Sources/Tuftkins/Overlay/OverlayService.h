@@ -6,6 +6,7 @@
 #include "Engine/World.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -44,9 +45,9 @@ public:
     virtual std::optional<double> spinning(std::int64_t /*creatureID*/) const { return std::nullopt; }
     // Layers that stay visible in compact mode.
     virtual std::vector<std::shared_ptr<stage::Layer>> compactKeep() const { return {}; }
-    // A grove plant or village house at the point tells what it is; false when none is there.
-    virtual bool describeAt(Vec2 /*p*/) { return false; }
-    virtual bool hitsAt(Vec2 /*p*/) const { return false; }
+    // Grove plant i, or village house i, tells what it is (the stage has hit it).
+    virtual void describePlant(std::int64_t /*i*/) {}
+    virtual void describeHouse(std::int64_t /*i*/) {}
 };
 
 class BonsaiRenderer {
@@ -107,12 +108,28 @@ public:
     // Desktop icons that creatures carry; their surfaces are left out.
     virtual std::set<std::int64_t> liftedIcons() const { return {}; }
 
-    virtual SpectacleRenderer& fx() { return fx_; }
-    virtual BonsaiRenderer& bonsaiFX() { return bonsaiFX_; }
-    virtual EcoRenderer& ecoFX() { return ecoFX_; }
+    virtual SpectacleRenderer& fx() { return *fx_; }
+    virtual BonsaiRenderer& bonsaiFX() { return *bonsaiFX_; }
+    virtual EcoRenderer& ecoFX() { return *ecoFX_; }
+    // Puts a renderer in the place of the null one.
+    void setRenderer(std::unique_ptr<SpectacleRenderer> r) { fx_ = std::move(r); }
+    void setRenderer(std::unique_ptr<BonsaiRenderer> r) { bonsaiFX_ = std::move(r); }
+    void setRenderer(std::unique_ptr<EcoRenderer> r) { ecoFX_ = std::move(r); }
+
+    // What the user does to the troupe on the overlay; the application
+    // assigns them after making the overlay, and until then they do nothing.
+    // A double click on a creature (its id): the greeting.
+    std::function<void(std::int64_t)> onDoubleClick = [](std::int64_t) {};
+    // A right click on a creature (its id): its context menu.
+    std::function<void(std::int64_t)> onRightClick = [](std::int64_t) {};
+    // A click (press and release without a drag) on a coding-agent worker:
+    // its session's terminal comes to the front.
+    std::function<void(const Creature&)> onWorkerClicked = [](const Creature&) {};
+    // The hover text of a worker's job; an empty text shows nothing.
+    std::function<std::string(const Job&, bool dozing)> describeJob = [](const Job&, bool) { return std::string(); };
 
 private:
-    SpectacleRenderer fx_;
-    BonsaiRenderer bonsaiFX_;
-    EcoRenderer ecoFX_;
+    std::unique_ptr<SpectacleRenderer> fx_ = std::make_unique<SpectacleRenderer>();
+    std::unique_ptr<BonsaiRenderer> bonsaiFX_ = std::make_unique<BonsaiRenderer>();
+    std::unique_ptr<EcoRenderer> ecoFX_ = std::make_unique<EcoRenderer>();
 };
