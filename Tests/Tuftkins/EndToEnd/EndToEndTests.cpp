@@ -625,7 +625,7 @@ TEST(EndToEnd, OnTheRunningOverlayADoubleClickGreetsAHoverTellsAndAClickRaisesTh
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    ASSERT_GT(display.start({"openbox"}), 0);
+    ASSERT_GT(display.start({"openbox", "--sm-disable"}), 0);
     ASSERT_TRUE(waitUntil([&] {
         const auto wm = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
         return wm && wm->find("window id") != std::string::npos;
