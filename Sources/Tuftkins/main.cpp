@@ -154,6 +154,7 @@ int main(int argc, char** argv)
     if (sensing) {
         services.windows = sensing->makeWindowTracker();
         services.menuBars = sensing->makeMenuBars();
+        services.raiser = sensing->makeWindowRaiser();
         sensing->watch();
     }
     services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());

@@ -53,7 +53,7 @@ struct X11Desktop::State {
     enum Atom {
         clientListStacking, clientList, activeWindow, currentDesktop, workArea, wmPid, wmClass, windowType,
         wmState, wmDesktop, frameExtents, gtkFrameExtents, opacity, typeNormal, typeDialog, typeUtility,
-        typeDock, typeDesktop, stateHidden, stateFullscreen, trayManager, count
+        typeDock, typeDesktop, stateHidden, stateFullscreen, supported, trayManager, count
     };
     std::array<xcb_atom_t, count> atoms{};
 
@@ -75,7 +75,7 @@ struct X11Desktop::State {
             "_NET_WORKAREA", "_NET_WM_PID", "WM_CLASS", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_DESKTOP",
             "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_WINDOW_OPACITY", "_NET_WM_WINDOW_TYPE_NORMAL",
             "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DOCK",
-            "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", tray};
+            "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_SUPPORTED", tray};
         std::array<xcb_intern_atom_cookie_t, count> cookies{};
         for (std::size_t i = 0; i < count; ++i)
             cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()), names[i].data());
@@ -436,5 +436,52 @@ void X11Desktop::ungrabKey(std::uint32_t keysym, std::uint16_t modifiers)
         for (const std::uint16_t lock : s.lockVariants())
             xcb_ungrab_key(s.connection, *k, s.root, static_cast<std::uint16_t>(modifiers | lock));
     std::free(codes);
+    xcb_flush(s.connection);
+}
+
+std::optional<std::int64_t> X11Desktop::windowPID(std::uint32_t window)
+{
+    State& s = *state_;
+    Owned reply(xcb_get_property_reply(s.connection, s.property(window, State::wmPid, XCB_ATOM_CARDINAL, 1), nullptr));
+    const std::vector<std::uint32_t> values = cardinals(reply.p);
+    if (values.empty() || values[0] == 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(values[0]);
+}
+
+bool X11Desktop::managerActivates()
+{
+    State& s = *state_;
+    if (s.atoms[State::activeWindow] == XCB_ATOM_NONE)
+        return false;
+    Owned reply(xcb_get_property_reply(s.connection, s.property(s.root, State::supported, XCB_ATOM_ATOM, 4096),
+                                       nullptr));
+    const std::vector<std::uint32_t> atoms = cardinals(reply.p);
+    return std::find(atoms.begin(), atoms.end(), s.atoms[State::activeWindow]) != atoms.end();
+}
+
+void X11Desktop::requestActivation(std::uint32_t window)
+{
+    State& s = *state_;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = s.atoms[State::activeWindow];
+    message.data.data32[0] = 2;  // source indication: a pager, which the manager obeys at once
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[2] = 0;  // the requester has no active window of its own
+    xcb_send_event(s.connection, 0, s.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(s.connection);
+}
+
+void X11Desktop::raiseAndFocus(std::uint32_t window)
+{
+    State& s = *state_;
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(s.connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(s.connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     xcb_flush(s.connection);
 }

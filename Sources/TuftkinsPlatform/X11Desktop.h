@@ -80,6 +80,16 @@ public:
     bool grabKey(std::uint32_t keysym, std::uint16_t modifiers);
     void ungrabKey(std::uint32_t keysym, std::uint16_t modifiers);
 
+    // The process that owns a window (_NET_WM_PID); none when it does not say.
+    std::optional<std::int64_t> windowPID(std::uint32_t window);
+    // The window manager lists _NET_ACTIVE_WINDOW among what it supports.
+    bool managerActivates();
+    // Asks the window manager to activate the window, as a pager does.
+    void requestActivation(std::uint32_t window);
+    // Without a window manager to ask: the window goes above its siblings
+    // and takes the input focus.
+    void raiseAndFocus(std::uint32_t window);
+
     struct State;
 
 private:

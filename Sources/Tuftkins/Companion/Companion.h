@@ -4,6 +4,9 @@
 
 #include "Engine/WorldEvent.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 class BondStore {
@@ -13,6 +16,10 @@ public:
     virtual void save() {}
     // Bond bookkeeping of a tick's general events (pets, pokes).
     virtual void track(const std::vector<WorldEvent>&) {}
+    // Days on which the species and the user have met.
+    virtual std::int64_t daysTogether(const std::string& /*speciesID*/) const { return 0; }
+    // Where the species most likes to be, when it has a favourite.
+    virtual std::optional<std::string> favouriteSpot(const std::string& /*speciesID*/) const { return std::nullopt; }
 };
 
 class FocusTimer {

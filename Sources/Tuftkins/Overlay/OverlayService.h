@@ -6,6 +6,7 @@
 #include "Engine/World.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -63,11 +64,11 @@ public:
     virtual std::optional<double> spinning(std::int64_t /*creatureID*/) const { return std::nullopt; }
     // Layers that stay visible in compact mode.
     virtual std::vector<std::shared_ptr<stage::Layer>> compactKeep() const { return {}; }
-    // A grove plant or village house at the point tells what it is; false when none is there.
-    virtual bool describeAt(Vec2 /*p*/) { return false; }
-    virtual bool hitsAt(Vec2 /*p*/) const { return false; }
     // The clickable props this renderer draws now.
     virtual std::vector<HitShape> hitShapes() const { return {}; }
+    // Grove plant i, or village house i, tells what it is (the stage has hit it).
+    virtual void describePlant(std::int64_t /*i*/) {}
+    virtual void describeHouse(std::int64_t /*i*/) {}
 };
 
 class BonsaiRenderer {
@@ -143,6 +144,18 @@ public:
     void install(std::unique_ptr<SpectacleRenderer> fx) { fx_ = fx ? std::move(fx) : std::make_unique<SpectacleRenderer>(); }
     void install(std::unique_ptr<BonsaiRenderer> fx) { bonsaiFX_ = fx ? std::move(fx) : std::make_unique<BonsaiRenderer>(); }
     void install(std::unique_ptr<EcoRenderer> fx) { ecoFX_ = fx ? std::move(fx) : std::make_unique<EcoRenderer>(); }
+
+    // What the user does to the troupe on the overlay; the application
+    // assigns them after making the overlay, and until then they do nothing.
+    // A double click on a creature (its id): the greeting.
+    std::function<void(std::int64_t)> onDoubleClick = [](std::int64_t) {};
+    // A right click on a creature (its id): its context menu.
+    std::function<void(std::int64_t)> onRightClick = [](std::int64_t) {};
+    // A click (press and release without a drag) on a coding-agent worker:
+    // its session's terminal comes to the front.
+    std::function<void(const Creature&)> onWorkerClicked = [](const Creature&) {};
+    // The hover text of a worker's job; an empty text shows nothing.
+    std::function<std::string(const Job&, bool dozing)> describeJob = [](const Job&, bool) { return std::string(); };
 
 private:
     std::unique_ptr<SpectacleRenderer> fx_ = std::make_unique<SpectacleRenderer>();

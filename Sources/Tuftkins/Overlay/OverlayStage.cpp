@@ -1,6 +1,7 @@
 #include "Overlay/OverlayStage.h"
 
 #include "Effects.h"
+#include "Overlay/GroveHits.h"
 #include "Overlay/OverlayGeometry.h"
 #include "TextMetrics.h"
 
@@ -414,6 +415,12 @@ std::vector<std::vector<Rect>> OverlayStage::clickableAreas() const
         const stage::Rect f = layer->second->frame();
         out[si->second].push_back({f.x, f.y, f.width, f.height});
     }
+    // The grove's plants and the village houses, in their screen's points.
+    if (!screens_.empty())
+        for (const Rect& r : GroveHits::areas(*world_.grove, world_.groveFloor())) {
+            const std::size_t i = screenIndex({r.x + r.w / 2, r.y});
+            out[i].push_back({r.x - screens_[i].frame.x, r.y - screens_[i].frame.y, r.w, r.h});
+        }
     // Props: on every screen they overlap, in that root's points.
     for (const HitShape& shape : propHitShapes()) {
         const Rect b = shape.bounds();
@@ -441,10 +448,12 @@ bool OverlayStage::clickableAt(Vec2 p) const
 {
     if (const Creature* c = world_.creatureAt(p); c && c->activity != Activity::airborne && !onNotchOrPerch(*c))
         return true;
-    auto& self = const_cast<OverlayStage&>(*this);
     if (ecoView().propOwner(p) || ecoView().platformOwner(p))
         return true;
-    if (self.fx().hitsAt(p) || self.bonsaiFX().hitsAt(p))
+    const auto floor = world_.groveFloor();
+    if (GroveHits::plantAt(*world_.grove, floor, p) || GroveHits::houseAt(*world_.grove, floor, p))
+        return true;
+    if (const_cast<OverlayStage&>(*this).bonsaiFX().hitsAt(p))
         return true;
     const auto shapes = propHitShapes();
     return std::any_of(shapes.begin(), shapes.end(), [p](const HitShape& s) { return s.contains(p); });
@@ -487,8 +496,10 @@ void OverlayStage::updateClickThrough()
 void OverlayStage::pointerMoved(Vec2 p)
 {
     world_.cursor = p;
+    // Only a step that starts and ends on the creature rubs it: a pointer
+    // that sweeps in from across the screen has travelled over the desktop.
     if (!paused_ && lastMouse_)
-        if (Creature* c = world_.creatureAt(p))
+        if (Creature* c = world_.creatureAt(p); c && world_.creatureAt(*lastMouse_) == c)
             world_.pet(*c, (p - *lastMouse_).length());
     lastMouse_ = p;
 }
@@ -517,8 +528,13 @@ void OverlayStage::mouseDown(Vec2 p, int clickCount)
     const auto platform = c || box ? std::nullopt : eco.platformOwner(p);
     if (!c && !box && !platform) {
         // A tree, plant or house tells what it is at once; no press is kept.
-        if (!bonsaiFX().describeAt(p))
-            fx().describeAt(p);
+        if (bonsaiFX().describeAt(p))
+            return;
+        const auto floor = world_.groveFloor();
+        if (const auto plant = GroveHits::plantAt(*world_.grove, floor, p))
+            fx().describePlant(*plant);
+        else if (const auto house = GroveHits::houseAt(*world_.grove, floor, p))
+            fx().describeHouse(*house);
         return;
     }
     if (box) {

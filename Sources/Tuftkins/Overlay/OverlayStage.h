@@ -114,12 +114,6 @@ public:
     void rightMouseDown(Vec2 p) override;
     void mouseMoved(Vec2 p) override;
 
-    std::function<void(std::int64_t)> onDoubleClick = [](std::int64_t) {};
-    std::function<void(std::int64_t)> onRightClick = [](std::int64_t) {};
-    std::function<void(const Creature&)> onWorkerClicked = [](const Creature&) {};
-    // The hover text of a worker's job; an empty text shows nothing.
-    std::function<std::string(const Job&, bool dozing)> describeJob = [](const Job&, bool) { return std::string(); };
-
     // ---- What the stage shows, for its renderers and tests ----
     stage::Stage& stage() { return stage_; }
     std::shared_ptr<stage::Layer> spriteLayer(std::int64_t id) const;

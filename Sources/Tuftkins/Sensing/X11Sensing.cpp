@@ -53,6 +53,30 @@ private:
     mutable bool cachedFullScreen_ = false;
 };
 
+// Finds a window's owner and brings the window forward through the window
+// manager, or by itself where no manager takes the request.
+class X11WindowRaiser final : public WindowRaiser {
+public:
+    explicit X11WindowRaiser(X11Sensing& x) : x_(x) {}
+
+    std::optional<std::int64_t> ownerPID(std::uint32_t window) override
+    {
+        return x_.connection().windowPID(window);
+    }
+
+    void raise(std::uint32_t window) override
+    {
+        X11Desktop& desktop = x_.connection();
+        if (desktop.managerActivates())
+            desktop.requestActivation(window);
+        else
+            desktop.raiseAndFocus(window);
+    }
+
+private:
+    X11Sensing& x_;
+};
+
 class X11MenuBars final : public MenuBarSense {
 public:
     explicit X11MenuBars(X11Sensing& x) : x_(x) {}
@@ -144,6 +168,11 @@ const XDesktopState& X11Sensing::desktop()
 std::unique_ptr<WindowTracker> X11Sensing::makeWindowTracker()
 {
     return std::make_unique<X11WindowTracker>(*this);
+}
+
+std::unique_ptr<WindowRaiser> X11Sensing::makeWindowRaiser()
+{
+    return std::make_unique<X11WindowRaiser>(*this);
 }
 
 std::unique_ptr<MenuBarSense> X11Sensing::makeMenuBars()

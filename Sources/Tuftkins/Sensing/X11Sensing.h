@@ -5,6 +5,7 @@
 // read through it, so it must outlive them.
 
 #include "Sensing/Sensing.h"
+#include "Sensing/WindowRaiser.h"
 
 #include "X11Desktop.h"
 
@@ -58,6 +59,7 @@ public:
 
     std::unique_ptr<WindowTracker> makeWindowTracker();
     std::unique_ptr<MenuBarSense> makeMenuBars();
+    std::unique_ptr<WindowRaiser> makeWindowRaiser();
 
     // Grabs the key for `action`; nothing when the key cannot be grabbed.
     // A second hot key with the same id replaces the first one's action.

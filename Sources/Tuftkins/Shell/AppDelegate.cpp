@@ -3,6 +3,7 @@
 #include "Clocks.h"
 #include "Defaults.h"
 #include "Input.h"
+#include "Overlay/JobText.h"
 #include "Screens.h"
 #include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <unistd.h>
 #include <set>
@@ -82,6 +84,12 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
 
     overlay = services.makeOverlay ? services.makeOverlay(world, species) : std::make_unique<OverlayController>();
     overlay->setIcons(services.icons.get());
+    // The overlay is the delegate's own and goes before it does, so its
+    // callbacks never outlive the delegate they call.
+    overlay->onDoubleClick = [this](std::int64_t id) { sayHello(id); };
+    overlay->onRightClick = [this](std::int64_t id) { showAskMenu(id); };
+    overlay->onWorkerClicked = [this](const Creature& c) { focusSession(c); };
+    overlay->describeJob = [](const Job& job, bool dozing) { return PropArt::describe(job, dozing); };
     seedBook = std::make_unique<SeedBook>(host_.defaults, host_.clocks, host_.log);
     refreshEnvironment();
     restoreWorld();
@@ -175,6 +183,43 @@ void AppDelegate::schedule(double rate)
     currentRate = rate;
     if (timer_)
         timer_->start(1.0 / rate, 0.2 / rate);
+}
+
+// ---- One creature, on the overlay ----
+
+void AppDelegate::sayHello(std::int64_t id)
+{
+    Creature* c = world.creature(id);
+    if (!c)
+        return;
+    world.sayHello(*c);
+    const std::int64_t days = services.bonds->daysTogether(c->species.id);
+    const std::string line =
+        days < 2 ? "We met today!" : "We've been together " + std::to_string(days) + " days.";
+    const auto spot = services.bonds->favouriteSpot(c->species.id);
+    const std::string spotPart = spot ? " Favourite spot: " + *spot + "." : "";
+    overlay->showBubble("Hi, I'm " + c->species.name + "! " + line + spotPart, id, 6);
+    schedule(60);
+}
+
+void AppDelegate::showAskMenu(std::int64_t id)
+{
+    if (world.creature(id))
+        services.menu->popUpCreatureMenu(id);
+}
+
+void AppDelegate::focusSession(const Creature& c)
+{
+    if (!c.job || !c.job->windowID)
+        return;
+    const std::int64_t id = *c.job->windowID;
+    if (id < 0 || id > std::numeric_limits<std::uint32_t>::max())
+        return;
+    const auto window = static_cast<std::uint32_t>(id);
+    if (!services.raiser->ownerPID(window))
+        return;
+    overlay->showBubble("This way! \u2192", c.id, 1.5);
+    services.raiser->raise(window);
 }
 
 bool AppDelegate::soundsAllowed() const

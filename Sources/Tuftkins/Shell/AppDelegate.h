@@ -18,6 +18,7 @@
 #include "Menu/StatusMenu.h"
 #include "Overlay/OverlayService.h"
 #include "Sensing/Sensing.h"
+#include "Sensing/WindowRaiser.h"
 #include "Sensing/WeatherService.h"
 #include "Showcase/Showcase.h"
 #include "Sound/GardenSounds.h"
@@ -80,6 +81,8 @@ struct AppServices {
     std::unique_ptr<StatusMenu> menu = std::make_unique<StatusMenu>();
     std::unique_ptr<GardenSounds> sounds = std::make_unique<GardenSounds>();
     std::unique_ptr<Showcase> showcase = std::make_unique<Showcase>();
+    // Brings a coding session's terminal window to the front.
+    std::unique_ptr<WindowRaiser> raiser = std::make_unique<WindowRaiser>();
     // The network of the live weather; none: no live weather (tests).
     std::unique_ptr<WeatherNet> weatherNet;
 };
@@ -149,6 +152,14 @@ public:
         std::vector<std::int64_t> ids;
     };
     std::vector<Goodbye> goodbyes;
+
+    // ---- One creature, on the overlay ----
+    // A double click: the creature greets the user.
+    void sayHello(std::int64_t id);
+    // A right click: the creature's own menu.
+    void showAskMenu(std::int64_t id);
+    // A click on a coding worker: its session's terminal comes to the front.
+    void focusSession(const Creature& c);
 
     bool soundsAllowed() const;
     // Timed spectacles are allowed: "events.epic" is on unless it holds false.

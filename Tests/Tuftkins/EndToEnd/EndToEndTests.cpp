@@ -428,18 +428,11 @@ int runAgentHook(const Home& home, const fs::path& project, const std::string& c
     return waitForExit(pid);
 }
 
-TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
+// Installs the agent's hooks the one way the README gives, with this home as
+// the user's; the settings the installer wrote, or a discarded value.
+nlohmann::json installAgentHooks(const Home& home)
 {
-    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "python3"}), "")
-        << "not installed; the test command installs every program the tests use";
-    XvfbDisplay display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    Home home;
     const fs::path source = TUFTKINS_SOURCE_DIR;
-    const fs::path project = home.path / "tuftproj";
-    fs::create_directories(project);
-
-    // The one step of the README, with this home as the user's.
     const pid_t install = ::fork();
     if (install == 0) {
         ::setenv("HOME", home.path.c_str(), 1);
@@ -447,11 +440,30 @@ TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
                 static_cast<char*>(nullptr));
         ::_exit(98);
     }
-    ASSERT_EQ(waitForExit(install), 0);
-    const auto settings = nlohmann::json::parse(slurp(home.path / ".claude" / "settings.json"));
-    const auto command = [&](const std::string& event) {
-        return settings.at("hooks").at(event).at(0).at("hooks").at(0).at("command").get<std::string>();
-    };
+    if (waitForExit(install) != 0)
+        return nlohmann::json::value_t::discarded;
+    return nlohmann::json::parse(slurp(home.path / ".claude" / "settings.json"), nullptr, false);
+}
+
+// The shell command the installed settings run for one of the agent's events.
+std::string hookCommand(const nlohmann::json& settings, const std::string& event)
+{
+    return settings.at("hooks").at(event).at(0).at("hooks").at(0).at("command").get<std::string>();
+}
+
+TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "python3"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    Home home;
+    const fs::path project = home.path / "tuftproj";
+    fs::create_directories(project);
+
+    const auto settings = installAgentHooks(home);
+    ASSERT_TRUE(settings.is_object()) << "the hooks did not install";
+    const auto command = [&](const std::string& event) { return hookCommand(settings, event); };
 
     ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
     RunningApp app(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
@@ -517,6 +529,196 @@ TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
 
     // With the app gone, a hook still exits 0 at once and the agent goes on.
     EXPECT_EQ(event("Stop", {{"stop_hook_active", false}}), 0);
+}
+
+// ---- The pointer on the running overlay ----
+
+// One xdotool command on the test's display; its output, or nothing.
+std::optional<std::string> xdotool(XvfbDisplay& display, std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    return display.output(args);
+}
+
+std::optional<std::uint32_t> windowNumber(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    try {
+        return static_cast<std::uint32_t>(std::stoul(*text));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// How many pixels of the screen's rectangle are near white: a speech bubble
+// over the dark root window.
+int brightPixels(XvfbDisplay& display, int x, int y, int w, int h)
+{
+    const auto text = display.output({"import", "-window", "root", "-crop",
+                                      std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+                                          std::to_string(y),
+                                      "-depth", "8", "txt:-"});
+    if (!text)
+        return -1;
+    int n = 0;
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int r = 0, g = 0, b = 0;
+        const auto open = line.find(": (");
+        if (open != std::string::npos && std::sscanf(line.c_str() + open, ": (%d,%d,%d", &r, &g, &b) == 3 &&
+            r >= 235 && g >= 235 && b >= 235)
+            ++n;
+    }
+    return n;
+}
+
+// The creature's place in the status, screen coordinates of its feet.
+struct Spot {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Spot&) const = default;
+};
+
+std::optional<Spot> creatureSpot(const nlohmann::json& status, std::size_t i)
+{
+    if (!status.is_object() || !status.contains("who") || status["who"].size() <= i)
+        return std::nullopt;
+    return Spot{status["who"][i].value("x", 0), status["who"][i].value("y", 0)};
+}
+
+// Presses on a creature the way a user does: the pointer goes onto its body,
+// and once the overlay has had a moment to take the pointer there (the next
+// poll, when the creature is still in that place), the button is clicked.
+// Until `done` holds, it tries again wherever the creature has gone.
+bool clickCreatureUntil(XvfbDisplay& display, RunningApp& app, std::size_t who, int clicks,
+                        const std::function<bool(const nlohmann::json&)>& done, nlohmann::json& status)
+{
+    std::optional<Spot> aimed;
+    return waitUntil(
+               [&] {
+                   if (!app.running())
+                       return true;
+                   status = statusOfApp();
+                   if (done(status))
+                       return true;
+                   const auto spot = creatureSpot(status, who);
+                   if (!spot)
+                       return false;
+                   // The middle of a sprite some 86 points tall.
+                   const std::string x = std::to_string(spot->x), y = std::to_string(spot->y - 35);
+                   if (aimed == spot)
+                       xdotool(display, {"click", "--repeat", std::to_string(clicks), "--delay", "60", "1"});
+                   else
+                       xdotool(display, {"mousemove", x, y});
+                   aimed = spot;
+                   return false;
+               },
+               generousDeadline, std::chrono::milliseconds(400)) &&
+           app.running();
+}
+
+TEST(EndToEnd, OnTheRunningOverlayADoubleClickGreetsAHoverTellsAndAClickRaisesTheTerminal)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "python3", "xterm", "xdotool", "openbox", "xprop", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    ASSERT_GT(display.start({"openbox", "--sm-disable"}), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto wm = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        return wm && wm->find("window id") != std::string::npos;
+    })) << "openbox did not start";
+
+    Home home;
+    const fs::path project = home.path / "tuftproj";
+    fs::create_directories(project);
+    const auto settings = installAgentHooks(home);
+    ASSERT_TRUE(settings.is_object()) << "the hooks did not install";
+
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    // The real panels on the X server: no offscreen platform. The platform's
+    // D-Bus library keeps a buffer to the end, which the leak check would
+    // turn into a failed exit.
+    RunningApp app(home, {"--spawn", "kindlet"}, {"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(app.started());
+    nlohmann::json status;
+    const bool landed = waitUntil(
+        [&] {
+            status = statusOfApp();
+            return !app.running() ||
+                   (status.is_object() && status.contains("who") && status["who"].size() == 1 &&
+                    status["who"][0].value("grounded", false) && status["who"][0].value("activity", "") != "land");
+        },
+        generousDeadline, std::chrono::milliseconds(250));
+    ASSERT_TRUE(landed && app.running()) << status.dump() << slurp(home.path / "stderr.txt");
+
+    // A double click: the creature greets (it waves while its bubble shows).
+    EXPECT_TRUE(clickCreatureUntil(display, app, 0, 2,
+                                   [](const nlohmann::json& s) {
+                                       return s.is_object() && s.contains("who") && s["who"].size() == 1 &&
+                                              s["who"][0].value("activity", "") == "wave";
+                                   },
+                                   status))
+        << status.dump() << slurp(home.path / "stderr.txt");
+
+    // A coding session in a terminal: the hook runs below the xterm, so the
+    // app finds the terminal's window and the creature works on its top.
+    const fs::path input = home.path / "start.json";
+    std::ofstream(input) << nlohmann::json{{"session_id", "e2e-click"}, {"cwd", project.string()},
+                                           {"hook_event_name", "SessionStart"}, {"source", "startup"}}
+                                .dump();
+    const std::string inTerminal = "export HOME='" + home.path.string() + "'; cd '" + project.string() + "' && { " +
+                                   hookCommand(settings, "SessionStart") + "; } < '" + input.string() +
+                                   "'; exec sleep 100000";
+    ASSERT_GT(display.start({"xterm", "-title", "tuftterm", "-geometry", "80x24+300+300", "-e", "sh", "-c", inTerminal}),
+              0);
+    std::optional<std::uint32_t> terminal;
+    ASSERT_TRUE(waitUntil([&] {
+        terminal = windowNumber(xdotool(display, {"search", "--name", "^tuftterm$"}));
+        return terminal.has_value();
+    })) << "the terminal did not show";
+    const bool working = waitUntil(
+        [&] {
+            status = statusOfApp();
+            return !app.running() ||
+                   (status.is_object() && status.value("claude", nlohmann::json::array()).size() == 1 &&
+                    status["claude"][0].value("window", nlohmann::json()) == *terminal &&
+                    status["claude"][0].value("phase", "") == "working" && status["who"][0].value("grounded", false));
+        },
+        generousDeadline, std::chrono::milliseconds(250));
+    ASSERT_TRUE(working && app.running()) << status.dump() << slurp(home.path / "stderr.txt");
+
+    // Another window in front of the terminal (below the worker's place on
+    // its top) takes the focus.
+    ASSERT_GT(display.start({"xterm", "-title", "cover", "-geometry", "60x10+360+420"}), 0);
+    std::optional<std::uint32_t> cover;
+    ASSERT_TRUE(waitUntil([&] {
+        cover = windowNumber(xdotool(display, {"search", "--name", "^cover$"}));
+        return cover && windowNumber(xdotool(display, {"getactivewindow"})) == cover;
+    })) << "the covering window did not come to the front";
+
+    // Resting the pointer on the worker shows its job in a bubble above it.
+    const auto worker = creatureSpot(status, 0);
+    ASSERT_TRUE(worker);
+    // The bubble's body sits some 115 to 145 points above the feet.
+    const int bubbleTop = std::max(0, worker->y - 160);
+    EXPECT_EQ(brightPixels(display, worker->x - 60, bubbleTop, 120, 50), 0) << "a bubble before the hover";
+    xdotool(display, {"mousemove", std::to_string(worker->x), std::to_string(worker->y - 35)});
+    EXPECT_TRUE(waitUntil([&] { return brightPixels(display, worker->x - 60, bubbleTop, 120, 50) > 1000; }))
+        << "no hover text over the worker at " << worker->x << "," << worker->y;
+
+    // A click on the worker brings its terminal back to the front.
+    EXPECT_TRUE(clickCreatureUntil(display, app, 0, 1,
+                                   [&](const nlohmann::json&) {
+                                       return windowNumber(xdotool(display, {"getactivewindow"})) == terminal;
+                                   },
+                                   status))
+        << status.dump() << slurp(home.path / "stderr.txt");
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
 }
 
 }  // namespace

@@ -223,6 +223,7 @@ TEST(OverlayStage, DoubleAndRightClicksReachTheirCallbacksAndPausedPressesAreIgn
 {
     OverlayRig rig;
     auto c = rig.standing(1, {300, 0});
+    auto other = rig.standing(2, {700, 0});
     rig.overlay->render();
     std::vector<std::int64_t> doubles, rights;
     rig.overlay->onDoubleClick = [&](std::int64_t id) { doubles.push_back(id); };
@@ -232,10 +233,13 @@ TEST(OverlayStage, DoubleAndRightClicksReachTheirCallbacksAndPausedPressesAreIgn
     rig.overlay->mouseDown(at, 2);
     rig.overlay->mouseDragged({at.x + 50, at.y}, 1);
     EXPECT_FALSE(rig.overlay->dragging());  // the second press of a double click starts no drag
+    rig.overlay->mouseDown(OverlayRig::body(*other), 2);
+    rig.overlay->rightMouseDown(OverlayRig::body(*other));
     rig.overlay->rightMouseDown(at);
     rig.overlay->rightMouseDown({900, 700});
-    EXPECT_EQ(doubles, (std::vector<std::int64_t>{1}));
-    EXPECT_EQ(rights, (std::vector<std::int64_t>{1}));
+    rig.overlay->mouseDown({900, 700}, 2);  // over nothing: an ordinary press that finds nothing
+    EXPECT_EQ(doubles, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(rights, (std::vector<std::int64_t>{2, 1}));
 
     rig.overlay->setPaused(true);
     rig.overlay->mouseDown(at, 1);
@@ -362,6 +366,177 @@ TEST(OverlayStage, RubbingPetsACreatureButNotWhilePausedThoughTheCursorFollows)
                                         [](const WorldEvent& e) { return e.as<WorldEvent::Petted>() != nullptr; });
         EXPECT_EQ(petted || c->activity == Activity::pet, !paused) << paused;
     }
+}
+
+TEST(OverlayStage, APointerThatSweepsOntoACreatureFromAfarDoesNotPetIt)
+{
+    OverlayRig rig;
+    auto c = rig.standing(1, {300, 0});
+    rig.overlay->render();
+    const Vec2 at = OverlayRig::body(*c);
+    const auto petted = [&rig, &c] {
+        return c->activity == Activity::pet ||
+               std::any_of(rig.world.events.begin(), rig.world.events.end(),
+                           [](const WorldEvent& e) { return e.as<WorldEvent::Petted>() != nullptr; });
+    };
+
+    // One sampled step of 400 points that ends on the creature, then a still
+    // pointer: the desktop it crossed is no rubbing.
+    rig.overlay->mouseMoved({at.x + 400, at.y});
+    rig.overlay->mouseMoved(at);
+    EXPECT_FALSE(petted());
+    // Nor is leaving it the same way and coming back.
+    rig.overlay->mouseMoved({at.x - 400, at.y});
+    rig.overlay->mouseMoved({at.x + 2, at.y});
+    EXPECT_FALSE(petted());
+
+    // Short strokes over the creature add up as before.
+    for (int i = 0; i < 20 && !petted(); ++i)
+        rig.overlay->mouseMoved({at.x + (i % 2 ? 15 : -15), at.y});
+    EXPECT_TRUE(petted());
+}
+
+// ---- Grove plants and village houses ----
+
+namespace {
+
+class DescribingFX final : public SpectacleRenderer {
+public:
+    std::vector<std::int64_t> plants, houses;
+    void describePlant(std::int64_t i) override { plants.push_back(i); }
+    void describeHouse(std::int64_t i) override { houses.push_back(i); }
+};
+
+class TreeAt final : public BonsaiRenderer {
+public:
+    explicit TreeAt(Rect r) : tree(r) {}
+    Rect tree;
+    int described = 0;
+    bool hitsAt(Vec2 p) const override { return tree.contains(p); }
+    bool describeAt(Vec2 p) override
+    {
+        described += tree.contains(p);
+        return tree.contains(p);
+    }
+};
+
+// A leaf pile at 112 on the floor (hit within 25.2 of it, 22.8 up) and two
+// overlapping houses in the middle of the screen, the later one on the right.
+struct GroveRig {
+    OverlayRig rig;
+    DescribingFX* fx = nullptr;
+    TreeAt* trees = nullptr;
+
+    explicit GroveRig(Rect tree = {})
+    {
+        auto grove = std::make_shared<Grove>();
+        GrovePlant pile;
+        pile.kind = GroveKind::leafpile;
+        grove->plants.push_back(pile);
+        House a;
+        a.biome = "moss";
+        a.x = 0.5;
+        a.w = 60;
+        a.h = 50;
+        House b = a;
+        b.x = 0.52;
+        grove->village = {a, b};
+        rig.world.grove = grove;
+        auto f = std::make_unique<DescribingFX>();
+        fx = f.get();
+        rig.overlay->install(std::move(f));
+        auto t = std::make_unique<TreeAt>(tree);
+        trees = t.get();
+        rig.overlay->install(std::move(t));
+    }
+    void press(Vec2 p)
+    {
+        rig.overlay->mouseDown(p, 1);
+        rig.overlay->mouseUp(p, 1);
+    }
+};
+
+}  // namespace
+
+TEST(OverlayStage, APressOnAGrovePlantOrAVillageHouseAsksItToDescribeItself)
+{
+    struct Case {
+        Vec2 at;
+        std::vector<std::int64_t> plants, houses;
+    } cases[] = {
+        {{112, 10}, {0}, {}},
+        {{112 + 25.1, 22.7}, {0}, {}},
+        {{112 + 25.3, 10}, {}, {}},  // beyond 0.42 of its width
+        {{112, 22.9}, {}, {}},       // above 0.95 of its height
+        {{475, 10}, {}, {0}},
+        {{515, 10}, {}, {1}},  // both houses: the later one wins
+        {{500, 49.9}, {}, {1}},
+        {{500, 50}, {}, {}},
+        {{700, 10}, {}, {}},
+    };
+    for (const Case& k : cases) {
+        GroveRig g;
+        g.rig.overlay->render();
+        g.press(k.at);
+        EXPECT_EQ(g.fx->plants, k.plants) << k.at.x << "," << k.at.y;
+        EXPECT_EQ(g.fx->houses, k.houses) << k.at.x << "," << k.at.y;
+    }
+}
+
+TEST(OverlayStage, ATreeOverAPlantDescribesTheTreeAndACreatureInFrontIsPressedInstead)
+{
+    GroveRig g({100, 0, 30, 30});
+    g.rig.overlay->render();
+    g.press({112, 10});
+    EXPECT_EQ(g.trees->described, 1);
+    EXPECT_TRUE(g.fx->plants.empty());
+
+    GroveRig front;
+    auto c = front.rig.standing(1, {500, 0});
+    front.rig.overlay->render();
+    front.press(OverlayRig::body(*c));
+    EXPECT_TRUE(front.fx->houses.empty());
+    EXPECT_TRUE(overlayHasEvent(front.rig.world, 1));
+}
+
+TEST(OverlayStage, PlantsAndHousesOpenThePanelAndItsClickableArea)
+{
+    GroveRig g;
+    g.rig.overlay->render();
+    const auto& areas = g.rig.windows->clickable.at(0);
+    const auto has = [&areas](const Rect& want) {
+        return std::any_of(areas.begin(), areas.end(), [&want](const Rect& r) {
+            return std::abs(r.x - want.x) < 1e-9 && std::abs(r.y - want.y) < 1e-9 && std::abs(r.w - want.w) < 1e-9 &&
+                   std::abs(r.h - want.h) < 1e-9;
+        });
+    };
+    EXPECT_TRUE(has({112 - 25.2, 0, 50.4, 24 * 0.95}));
+    EXPECT_TRUE(has({500 - 27, 0, 54, 50}));
+    EXPECT_TRUE(has({520 - 27, 0, 54, 50}));
+
+    for (const auto& [at, open] : std::vector<std::pair<Vec2, bool>>{{{112, 10}, true}, {{515, 40}, true}, {{700, 10}, false}}) {
+        g.rig.world.cursor = at;
+        g.rig.overlay->updateClickThrough();
+        EXPECT_EQ(g.rig.windows->accepts[0], open) << at.x;
+    }
+}
+
+TEST(OverlayStage, InCornerModeOnlyTheFeaturedPlantTakesAClick)
+{
+    GroveRig g;
+    GrovePlant second;
+    second.kind = GroveKind::leafpile;
+    g.rig.world.grove->plants.push_back(second);
+    g.rig.world.grove->village.clear();
+    g.rig.world.grove->featured = 1;
+    g.rig.overlay->render();
+    const Vec2 base = g.rig.world.grove->base(1, screen0);
+    g.press({base.x, base.y + 5});
+    EXPECT_EQ(g.fx->plants, (std::vector<std::int64_t>{1}));
+
+    g.rig.world.grove->featured = -1;  // nothing shown
+    g.press({base.x, base.y + 5});
+    EXPECT_EQ(g.fx->plants, (std::vector<std::int64_t>{1}));
 }
 
 // ---- Bubbles ----

@@ -329,3 +329,20 @@ TEST_F(X11SensingTest, ATopPanelIsTheMenuBarAndFullScreenWindowsAreSeenOnTheirCa
     EXPECT_FALSE(tracker_->fullScreenSpace());
     xcb_disconnect(other);
 }
+
+TEST_F(X11SensingTest, WithoutAWindowManagerARaisedWindowComesInFrontAndTakesTheFocus)
+{
+    const pid_t pid = display_->start({"xterm", "-geometry", "40x10+100+50"});
+    std::optional<XWindowRecord> w;
+    ASSERT_TRUE(until([&] { return (w = windowOf(pid)).has_value(); })) << describe(0);
+    const std::uint32_t b = xterm("40x10+150+80");
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(until([&] { return order() == std::vector<std::int64_t>{b, w->id}; }));
+
+    const auto raiser = sensing_->makeWindowRaiser();
+    EXPECT_EQ(raiser->ownerPID(w->id), pid);
+    EXPECT_FALSE(raiser->ownerPID(0x7ffffff0));  // no such window
+    raiser->raise(w->id);
+    EXPECT_TRUE(until([&] { return order() == std::vector<std::int64_t>{w->id, b}; })) << describe(w->id);
+    EXPECT_EQ(display_->output({"xdotool", "getwindowfocus"}), std::to_string(w->id) + "\n");
+}
