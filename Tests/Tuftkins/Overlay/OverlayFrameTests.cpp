@@ -6,6 +6,7 @@
 #include "Overlay/OverlayPropRenderer.h"
 #include "Overlay/OverlayRig.h"
 
+#include "Effects.h"
 #include "Layer.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST(OverlayFrames, ASleepPuffRisesAtTheDisplayRateAndIsGoneWithoutATick)
     rig.overlay->render();
     const auto root = rig.overlay->screenRefs()[0].root;
     const auto puff = root->sublayers().back();
-    ASSERT_EQ(puff->name(), "zzz");
+    ASSERT_EQ(puff->contents(), Effects::zzz());
     ASSERT_TRUE(rig.windows->frameWanted);
     // The puff's frames run between ticks, and its end removes it then,
     // not at the next tick.

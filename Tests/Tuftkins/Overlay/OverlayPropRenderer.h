@@ -1,12 +1,12 @@
 #pragma once
-// A stand-in renderer whose drawn props take clicks: it reports the hit
+// A stand-in renderer (of project trees) whose drawn props take clicks: it reports the hit
 // shapes a test gives it and records every point it was asked to describe.
 
 #include "Overlay/OverlayService.h"
 
 #include <vector>
 
-struct OverlayPropRenderer final : SpectacleRenderer {
+struct OverlayPropRenderer final : BonsaiRenderer {
     std::vector<HitShape> shapes;
     std::vector<Vec2> described;
 
