@@ -213,6 +213,22 @@ bool waitForControl(RunningApp& app)
     return waitUntil([&] { return !app.running() || statusOfApp().is_object(); }) && app.running();
 }
 
+// Waits until the app's only creature stands on something and has finished
+// landing; false when the app ended or the deadline passed first. `status`
+// holds the last status read either way.
+bool waitForOneLandedCreature(RunningApp& app, nlohmann::json& status)
+{
+    const bool landed = waitUntil(
+        [&] {
+            status = statusOfApp();
+            return !app.running() ||
+                   (status.is_object() && status.contains("who") && status["who"].size() == 1 &&
+                    status["who"][0].value("grounded", false) && status["who"][0].value("activity", "") != "land");
+        },
+        generousDeadline, std::chrono::milliseconds(250));
+    return landed && app.running();
+}
+
 nlohmann::json savedSettings(const Home& home)
 {
     return nlohmann::json::parse(slurp(home.path / "config" / "tuftkins" / "defaults.json"), nullptr, false);
@@ -359,15 +375,7 @@ TEST(EndToEnd, AHighWindowGetsAChestAndASummitClimb)
     // The creature lands (on the floor, or on a corner branch above the
     // terminal); meanwhile the terminal is sensed.
     nlohmann::json status;
-    const bool landed = waitUntil(
-        [&] {
-            status = statusOfApp();
-            return !app.running() ||
-                   (status.is_object() && status.contains("who") && status["who"].size() == 1 &&
-                    status["who"][0].value("grounded", false) && status["who"][0].value("activity", "") != "land");
-        },
-        generousDeadline, std::chrono::milliseconds(250));
-    ASSERT_TRUE(landed && app.running()) << status.dump() << slurp(home.path / "stderr.txt");
+    ASSERT_TRUE(waitForOneLandedCreature(app, status)) << status.dump() << slurp(home.path / "stderr.txt");
 
     // Then the chest finds its window and the creature a route to it. A
     // creature up on a high corner branch has no summit above it; it sets out
@@ -644,15 +652,7 @@ TEST(EndToEnd, OnTheRunningOverlayADoubleClickGreetsAHoverTellsAndAClickRaisesTh
     RunningApp app(home, {"--spawn", "kindlet"}, {"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(app.started());
     nlohmann::json status;
-    const bool landed = waitUntil(
-        [&] {
-            status = statusOfApp();
-            return !app.running() ||
-                   (status.is_object() && status.contains("who") && status["who"].size() == 1 &&
-                    status["who"][0].value("grounded", false) && status["who"][0].value("activity", "") != "land");
-        },
-        generousDeadline, std::chrono::milliseconds(250));
-    ASSERT_TRUE(landed && app.running()) << status.dump() << slurp(home.path / "stderr.txt");
+    ASSERT_TRUE(waitForOneLandedCreature(app, status)) << status.dump() << slurp(home.path / "stderr.txt");
 
     // A double click: the creature greets (it waves while its bubble shows).
     EXPECT_TRUE(clickCreatureUntil(display, app, 0, 2,
