@@ -13,6 +13,7 @@ TUFTKINS_PACKAGES=(
     xterm xdotool openbox x11-utils
     tzdata
     xvfb time curl iproute2
+    fonts-symbola
     python3
     clang libclang-rt-14-dev
 )

@@ -3,6 +3,7 @@
 #include "Effects.h"
 #include "Overlay/GroveHits.h"
 #include "Overlay/OverlayGeometry.h"
+#include "Renderers/Spectacle/SpectacleFX.h"
 #include "TextMetrics.h"
 
 #include <algorithm>
@@ -48,6 +49,8 @@ OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& speci
 {
     if (!jitter_)
         jitter_ = [random = stage::RandomSource(0x0FF5E7)]() mutable { return random.unit(); };
+    // The one renderer of the world's features lives as long as the stage.
+    install(std::make_unique<SpectacleFX>(*this, world_, now_, [this] { return jitter_(); }));
     rebuildScreens();
     windows_.setPointer(this);
     windows_.setFrameHandler([this] { frame(); });
@@ -210,8 +213,11 @@ void OverlayStage::render()
         std::optional<double> spin;
         if (const auto t0 = fx().spinning(c.id))
             spin = now - *t0;
+        // The spin turns the sprite inside its mirror and squash, so that it
+        // turns the way the creature faces.
         const auto turn = OverlayGeometry::spriteTurn(c, spin);
-        const stage::Transform transform = stage::TransformParts{turn.scaleX, turn.scaleY, turn.rotation, 0, 0}.compose();
+        const stage::Transform transform =
+            stage::Transform::scale(turn.scaleX, turn.scaleY) * stage::Transform::rotation(turn.rotation);
         if (layer->transform() != transform)
             layer->setTransform(transform);
 

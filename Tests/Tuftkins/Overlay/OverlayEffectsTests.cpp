@@ -182,6 +182,7 @@ TEST(OverlayEffects, EachWorldEventShowsItsReactionAtItsCreature)
     const auto waking = [](Creature& c) { c.activity = Activity::wake; };
     const ImageRef heart = Effects::heart(), smallHeart = Effects::smallHeart(), bang = Effects::bang();
     const ImageRef star = Effects::star(), smallStar = Effects::smallStar(), dust = Effects::dust();
+    const ImageRef sparkle = Effects::sparkle();
 
     const std::vector<Case> cases{
         {"poked", WorldEvent::Poked{1}, {}, {heart}, above},
@@ -208,8 +209,13 @@ TEST(OverlayEffects, EachWorldEventShowsItsReactionAtItsCreature)
         {"startled", WorldEvent::Startled{1}, {}, {bang}, overHead},
         {"took off", WorldEvent::TookOff{1}, {}, {dust, dust}, feet},
         {"tossed", WorldEvent::Tossed{1, 2}, {}, {}, {}},
-        {"high five", WorldEvent::HighFive{1, 2}, {}, {}, {}},
-        {"caught", WorldEvent::Caught{1}, {}, {}, {}},
+        // Drawn by the spectacle renderer: ten sparks between the pair and the white hand (a text, no picture).
+        {"high five", WorldEvent::HighFive{1, 2}, {},
+         {sparkle, star, smallStar, sparkle, star, smallStar, sparkle, star, smallStar, sparkle, nullptr},
+         [](const Creature& c) { return stage::Point{320, 0.7 * spriteH(c)}; }},
+        {"high five with one gone", WorldEvent::HighFive{1, 99}, {}, {}, {}},
+        {"caught", WorldEvent::Caught{1}, {}, {smallStar, smallStar},
+         [](const Creature& c) { return stage::Point{300, 0.8 * spriteH(c)}; }},
         {"unknown creature", WorldEvent::Poked{42}, {}, {}, {}},
     };
     for (const Case& k : cases) {

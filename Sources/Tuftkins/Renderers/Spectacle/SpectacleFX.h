@@ -1,0 +1,166 @@
+#pragma once
+// The spectacle renderer: the one object that draws the world's features on
+// the overlay (grove, moss, sprouts, gardens, plan boards, pods, what
+// creatures think, hold and carry, and the sky, weather, structures and
+// expeditions) and turns their events into one-shot feedback. The overlay
+// stage makes it with itself and the world and keeps it for the process.
+//
+// This file is the object's core: its tables, the frame order of its passes,
+// the spin marks, and the layer helpers every pass and handler shares. The
+// passes and handlers live one family per file beside it.
+
+#include "Overlay/OverlayService.h"
+#include "Renderers/Spectacle/SpectacleTables.h"
+#include "Stage.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class OverlayStage;
+
+namespace SpectacleColors {
+// The system's named colours, as the overlay's effects show them.
+constexpr stage::Color pink{1.0, 45 / 255.0, 85 / 255.0, 1};
+constexpr stage::Color black{0, 0, 0, 1};
+constexpr stage::Color white{1, 1, 1, 1};
+}  // namespace SpectacleColors
+
+class SpectacleFX final : public SpectacleRenderer {
+public:
+    using LayerRef = std::shared_ptr<stage::Layer>;
+    using Pass = void (SpectacleFX::*)();
+    struct NamedPass {
+        std::string_view name;
+        Pass pass;
+    };
+
+    // `mediaTime` is the overlay's media clock; `random` its source of visual
+    // chances, uniform in [0, 1].
+    SpectacleFX(OverlayStage& overlay, World& world, std::function<double()> mediaTime,
+              std::function<double()> random);
+    SpectacleFX(const SpectacleFX&) = delete;
+    SpectacleFX& operator=(const SpectacleFX&) = delete;
+
+    // ---- What the overlay and the application call ----
+    void handle(const std::vector<GroveEvent>& events) override;
+    void handle(const std::vector<SpectacleEvent>& events) override;
+    void handle(const std::vector<BuildEvent>& events) override;
+    void handle(const std::vector<TerrainEvent>& events) override;
+    void handle(const std::vector<ExpeditionEvent>& events) override;
+    void handle(const std::vector<TeamEvent>& events) override;
+    void handle(const std::vector<MossEvent>& events) override;
+    void handle(const std::vector<SproutEvent>& events) override;
+    void handle(const std::vector<GardenEvent>& events) override;
+    void handle(const std::vector<ClaudePlanEvent>& events) override;
+    void handle(const std::vector<MerchantEvent>& events) override;
+    void handle(const std::vector<AdventureEvent>& events) override;
+    void handleWorld(const WorldEvent& event) override;
+    void render() override;
+    void renderCompact() override;
+    void rebuild() override;
+    std::optional<double> spinning(std::int64_t creatureID) const override;
+    std::vector<LayerRef> compactKeep() const override;
+    void describePlant(std::int64_t i) override;
+    void describeHouse(std::int64_t i) override;
+
+    // Every frame's passes in their drawing order, and the five that compact
+    // mode on a single screen keeps.
+    static const std::array<NamedPass, 33>& framePasses();
+    static const std::array<NamedPass, 5>& compactPasses();
+    // Told each pass's name just before it runs (tests follow the frame with it).
+    std::function<void(std::string_view)> onPass;
+
+    SpectacleTables& tables() { return t_; }
+    const SpectacleTables& tables() const { return t_; }
+
+    // ---- The layer helpers every pass and handler uses ----
+    // The screen showing a world point and the point in that screen's root;
+    // nothing when there are no screens.
+    std::optional<std::pair<std::size_t, stage::Point>> local(Vec2 p) const;
+    // Puts the layer on screen si's root (nothing for a screen that is not there).
+    void attach(const LayerRef& layer, std::size_t si) const;
+    // A layer for pixel art: square pixels at any magnification.
+    static LayerRef pixelLayer();
+    // Grows the layer in from a tenth of its size, overshooting a little.
+    void popIn(const LayerRef& layer);
+    // A vertical squash and rebound of `amount` (0.2: a fifth of its height).
+    void boing(const LayerRef& layer, double amount);
+    // Sets the opacity, and takes the layer away once the change is done when asked.
+    void fade(const LayerRef& layer, double opacity, bool remove);
+    // A caption floating up from above grove plant `plot`.
+    void label(const std::string& text, std::int64_t plot, stage::Color color);
+    // A text that pops, rises by `rise` points and fades over `duration`
+    // seconds at a point of screen si's root, then takes itself away. The
+    // text is shown as it is: nothing in it is markup.
+    void floatText(const std::string& text, std::size_t si, stage::Point at, stage::Color color, double size,
+                   double rise, double duration);
+
+    // The names layers go by in the layer tree: "fx.planLayers[7]", and
+    // "fx.podLayers[alpha].rope" for one part of a many-layer entry.
+    static std::string layerName(std::string_view table, const std::string& key, std::string_view part = {});
+    static std::string layerName(std::string_view table, std::int64_t key, std::string_view part = {});
+    // Every held layer, one line each: name, bounds, position, anchor, z,
+    // opacity and animation keys.
+    std::string dump() const;
+
+private:
+    // ---- Frame passes, in frame order (one family per file) ----
+    void renderGrove();
+    void renderGliders();
+    void renderKite();
+    void renderSpirits();
+    void renderWind();
+    void renderCampfire();
+    void renderFerry();
+    void renderMerchant();
+    void renderVillage();
+    void renderBridges();
+    void renderStairs();
+    void renderRails();
+    void renderExpeditions();
+    void renderMoss();
+    void renderFireflies();
+    void renderMoods();
+    void renderHeldProps();
+    void renderSeedlings();
+    void renderGarden2();
+    void renderSeason();
+    void renderWeather();
+    void renderPods();
+    void renderNotch();
+    void renderCornerBranch();
+    void renderCornerStumps();
+    void renderTopStructures();
+    void renderLift();
+    void renderCarried();
+    void renderPlans();
+    void renderRoutes();
+    void renderRopes();
+    void renderSpectacle();
+    void renderBalls();
+
+    void runPasses(const NamedPass* first, const NamedPass* last);
+    // Drops the spin marks of creatures that are gone, have landed, or were
+    // thrown more than 3 s ago.
+    void cleanSpinMarks();
+    std::shared_ptr<Creature> creature(std::int64_t id) const;
+    // Adds an animation that starts now on the media clock, which may be ahead of the stage's last frame.
+    void animate(const LayerRef& layer, const std::string& key, stage::Animation animation);
+    double uniform(double lo, double hi);
+
+    OverlayStage& overlay_;
+    World& world_;
+    std::function<double()> now_;
+    std::function<double()> random_;
+    SpectacleTables t_;
+    // The screen roots layers were last attached to, so that a rebuild can
+    // move each layer to the new root of the same screen.
+    mutable std::vector<LayerRef> roots_;
+};

@@ -1,0 +1,195 @@
+#pragma once
+// What the spectacle renderer keeps between frames: its live layers, keyed by
+// the model object each shows (a creature, window, plot or project), each
+// with a short key that records what the layer shows now, so its picture is
+// redrawn only when that key changes; and the media times of its timers.
+// Passes not built yet leave their tables empty.
+
+#include "Building/Team.h"
+#include "Engine/Geometry.h"
+#include "Layer.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SpectacleTables {
+    using LayerRef = std::shared_ptr<stage::Layer>;
+    using ID = std::int64_t;
+
+    struct Keyed {
+        LayerRef layer;
+        std::string key;
+    };
+    // One drawn grove plant: its sprite, its glow at night, what it shows,
+    // the screen it hangs on and its size in points.
+    struct PlantLayer {
+        LayerRef layer;
+        LayerRef glow;
+        std::string key;
+        std::size_t si = 0;
+        stage::Size size;
+    };
+    struct Pod {
+        LayerRef branch;
+        LayerRef pod;
+        LayerRef rope;
+        std::string key;
+    };
+    struct Shown {
+        LayerRef layer;
+        std::string what;
+    };
+    struct Mood {
+        LayerRef layer;
+        std::string mood;
+    };
+    struct Summary {
+        LayerRef board;
+        LayerRef text;
+        std::string key;
+    };
+    struct TopStructure {
+        LayerRef art;
+        LayerRef ropes;
+        std::string key;
+    };
+    struct Notch {
+        LayerRef house;
+        LayerRef hammock;
+        LayerRef ropes;
+        std::string key;
+    };
+    struct House {
+        LayerRef layer;
+        LayerRef ground;
+        std::string key;
+    };
+    struct Bridge {
+        LayerRef layer;
+        std::int64_t blocks = 0;
+    };
+    struct Stair {
+        LayerRef layer;
+        std::int64_t key = 0;
+    };
+    struct Rail {
+        LayerRef rail;
+        LayerRef cart;
+        std::int64_t px = 0;
+        std::int64_t frame = 0;
+    };
+    struct Zip {
+        LayerRef line;
+        LayerRef top;
+        LayerRef bottom;
+    };
+    struct Route {
+        LayerRef line;
+        double until = 0;
+    };
+    struct Stack {
+        LayerRef layer;
+        std::int64_t n = 0;
+    };
+    struct Sign {
+        LayerRef layer;
+        HeldSign sign = HeldSign::battery;
+    };
+    struct Pack {
+        LayerRef layer;
+        std::int64_t level = -1;
+    };
+    struct Rope {
+        LayerRef line;
+        LayerRef hook;
+    };
+    struct Spirit {
+        LayerRef layer;
+        stage::Point home;
+        std::size_t si = 0;
+        double born = 0;
+        double phase = 0;
+    };
+
+    std::map<ID, PlantLayer> plants;
+    std::map<ID, Keyed> brackets;
+    std::map<std::string, Pod> podLayers;
+    LayerRef liftLayer;
+    std::map<ID, Shown> carryLayers;
+    std::map<ID, double> nextMowPuff;
+    double nextChimneyPuff = 0;
+    double nextNestPuff = 0;
+    LayerRef swingLayer;
+    std::vector<LayerRef> cornerBranchLayers;
+    std::vector<LayerRef> cornerStumpLayers;
+    std::map<ID, LayerRef> fireflyLayers;
+    std::map<ID, Mood> moodLayers;
+    double nextSeasonDrift = 0;
+    std::map<ID, Shown> propLayers;
+    std::map<std::string, LayerRef> seedlingLayers;
+    std::map<std::string, LayerRef> gardenLayers;
+    std::map<ID, Summary> summaryLayers;
+    double nextMossGust = 0;
+    std::map<ID, TopStructure> topStructureLayers;
+    std::optional<Notch> notchLayers;
+    std::map<ID, double> snapUntil;
+    std::map<ID, double> squashUntil;
+    std::map<ID, House> houses;
+    std::map<ID, Bridge> bridgeLayers;
+    std::map<ID, Stair> stairLayers;
+    std::map<ID, Rail> railLayers;
+    std::map<ID, double> nextCartSpark;
+    std::map<ID, Zip> zipLayers;
+    std::map<ID, Route> routeLayers;
+    std::map<ID, LayerRef> pulleyLayers;
+    std::map<ID, Keyed> chestLayers;
+    std::map<ID, LayerRef> flagLayers;
+    std::map<ID, Stack> stackLayers;
+    std::map<ID, Sign> signLayers;
+    std::map<std::string, Keyed> mossLayers;
+    std::map<ID, Keyed> planLayers;
+    std::map<ID, Pack> packLayers;
+    double lastMoss = 0;
+    std::map<ID, Vec2> windowPrev;
+    std::map<ID, double> windowSway;
+    std::map<ID, double> nextShed;
+    std::map<std::string, Keyed> snowLayers;
+    std::map<ID, Keyed> snowmanLayers;
+    std::map<ID, LayerRef> leafLayers;
+    double lastWeatherTick = 0;
+    double lastSnowCaps = 0;
+    double splashBudget = 0;
+    double flakeBudget = 0;
+    double nextDrip = 0;
+    std::map<ID, Rope> ropes;
+    std::map<ID, double> nextHouseSmoke;
+    std::map<ID, LayerRef> pennants;
+    std::vector<LayerRef> balls;
+    std::map<ID, LayerRef> shards;
+    LayerRef emitter;
+    // Media time at which each thrown creature began to spin.
+    std::map<ID, double> spinning;
+    std::map<ID, LayerRef> gliders;
+    std::vector<Spirit> spirits;
+    double nextSpirit = 0;
+    double nextGust = 0;
+    LayerRef pot;
+    LayerRef kiteLayer;
+    LayerRef kiteString;
+    std::optional<Keyed> pathLayer;
+    LayerRef merchantLayer;
+    LayerRef ferryLayer;
+
+    // Every layer held, with its table, its key in that table (empty for a
+    // single layer, the index for a list) and its part of a many-layer entry
+    // (empty for the entry's only layer). Absent layers are skipped.
+    using Visitor = std::function<void(std::string_view table, const std::string& key, std::string_view part,
+                                       const LayerRef& layer)>;
+    void visitLayers(const Visitor& visit) const;
+};
