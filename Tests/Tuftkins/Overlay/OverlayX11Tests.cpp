@@ -48,6 +48,23 @@ bool overlayX11PumpUntil(Done done, std::chrono::steady_clock::duration deadline
     return done();
 }
 
+// Starts xev at X 100..700, 300..700, logging every press it receives to
+// `log`; true once it shows.
+bool overlayX11StartWindowBelow(XvfbDisplay& display, const fs::path& log)
+{
+    const auto xevShows = [&] {
+        return display.output({"xdotool", "search", "--onlyvisible", "--name", "Event Tester"}).has_value();
+    };
+    const std::vector<std::string> xev{"sh", "-c",
+                                       "exec stdbuf -oL xev -geometry 600x400+100+300 -event button > " + log.string() +
+                                           " 2>&1"};
+    display.start(xev);
+    // A busy machine can be slow to bring the first window up: one more try.
+    if (!overlayX11PumpUntil(xevShows, std::chrono::seconds(15)))
+        display.start(xev);
+    return overlayX11PumpUntil(xevShows, generousDeadline);
+}
+
 int overlayX11Presses(const fs::path& log)
 {
     std::ifstream in(log);
@@ -83,17 +100,7 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     const fs::path after = dir / "after.png";
 
     // The window below: X 100..700, 300..700 (model y 380..780 on 1080 rows).
-    const auto xevShows = [&] {
-        return display.output({"xdotool", "search", "--onlyvisible", "--name", "Event Tester"}).has_value();
-    };
-    const std::vector<std::string> xev{"sh", "-c",
-                                       "exec stdbuf -oL xev -geometry 600x400+100+300 -event button > " + log.string() +
-                                           " 2>&1"};
-    display.start(xev);
-    // A busy machine can be slow to bring the first window up: one more try.
-    if (!overlayX11PumpUntil(xevShows, std::chrono::seconds(15)))
-        display.start(xev);
-    ASSERT_TRUE(overlayX11PumpUntil(xevShows, generousDeadline)) << "xev: " << std::ifstream(log).rdbuf();
+    ASSERT_TRUE(overlayX11StartWindowBelow(display, log)) << "xev: " << std::ifstream(log).rdbuf();
     ASSERT_TRUE(display.run({"import", "-window", "root", before.string()}));
 
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -175,16 +182,7 @@ TEST(OverlayX11, APropsHitShapeTakesAPressWhileAPressBesideItReachesTheWindowBel
     const fs::path log = dir / "xev.txt";
 
     // The window below: X 100..700, 300..700.
-    const auto xevShows = [&] {
-        return display.output({"xdotool", "search", "--onlyvisible", "--name", "Event Tester"}).has_value();
-    };
-    const std::vector<std::string> xev{"sh", "-c",
-                                       "exec stdbuf -oL xev -geometry 600x400+100+300 -event button > " + log.string() +
-                                           " 2>&1"};
-    display.start(xev);
-    if (!overlayX11PumpUntil(xevShows, std::chrono::seconds(15)))
-        display.start(xev);
-    ASSERT_TRUE(overlayX11PumpUntil(xevShows, generousDeadline)) << "xev: " << std::ifstream(log).rdbuf();
+    ASSERT_TRUE(overlayX11StartWindowBelow(display, log)) << "xev: " << std::ifstream(log).rdbuf();
 
     qputenv("QT_QPA_PLATFORM", "xcb");
     int argc = 1;
