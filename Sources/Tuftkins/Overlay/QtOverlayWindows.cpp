@@ -99,6 +99,10 @@ QRegion opaqueRuns(const QImage& canvas, const QRegion& area)
     return region;
 }
 
+// Past this many damaged pixels a frame's pixels travel through shared
+// memory rather than the X connection.
+constexpr std::int64_t directPutPixels = 64 * 1024;
+
 class OverlayPanel final : public QWidget {
 public:
     explicit OverlayPanel(QScreen* screen)
@@ -328,8 +332,9 @@ struct QtOverlayWindows::Impl {
 
     // The damaged pixels of the canvas straight into the window: Qt's
     // backing store would copy them once more and wait for the X server on
-    // every paint, which is most of a small frame's cost. Exposures still
-    // come through paintEvent, which paints from the same canvas.
+    // every paint, which is most of a small frame's cost. Exposures and
+    // large damage still go through paintEvent, which paints from the same
+    // canvas.
     void putPixels(OverlayPanel& panel, const QRegion& damage)
     {
         const auto window = static_cast<xcb_window_t>(panel.winId());
@@ -486,11 +491,14 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
                                         ? QRegion()
                                         : QRegion(QRect(damage.boundingRect().topLeft() / panel.scale,
                                                         damage.boundingRect().size() / panel.scale + QSize(1, 1)));
+            // A small damage (a sleep puff drifting up) goes straight to
+            // the window; a large one through Qt's shared-memory backing
+            // store, painted now rather than on a later turn of the loop.
             if (panel.isVisible()) {
-                if (impl_->x)
+                if (impl_->x && frame.damage.area() <= directPutPixels)
                     impl_->putPixels(panel, damage);
                 else
-                    panel.update(panel.scale == 1 ? damage : logical);
+                    panel.repaint(panel.scale == 1 ? damage : logical);
             }
             sent = true;
         }
