@@ -99,6 +99,10 @@ QRegion opaqueRuns(const QImage& canvas, const QRegion& area)
     return region;
 }
 
+// Past this many damaged pixels a frame's pixels travel through shared
+// memory rather than the X connection.
+constexpr std::int64_t directPutPixels = 64 * 1024;
+
 class OverlayPanel final : public QWidget {
 public:
     explicit OverlayPanel(QScreen* screen)
@@ -130,10 +134,13 @@ public:
     double scale = 1;
     QRegion drawn;       // device pixels that show something
     QRegion inputShape;  // what the X server was last told
-    QRegion boundingShape;
     std::vector<Rect> clickable;  // the rectangles inputShape was cut from
+    QRegion clickRegion;          // the same in device pixels
     bool shaped = false;  // the bounding shape was set at least once
     bool accepts = false;
+    std::uint32_t gc = 0;     // for putting the canvas's pixels straight into the window
+    std::uint8_t depth = 0;   // the window's, read with the first put
+    std::vector<std::uint8_t> rows;  // the rows of one put, packed
 
 protected:
     void paintEvent(QPaintEvent* e) override
@@ -323,6 +330,42 @@ struct QtOverlayWindows::Impl {
         send(state, 1, states[2], states[3]);
     }
 
+    // The damaged pixels of the canvas straight into the window: Qt's
+    // backing store would copy them once more and wait for the X server on
+    // every paint, which is most of a small frame's cost. Exposures and
+    // large damage still go through paintEvent, which paints from the same
+    // canvas.
+    void putPixels(OverlayPanel& panel, const QRegion& damage)
+    {
+        const auto window = static_cast<xcb_window_t>(panel.winId());
+        if (!panel.gc) {
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+            panel.depth = g ? g->depth : 24;
+            std::free(g);
+            panel.gc = xcb_generate_id(x);
+            xcb_create_gc(x, panel.gc, window, 0, nullptr);
+        }
+        // Room for the request's header; big requests are cut into strips.
+        const std::size_t maxBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(x)) * 4 - 64;
+        for (const QRect& part : damage) {
+            const QRect r = part.intersected(panel.canvas.rect());
+            if (r.isEmpty())
+                continue;
+            const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 4;
+            const int strip = static_cast<int>(std::clamp<std::size_t>(maxBytes / rowBytes, 1, static_cast<std::size_t>(r.height())));
+            for (int y = r.top(); y <= r.bottom(); y += strip) {
+                const int h = std::min(strip, r.bottom() + 1 - y);
+                panel.rows.resize(rowBytes * static_cast<std::size_t>(h));
+                for (int j = 0; j < h; ++j)
+                    std::memcpy(panel.rows.data() + rowBytes * static_cast<std::size_t>(j),
+                                panel.canvas.constScanLine(y + j) + static_cast<std::size_t>(r.x()) * 4, rowBytes);
+                xcb_put_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, panel.gc, static_cast<std::uint16_t>(r.width()),
+                              static_cast<std::uint16_t>(h), static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(y),
+                              0, panel.depth, static_cast<std::uint32_t>(panel.rows.size()), panel.rows.data());
+            }
+        }
+    }
+
     void show(OverlayPanel& panel)
     {
         panel.show();
@@ -363,8 +406,11 @@ std::vector<OverlayDisplay> QtOverlayWindows::displays() const
 
 void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool hidden)
 {
-    for (auto& panel : impl_->panels)
+    for (auto& panel : impl_->panels) {
         panel->hide();
+        if (impl_->x && panel->gc)
+            xcb_free_gc(impl_->x, panel->gc);
+    }
     impl_->panels.clear();
     impl_->composited = impl_->readComposited();
     const QList<QScreen*> screens = orderedQtScreens();
@@ -417,13 +463,14 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
 {
     const bool cut = !composited();
     bool moving = false;
+    bool sent = false;  // anything for the X server to hear of at once
     for (std::size_t i = 0; i < impl_->panels.size() && i < roots.size(); ++i) {
         OverlayPanel& panel = *impl_->panels[i];
         const auto frame = panel.compositor.prepare(stage, roots[i], panel.scale);
         moving = moving || frame.needsFrame;
         bool reshaped = false;
+        QRegion damage;
         if (!frame.damage.isEmpty()) {
-            QRegion damage;
             for (const stage::IRect& r : frame.damage.rects())
                 damage += QRect(r.x, r.y, r.width, r.height);
             if (!panel.painter)
@@ -435,40 +482,54 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
             reshaped = !fresh.xored(panel.drawn.intersected(damage)).isEmpty();
             if (reshaped)
                 panel.drawn = panel.drawn.subtracted(damage).united(fresh);
+            // The outline first, then the pixels, in one go: a grown shape
+            // never shows stale pixels for long, a shrunk one none at all.
+            if (reshaped && cut) {
+                impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.drawn);
+            }
             const QRegion logical = damage.boundingRect().isEmpty()
                                         ? QRegion()
                                         : QRegion(QRect(damage.boundingRect().topLeft() / panel.scale,
                                                         damage.boundingRect().size() / panel.scale + QSize(1, 1)));
-            panel.update(panel.scale == 1 ? damage : logical);
-            if (reshaped && cut && panel.drawn != panel.boundingShape) {
-                panel.boundingShape = panel.drawn;
-                impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.drawn);
+            // A small damage (a sleep puff drifting up) goes straight to
+            // the window; a large one through Qt's shared-memory backing
+            // store, painted now rather than on a later turn of the loop.
+            if (panel.isVisible()) {
+                if (impl_->x && frame.damage.area() <= directPutPixels)
+                    impl_->putPixels(panel, damage);
+                else
+                    panel.repaint(panel.scale == 1 ? damage : logical);
             }
+            sent = true;
         }
         // The clickable area: the drawn pixels inside the clickable
-        // rectangles. An unchanged outline under unchanged rectangles keeps
-        // the last one: most frames of a resting troupe change neither.
+        // rectangles. Unchanged rectangles keep the last one unless the
+        // outline changed inside them: most frames (a resting troupe, a
+        // sleep puff drifting up) change neither.
         static const std::vector<Rect> none;
         const std::vector<Rect>& rects = i < clickable.size() ? clickable[i] : none;
-        if (!reshaped && rects == panel.clickable)
+        const bool sameRects = rects == panel.clickable;
+        if (sameRects && (!reshaped || !panel.clickRegion.intersects(damage)))
             continue;
-        panel.clickable = rects;
-        QRegion area;
-        {
+        if (!sameRects) {
+            panel.clickable = rects;
+            panel.clickRegion = QRegion();
             const double height = static_cast<double>(panel.canvas.height()) / panel.scale;
             for (const Rect& r : rects)
-                area += QRectF(r.x * panel.scale, (height - r.y - r.h) * panel.scale, r.w * panel.scale,
-                               r.h * panel.scale)
-                            .toAlignedRect();
+                panel.clickRegion += QRectF(r.x * panel.scale, (height - r.y - r.h) * panel.scale, r.w * panel.scale,
+                                            r.h * panel.scale)
+                                         .toAlignedRect();
         }
-        area = area.intersected(panel.drawn);
+        const QRegion area = panel.clickRegion.intersected(panel.drawn);
         if (area != panel.inputShape) {
             panel.inputShape = area;
-            if (panel.accepts)
+            if (panel.accepts) {
                 impl_->setShape(panel, XCB_SHAPE_SK_INPUT, area);
+                sent = true;
+            }
         }
     }
-    if (impl_->x)
+    if (impl_->x && sent)
         xcb_flush(impl_->x);
     return moving;
 }
