@@ -99,10 +99,6 @@ QRegion opaqueRuns(const QImage& canvas, const QRegion& area)
     return region;
 }
 
-// Past this many damaged pixels a frame's pixels travel through shared
-// memory rather than the X connection.
-constexpr std::int64_t directPutPixels = 64 * 1024;
-
 class OverlayPanel final : public QWidget {
 public:
     explicit OverlayPanel(QScreen* screen)
@@ -138,9 +134,6 @@ public:
     QRegion clickRegion;          // the same in device pixels
     bool shaped = false;  // the bounding shape was set at least once
     bool accepts = false;
-    std::uint32_t gc = 0;     // for putting the canvas's pixels straight into the window
-    std::uint8_t depth = 0;   // the window's, read with the first put
-    std::vector<std::uint8_t> rows;  // the rows of one put, packed
 
 protected:
     void paintEvent(QPaintEvent* e) override
@@ -273,12 +266,13 @@ struct QtOverlayWindows::Impl {
         return owned;
     }
 
-    void setShape(OverlayPanel& panel, xcb_shape_kind_t kind, const QRegion& region)
+    void setShape(OverlayPanel& panel, xcb_shape_kind_t kind, const QRegion& region,
+                  xcb_shape_op_t op = XCB_SHAPE_SO_SET)
     {
         if (!x)
             return;
         const auto rects = rectanglesOf(region);
-        xcb_shape_rectangles(x, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_YX_BANDED,
+        xcb_shape_rectangles(x, op, kind, XCB_CLIP_ORDERING_YX_BANDED,
                              static_cast<xcb_window_t>(panel.winId()), 0, 0,
                              static_cast<std::uint32_t>(rects.size()), rects.data());
     }
@@ -330,42 +324,6 @@ struct QtOverlayWindows::Impl {
         send(state, 1, states[2], states[3]);
     }
 
-    // The damaged pixels of the canvas straight into the window: Qt's
-    // backing store would copy them once more and wait for the X server on
-    // every paint, which is most of a small frame's cost. Exposures and
-    // large damage still go through paintEvent, which paints from the same
-    // canvas.
-    void putPixels(OverlayPanel& panel, const QRegion& damage)
-    {
-        const auto window = static_cast<xcb_window_t>(panel.winId());
-        if (!panel.gc) {
-            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
-            panel.depth = g ? g->depth : 24;
-            std::free(g);
-            panel.gc = xcb_generate_id(x);
-            xcb_create_gc(x, panel.gc, window, 0, nullptr);
-        }
-        // Room for the request's header; big requests are cut into strips.
-        const std::size_t maxBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(x)) * 4 - 64;
-        for (const QRect& part : damage) {
-            const QRect r = part.intersected(panel.canvas.rect());
-            if (r.isEmpty())
-                continue;
-            const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 4;
-            const int strip = static_cast<int>(std::clamp<std::size_t>(maxBytes / rowBytes, 1, static_cast<std::size_t>(r.height())));
-            for (int y = r.top(); y <= r.bottom(); y += strip) {
-                const int h = std::min(strip, r.bottom() + 1 - y);
-                panel.rows.resize(rowBytes * static_cast<std::size_t>(h));
-                for (int j = 0; j < h; ++j)
-                    std::memcpy(panel.rows.data() + rowBytes * static_cast<std::size_t>(j),
-                                panel.canvas.constScanLine(y + j) + static_cast<std::size_t>(r.x()) * 4, rowBytes);
-                xcb_put_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, panel.gc, static_cast<std::uint16_t>(r.width()),
-                              static_cast<std::uint16_t>(h), static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(y),
-                              0, panel.depth, static_cast<std::uint32_t>(panel.rows.size()), panel.rows.data());
-            }
-        }
-    }
-
     void show(OverlayPanel& panel)
     {
         panel.show();
@@ -406,11 +364,8 @@ std::vector<OverlayDisplay> QtOverlayWindows::displays() const
 
 void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool hidden)
 {
-    for (auto& panel : impl_->panels) {
+    for (auto& panel : impl_->panels)
         panel->hide();
-        if (impl_->x && panel->gc)
-            xcb_free_gc(impl_->x, panel->gc);
-    }
     impl_->panels.clear();
     impl_->composited = impl_->readComposited();
     const QList<QScreen*> screens = orderedQtScreens();
@@ -479,27 +434,35 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
             const QRegion fresh = opaqueRuns(panel.canvas, damage);
             // A creature's next frame often has the same outline: then
             // neither the screen-wide region nor the X shapes change.
-            reshaped = !fresh.xored(panel.drawn.intersected(damage)).isEmpty();
+            const QRegion was = panel.drawn.intersected(damage);
+            reshaped = !fresh.xored(was).isEmpty();
             if (reshaped)
                 panel.drawn = panel.drawn.subtracted(damage).united(fresh);
             // The outline first, then the pixels, in one go: a grown shape
             // never shows stale pixels for long, a shrunk one none at all.
+            // Only what changed inside the damage is sent: the X server
+            // keeps the rest of the outline, which a walking troupe would
+            // otherwise have it parse and rebuild whole on every frame.
             if (reshaped && cut) {
-                impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.drawn);
+                if (panel.shaped) {
+                    if (const QRegion gone = was.subtracted(fresh); !gone.isEmpty())
+                        impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, gone, XCB_SHAPE_SO_SUBTRACT);
+                    if (const QRegion grown = fresh.subtracted(was); !grown.isEmpty())
+                        impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, grown, XCB_SHAPE_SO_UNION);
+                } else {
+                    impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.drawn);
+                    panel.shaped = true;
+                }
             }
             const QRegion logical = damage.boundingRect().isEmpty()
                                         ? QRegion()
                                         : QRegion(QRect(damage.boundingRect().topLeft() / panel.scale,
                                                         damage.boundingRect().size() / panel.scale + QSize(1, 1)));
-            // A small damage (a sleep puff drifting up) goes straight to
-            // the window; a large one through Qt's shared-memory backing
-            // store, painted now rather than on a later turn of the loop.
-            if (panel.isVisible()) {
-                if (impl_->x && frame.damage.area() <= directPutPixels)
-                    impl_->putPixels(panel, damage);
-                else
-                    panel.repaint(panel.scale == 1 ? damage : logical);
-            }
+            // Through Qt's backing store, which also answers the window's
+            // exposures (a grown outline) from the same pixels; painted now
+            // rather than on a later turn of the loop.
+            if (panel.isVisible())
+                panel.repaint(panel.scale == 1 ? damage : logical);
             sent = true;
         }
         // The clickable area: the drawn pixels inside the clickable
