@@ -54,16 +54,6 @@ const stage::Animation& effectGroup(const stage::Layer& layer)
     return a ? *a : none;
 }
 
-const stage::Animation& part(const stage::Animation& group, const std::string& keyPath)
-{
-    for (const auto& a : group.animations)
-        if (a.keyPath == keyPath)
-            return a;
-    ADD_FAILURE() << "no " << keyPath << " animation";
-    static const stage::Animation none;
-    return none;
-}
-
 stage::Point pointOf(const std::optional<stage::Value>& v)
 {
     return v ? std::get<stage::Point>(*v) : stage::Point{};
@@ -77,12 +67,12 @@ double numberOf(const std::optional<stage::Value>& v)
 // Where a position animation starts and how far it takes the layer.
 stage::Point flightStart(const stage::Layer& layer)
 {
-    return pointOf(part(effectGroup(layer), "position").from);
+    return pointOf(groupMember(effectGroup(layer), "position").from);
 }
 
 stage::Point flight(const stage::Layer& layer)
 {
-    const auto& move = part(effectGroup(layer), "position");
+    const auto& move = groupMember(effectGroup(layer), "position");
     const stage::Point from = pointOf(move.from);
     const stage::Point to = pointOf(move.to);
     return {to.x - from.x, to.y - from.y};
@@ -133,8 +123,8 @@ TEST(OverlayEffects, ABurstCyclesItsImagesStaggersItsParticlesAndDrawsWithinItsR
             EXPECT_NEAR(group.beginTime, 100 + 0.3 + 0.05 * static_cast<double>(i), 1e-9);
             EXPECT_NEAR(group.duration, u == 0 ? 0.85 : 1.15, 1e-9);
             expectNear(flight(*layers[i]), u == 0 ? stage::Point{-10, 5} : stage::Point{20, 30}, "offset");
-            EXPECT_EQ(part(group, "position").timingFunction, stage::TimingFunction::easeOut());
-            EXPECT_NEAR(numberOf(part(group, "transform.rotation").to), u == 0 ? -1.2 : 1.2, 1e-9);
+            EXPECT_EQ(groupMember(group, "position").timingFunction, stage::TimingFunction::easeOut());
+            EXPECT_NEAR(numberOf(groupMember(group, "transform.rotation").to), u == 0 ? -1.2 : 1.2, 1e-9);
             EXPECT_EQ(layers[i]->bounds(), (stage::Rect{0, 0, images[i % 3]->width() * 3.0,
                                                         images[i % 3]->height() * 3.0}));
         }
@@ -254,10 +244,10 @@ TEST(OverlayEffects, LandingDustGrowsWithTheImpactUpToFullStrength)
         for (std::size_t i = 0; i < 2; ++i) {
             const double direction = i == 0 ? -1 : 1;  // left first
             const auto& group = effectGroup(*puffs[i]);
-            expectNear(pointOf(part(group, "position").from), {300 + 10 * direction, 14}, "from");
-            expectNear(pointOf(part(group, "position").to), {300 + k.reach * direction, 22}, "to");
-            EXPECT_NEAR(numberOf(part(group, "transform.scale").from), 0.6, 1e-12);
-            EXPECT_NEAR(numberOf(part(group, "transform.scale").to), k.scale, 1e-12);
+            expectNear(pointOf(groupMember(group, "position").from), {300 + 10 * direction, 14}, "from");
+            expectNear(pointOf(groupMember(group, "position").to), {300 + k.reach * direction, 22}, "to");
+            EXPECT_NEAR(numberOf(groupMember(group, "transform.scale").from), 0.6, 1e-12);
+            EXPECT_NEAR(numberOf(groupMember(group, "transform.scale").to), k.scale, 1e-12);
             EXPECT_EQ(group.duration, 0.45);
         }
     }
@@ -446,7 +436,7 @@ TEST(OverlayEffects, ShootingStarCrossesTheFirstScreenUnlessTheOverlayIsHidden)
     const auto layers = effectLayers(rig, 0);
     ASSERT_EQ(layers.size(), 1u);
     EXPECT_EQ(layers[0]->contents(), PropArt::shootingStar());
-    const auto& move = part(effectGroup(*layers[0]), "position");
+    const auto& move = groupMember(effectGroup(*layers[0]), "position");
     expectNear(pointOf(move.from), {150, 740}, "from");
     expectNear(pointOf(move.to), {750, 620}, "to");
     EXPECT_TRUE(effectLayers(rig, 1).empty());
@@ -472,7 +462,7 @@ TEST(OverlayEffects, SparkleAndPortalUseTheNearestScreenAndClearAway)
         EXPECT_EQ(portal[k]->bounds(), (stage::Rect{0, 0, 2 * d, 2.6 * d}));
         EXPECT_EQ(portal[k]->shapeStyle().dashPattern, (std::vector<double>{10, 6}));
         // The middle ring turns the other way.
-        EXPECT_EQ(numberOf(part(effectGroup(*portal[k]), "lineDashPhase").to), k == 1 ? -64 : 64);
+        EXPECT_EQ(numberOf(groupMember(effectGroup(*portal[k]), "lineDashPhase").to), k == 1 ? -64 : 64);
     }
     const auto rings = [&rig] {
         std::size_t n = 0;

@@ -9,7 +9,11 @@
 #include "TestWorld.h"
 #include "TextMetrics.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
+#include <vector>
 
 inline LoadedSpecies overlayTestSpecies()
 {
@@ -56,3 +60,25 @@ struct OverlayRig {
     // The middle of the creature's opaque body.
     static Vec2 body(const Creature& c) { return {c.pos.x, c.pos.y + 20}; }
 };
+
+// The animation of a group that drives `keyPath`; a test failure when there is none.
+inline const stage::Animation& groupMember(const stage::Animation& group, const std::string& keyPath)
+{
+    for (const auto& a : group.animations)
+        if (a.keyPath == keyPath)
+            return a;
+    ADD_FAILURE() << "no " << keyPath << " animation";
+    static const stage::Animation none;
+    return none;
+}
+
+// The layers named `name` directly under screen si's root, bottom first.
+inline std::vector<std::shared_ptr<stage::Layer>> rootLayersNamed(const OverlayRig& rig, const std::string& name,
+                                                                   std::size_t si = 0)
+{
+    std::vector<std::shared_ptr<stage::Layer>> out;
+    for (const auto& l : rig.overlay->screenRefs()[si].root->sublayers())
+        if (l->name() == name)
+            out.push_back(l);
+    return out;
+}

@@ -36,30 +36,12 @@ LayerRef named(const std::string& name)
 
 std::vector<LayerRef> floatTexts(const OverlayRig& rig, std::size_t si = 0)
 {
-    std::vector<LayerRef> out;
-    for (const auto& l : rig.overlay->screenRefs()[si].root->sublayers())
-        if (l->name() == "fx.floatText")
-            out.push_back(l);
-    return out;
+    return rootLayersNamed(rig, "fx.floatText", si);
 }
 
 std::vector<LayerRef> particles(const OverlayRig& rig, std::size_t si = 0)
 {
-    std::vector<LayerRef> out;
-    for (const auto& l : rig.overlay->screenRefs()[si].root->sublayers())
-        if (l->name() == "fx")
-            out.push_back(l);
-    return out;
-}
-
-const stage::Animation& member(const stage::Animation& group, const std::string& keyPath)
-{
-    for (const auto& a : group.animations)
-        if (a.keyPath == keyPath)
-            return a;
-    ADD_FAILURE() << "no " << keyPath << " animation";
-    static const stage::Animation none;
-    return none;
+    return rootLayersNamed(rig, "fx", si);
 }
 
 std::vector<double> numbers(const std::vector<stage::Value>& values)
@@ -297,14 +279,14 @@ TEST(SpectacleFX, AFloatingTextIsSizedByItsCharactersPopsRisesFadesAndTakesItsel
         EXPECT_EQ(group->duration, 3.2);
         EXPECT_FALSE(group->removedOnCompletion);
         EXPECT_EQ(group->fillMode, stage::FillMode::forwards);
-        const auto& rise = member(*group, "position.y");
+        const auto& rise = groupMember(*group, "position.y");
         ASSERT_TRUE(rise.by);
         EXPECT_EQ(std::get<double>(*rise.by), 50);
         EXPECT_FALSE(rise.from || rise.to);
-        const auto& opacity = member(*group, "opacity");
+        const auto& opacity = groupMember(*group, "opacity");
         EXPECT_EQ(numbers(opacity.values), (std::vector<double>{0, 1, 1, 0}));
         EXPECT_EQ(opacity.keyTimes, (std::vector<double>{0, 0.1, 0.75, 1}));
-        const auto& pop = member(*group, "transform.scale");
+        const auto& pop = groupMember(*group, "transform.scale");
         EXPECT_EQ(numbers(pop.values), (std::vector<double>{0.4, 1.15, 1}));
         EXPECT_EQ(pop.keyTimes, (std::vector<double>{0, 0.12, 0.2}));
         for (const auto& a : group->animations)
@@ -345,7 +327,7 @@ TEST(SpectacleFX, AHighFiveBurstsBetweenThePairAndFloatsAWhiteHandAboveThem)
         for (const auto& s : sparks) {
             const stage::Animation* group = s->animation("fx");
             ASSERT_TRUE(group);
-            const auto& fly = member(*group, "position");
+            const auto& fly = groupMember(*group, "position");
             const auto from = std::get<stage::Point>(*fly.from);
             const auto to = std::get<stage::Point>(*fly.to);
             EXPECT_NEAR(from.x, at.x, 1e-9);
@@ -365,7 +347,7 @@ TEST(SpectacleFX, AHighFiveBurstsBetweenThePairAndFloatsAWhiteHandAboveThem)
         EXPECT_NEAR(hand.position().x, at.x, 1e-9);
         EXPECT_NEAR(hand.position().y, at.y + 10, 1e-9);
         EXPECT_EQ(hand.animation("float")->duration, 0.8);
-        EXPECT_EQ(std::get<double>(*member(*hand.animation("float"), "position.y").by), 24);
+        EXPECT_EQ(std::get<double>(*groupMember(*hand.animation("float"), "position.y").by), 24);
     }
 }
 
@@ -380,7 +362,7 @@ TEST(SpectacleFX, ACatchBurstsTwoSmallStarsOverTheCatcher)
     const double h = c->species.frameHeight * c->species.scale;
     for (const auto& s : stars) {
         EXPECT_EQ(s->contents(), Effects::smallStar());
-        const auto& fly = member(*s->animation("fx"), "position");
+        const auto& fly = groupMember(*s->animation("fx"), "position");
         const auto from = std::get<stage::Point>(*fly.from);
         const auto to = std::get<stage::Point>(*fly.to);
         EXPECT_NEAR(from.y, 100 + 0.8 * h, 1e-9);
@@ -547,7 +529,7 @@ TEST(SpectacleFX, APlantCaptionFloatsAboveThePlantAndNeedsAPlantAndAFloor)
     EXPECT_EQ(texts[0]->position(), (stage::Point{base.x, base.y + grove->size(0).y + 24}));
     EXPECT_EQ(texts[0]->text().font.size, 15);
     EXPECT_EQ(texts[0]->animation("float")->duration, 3.2);
-    EXPECT_EQ(std::get<double>(*member(*texts[0]->animation("float"), "position.y").by), 50);
+    EXPECT_EQ(std::get<double>(*groupMember(*texts[0]->animation("float"), "position.y").by), 50);
 }
 
 TEST(SpectacleFX, LayerNamesCarryTheirTableAndKeyAndTheDumpListsThem)
