@@ -633,11 +633,19 @@ TEST(EndToEnd, OnTheRunningOverlayADoubleClickGreetsAHoverTellsAndAClickRaisesTh
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    ASSERT_GT(display.start({"openbox", "--sm-disable"}), 0);
-    ASSERT_TRUE(waitUntil([&] {
+    const auto managed = [&] {
         const auto wm = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
         return wm && wm->find("window id") != std::string::npos;
-    })) << "openbox did not start";
+    };
+    pid_t openbox = display.start({"openbox", "--sm-disable"});
+    ASSERT_GT(openbox, 0);
+    // A loaded machine has now and then lost the window manager at start:
+    // one more try before giving up.
+    if (!waitUntil(managed, std::chrono::seconds(30))) {
+        display.stop(openbox);
+        openbox = display.start({"openbox", "--sm-disable"});
+    }
+    ASSERT_TRUE(waitUntil(managed)) << "openbox did not start";
 
     Home home;
     const fs::path project = home.path / "tuftproj";
