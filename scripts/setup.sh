@@ -9,7 +9,7 @@ TUFTKINS_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
-    libxcb-shape0-dev imagemagick
+    libxcb-shape0-dev libxcb-shm0-dev imagemagick
     xterm xdotool openbox x11-utils
     tzdata
     xvfb time curl iproute2

@@ -1,10 +1,13 @@
 #include "Overlay/QtOverlayWindows.h"
 
 #include "Damage.h"
+#include "Overlay/ShownMask.h"
 #include "QtCompositor.h"
 #include "QtScreenOrder.h"
 #include "Stage.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,7 +19,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <xcb/shape.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -59,46 +65,6 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return a;
 }
 
-std::vector<xcb_rectangle_t> rectanglesOf(const QRegion& region)
-{
-    std::vector<xcb_rectangle_t> out;
-    for (const QRect& r : region)
-        out.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
-                       static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
-    return out;
-}
-
-// The pixels of `canvas` inside `area` (disjoint rectangles) that are at
-// least half opaque: the ones an X server without a compositor can show as
-// they are. One run per row, sorted into the banded order QRegion keeps, so
-// the region is made in one go instead of by a union per rectangle.
-QRegion opaqueRuns(const QImage& canvas, const QRegion& area)
-{
-    std::vector<QRect> runs;
-    for (const QRect& part : area) {
-        const QRect r = part.intersected(canvas.rect());
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-            int x = r.left();
-            while (x <= r.right()) {
-                while (x <= r.right() && qAlpha(line[x]) < 128)
-                    ++x;
-                const int start = x;
-                while (x <= r.right() && qAlpha(line[x]) >= 128)
-                    ++x;
-                if (x > start)
-                    runs.emplace_back(start, y, x - start, 1);
-            }
-        }
-    }
-    std::sort(runs.begin(), runs.end(),
-              [](const QRect& a, const QRect& b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
-    QRegion region;
-    if (!runs.empty())
-        region.setRects(runs.data(), static_cast<int>(runs.size()));
-    return region;
-}
-
 class OverlayPanel final : public QWidget {
 public:
     explicit OverlayPanel(QScreen* screen)
@@ -119,6 +85,7 @@ public:
         scale = screen->devicePixelRatio();
         canvas = QImage(screen->geometry().size() * scale, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::transparent);
+        shown = ShownMask(canvas.size());
     }
 
     OverlayPointer* pointer = nullptr;
@@ -128,12 +95,29 @@ public:
     // every frame costs more than the frame's drawing.
     std::unique_ptr<QPainter> painter;
     double scale = 1;
-    QRegion drawn;       // device pixels that show something
-    QRegion inputShape;  // what the X server was last told
-    std::vector<Rect> clickable;  // the rectangles inputShape was cut from
-    QRegion clickRegion;          // the same in device pixels
+    ShownMask shown;                // device pixels that show something
+    std::vector<QRect> inputShape;  // what the X server was last told
+    std::vector<Rect> clickable;    // the rectangles inputShape was cut from
+    std::vector<QRect> clickRects;  // the same in device pixels
+    std::vector<std::vector<QRect>> clickParts;  // what shows inside each
     bool shaped = false;  // the bounding shape was set at least once
     bool accepts = false;
+    // Drawing straight to the X window: the context the pixels go through
+    // (0 without X: then Qt's backing store shows the canvas).
+    std::uint32_t gc = 0;
+    std::uint8_t depth = 0;
+    // The canvas's memory shared with the X server, which then copies the
+    // pixels from it instead of reading them through the socket (0: not shared).
+    std::uint32_t segment = 0;
+    void* sharedPixels = nullptr;
+    // The areas sent in the last two frames, with the sequence number of
+    // the request that sent each: an exposure the server raised before such
+    // a request needs nothing more there.
+    struct Sent {
+        QRect area;
+        std::uint32_t sequence;
+    };
+    std::vector<Sent> sent, sentBefore;
 
 protected:
     void paintEvent(QPaintEvent* e) override
@@ -239,6 +223,26 @@ private:
     bool pending_ = false;
 };
 
+// Answers the X server's exposures of the panels from their canvases, before
+// Qt sees them: the panels never go through Qt's backing store, whose
+// clearing, copying and waiting for the server cost more than the drawing.
+class PanelExposures final : public QAbstractNativeEventFilter {
+public:
+    explicit PanelExposures(std::function<bool(const xcb_expose_event_t&)> onExpose) : onExpose_(std::move(onExpose)) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_EXPOSE)
+            return false;
+        return onExpose_(*reinterpret_cast<const xcb_expose_event_t*>(event));
+    }
+
+private:
+    std::function<bool(const xcb_expose_event_t&)> onExpose_;
+};
+
 struct QtOverlayWindows::Impl {
     std::vector<std::unique_ptr<OverlayPanel>> panels;
     FrameSource frames;
@@ -247,6 +251,176 @@ struct QtOverlayWindows::Impl {
     xcb_connection_t* x = xcbConnection();
     bool hasShape = false;
     bool composited = true;  // read again at every rebuild
+    // Pixels go to the windows in requests no longer than this.
+    std::size_t maxRequestBytes = 0;
+    // One request's pixels, reused (and not cleared first: every byte is copied over).
+    std::unique_ptr<std::uint8_t[]> rows;
+    std::size_t rowsCapacity = 0;
+    std::unique_ptr<PanelExposures> exposures;
+
+    // Whether the server takes the canvas's bytes as they are: 32 bits a
+    // pixel, least significant byte first, at the window's depth.
+    bool takesCanvasBytes(std::uint8_t depth) const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(x);
+        if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (depth != 24 && depth != 32))
+            return false;
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+            if (f.data->depth == depth)
+                return f.data->bits_per_pixel == 32;
+        return false;
+    }
+
+    // Sets the panel up to be drawn straight to its X window.
+    void drawDirectly(OverlayPanel& panel)
+    {
+        if (!x)
+            return;
+        const auto window = static_cast<xcb_window_t>(panel.winId());
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+        const std::uint8_t depth = g ? g->depth : 0;
+        std::free(g);
+        if (!takesCanvasBytes(depth))
+            return;
+        if (!exposures) {
+            exposures = std::make_unique<PanelExposures>([this](const xcb_expose_event_t& e) { return exposed(e); });
+            QCoreApplication::instance()->installNativeEventFilter(exposures.get());
+        }
+        panel.depth = depth;
+        panel.gc = xcb_generate_id(x);
+        const std::uint32_t noExposures = 0;
+        xcb_create_gc(x, panel.gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+        shareCanvas(panel);
+    }
+
+    // Moves the panel's canvas into memory the X server maps too. Without
+    // the extension (a remote display) or the memory, the pixels go through
+    // the socket instead.
+    void shareCanvas(OverlayPanel& panel)
+    {
+        const xcb_query_extension_reply_t* shm = xcb_get_extension_data(x, &xcb_shm_id);
+        if (!shm || !shm->present || panel.painter)
+            return;
+        const QSize size = panel.canvas.size();
+        const auto bytes = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (id < 0)
+            return;
+        void* pixels = shmat(id, nullptr, 0);
+        if (pixels == reinterpret_cast<void*>(-1)) {
+            shmctl(id, IPC_RMID, nullptr);
+            return;
+        }
+        const std::uint32_t segment = xcb_generate_id(x);
+        xcb_generic_error_t* error =
+            xcb_request_check(x, xcb_shm_attach_checked(x, segment, static_cast<std::uint32_t>(id), 1));
+        // Marked for removal now: it goes when both sides have let it go,
+        // even if this process dies.
+        shmctl(id, IPC_RMID, nullptr);
+        if (error) {
+            std::free(error);
+            shmdt(pixels);
+            return;
+        }
+        std::memset(pixels, 0, bytes);
+        panel.canvas = QImage(static_cast<uchar*>(pixels), size.width(), size.height(), size.width() * 4,
+                              QImage::Format_ARGB32_Premultiplied);
+        panel.segment = segment;
+        panel.sharedPixels = pixels;
+    }
+
+    void dropPanels()
+    {
+        for (auto& panel : panels) {
+            panel->hide();
+            if (panel->gc)
+                xcb_free_gc(x, panel->gc);
+            if (panel->segment) {
+                panel->painter.reset();
+                panel->canvas = QImage();
+                xcb_shm_detach(x, panel->segment);
+                shmdt(panel->sharedPixels);
+            }
+        }
+        if (x && !panels.empty())
+            xcb_flush(x);
+        panels.clear();
+    }
+
+    // The canvas's pixels inside `area` (device pixels) to the window.
+    void putPixels(OverlayPanel& panel, const QRect& area)
+    {
+        const QRect r = area.intersected(panel.canvas.rect());
+        if (r.isEmpty())
+            return;
+        const auto window = static_cast<xcb_window_t>(panel.winId());
+        if (panel.segment) {
+            const xcb_void_cookie_t put = xcb_shm_put_image(
+                x, window, panel.gc, static_cast<std::uint16_t>(panel.canvas.width()),
+                static_cast<std::uint16_t>(panel.canvas.height()), static_cast<std::uint16_t>(r.left()),
+                static_cast<std::uint16_t>(r.top()), static_cast<std::uint16_t>(r.width()),
+                static_cast<std::uint16_t>(r.height()), static_cast<std::int16_t>(r.left()),
+                static_cast<std::int16_t>(r.top()), panel.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, panel.segment, 0);
+            panel.sent.push_back({r, put.sequence});
+            return;
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 4;
+        const int perRequest = static_cast<int>(std::max<std::size_t>(1, maxRequestBytes / rowBytes));
+        for (int y = r.top(); y <= r.bottom(); y += perRequest) {
+            const int count = std::min(perRequest, r.bottom() + 1 - y);
+            const std::size_t bytes = rowBytes * static_cast<std::size_t>(count);
+            if (bytes > rowsCapacity) {
+                rows = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+                rowsCapacity = bytes;
+            }
+            for (int k = 0; k < count; ++k)
+                std::memcpy(rows.get() + rowBytes * static_cast<std::size_t>(k),
+                            panel.canvas.constScanLine(y + k) + static_cast<std::size_t>(r.left()) * 4, rowBytes);
+            const xcb_void_cookie_t put = xcb_put_image(
+                x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, panel.gc, static_cast<std::uint16_t>(r.width()),
+                static_cast<std::uint16_t>(count), static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(y),
+                0, panel.depth, static_cast<std::uint32_t>(bytes), rows.get());
+            panel.sent.push_back({QRect(r.left(), y, r.width(), count), put.sequence});
+        }
+    }
+
+    // A new frame: what the one before last sent can no longer answer an
+    // exposure still on its way.
+    static void startFrame(OverlayPanel& panel)
+    {
+        std::swap(panel.sent, panel.sentBefore);
+        panel.sent.clear();
+    }
+
+    // An exposure of a panel: its pixels again, except where a later request
+    // has sent them already (a grown outline is exposed, then drawn in the
+    // same frame) and, on a shaped panel, outside what shows. The server
+    // sends a many-piece exposure as its bounding box, so without this a
+    // walking troupe would have whole strips of the screen sent twice.
+    bool exposed(const xcb_expose_event_t& e)
+    {
+        for (auto& panel : panels) {
+            if (!panel->gc || static_cast<xcb_window_t>(panel->winId()) != e.window)
+                continue;
+            QRegion stale(e.x, e.y, e.width, e.height);
+            for (const auto* list : {&panel->sentBefore, &panel->sent})
+                for (const OverlayPanel::Sent& s : *list)
+                    if (static_cast<std::int16_t>(static_cast<std::uint16_t>(s.sequence) - e.sequence) > 0)
+                        stale -= s.area;
+            for (const QRect& r : stale) {
+                if (!composited) {
+                    for (const QRect& part : panel->shown.shownIn(r))
+                        putPixels(*panel, part);
+                } else {
+                    putPixels(*panel, r);
+                }
+            }
+            if (e.count == 0)
+                xcb_flush(x);
+            return true;
+        }
+        return false;
+    }
 
     bool readComposited() const
     {
@@ -266,14 +440,17 @@ struct QtOverlayWindows::Impl {
         return owned;
     }
 
-    void setShape(OverlayPanel& panel, xcb_shape_kind_t kind, const QRegion& region,
+    void setShape(OverlayPanel& panel, xcb_shape_kind_t kind, const std::vector<QRect>& area,
                   xcb_shape_op_t op = XCB_SHAPE_SO_SET)
     {
         if (!x)
             return;
-        const auto rects = rectanglesOf(region);
-        xcb_shape_rectangles(x, op, kind, XCB_CLIP_ORDERING_YX_BANDED,
-                             static_cast<xcb_window_t>(panel.winId()), 0, 0,
+        std::vector<xcb_rectangle_t> rects;
+        rects.reserve(area.size());
+        for (const QRect& r : area)
+            rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                             static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+        xcb_shape_rectangles(x, op, kind, XCB_CLIP_ORDERING_UNSORTED, static_cast<xcb_window_t>(panel.winId()), 0, 0,
                              static_cast<std::uint32_t>(rects.size()), rects.data());
     }
 
@@ -341,10 +518,19 @@ QtOverlayWindows::QtOverlayWindows() : impl_(std::make_unique<Impl>())
         if (!impl_->hasShape)
             impl_->x = nullptr;  // nothing can be shaped; the windows still show
     }
+    if (impl_->x) {
+        // A put request's header is 24 bytes; the rest of the largest one
+        // the server takes is pixels.
+        const std::size_t words = xcb_get_maximum_request_length(impl_->x);
+        impl_->maxRequestBytes = std::min<std::size_t>(words * 4, 1u << 22) - 64;
+    }
 }
 
 QtOverlayWindows::~QtOverlayWindows()
 {
+    impl_->dropPanels();
+    if (impl_->exposures)
+        QCoreApplication::instance()->removeNativeEventFilter(impl_->exposures.get());
     if (impl_->closedHand)
         QGuiApplication::restoreOverrideCursor();
 }
@@ -364,9 +550,7 @@ std::vector<OverlayDisplay> QtOverlayWindows::displays() const
 
 void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool hidden)
 {
-    for (auto& panel : impl_->panels)
-        panel->hide();
-    impl_->panels.clear();
+    impl_->dropPanels();
     impl_->composited = impl_->readComposited();
     const QList<QScreen*> screens = orderedQtScreens();
     for (std::size_t i = 0; i < displays.size() && i < static_cast<std::size_t>(screens.size()); ++i) {
@@ -374,10 +558,11 @@ void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool
         panel->pointer = impl_->pointer;
         impl_->placeEverywhere(*panel, false);
         impl_->keepPixelsUnfilled(*panel);
+        impl_->drawDirectly(*panel);
         // Nothing drawn yet: no pixel shows and none takes the pointer.
-        impl_->setShape(*panel, XCB_SHAPE_SK_INPUT, QRegion());
+        impl_->setShape(*panel, XCB_SHAPE_SK_INPUT, {});
         if (!composited()) {
-            impl_->setShape(*panel, XCB_SHAPE_SK_BOUNDING, QRegion());
+            impl_->setShape(*panel, XCB_SHAPE_SK_BOUNDING, {});
             panel->shaped = true;
         }
         if (!hidden)
@@ -402,8 +587,7 @@ void QtOverlayWindows::setAcceptsMouse(std::size_t panel, bool accepts)
         return;
     OverlayPanel& p = *impl_->panels[panel];
     p.accepts = accepts;
-    const QRegion wanted = accepts ? p.inputShape : QRegion();
-    impl_->setShape(p, XCB_SHAPE_SK_INPUT, wanted);
+    impl_->setShape(p, XCB_SHAPE_SK_INPUT, accepts ? p.inputShape : std::vector<QRect>());
     if (impl_->x)
         xcb_flush(impl_->x);
 }
@@ -421,6 +605,7 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
     bool sent = false;  // anything for the X server to hear of at once
     for (std::size_t i = 0; i < impl_->panels.size() && i < roots.size(); ++i) {
         OverlayPanel& panel = *impl_->panels[i];
+        Impl::startFrame(panel);
         const auto frame = panel.compositor.prepare(stage, roots[i], panel.scale);
         moving = moving || frame.needsFrame;
         bool reshaped = false;
@@ -431,13 +616,10 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
             if (!panel.painter)
                 panel.painter = std::make_unique<QPainter>(&panel.canvas);
             panel.compositor.paint(*panel.painter);
-            const QRegion fresh = opaqueRuns(panel.canvas, damage);
-            // A creature's next frame often has the same outline: then
-            // neither the screen-wide region nor the X shapes change.
-            const QRegion was = panel.drawn.intersected(damage);
-            reshaped = !fresh.xored(was).isEmpty();
-            if (reshaped)
-                panel.drawn = panel.drawn.subtracted(damage).united(fresh);
+            ShownMask::Change change;
+            for (const QRect& r : damage)
+                panel.shown.update(panel.canvas, r, change);
+            reshaped = !change.empty();
             // The outline first, then the pixels, in one go: a grown shape
             // never shows stale pixels for long, a shrunk one none at all.
             // Only what changed inside the damage is sent: the X server
@@ -445,12 +627,12 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
             // otherwise have it parse and rebuild whole on every frame.
             if (reshaped && cut) {
                 if (panel.shaped) {
-                    if (const QRegion gone = was.subtracted(fresh); !gone.isEmpty())
-                        impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, gone, XCB_SHAPE_SO_SUBTRACT);
-                    if (const QRegion grown = fresh.subtracted(was); !grown.isEmpty())
-                        impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, grown, XCB_SHAPE_SO_UNION);
+                    if (!change.gone.empty())
+                        impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, change.gone, XCB_SHAPE_SO_SUBTRACT);
+                    if (!change.grown.empty())
+                        impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, change.grown, XCB_SHAPE_SO_UNION);
                 } else {
-                    impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.drawn);
+                    impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.shown.shownIn(panel.canvas.rect()));
                     panel.shaped = true;
                 }
             }
@@ -458,11 +640,15 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
                                         ? QRegion()
                                         : QRegion(QRect(damage.boundingRect().topLeft() / panel.scale,
                                                         damage.boundingRect().size() / panel.scale + QSize(1, 1)));
-            // Through Qt's backing store, which also answers the window's
-            // exposures (a grown outline) from the same pixels; painted now
-            // rather than on a later turn of the loop.
-            if (panel.isVisible())
+            // Straight to the window, which answers its exposures (a grown
+            // outline) from the same canvas; through Qt's backing store only
+            // where the server can't take the canvas as it is.
+            if (panel.isVisible() && panel.gc) {
+                for (const QRect& r : damage)
+                    impl_->putPixels(panel, r);
+            } else if (panel.isVisible()) {
                 panel.repaint(panel.scale == 1 ? damage : logical);
+            }
             sent = true;
         }
         // The clickable area: the drawn pixels inside the clickable
@@ -472,22 +658,37 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
         static const std::vector<Rect> none;
         const std::vector<Rect>& rects = i < clickable.size() ? clickable[i] : none;
         const bool sameRects = rects == panel.clickable;
-        if (sameRects && (!reshaped || !panel.clickRegion.intersects(damage)))
+        if (sameRects && !reshaped)
             continue;
         if (!sameRects) {
             panel.clickable = rects;
-            panel.clickRegion = QRegion();
+            panel.clickRects.clear();
             const double height = static_cast<double>(panel.canvas.height()) / panel.scale;
             for (const Rect& r : rects)
-                panel.clickRegion += QRectF(r.x * panel.scale, (height - r.y - r.h) * panel.scale, r.w * panel.scale,
-                                            r.h * panel.scale)
-                                         .toAlignedRect();
+                panel.clickRects.push_back(QRectF(r.x * panel.scale, (height - r.y - r.h) * panel.scale,
+                                                  r.w * panel.scale, r.h * panel.scale)
+                                               .toAlignedRect());
+            panel.clickParts.assign(panel.clickRects.size(), {});
         }
-        const QRegion area = panel.clickRegion.intersected(panel.drawn);
+        bool changed = !sameRects;
+        for (std::size_t k = 0; k < panel.clickRects.size(); ++k) {
+            if (sameRects && !damage.intersects(panel.clickRects[k]))
+                continue;
+            auto part = panel.shown.shownIn(panel.clickRects[k]);
+            if (part != panel.clickParts[k]) {
+                panel.clickParts[k] = std::move(part);
+                changed = true;
+            }
+        }
+        if (!changed)
+            continue;
+        std::vector<QRect> area;
+        for (const auto& part : panel.clickParts)
+            area.insert(area.end(), part.begin(), part.end());
         if (area != panel.inputShape) {
-            panel.inputShape = area;
+            panel.inputShape = std::move(area);
             if (panel.accepts) {
-                impl_->setShape(panel, XCB_SHAPE_SK_INPUT, area);
+                impl_->setShape(panel, XCB_SHAPE_SK_INPUT, panel.inputShape);
                 sent = true;
             }
         }

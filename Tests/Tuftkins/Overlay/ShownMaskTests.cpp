@@ -1,0 +1,97 @@
+#include "Overlay/ShownMask.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The pixels the rectangles cover, as a set of points, so two lists of
+// rectangles compare by what they cover whatever their cut.
+std::set<std::pair<int, int>> coveredBy(const std::vector<QRect>& rects)
+{
+    std::set<std::pair<int, int>> out;
+    for (const QRect& r : rects)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                EXPECT_TRUE(out.emplace(x, y).second) << "rectangles overlap at " << x << "," << y;
+    return out;
+}
+
+std::set<std::pair<int, int>> pixelsOf(const QRect& r) { return coveredBy({r}); }
+
+QImage blankCanvas() {
+    QImage canvas(200, 40, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    return canvas;
+}
+
+void paint(QImage& canvas, const QRect& r, QColor colour)
+{
+    QPainter p(&canvas);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(r, colour);
+}
+
+}  // namespace
+
+TEST(ShownMask, ReportsWhatAFrameGainedAndLostInsideTheDamageOnly)
+{
+    QImage canvas = blankCanvas();
+    ShownMask mask(canvas.size());
+    paint(canvas, QRect(10, 5, 20, 10), Qt::red);
+    ShownMask::Change first;
+    mask.update(canvas, QRect(0, 0, 200, 40), first);
+    EXPECT_EQ(coveredBy(first.grown), pixelsOf(QRect(10, 5, 20, 10)));
+    EXPECT_TRUE(first.gone.empty());
+    // The same rows repeat: one rectangle, not a row each.
+    EXPECT_EQ(first.grown.size(), 1u);
+
+    // The sprite steps 4 pixels right; a half-transparent pixel does not show.
+    paint(canvas, QRect(10, 5, 24, 10), Qt::transparent);
+    paint(canvas, QRect(14, 5, 20, 10), Qt::red);
+    paint(canvas, QRect(150, 0, 5, 5), QColor(0, 0, 0, 100));
+    ShownMask::Change step;
+    mask.update(canvas, QRect(0, 0, 100, 40), step);
+    EXPECT_EQ(coveredBy(step.grown), pixelsOf(QRect(30, 5, 4, 10)));
+    EXPECT_EQ(coveredBy(step.gone), pixelsOf(QRect(10, 5, 4, 10)));
+    EXPECT_TRUE(mask.shows(33, 14));
+    EXPECT_FALSE(mask.shows(10, 5));
+    EXPECT_FALSE(mask.shows(150, 0));
+
+    // Nothing new: no change, however often it is read.
+    ShownMask::Change none;
+    mask.update(canvas, QRect(0, 0, 200, 40), none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(ShownMask, ShownInFindsPixelsAcrossEmptyStretchesAndClipsToTheArea)
+{
+    QImage canvas = blankCanvas();
+    ShownMask mask(canvas.size());
+    // Runs on both sides of the 64-pixel blocks a search skips, and one
+    // block whose only pixel is at its very end.
+    const std::vector<QRect> drawn{QRect(2, 1, 3, 2), QRect(63, 4, 2, 1), QRect(127, 6, 1, 1), QRect(190, 30, 10, 10)};
+    for (const QRect& r : drawn)
+        paint(canvas, r, Qt::blue);
+    ShownMask::Change change;
+    mask.update(canvas, canvas.rect(), change);
+
+    std::set<std::pair<int, int>> all;
+    for (const QRect& r : drawn)
+        all.merge(pixelsOf(r));
+    EXPECT_EQ(coveredBy(mask.shownIn(canvas.rect())), all);
+    auto middle = pixelsOf(QRect(64, 4, 1, 1));
+    middle.merge(pixelsOf(QRect(127, 6, 1, 1)));
+    EXPECT_EQ(coveredBy(mask.shownIn(QRect(64, 0, 100, 10))), middle);
+    // Beyond the mask's edges: clipped, no crash.
+    EXPECT_EQ(coveredBy(mask.shownIn(QRect(180, 35, 100, 100))), pixelsOf(QRect(190, 35, 10, 5)));
+    EXPECT_TRUE(mask.shownIn(QRect(-50, -50, 10, 10)).empty());
+    ShownMask::Change outside;
+    mask.update(canvas, QRect(500, 500, 10, 10), outside);
+    EXPECT_TRUE(outside.empty());
+}
