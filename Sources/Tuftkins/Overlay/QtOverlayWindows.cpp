@@ -100,6 +100,10 @@ public:
     std::vector<Rect> clickable;    // the rectangles inputShape was cut from
     std::vector<QRect> clickRects;  // the same in device pixels
     std::vector<std::vector<QRect>> clickParts;  // what shows inside each
+    // Frames drew inside the clickable rectangles since the parts were last
+    // read: a panel that lets the pointer through reads them only when it
+    // starts taking it.
+    bool clickPartsStale = false;
     bool shaped = false;  // the bounding shape was set at least once
     bool accepts = false;
     // Drawing straight to the X window: the context the pixels go through
@@ -384,6 +388,33 @@ struct QtOverlayWindows::Impl {
         }
     }
 
+    // Reads what shows inside the clickable rectangles (only those the
+    // damage touches, when given) into the panel's input shape; true when
+    // that changed.
+    bool readClickParts(OverlayPanel& panel, const QRegion* damage)
+    {
+        bool changed = false;
+        for (std::size_t k = 0; k < panel.clickRects.size(); ++k) {
+            if (damage && !damage->intersects(panel.clickRects[k]))
+                continue;
+            auto part = panel.shown.shownIn(panel.clickRects[k]);
+            if (part != panel.clickParts[k]) {
+                panel.clickParts[k] = std::move(part);
+                changed = true;
+            }
+        }
+        panel.clickPartsStale = false;
+        if (!changed && damage)
+            return false;
+        std::vector<QRect> area;
+        for (const auto& part : panel.clickParts)
+            area.insert(area.end(), part.begin(), part.end());
+        if (area == panel.inputShape)
+            return false;
+        panel.inputShape = std::move(area);
+        return true;
+    }
+
     // A new frame: what the one before last sent can no longer answer an
     // exposure still on its way.
     static void startFrame(OverlayPanel& panel)
@@ -587,6 +618,8 @@ void QtOverlayWindows::setAcceptsMouse(std::size_t panel, bool accepts)
         return;
     OverlayPanel& p = *impl_->panels[panel];
     p.accepts = accepts;
+    if (accepts && p.clickPartsStale)
+        impl_->readClickParts(p, nullptr);
     impl_->setShape(p, XCB_SHAPE_SK_INPUT, accepts ? p.inputShape : std::vector<QRect>());
     if (impl_->x)
         xcb_flush(impl_->x);
@@ -670,27 +703,13 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
                                                .toAlignedRect());
             panel.clickParts.assign(panel.clickRects.size(), {});
         }
-        bool changed = !sameRects;
-        for (std::size_t k = 0; k < panel.clickRects.size(); ++k) {
-            if (sameRects && !damage.intersects(panel.clickRects[k]))
-                continue;
-            auto part = panel.shown.shownIn(panel.clickRects[k]);
-            if (part != panel.clickParts[k]) {
-                panel.clickParts[k] = std::move(part);
-                changed = true;
-            }
-        }
-        if (!changed)
+        if (!panel.accepts) {
+            panel.clickPartsStale = true;
             continue;
-        std::vector<QRect> area;
-        for (const auto& part : panel.clickParts)
-            area.insert(area.end(), part.begin(), part.end());
-        if (area != panel.inputShape) {
-            panel.inputShape = std::move(area);
-            if (panel.accepts) {
-                impl_->setShape(panel, XCB_SHAPE_SK_INPUT, panel.inputShape);
-                sent = true;
-            }
+        }
+        if (impl_->readClickParts(panel, sameRects && !panel.clickPartsStale ? &damage : nullptr)) {
+            impl_->setShape(panel, XCB_SHAPE_SK_INPUT, panel.inputShape);
+            sent = true;
         }
     }
     if (impl_->x && sent)
