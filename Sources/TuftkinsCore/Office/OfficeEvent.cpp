@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -122,6 +124,56 @@ void readEvent(const Json& j, OfficeEvent& event)
     event = std::move(read);
 }
 
+// The message with every number too large for a double written as null. The
+// JSON reader refuses such numbers outright; the rules want them read as
+// infinite, which no member accepts: null fails every member the same way
+// (a bad amount or severity, a missing text, the current time).
+std::string overflowsAsNull(std::string_view data)
+{
+    std::string out;
+    out.reserve(data.size());
+    for (std::size_t i = 0; i < data.size();) {
+        const char c = data[i];
+        if (c == '"') {
+            std::size_t end = i + 1;
+            while (end < data.size() && data[end] != '"')
+                end += data[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, data.size());
+            out.append(data.substr(i, end - i));
+            i = end;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t end = i + 1;
+            while (end < data.size() && std::string_view("0123456789.eE+-").find(data[end]) != std::string_view::npos)
+                ++end;
+            const std::string_view token = data.substr(i, end - i);
+            double value = 0;
+            const auto read = std::from_chars(token.data(), token.data() + token.size(), value);
+            // Out of range with a negative exponent is an underflow, read as 0.
+            const bool overflow = read.ec == std::errc::result_out_of_range &&
+                                  token.find("e-") == std::string_view::npos &&
+                                  token.find("E-") == std::string_view::npos;
+            out += overflow ? std::string_view("null") : token;
+            i = end;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+nlohmann::json readMessage(std::string_view data)
+{
+    try {
+        return nlohmann::json::parse(data.begin(), data.end());
+    } catch (const nlohmann::json::out_of_range& overflow) {
+        if (overflow.id != 406)
+            throw;
+    }
+    const std::string tamed = overflowsAsNull(data);
+    return nlohmann::json::parse(tamed.begin(), tamed.end());
+}
+
 }  // namespace
 
 OfficeEvent OfficeEvent::parse(std::string_view data, double now, const OfficeText& text)
@@ -131,7 +183,7 @@ OfficeEvent OfficeEvent::parse(std::string_view data, double now, const OfficeTe
         throw ParseError(ParseError::NotJSON{});
     nlohmann::json object;
     try {
-        object = nlohmann::json::parse(data.begin(), data.end());
+        object = readMessage(data);
     } catch (const nlohmann::json::exception&) {
         throw ParseError(ParseError::NotJSON{});
     }

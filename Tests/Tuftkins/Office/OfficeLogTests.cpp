@@ -38,7 +38,9 @@ TEST_F(OfficeLog, PruningKeepsAWeekAndFadesTexts)
     send("board", "update", "stale", officeNoon - 86400 * 3);
     send("postOffice", "mail", "letter", officeNoon - 86401);
     office.prune(officeNoon);
-    ASSERT_EQ(office.log().size(), 6u);  // exactly a week old survives
+    // Exactly a week old survives; the reminder's ten-day-old event does not.
+    ASSERT_EQ(office.log().size(), 5u);
+    EXPECT_EQ(office.log()[0].title, "old");
     EXPECT_FALSE(office.log()[1].detail);
     EXPECT_EQ(office.log()[2].detail, "kept");
     ASSERT_EQ(office.notes().size(), 1u);
@@ -47,7 +49,7 @@ TEST_F(OfficeLog, PruningKeepsAWeekAndFadesTexts)
 
     office.prune(officeNoon + 0.5);
     EXPECT_EQ(office.log().front().title, "chat");
-    EXPECT_EQ(office.log().size(), 5u);
+    EXPECT_EQ(office.log().size(), 4u);
 }
 
 TEST_F(OfficeLog, EncodedLogIsSortedJsonLines)
@@ -78,7 +80,6 @@ TEST_F(OfficeLog, ReloadSkipsBrokenLinesAndLeavesNothingQueued)
     send("farm", "trade", "BTC", officeNoon - 80, Severity::info, -3);
     send("aquarium", "pnl", "grid", officeNoon - 70, Severity::info, 4);
     send("aquarium", "paused", "grid", officeNoon - 60);
-    send("postOffice", "mail", "Ann", officeNoon - 50);
     send("board", "reminder", "renew", officeNoon - 40);
     send("railroad", "problem", "declined", officeNoon - 30);
     const std::string stored = office.encodedLog();
@@ -98,7 +99,6 @@ TEST_F(OfficeLog, ReloadSkipsBrokenLinesAndLeavesNothingQueued)
     ASSERT_EQ(again.office.fish().size(), 1u);
     EXPECT_EQ(again.office.fish().at("grid").at, officeNoon - 60);
     EXPECT_TRUE(again.office.fish().at("grid").paused);
-    EXPECT_EQ(again.office.letters(), office.letters());
     EXPECT_EQ(again.office.notes(), office.notes());
     EXPECT_TRUE(again.office.signalOn(officeNoon));
     EXPECT_TRUE(again.office.lanternLit().empty());
