@@ -5,6 +5,9 @@
 // also draws it.
 
 #include "Link/TerrariumNote.h"
+#include "Office/OfficeText.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <map>
@@ -23,6 +26,16 @@ enum class OfficeRoom { workshop, railroad, aquarium, postOffice, factory, board
 std::string_view rawValue(OfficeRoom room);
 // The room whose raw value equals the text exactly (case-sensitive).
 std::optional<OfficeRoom> parseOfficeRoom(std::string_view text);
+// Every room, in the order of the cases.
+inline constexpr OfficeRoom allOfficeRooms[] = {OfficeRoom::workshop, OfficeRoom::railroad,   OfficeRoom::aquarium,
+                                                OfficeRoom::postOffice, OfficeRoom::factory, OfficeRoom::board,
+                                                OfficeRoom::farm};
+// What a view shows of a room: its title is its raw value; the rooms carry
+// no blurb or how-to text yet, and every room is built.
+std::string_view officeRoomTitle(OfficeRoom room);
+inline std::string_view officeRoomBlurb(OfficeRoom) { return {}; }
+inline std::string_view officeRoomHowTo(OfficeRoom) { return {}; }
+inline bool officeRoomBuilt(OfficeRoom) { return true; }
 
 // One message from a script.
 struct OfficeEvent {
@@ -63,8 +76,26 @@ struct OfficeEvent {
     std::optional<std::string> link;
     double at = 0;  // Unix time with fractions
 
+    // Longest message a script may send, in bytes.
+    static constexpr std::size_t maxBytes = 8192;
+
+    // Reads one event from the bytes of one JSON object, checking and
+    // cutting every member; `now` stands in for a missing or implausible
+    // time. Throws ParseError; nothing is ever partly accepted.
+    static OfficeEvent parse(std::string_view data, double now, const OfficeText& text);
+    // The event as a plain JSON object, optional members only when present.
+    nlohmann::json json() const;
+
     bool operator==(const OfficeEvent&) const = default;
 };
+
+// The keyed coding form: members in field order, optional members only when
+// present; decoding requires source, kind, title, severity and at, and
+// applies none of the parse rules.
+void to_json(nlohmann::json& j, const OfficeEvent& event);
+void to_json(nlohmann::ordered_json& j, const OfficeEvent& event);
+void from_json(const nlohmann::json& j, OfficeEvent& event);
+void from_json(const nlohmann::ordered_json& j, OfficeEvent& event);
 
 std::string_view rawValue(OfficeEvent::Severity severity);
 std::optional<OfficeEvent::Severity> parseOfficeSeverity(std::string_view text);
@@ -106,8 +137,12 @@ struct OfficeReaction {
     bool operator==(const OfficeReaction&) const = default;
 };
 
+// The office dashboard's state. It keeps the text rules and the host calendar
+// it is given by reference: their owner keeps them alive as long as the office.
 class Office {
 public:
+    Office(const OfficeText& text, const OfficeCalendar& hostCalendar) : text_(&text), calendar_(&hostCalendar) {}
+
     static constexpr double keepSeconds = 604800;
     static constexpr double textSeconds = 86400;
     static constexpr double lanternSeconds = 1200;
@@ -168,6 +203,58 @@ public:
                                OfficeRoom::postOffice, OfficeRoom::factory, OfficeRoom::board, OfficeRoom::farm};
     std::set<OfficeRoom> everSeen{OfficeRoom::workshop};
 
+    // ---- Feeding the office ----
+    // Logs the event and tracks it in its room; how a view should react, or
+    // nothing when the event's room is switched off.
+    std::optional<OfficeReaction> receive(const OfficeEvent& event, double now);
+    // A coding-agent session entered `state` (nothing: it ended).
+    std::optional<OfficeReaction> claudeState(const std::string& session, const std::string& project,
+                                              std::optional<TerrariumStatus::State> state, double now);
+
+    // ---- Read-outs ----
+    // The rooms that ever received an event, and the workshop, that are on.
+    std::set<OfficeRoom> liveRooms() const;
+    // Sessions thinking at their desks.
+    std::int64_t workersAtDesks() const;
+    std::int64_t unreadLetters() const;
+    std::vector<Note> reminders() const;
+    bool lanternOn(OfficeRoom room, double now) const;
+    bool signalOn(double now) const;
+    bool flagUp(double now) const;
+    void douse(OfficeRoom room);
+    void readLetters();
+    // The oldest queued train, crate or lap, taken off its queue.
+    std::optional<std::int64_t> nextTrain();
+    std::optional<bool> nextCrate();
+    std::optional<double> nextLap();
+
+    // ---- The log ----
+    // Drops what is too old at `now`: events, discord texts, letters, notes
+    // and lanterns.
+    void prune(double now);
+    // The log as JSON lines with sorted keys, each ending in a line feed.
+    std::string encodedLog() const;
+    // Replaces the log with the stored lines and rebuilds the rooms from it,
+    // without reactions and with nothing left queued.
+    void loadLog(std::string_view data, double now);
+
+    // ---- Reports ----
+    // The log's events of the calendar day that holds `time`, in log order.
+    std::vector<OfficeEvent> day(double time, const OfficeCalendar& calendar) const;
+    std::vector<OfficeEvent> today(double now, const OfficeCalendar& calendar) const { return day(now, calendar); }
+    Report report(double now, const OfficeCalendar& calendar) const;
+    // The farm lost money today, or the bots lost more than `rainSlip` since
+    // the day's first aquarium event.
+    bool badDay(double now, const OfficeCalendar& calendar) const;
+    std::vector<std::string> milestones(double, const OfficeCalendar&) const { return {}; }
+    std::optional<std::string> standup(double, const OfficeCalendar&) const { return std::nullopt; }
+
+    // ---- Sample events ----
+    static std::vector<OfficeEvent> demoEvents(double now);
+    static constexpr std::int64_t demoCount = 1;
+    // The sample event for any whole number, negative ones too.
+    static OfficeEvent demoEvent(std::int64_t index, double now);
+
     const std::vector<OfficeEvent>& log() const { return log_; }
     const std::map<OfficeRoom, double>& lanternLit() const { return lanternLit_; }
     const std::optional<double>& lastDone() const { return lastDone_; }
@@ -197,6 +284,13 @@ private:
         bool operator==(const BotsDay&) const = default;
     };
 
+    void track(const OfficeEvent& event, std::optional<OfficeRoom> room, double now);
+    void trackAquarium(const OfficeEvent& event, double now);
+    void trackBoard(const OfficeEvent& event);
+    double fishTotal() const;
+
+    const OfficeText* text_;
+    const OfficeCalendar* calendar_;
     std::vector<OfficeEvent> log_;  // oldest first
     std::map<std::string, AgentSession> claude_;
     std::map<OfficeRoom, double> lanternLit_;

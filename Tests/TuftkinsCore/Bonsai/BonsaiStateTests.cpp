@@ -1,4 +1,5 @@
 #include "Engine/World.h"
+#include "Office/TestOfficeText.h"
 
 #include <gtest/gtest.h>
 
@@ -265,7 +266,9 @@ TEST(BonsaiState, NurserySideIsStored)
 
 TEST(OfficeState, NewOfficeHasEveryRoomOnAndHasSeenOnlyTheWorkshop)
 {
-    const Office office;
+    const AsciiOfficeText text;
+    const UtcOfficeCalendar calendar;
+    const Office office{text, calendar};
     EXPECT_EQ(office.rooms,
               (std::set<OfficeRoom>{OfficeRoom::workshop, OfficeRoom::railroad, OfficeRoom::aquarium,
                                     OfficeRoom::postOffice, OfficeRoom::factory, OfficeRoom::board, OfficeRoom::farm}));
