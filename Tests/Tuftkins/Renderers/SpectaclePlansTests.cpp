@@ -402,3 +402,42 @@ TEST(SpectaclePlans, NoSeedlingsForAHobbyATravellerNoHelpersOrAWorkerOffTheWindo
         EXPECT_TRUE(plansFX(rig).tables().seedlingLayers.empty()) << c.what;
     }
 }
+
+TEST(SpectaclePlans, PlankPointsRunFromTheEndAwayFromTheTreeAndNeedAPlanAndAWindow)
+{
+    struct Case {
+        std::optional<double> treeX;
+        std::int64_t plank;
+        Vec2 at;
+    };
+    for (const Case& c : {Case{std::nullopt, 0, {405, 500}}, Case{std::nullopt, 4, {477, 500}},
+                          Case{350, 0, {123, 500}}, Case{350, 4, {195, 500}}, Case{300, 0, {123, 500}},
+                          Case{std::nullopt, 6, {513, 500}}}) {
+        OverlayRig rig;
+        auto w = plansWorker(rig, 1, 300);
+        w->job->planTotal = 5;
+        if (c.treeX) {
+            BonsaiPlacement other;
+            other.windowID = 6;
+            other.base = {0, 0};
+            BonsaiPlacement tree;
+            tree.windowID = 5;
+            tree.base = {*c.treeX, 500};
+            rig.world.bonsaiPlacements = {other, tree};
+        }
+        EXPECT_EQ(plansFX(rig).plankPoint(*w, c.plank), c.at) << c.plank;
+    }
+
+    OverlayRig rig;
+    auto w = plansWorker(rig, 1, 300);
+    SpectacleFX& fx = plansFX(rig);
+    EXPECT_FALSE(fx.plankPoint(*w, 0)) << "no plan";
+    w->job->planTotal = 5;
+    ASSERT_TRUE(fx.plankPoint(*w, 0));
+    w->job->windowID = 6;
+    EXPECT_FALSE(fx.plankPoint(*w, 0)) << "a window that is not open";
+    w->job->windowID.reset();
+    EXPECT_FALSE(fx.plankPoint(*w, 0)) << "no window";
+    w->job.reset();
+    EXPECT_FALSE(fx.plankPoint(*w, 0)) << "no job";
+}
