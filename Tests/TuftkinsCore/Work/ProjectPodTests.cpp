@@ -101,6 +101,11 @@ TEST(ProjectPods, ThePodHangsAwayFromTheTreeWithItsTieAndBranchAtTheCorner)
         EXPECT_EQ(pod->branch, branch) << c.treeX;
         EXPECT_EQ(pod->pod.branch, branch) << c.treeX;
     }
+    // Past the branch owners' range a branch would take another kind of surface's number.
+    World world(1);
+    world.setEnvironment({screen0}, {window(5, {200, 100, 500, 400})}, {});
+    EXPECT_TRUE(world.podLayout(podTree(5, 600), 9999));
+    EXPECT_FALSE(world.podLayout(podTree(5, 600), 10000));
 }
 
 TEST(ProjectPods, TheWorkersShelfSideWinsAndThePodMovesBesideItOnlyWithoutRoom)
