@@ -22,4 +22,17 @@ const std::shared_ptr<const Image>& seedBall()
     return image;
 }
 
+const std::shared_ptr<const Image>& liftCloud()
+{
+    static const std::shared_ptr<const Image> image = [] {
+        PixelCanvas canvas(15, 5);
+        canvas.blob(4, 2.6, 3.6, 2.2, 0xF4F7FF, 0xFFFFFF, 0xC9D6EE);
+        canvas.blob(9.5, 3, 4.2, 2.3, 0xF4F7FF, 0xFFFFFF, 0xC9D6EE);
+        canvas.blob(7, 1.6, 6.5, 1.6, 0xE8EEFA, std::nullopt, 0xC9D6EE);
+        canvas.outline(0.8);
+        return canvas.image();
+    }();
+    return image;
+}
+
 }  // namespace SkyArt

@@ -11,5 +11,7 @@ namespace SkyArt {
 const std::shared_ptr<const Image>& shard();
 // The seed ball creatures play with, 5 × 5.
 const std::shared_ptr<const Image>& seedBall();
+// The little cloud that is the cursor lift's deck, 15 × 5.
+const std::shared_ptr<const Image>& liftCloud();
 
 }  // namespace SkyArt

@@ -1,5 +1,6 @@
 #include "Engine/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -159,7 +160,63 @@ std::vector<Creature*> World::workers()
 }
 
 // ---- World: project pods ----
-// No pod fits until pods are built.
 
-// seam(work): inert until this feature is built.
-std::optional<PodLayout> World::podLayout(const BonsaiPlacement&, std::int64_t) { return std::nullopt; }
+std::optional<PodLayout> World::podLayout(const BonsaiPlacement& placement, std::int64_t k)
+{
+    // Beyond the branch owners' range a branch would take another surface's number.
+    if (!placement.windowID || screens.empty() || !OwnerRange::podBranch.contains(OwnerRange::podBranch.owner(k)))
+        return std::nullopt;
+    const auto found = windows.find(*placement.windowID);
+    if (found == windows.end())
+        return std::nullopt;
+    const std::int64_t windowID = found->first;
+    const Rect& w = found->second;
+    const double middle = w.x + w.w / 2;
+    const Rect* screen = &screens.front();
+    for (const Rect& s : screens)
+        if (s.x <= middle && middle < s.x + s.w) {
+            screen = &s;
+            break;
+        }
+    const double top = w.y + w.h;
+    // A pod hung right under the screen's top edge would be cut off.
+    if (!(screen->y + screen->h - top > 24))
+        return std::nullopt;
+
+    // Away from the worker's shelf, so the two never overlap; else on the
+    // side away from the tree.
+    double preferred = middle > placement.base.x ? 1 : -1;
+    for (const auto& c : creatures)
+        if (c->job && c->job->kind == Job::Kind::claude && c->job->windowID == windowID) {
+            if (c->job->shelfSide)
+                preferred = *c->job->shelfSide < 0 ? 1 : -1;
+            break;
+        }
+
+    const auto fits = [&](double side) {
+        const double room = side > 0 ? (screen->x + screen->w) - (w.x + w.w) : w.x - screen->x;
+        if (!(room >= 72))
+            return false;
+        // The rope's corner must be open to the sky, not under another window.
+        const double corner = side > 0 ? w.x + w.w - 12 : w.x + 12;
+        return std::any_of(builtSurfaces.begin(), builtSurfaces.end(), [&](const Surface& s) {
+            return s.ownerID == windowID && s.kind == Surface::Kind::windowTop && s.minX <= corner && corner <= s.maxX;
+        });
+    };
+    double side = preferred;
+    if (!fits(side)) {
+        side = -side;
+        if (!fits(side))
+            return std::nullopt;
+    }
+
+    const double edge = side > 0 ? w.x + w.w : w.x;
+    PodPlacement pod;
+    pod.project = placement.project;
+    pod.windowID = windowID;
+    pod.side = side;
+    pod.tie = {edge + 40 * side, top + 1};
+    pod.branch = Surface{OwnerRange::podBranch.owner(k), Surface::Kind::shelf, top + 3,
+                         side > 0 ? edge - 16 : edge - 56, side > 0 ? edge + 56 : edge + 16};
+    return PodLayout{pod, pod.branch};
+}

@@ -122,7 +122,9 @@ TEST(SpectacleFX, CompactKeepListsTheHomeSwingCornersLiftCarriedAndHeldLayersInT
     EXPECT_EQ(names, (std::vector<std::string>{"house", "hammock", "ropes", "swing", "branch0", "branch1", "stump0",
                                                 "lift", "carry4", "prop2"}));
 
-    // In compact mode the kept layers stay visible and the others hide.
+    // In compact mode the kept layers stay visible and the others hide. The
+    // lift is held, so the lift pass keeps its cloud.
+    rig.world.lift = CursorLift{};
     spectacle(rig).attach(t.liftLayer, 0);
     spectacle(rig).attach(t.moodLayers[1].layer, 0);
     rig.world.setCompact(true);
@@ -136,6 +138,9 @@ TEST(SpectacleFX, ARebuildEmptiesOnlyTheGroveTableAndMovesTheOtherLayersToTheNew
     OverlayRig rig({{0, 0, 1000, 800}, {1000, 0, 800, 600}});
     SpectacleFX& fx = spectacle(rig);
     auto& t = fx.tables();
+    // A frame first, so the renderer knows the panels; its passes would drop
+    // these hand-made entries, whose creatures, plans and pods are not there.
+    rig.overlay->render();
     const auto plant = named("plant");
     const auto glow = named("glow");
     t.plants[0] = {plant, glow, "bouncecap", 0, {30, 30}};
@@ -145,7 +150,6 @@ TEST(SpectacleFX, ARebuildEmptiesOnlyTheGroveTableAndMovesTheOtherLayersToTheNew
     for (const auto& l : {plant, glow, t.moodLayers[1].layer, t.podLayers["alpha"].pod})
         fx.attach(l, 0);
     fx.attach(t.planLayers[3].layer, 1);
-    rig.overlay->render();
 
     rig.overlay->rebuildScreens();
     const auto refs = rig.overlay->screenRefs();

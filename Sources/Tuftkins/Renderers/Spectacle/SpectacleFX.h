@@ -11,6 +11,7 @@
 
 #include "Overlay/OverlayService.h"
 #include "Renderers/Spectacle/SpectacleTables.h"
+#include "Image.h"
 #include "Stage.h"
 
 #include <array>
@@ -163,4 +164,30 @@ private:
     // The screen roots layers were last attached to, so that a rebuild can
     // move each layer to the new root of the same screen.
     mutable std::vector<LayerRef> roots_;
+
+    // ---- plans, pods, creature overlays ----
+public:
+    // The world point over plank i of the worker's plan board, on its
+    // window's top edge; nothing without a plan, a window or its frame. The
+    // board keeps to the end of the window away from the project's tree.
+    std::optional<Vec2> plankPoint(const Creature& worker, std::int64_t i) const;
+
+private:
+    // Fades out, takes away and forgets every entry whose id was not seen this frame.
+    template <class Table, class Seen, class Fade>
+    void dropUnseen(Table& table, const Seen& seen, Fade&& fadeEntry)
+    {
+        for (auto it = table.begin(); it != table.end();) {
+            if (seen.contains(it->first)) {
+                ++it;
+                continue;
+            }
+            fadeEntry(it->second);
+            it = table.erase(it);
+        }
+    }
+    // A layer made for a table entry: named after it, anchored, at its depth.
+    static LayerRef tableLayer(std::string name, stage::Point anchor, double z);
+    // Sets a picture and its size only when they differ from what the layer shows.
+    static void show(const LayerRef& layer, const std::shared_ptr<const Image>& image, double pointsPerPixel);
 };

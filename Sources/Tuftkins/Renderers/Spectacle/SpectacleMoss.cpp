@@ -1,11 +1,9 @@
-// Moss, vines and pads on the windows, sprouts and seedlings, and their
-// events. Not drawn yet: the passes keep their tables empty.
+// Moss, vines and pads on the windows, sprouts, and their events. Not drawn
+// yet: the passes keep their tables empty.
 
 #include "Renderers/Spectacle/SpectacleFX.h"
 
 void SpectacleFX::renderMoss() {}
-
-void SpectacleFX::renderSeedlings() {}
 
 void SpectacleFX::handle(const std::vector<MossEvent>&) {}
 
