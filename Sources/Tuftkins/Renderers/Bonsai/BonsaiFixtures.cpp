@@ -102,6 +102,9 @@ void BonsaiFX::renderLedges()
         Keyed& entry = t_.ledges[s.ownerID];
         if (!entry.layer) {
             entry.layer = pixelLayer("bonsai.ledge[" + std::to_string(s.ownerID) + "]");
+            // The slab's top (70 % up) meets the walking line at the wall end;
+            // mirrored, the anchor's x of 0 becomes the right edge.
+            entry.layer->setAnchorPoint({0, 0.7});
             entry.layer->setZPosition(1.4);
             popIn(entry.layer);
             if (const auto at = local({(s.minX + s.maxX) / 2, s.y}))
@@ -110,9 +113,6 @@ void BonsaiFX::renderLedges()
         attach(entry.layer, si);
         if (entry.key != key)
             bonsaiPicture(entry.layer, BonsaiArt::ledge(static_cast<int>(ledge.index)));
-        // The slab's top (70 % up) meets the walking line at the wall end;
-        // mirrored, the anchor's x of 0 becomes the right edge.
-        entry.layer->setAnchorPoint({0, 0.7});
         const Rect& f = screens[si].frame;
         bonsaiPlace(entry.layer, {bonsaiRound(wallX - f.minX()), bonsaiRound(s.y - f.minY())}, !right);
         entry.key = key;
