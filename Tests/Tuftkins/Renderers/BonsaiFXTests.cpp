@@ -528,3 +528,45 @@ TEST(BonsaiFX, WithoutATreeNothingHereKeepsTheStageBusy)
     rig.overlay->render();
     EXPECT_EQ(rig.overlay->stage().runningAnimationCount(), 0u);
 }
+
+TEST(BonsaiFX, WithoutAScreenEventsAreDroppedButArrivalsAreStillMarked)
+{
+    OverlayRig rig(std::vector<Rect>{});
+    rig.world.wallClock = bonsaiWall;
+    bonsaiPlant(rig, "alpha", {300, 200});
+    auto& fx = bonsai(rig);
+    fx.handle({BonsaiEvent::Planted{"alpha"}, BonsaiEvent::Grew{"alpha", "leaf", 0}, BonsaiEvent::Shed{"alpha"},
+               BonsaiEvent::Milestone{"alpha", "first"}});
+    EXPECT_EQ(fx.tables().moveBurst, (std::set<std::string>{"alpha"}));
+    rig.overlay->render();
+    EXPECT_TRUE(fx.tables().trees.empty());
+    EXPECT_TRUE(fx.hitShapes().empty());
+    EXPECT_TRUE(fx.describeAt({300, 200}));  // the tree is there; only its card has nowhere to show
+}
+
+TEST(BonsaiFX, AnIvyStrandIsRepaintedOnlyWhenItGrowsByFifteenPoints)
+{
+    BonsaiRig rig;
+    rig.world.windows[9] = {100, 100, 600, 300};
+    auto w = rig.standing(1, {200, 400});
+    w->job = Job(Craft::garden, Job::Kind::claude, 9, 1, 0);
+    w->job->phase = Job::Phase::finished;
+    w->job->workSeconds = 30;  // 20 points: one step
+    rig.overlay->render();
+    const LayerRef layer = rig.fx().tables().ivy.at(1).layer;
+    const auto first = layer->contents();
+    w->job->workSeconds = 44;  // 29.3 points: still one step
+    rig.overlay->render();
+    EXPECT_EQ(layer->contents(), first);
+    w->job->workSeconds = 45;  // 30 points: two steps
+    rig.overlay->render();
+    EXPECT_NE(layer->contents(), first);
+    EXPECT_EQ(layer->contents()->width(), 10);
+    // Another window moves it there and paints it anew.
+    rig.world.windows[11] = {100, 100, 600, 300};
+    w->job->windowID = 11;
+    const auto second = layer->contents();
+    rig.overlay->render();
+    EXPECT_EQ(rig.fx().tables().ivy.at(1).key, "10-1.0-0-11");
+    EXPECT_NE(layer->contents(), second);
+}
