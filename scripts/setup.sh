@@ -8,6 +8,7 @@ TUFTKINS_PACKAGES=(
     nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
+    libicu-dev
     libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     libxcb-shape0-dev libxcb-shm0-dev imagemagick
     xterm xdotool openbox x11-utils

@@ -3,6 +3,7 @@
 #include "Effects.h"
 #include "Overlay/GroveHits.h"
 #include "Overlay/OverlayGeometry.h"
+#include "Renderers/Bonsai/BonsaiFX.h"
 #include "Renderers/Spectacle/SpectacleFX.h"
 #include "TextMetrics.h"
 
@@ -51,6 +52,7 @@ OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& speci
         jitter_ = [random = stage::RandomSource(0x0FF5E7)]() mutable { return random.unit(); };
     // The one renderer of the world's features lives as long as the stage.
     install(std::make_unique<SpectacleFX>(*this, world_, now_, [this] { return jitter_(); }));
+    install(std::make_unique<BonsaiFX>(*this, world_, now_, [this] { return jitter_(); }));
     rebuildScreens();
     windows_.setPointer(this);
     windows_.setFrameHandler([this] { frame(); });

@@ -1,0 +1,56 @@
+#pragma once
+// The texts of the project trees: the image key a painted tree is cached by,
+// the name tag, the tree card, the card's date in the user's locale, and the
+// file a tree picture is written to. Project names come from the coding
+// agent's hooks, so each of these treats a name as untrusted plain text.
+
+#include "Bonsai/Bonsai.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace BonsaiText {
+
+// The number of user-perceived characters (grapheme clusters) of UTF-8 text;
+// invalid bytes count one each.
+std::size_t characterCount(std::string_view text);
+
+// The name as it may be shown: control characters are dropped.
+std::string plainName(std::string_view name);
+
+// A tag shows names of up to 18 characters whole; longer ones are cut after
+// 17 characters, never inside one, and end in "…".
+std::string tagText(std::string_view name);
+
+// The scale a tree is painted at: rounded to twentieths.
+double keyScale(double scale);
+// A number as the shortest text that reads back as the same double, always
+// with a fractional digit ("1.0", "0.85", "-1.0").
+std::string decimal(double v);
+
+// The fields a painted tree depends on, joined by "|". A "|" or "\" in the
+// project name is escaped with "\", so two trees never share a key.
+std::string imageKey(const Bonsai& tree, std::int64_t month, bool night, double scale, double ageDays);
+
+// The medium date of a time (seconds since 1970) in a locale ("de_DE",
+// "en_US"; empty or "C" gives English), in the process's time zone.
+std::string mediumDate(double seconds, const std::string& locale);
+// The locale dates are written in: LC_ALL, else LC_TIME, else LANG, without
+// the encoding; "C" when none is set.
+std::string timeLocale();
+
+// The tree card's one line; `date` writes the planting date.
+std::string card(const Bonsai& tree, const std::string& date);
+
+// Where a tree picture of the project goes: the folder Tuftkins in the
+// user's pictures folder (`picturesDir` when it is an absolute path, else
+// "Pictures" in `home`). The name never leaves that folder: "/", "\", "..",
+// control characters and a leading "." are replaced, and it is shortened.
+std::filesystem::path treePicturePath(const std::optional<std::string>& picturesDir, const std::string& home,
+                                      std::string_view project);
+// The file-name-safe form of a project name used above (without extension).
+std::string safeFileName(std::string_view project);
+
+}  // namespace BonsaiText
