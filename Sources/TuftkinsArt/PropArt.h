@@ -4,6 +4,7 @@
 // Unlike the effect builder, the longest row sets the width; shorter rows are
 // transparent on the right.
 
+#include "Biome.h"
 #include "Image.h"
 #include "TextRows.h"
 
@@ -77,5 +78,58 @@ TextSprite bud(PlantKind kind);
 // A giant drawn from its shapes: 36 columns wide, or 20 at half size. Ordinary
 // kinds are not giants and give no rows.
 TextSprite giantRows(PlantKind kind, bool half);
+
+// ---- Work shelves, rides and window boxes ----
+
+// The look of a worker's shelf (the model's style, passed by ordinal).
+using ShelfStyle = Biome::ShelfStyle;
+// What a creature floats on, in the model's declared order.
+enum class Ride : std::uint8_t { balloon, bubble, dandelion, umbrella, leaf, seed, bounce };
+
+// A shelf of that style, at least 12 pixels wide; painted anew on each call
+// (the caller keeps the layer while style and width stay).
+std::shared_ptr<const Image> shelf(ShelfStyle style, int widthPx);
+// The plain plank shelf, at least 8 pixels wide.
+std::shared_ptr<const Image> shelf(int widthPx);
+// The flying carpet, widthPx × 9, its wave moved on by `phase` eighths of a
+// period; cached by width and phase.
+std::shared_ptr<const Image> carpet(int widthPx, int phase);
+// The sprite held over a floating creature; the integer changes nothing.
+std::shared_ptr<const Image> ride(Ride ride, int frame);
+// Three balloons over a swing shelf, 21 × 12.
+std::shared_ptr<const Image> swingBalloons();
+// A hot-air balloon, 44 × (40 + ropeLength); flame 0 none, 1 small, 2 big.
+std::shared_ptr<const Image> balloonEnvelope(std::uint64_t seed, int flame, int ropeLength);
+// The giant snail under a snail shelf, 84 × 24: crawl frame, eye-stalk poses
+// 0 to 4 (2 upright), eyes tucked in; cached by its arguments.
+std::shared_ptr<const Image> snailBody(int frame, int eyeL, int eyeR, bool tucked);
+// A whole tree under a branch or treehouse shelf, 132 × (max(heightPx, 30) + 12),
+// its trunk 50 pixels from the left (from the right when mirrored); the same
+// arguments always give the same tree.
+std::shared_ptr<const Image> tree(int heightPx, int shelfPx, std::uint64_t seed, int month, bool mirror);
+
+// One plant of a window box as the painter sees it.
+struct BoxPlant {
+    PlantKind kind = PlantKind::tulip;
+    double growth = 0;
+    double water = 0.6;
+    bool bug = false;
+    bool golden = false;
+};
+// The three slots of a window box; a giant stands in the middle slot.
+using BoxSlots = std::array<std::optional<BoxPlant>, 3>;
+// The x centres, in sprite pixels, of the box's three slots.
+inline constexpr std::array<int, 3> slotCenters{6, 19, 32};
+// The first kinds that fill a whole box.
+bool isGiant(PlantKind kind);
+// The kind's case name ("tulip", "cherryBlossom").
+std::string_view rawName(PlantKind kind);
+// Everything the box's picture depends on, one part per slot: "tuli4m|-|dais3bgd".
+std::string boxKey(const BoxSlots& box);
+// The box with its plants, 38 × 32, cached by boxKey (the cache is emptied
+// whole when it holds more than 400 pictures before a new one is added).
+std::shared_ptr<const Image> windowBox(const BoxSlots& box);
+// How many pictures the box cache holds now.
+std::size_t boxCacheSize();
 
 }  // namespace PropArt

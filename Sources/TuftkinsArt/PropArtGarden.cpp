@@ -33,10 +33,6 @@ const std::array<TextSprite, 3>& earlyStages()
 
 namespace {
 
-bool isGiant(PlantKind kind)
-{
-    return kind == PlantKind::giantPumpkin || kind == PlantKind::wishingTree || kind == PlantKind::bonsai;
-}
 
 TextSprite bloomRows(PlantKind kind)
 {

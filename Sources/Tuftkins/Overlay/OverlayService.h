@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stage {
@@ -84,6 +85,33 @@ public:
     virtual std::vector<HitShape> hitShapes() const { return {}; }
 };
 
+// What the work sites need from the application: its clocks, its seed
+// book and its screens. Until the application sets them they give noon,
+// no date, no screens' visible areas and record nothing.
+struct WorkSiteHooks {
+    // The local hour of day, 0 to 23.
+    std::function<int()> localHour = [] { return 12; };
+    // Today's date as the user's locale writes it (medium style, no time).
+    std::function<std::string()> dayText = [] { return std::string(); };
+    // Seconds since 1970.
+    std::function<double()> unixTime = [] { return 0.0; };
+    // Records a bloomed plant; true when its kind was never grown before.
+    std::function<bool(const Plant&)> recordPlant = [](const Plant&) { return false; };
+    // Plant kinds grown at least once.
+    std::function<std::int64_t()> kindsFound = [] { return std::int64_t{0}; };
+    // A harvest was recorded, or a site with a harvest went away.
+    std::function<void()> onGardenChange = [] {};
+    // The top of the visible area (below any panel or menu bar) of the
+    // screen with that frame, in world points; none when unknown.
+    std::function<std::optional<double>(const Rect& frame)> visibleTop = [](const Rect&) {
+        return std::optional<double>();
+    };
+    // Width and height in pixels of a biome's unlit house sprite.
+    std::function<std::optional<Vec2>(std::string_view biome)> houseSprite = [](std::string_view) {
+        return std::optional<Vec2>();
+    };
+};
+
 // Wildlife and home events.
 class EcoRenderer {
 public:
@@ -104,6 +132,7 @@ public:
     virtual bool showsBalloons() const { return false; }
     // The window boxes and work platforms drawn now, as clickable props.
     virtual std::vector<HitShape> hitShapes() const { return {}; }
+    virtual void setSiteHooks(WorkSiteHooks) {}
 };
 
 class OverlayController {

@@ -4,6 +4,7 @@
 #include "Overlay/GroveHits.h"
 #include "Overlay/OverlayGeometry.h"
 #include "Renderers/Bonsai/BonsaiFX.h"
+#include "Renderers/Eco/EcoFX.h"
 #include "Renderers/Spectacle/SpectacleFX.h"
 #include "TextMetrics.h"
 
@@ -53,6 +54,7 @@ OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& speci
     // The one renderer of the world's features lives as long as the stage.
     install(std::make_unique<SpectacleFX>(*this, world_, now_, [this] { return jitter_(); }));
     install(std::make_unique<BonsaiFX>(*this, world_, now_, [this] { return jitter_(); }));
+    install(std::make_unique<EcoFX>(*this, world_, now_, [this] { return jitter_(); }));
     rebuildScreens();
     windows_.setPointer(this);
     windows_.setFrameHandler([this] { frame(); });

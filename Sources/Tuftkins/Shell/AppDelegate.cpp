@@ -5,6 +5,7 @@
 #include "Input.h"
 #include "Overlay/JobText.h"
 #include "Screens.h"
+#include "Shell/DayText.h"
 #include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
 #include "Shell/HomeRecord.h"
@@ -91,6 +92,7 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     overlay->onWorkerClicked = [this](const Creature& c) { focusSession(c); };
     overlay->describeJob = [](const Job& job, bool dozing) { return PropArt::describe(job, dozing); };
     seedBook = std::make_unique<SeedBook>(host_.defaults, host_.clocks, host_.log);
+    overlay->ecoFX().setSiteHooks(siteHooks());
     refreshEnvironment();
     restoreWorld();
     restoreRoster();
@@ -392,7 +394,6 @@ void AppDelegate::tick()
         services.scrapbook->record(sprouts, moss, dayLog);
     }
     fx.handle(world.drainGardenEvents());
-    recordBlooms();
     overlay->ecoFX().handle(world.drainEcoEvents());
     {
         const auto events = world.drainHomeEvents();
@@ -561,15 +562,31 @@ void AppDelegate::housekeeping(double elapsed)
     host_.defaults.flush();
 }
 
-void AppDelegate::recordBlooms()
+WorkSiteHooks AppDelegate::siteHooks()
 {
-    if (!seedBook)
-        return;
-    const BloomWatch::Result seen = blooms.update(world, *seedBook);
-    for (const BloomWatch::Shown& shown : seen.bubbles)
-        overlay->showBubble(shown.bubble.text, shown.creature, shown.bubble.seconds);
-    if (seen.recorded > 0)
-        services.menu->rebuildMenu();
+    WorkSiteHooks hooks;
+    hooks.localHour = [this] {
+        const double wall = host_.clocks.wall();
+        const double local = std::fmod(std::fmod(wall + host_.clocks.utcOffset(wall), 86400) + 86400, 86400);
+        return static_cast<int>(local / 3600);
+    };
+    hooks.dayText = [this] { return mediumDateText(host_.clocks.wall()); };
+    hooks.unixTime = [this] { return host_.clocks.wall(); };
+    // The window boxes record their blooms here, each once, as they see them.
+    hooks.recordPlant = [this](const Plant& plant) { return seedBook && seedBook->record(plant); };
+    hooks.kindsFound = [this] { return seedBook ? seedBook->found() : std::int64_t{0}; };
+    hooks.onGardenChange = [this] { services.menu->rebuildMenu(); };
+    hooks.visibleTop = [this](const Rect& frame) -> std::optional<double> {
+        for (const ScreenInfo& s : host_.screens.screens())
+            if (FrameRules::toRect(s.frame) == frame) {
+                const Rect visible = FrameRules::toRect(s.visible);
+                return visible.maxY();
+            }
+        return std::nullopt;
+    };
+    if (host_.houseSprite)
+        hooks.houseSprite = host_.houseSprite;
+    return hooks;
 }
 
 void AppDelegate::gardenRituals(double now)

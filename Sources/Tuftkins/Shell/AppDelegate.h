@@ -129,7 +129,8 @@ public:
     void watchTheMac();
     // Records the plants that bloomed in the workers' boxes in the seed book
     // and announces new kinds and golden plants.
-    void recordBlooms();
+    // What the work sites need of the application: its clocks, seed book, menu and screens.
+    WorkSiteHooks siteHooks();
     // The noon picnic and the bedtime blanket, at most once a day each.
     void gardenRituals(double now);
 
@@ -207,7 +208,6 @@ public:
     // The record of grown plants, made with the overlay at launch, and what
     // it has seen of the workers' boxes.
     std::unique_ptr<SeedBook> seedBook;
-    BloomWatch blooms;
     AppServices services;
     // The control interface; its server listens from launch on.
     AppControl control{*this};

@@ -199,30 +199,3 @@ std::vector<std::vector<std::string>> SeedBook::menuTiers() const
     }
     return tiers;
 }
-
-BloomWatch::Result BloomWatch::update(const World& world, SeedBook& book)
-{
-    Result result;
-    std::map<std::int64_t, Seen> next;
-    for (const auto& c : world.creatures) {
-        if (!c->job)
-            continue;
-        const Job& job = *c->job;
-        const auto& bloomed = job.garden.bloomed;
-        // A job's seed is a fresh draw, so it tells one job from the next.
-        Seen seen{job.seed, 0};
-        if (const auto it = seen_.find(c->id);
-            it != seen_.end() && it->second.seed == job.seed && it->second.count <= bloomed.size())
-            seen.count = it->second.count;
-        for (std::size_t i = seen.count; i < bloomed.size(); ++i) {
-            const bool isNew = book.record(bloomed[i]);
-            ++result.recorded;
-            if (const auto bubble = book.announcement(bloomed[i], isNew))
-                result.bubbles.push_back({c->id, *bubble});
-        }
-        seen.count = bloomed.size();
-        next[c->id] = seen;
-    }
-    seen_ = std::move(next);
-    return result;
-}

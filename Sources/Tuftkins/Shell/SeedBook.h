@@ -15,7 +15,6 @@
 
 class Clocks;
 class Defaults;
-class World;
 
 // The local date "yyyy-MM-dd" of a wall-clock time, with the zone's offset
 // from UTC in seconds.
@@ -70,27 +69,4 @@ private:
     Counts counts_;
     Counts days_;
     Counts goldens_;
-};
-
-// Finds the plants that bloomed in the workers' boxes since it last looked
-// (it keeps, per job, how many it has seen) and records them in order.
-class BloomWatch {
-public:
-    struct Shown {
-        std::int64_t creature = 0;
-        SeedBook::Bubble bubble;
-        bool operator==(const Shown&) const = default;
-    };
-    struct Result {
-        std::vector<Shown> bubbles;
-        std::int64_t recorded = 0;
-    };
-    Result update(const World& world, SeedBook& book);
-
-private:
-    struct Seen {
-        std::uint64_t seed = 0;
-        std::size_t count = 0;
-    };
-    std::map<std::int64_t, Seen> seen_;  // by worker id
 };

@@ -164,32 +164,6 @@ TEST(SeedBookStore, AWrongTypeIsKeptAsideAndReadEntryByEntry)
     EXPECT_EQ(desk.defaults.find("seedbook.golden.v1.bad"), nullptr);
 }
 
-TEST(BloomWatchTest, RecordsEachBloomOnceAndStartsAgainWithANewJob)
-{
-    SeedBookDesk desk;
-    SeedBook book = desk.book();
-    BloomWatch watch;
-    World world(1);
-    auto worker = std::make_shared<Creature>(4, TestSpecies::basic(), Vec2{0, 0});
-    worker->job = Job(Craft::garden, Job::Kind::hobby, std::nullopt, 77, 0);
-    worker->job->garden.bloomed = {seedBookPlant(PlantKind::tulip), seedBookPlant(PlantKind::tulip, true)};
-    world.creatures.push_back(worker);
-
-    auto first = watch.update(world, book);
-    EXPECT_EQ(first.recorded, 2);
-    EXPECT_EQ(first.bubbles, (std::vector<BloomWatch::Shown>{{4, {"New seed: Tulip! (common, 1/19)", 5}},
-                                                             {4, {"Ooh, a golden tulip!", 4}}}));
-    EXPECT_EQ(watch.update(world, book).recorded, 0);
-
-    worker->job->garden.bloomed.push_back(seedBookPlant(PlantKind::daisy));
-    EXPECT_EQ(watch.update(world, book).recorded, 1);
-
-    worker->job = Job(Craft::garden, Job::Kind::hobby, std::nullopt, 78, 5);
-    worker->job->garden.bloomed = {seedBookPlant(PlantKind::tulip)};
-    EXPECT_EQ(watch.update(world, book).recorded, 1);
-    EXPECT_EQ(book.counts().at("tulip"), 3);
-}
-
 TEST(WinFlagStore, OneBadFlagLosesOnlyItself)
 {
     Defaults defaults;
@@ -234,8 +208,12 @@ TEST(GardenShell, NoonPicnicOnceADayAndBloomsReachTheSeedBook)
 
     c->job = Job(Craft::garden, Job::Kind::hobby, std::nullopt, 5, 0);
     c->job->garden.bloomed = {seedBookPlant(PlantKind::bonsai)};
-    app->recordBlooms();
+    // The window boxes record blooms through the application's hooks.
+    const WorkSiteHooks hooks = app->siteHooks();
+    EXPECT_TRUE(hooks.recordPlant(c->job->garden.bloomed[0]));
     EXPECT_EQ(*desk.defaults.find("seedbook.v1"), json::parse(R"({"bonsai":1})"));
+    EXPECT_EQ(hooks.kindsFound(), 1);
+    EXPECT_EQ(hooks.localHour(), 12);
 
     // After midnight the nearest free creature brings the blanket toward the pointer.
     c->job.reset();

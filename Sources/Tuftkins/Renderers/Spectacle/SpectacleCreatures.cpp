@@ -3,6 +3,7 @@
 
 #include "Renderers/Spectacle/SpectacleFX.h"
 
+#include "BonsaiArt.h"
 #include "Effects.h"
 #include "MoodArt.h"
 #include "Overlay/OverlayStage.h"
@@ -18,15 +19,6 @@
 
 namespace {
 
-// The bonsai pot painter: the pot a creature carries when it brings a sprout
-// to the project's tree. Empty until that painter is here, so the carried
-// layer shows nothing.
-std::shared_ptr<const Image> spectacleCarriedPot()
-{
-    static const auto empty = std::make_shared<const Image>();
-    return empty;
-}
-
 // The carried item's picture and its points per pixel; the first match wins.
 std::pair<std::shared_ptr<const Image>, double> spectacleCarriedImage(const std::string& what)
 {
@@ -40,7 +32,7 @@ std::pair<std::shared_ptr<const Image>, double> spectacleCarriedImage(const std:
         return {std::move(crop), 2};
     if (const auto kind = SproutArt::parseKind(what))
         return {SproutArt::image(*kind, 2, false, std::nullopt), 2};
-    return {spectacleCarriedPot(), 3};
+    return {BonsaiArt::carriedPot(), 3};
 }
 
 stage::Point spectacleRounded(stage::Point p) { return {std::round(p.x), std::round(p.y)}; }

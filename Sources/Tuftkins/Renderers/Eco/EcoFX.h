@@ -1,0 +1,197 @@
+#pragma once
+// The eco renderer: the home and wildlife layer of the overlay, and the work
+// sites beside the workers' windows (shelf or island, moss carpet, window
+// box, night lantern, shelf extras and float rides). The overlay stage makes
+// it with itself and keeps it for the process.
+//
+// This file is the object's core: its state, its frame order and the layer
+// helpers. The passes live one family per file beside it: EcoSites.cpp (the
+// per-frame work-site pass), EcoSiteClicks.cpp (hits, pokes and tending),
+// EcoShelfExtras.cpp (trees, cabin, swing, envelope, snail), EcoRides.cpp
+// (float rides) and EcoHome.cpp (the home and wildlife passes).
+
+#include "Biome.h"
+#include "Overlay/OverlayService.h"
+#include "PropArt.h"
+#include "Stage.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class OverlayStage;
+
+class EcoFX final : public EcoRenderer {
+public:
+    using LayerRef = std::shared_ptr<stage::Layer>;
+
+    // One creature's work site; every time in it is media time.
+    struct PropState {
+        std::size_t screen = 0;
+        LayerRef moss;
+        std::string mossKey;
+        double mossSince = 0;  // 0: the shelf was never shown
+        double anchorX = 0;
+        std::vector<Plant> harvest;
+        double nextSparkle = 0;
+        double nextFirefly = 0;
+        std::string glow;
+        int contentRows = 10;
+        std::size_t recorded = 0;
+        LayerRef item;  // the window box, made with the site
+        LayerRef shelf;
+        int shelfPx = 0;
+        std::optional<Biome> biome;
+        LayerRef decor;
+        std::string decorKey;
+        double nextCritter = 0;
+        LayerRef build;
+        std::string buildKey;
+        std::optional<Biome> lastBiome;
+        std::int64_t lastBlocks = 0;
+        std::optional<std::string> project;
+        double nextChimney = 0;
+        LayerRef flag;
+        bool doneCelebrated = false;
+        double nextAmbient = 0;
+        LayerRef weatherLayer;
+        std::string weatherKind;
+        double nextRain = 0;
+        double nextHelperBlock = 0;
+        std::vector<LayerRef> helpers;
+        LayerRef lantern;
+        LayerRef extra;
+        std::string extraKey;
+        LayerRef extra2;
+        double nextBird = 0;
+        double lastShelfX = 0;
+        double snailFacing = 1;
+        double snailTuckedUntil = 0;
+        double swingBoostUntil = 0;
+        int carpetPhase = -1;
+        std::optional<double> lastBounce;
+        bool wasOnShelf = false;
+        std::string key;
+        std::int64_t beat = 0;
+        bool celebrated = false;
+        std::optional<double> lingerUntil;
+        // The job the site last drew: a new job starts its counters afresh.
+        std::optional<std::uint64_t> jobSeed;
+    };
+
+    // `mediaTime` is the overlay's media clock; `random` its source of
+    // visual chances, uniform in [0, 1].
+    EcoFX(OverlayStage& overlay, World& world, std::function<double()> mediaTime, std::function<double()> random);
+    EcoFX(const EcoFX&) = delete;
+    EcoFX& operator=(const EcoFX&) = delete;
+
+    // ---- EcoRenderer ----
+    void handle(const std::vector<EcoEvent>& events) override;
+    void handle(const std::vector<HomeEvent>& events) override;
+    void render(bool peerOnline) override;
+    void rebuild() override;
+    void updateProps() override;
+    std::optional<std::int64_t> propOwner(Vec2 p) const override;
+    std::optional<std::int64_t> platformOwner(Vec2 p) const override;
+    void tend(std::int64_t workerID) override;
+    void pokePlatform(std::int64_t workerID) override;
+    bool showsProps() const override { return !props_.empty(); }
+    bool showsBalloons() const override { return !balloons_.empty(); }
+    std::vector<HitShape> hitShapes() const override;
+    void setSiteHooks(WorkSiteHooks hooks) override;
+
+    // ---- What tests and the sub-steps read ----
+    const std::map<std::int64_t, PropState>& props() const { return props_; }
+    std::map<std::int64_t, PropState>& props() { return props_; }
+    const std::map<std::int64_t, LayerRef>& balloons() const { return balloons_; }
+    const std::map<std::int64_t, double>& nextButterfly() const { return nextButterfly_; }
+    // Where slot 0 to 2 of the site's box plants its plant: x, soil and top,
+    // in the points of the site's screen root.
+    struct SlotPoint {
+        double x = 0, soil = 0, top = 0;
+    };
+    SlotPoint slotPoint(const PropState& s, int slot, const Job* job) const;
+    // The window box's picture inputs.
+    static PropArt::BoxSlots boxSlots(const GardenBox& box);
+    // The hour of day, 0 to 23, from the app's clocks.
+    int localHour() const;
+    // Moves a placed layer back inside screen si: 4 points from its sides and
+    // below the top of its visible area.
+    void keepBelowMenuBar(const LayerRef& layer, std::size_t si) const;
+
+private:
+    // ---- The work-site pass (EcoSites.cpp) ----
+    void siteShelf(PropState& s, const Creature& c, Job& job, const Surface& shelf, std::size_t si, Vec2 origin,
+                   double now);
+    void siteAfterBuild(std::int64_t id, PropState& s, const Job& job, const Surface& shelf, std::size_t si, Vec2 origin, double now);
+    void siteBox(PropState& s, const Creature& c, const Job& job, Vec2 anchor, std::size_t si, Vec2 origin, double now);
+    void dropSite(std::int64_t id, PropState& s, double now, bool& keep);
+    void handOffHouse(const PropState& s);
+    void updateBalloon(const Creature& c);
+    void updateShelfExtra(std::int64_t id, PropState& s, const Job& job, const Surface& shelf, std::size_t si,
+                          Vec2 origin);
+
+    // ---- Seams: filled when the build site, the garden effects and the
+    // work-site wildlife arrive ----
+    // The build site beside a coding-agent session: its house grows block by
+    // block, with flag, chimney, helpers' blocks and the session's weather.
+    void updateBuild(PropState& s, const Creature& c, const Job& job, double ground, double x, std::size_t si,
+                     Vec2 origin);
+    // A garden action replayed at the box (watering, shooing, a snap, rain).
+    void gardenEffect(const GardenAction& action, PropState& s, const Job& job);
+    // A spring mushroom where the worker bounced up to its shelf.
+    void springMushroom(Vec2 at, std::size_t si);
+    // The island's small life: ambient puffs, a critter, a visiting bird,
+    // fireflies over the box at night, butterflies over a ripe harvest.
+    void islandAmbient(Biome biome, std::size_t si, const Surface& shelf, Vec2 origin);
+    void spawnCritter(Biome biome, std::size_t si, const Surface& shelf, Vec2 origin, bool flip);
+    void spawnBird(const PropState& s, double side);
+    void spawnFirefly(const PropState& s);
+    void spawnButterfly(const PropState& s);
+
+    // ---- The home and wildlife passes (EcoHome.cpp), in frame order ----
+    void renderLog(bool peerOnline);
+    void renderCritters();
+    void renderBirds();
+    void renderPantry();
+    void renderBarrel();
+    void renderBasket();
+    void renderPatch();
+    void renderMailbox();
+    void renderMailPanel();
+    void renderLanterns();
+    void renderHive();
+    void renderSeason();
+    void renderJar();
+    void renderVane();
+    void renderBirthday();
+    void renderShootingStars();
+
+    // ---- Layer helpers ----
+    // A layer for pixel art on screen si, not yet attached.
+    LayerRef pixelLayer(std::size_t si, stage::Point anchor, const std::string& name) const;
+    void popIn(const LayerRef& layer);
+    // Fades the layer out over `seconds` and then takes it away.
+    void fadeOut(const LayerRef& layer, double seconds);
+    void animate(const LayerRef& layer, const std::string& key, stage::Animation animation);
+    void wobble(const LayerRef& layer, double amplitude);
+    static void setPositionIfChanged(const LayerRef& layer, stage::Point p);
+    static void setImage(const LayerRef& layer, const std::shared_ptr<const Image>& image);
+    std::shared_ptr<Creature> creature(std::int64_t id) const;
+    double uniform(double lo, double hi);
+    bool hasScreen(std::size_t si) const;
+
+    OverlayStage& overlay_;
+    World& world_;
+    std::function<double()> now_;
+    std::function<double()> random_;
+    WorkSiteHooks hooks_;
+    std::map<std::int64_t, PropState> props_;
+    std::map<std::int64_t, LayerRef> balloons_;
+    std::map<std::int64_t, double> nextButterfly_;
+};

@@ -1,0 +1,143 @@
+#include "MossArt.h"
+
+#include "ArtRNG.h"
+#include "PixelCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MossArt {
+
+namespace {
+
+struct MossColours {
+    std::uint32_t body, light, shade, speck;
+};
+
+constexpr MossColours freshMoss{0x5e9e46, 0x8bd66a, 0x3e7a34, 0xb6e28a};
+constexpr MossColours dryMoss{0x8e8a48, 0xb4ac62, 0x6a6434, 0xcbbe7a};
+
+// A lump: shade below and on the lower right, light on the upper left.
+void mossBlob(PixelCanvas& c, double cx, double cy, double rx, double ry, const MossColours& m)
+{
+    for (int y = ArtMath::truncate(cy - ry - 1); y <= ArtMath::truncate(cy + ry + 1); ++y)
+        for (int x = ArtMath::truncate(cx - rx - 1); x <= ArtMath::truncate(cx + rx + 1); ++x) {
+            const double u = (x + 0.5 - cx) / rx;
+            const double v = (y + 0.5 - cy) / ry;
+            if (u * u + v * v > 1)
+                continue;
+            std::uint32_t colour = m.body;
+            if (v < -0.45 || 0.5 * u - 0.85 * v > 0.62)
+                colour = m.shade;
+            else if (-0.6 * u + 0.8 * v > 0.45)
+                colour = m.light;
+            c.set(x, y, colour);
+        }
+}
+
+// The mossTopmost painted row of column x between rows `top` and `bottom`, or none.
+std::optional<int> mossTopmost(const PixelCanvas& c, int x, int top, int bottom)
+{
+    for (int y = top; y >= bottom; --y)
+        if (c.get(x, y))
+            return y;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<const Image> carpet(int lengthPx, double density, std::uint64_t seed, bool night, bool dry, bool snow)
+{
+    const int w = std::max(lengthPx, 4);
+    PixelCanvas c(w, 14);
+    ArtRNG rng(seed * 2654435761ULL + 11);
+    const MossColours& m = dry ? dryMoss : freshMoss;
+    if (dry)
+        density = std::min(density, 0.3);
+
+    // 1. Lumps along the strip.
+    const double e = 1.6 + 4.2 * density;
+    double x = 0;
+    do {
+        const double a = rng.next();
+        const double b = rng.next();
+        const double rx = 1.6 + a + density * (0.5 + 1.5 * b);
+        const double size = e * (0.6 + 0.5 * rng.next());
+        mossBlob(c, x, 3 + 0.45 * size, rx, 0.62 * size, m);
+        x += rx * (0.9 + 0.6 * rng.next());
+    } while (x < w);
+
+    // 2. The base line.
+    c.hspan(0, w - 1, 3, m.shade);
+
+    // 3. Hanging tufts and specks.
+    for (int col = 0; col < w; ++col) {
+        if (rng.next() < 0.1 + 0.25 * density) {
+            const int n = ArtMath::truncate(rng.next() * (1 + 3.5 * density)) + 1;
+            for (int i = 0; i < n; ++i) {
+                const int row = 2 - i;
+                if (row < 0)
+                    break;
+                c.set(col, row, i == n - 1 ? m.light : m.body);
+            }
+        }
+        if (rng.next() < 0.18)
+            if (const auto top = mossTopmost(c, col, 13, 3))
+                c.set(col, *top, rng.next() < 0.5 ? m.speck : m.light);
+    }
+
+    // 4. Flowers, mushrooms, ferns and sprigs on thick moss.
+    if (density > 0.35) {
+        const int gap = std::max(ArtMath::truncate(22 - 14 * density), 5);
+        for (int p = ArtMath::truncate(3 + 6 * rng.next()); p < w - 3; p += gap) {
+            const auto found = mossTopmost(c, p, 13, 3);
+            if (!found || *found >= 11)
+                continue;
+            const int t = *found;
+            const int kind = ArtMath::truncate(4.99 * rng.next());
+            if (kind <= 1) {
+                static constexpr std::uint32_t petals[5] = {0xff8fb1, 0xffe45c, 0xffffff, 0xb98cff, 0x8fd3ff};
+                const std::uint32_t colour = petals[ArtMath::truncate(4.99 * rng.next())];
+                c.set(p, t + 1, m.shade);
+                c.set(p, t + 2, colour);
+                if (p >= 1)
+                    c.set(p - 1, t + 2, colour);
+                c.set(p + 1, t + 2, colour);
+                c.set(p, t + 3, colour);
+                c.set(p, t + 2, 0xfff3a0);
+            } else if (kind == 2) {
+                c.set(p, t + 1, 0xebddc3);
+                c.set(p, t + 2, 0xebddc3);
+                const std::uint32_t cap = night ? 0x5fe8ff : (rng.next() < 0.5 ? 0xc4467a : 0xd9855a);
+                c.hspan(p - 1, p + 1, t + 3, cap);
+                c.set(p, t == 10 ? 13 : t + 4, cap);
+            } else if (kind == 3) {
+                c.line(p, t, p + 2, std::min(t + 5, 13), m.shade, 1);
+                c.set(p + 1, t + 2, m.light);
+                c.set(p + 2, t + 3, m.light);
+                c.set(p, t + 1, m.light);
+            } else {
+                c.set(p, t + 1, m.light);
+                if (p >= 1)
+                    c.set(p - 1, t + 2, m.body);
+                c.set(p + 1, t + 2, m.light);
+            }
+        }
+    }
+
+    // 5. Snow on the top of every column.
+    if (snow)
+        for (int col = 0; col < w; ++col) {
+            const auto top = mossTopmost(c, col, 13, 0);
+            if (!top)
+                continue;
+            c.set(col, *top, col % 5 == 2 ? 0xdce8f6 : 0xf6faff);
+            if (rng.next() < 0.55 && *top < 13)
+                c.set(col, *top + 1, 0xf6faff);
+        }
+
+    c.outline(0.8);
+    return c.image();
+}
+
+}  // namespace MossArt
