@@ -6,12 +6,15 @@
 # Then it asks every creature to sleep (the control interface's "sleep"
 # signal; rested creatures wake soon, so it is sent again every 2 s) and
 # measures the same again. Only creatures standing on something can be
-# lulled: the script reports how many slept.
-# Usage: Benchmarks/run-overlay-perf.sh [seconds] [asleep seconds]
+# lulled: the script reports how many slept. The first `settle` seconds
+# (loading, the troupe's entrance, the first paint of every panel) are not
+# measured: the figures are what the overlay costs while the troupe lives.
+# Usage: Benchmarks/run-overlay-perf.sh [seconds] [asleep seconds] [settle seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 asleep_seconds="${2:-30}"
+settle_seconds="${3:-10}"
 troupe="kindlet,flurrie,dandelet,bubblot,bumblet,chirplet,drizzlet,inklet,mossbun,sootling"
 
 source Benchmarks/perf-desk.sh
@@ -55,6 +58,7 @@ asleep_count() {
     curl -s -m 2 -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/status" | grep -o '"activity":"sleep"' | wc -l || true
 }
 
+sleep "$settle_seconds"
 measure "awake" "$seconds"
 if [ "$asleep_seconds" -gt 0 ]; then
     for _ in 1 2 3 4 5; do  # the yawns end and the frame rate settles
@@ -68,7 +72,7 @@ fi
 kill -TERM "$app_pid"
 wait "$time_pid" || true
 
-echo "== ${seconds} s awake and ${asleep_seconds} s asleep, 10 creatures, Xvfb 1920x1080 without a compositor"
+echo "== ${seconds} s awake (after ${settle_seconds} s to settle) and ${asleep_seconds} s asleep, 10 creatures, Xvfb 1920x1080 without a compositor"
 grep '^\[perf\]' "$work/stdout.txt" || echo "(no [perf] lines)"
 cat "$work/summary.txt"
 grep -E 'Maximum resident set size|Exit status' "$work/time.txt"

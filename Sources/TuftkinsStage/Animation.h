@@ -56,6 +56,9 @@ struct TimingFunction {
 enum class FillMode { removed, forwards, backwards, both };
 enum class CalculationMode { linear, discrete, paced };
 
+// Frames a second enough for the slow, endless sways, swings and glows.
+inline constexpr double gentleFrameRate = 20;
+
 struct Animation {
     enum class Kind { basic, keyframe, group };
     Kind kind = Kind::basic;
@@ -75,6 +78,10 @@ struct Animation {
     TimingFunction timingFunction;
     bool removedOnCompletion = true;
     bool additive = false;
+    // The most frames a second it takes to show this animation well; 0 asks
+    // for every refresh of the display. A slow sway or glow of pixel art
+    // looks the same at a third of the display's rate and costs a third.
+    double frameRate = 0;
 
     // Basic: the usual from/to/by combinations; a missing end is the value the
     // layer would show without this animation.

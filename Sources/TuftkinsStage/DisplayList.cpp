@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace stage {
 
@@ -100,9 +101,11 @@ struct Builder {
     void visit(const Layer::Ref& layer, const LayerState& s, const Transform& parentToDevice, double parentOpacity,
                bool parentAnimated)
     {
-        const bool animated = parentAnimated || layer->isAnimating(stage.time());
+        const double rate = layer->hasAnimations() ? layer->neededFrameRate(stage.time()) : 0;
+        const bool animated = parentAnimated || rate > 0;
         if (animated)
             list.animating = true;
+        list.frameRate = std::max(list.frameRate, rate);
         if (s.hidden || !(s.opacity > 0))
             return;
         const Transform toDevice = parentToDevice * s.toParent();
@@ -136,8 +139,10 @@ struct Builder {
                     for (const EmitterCell& c : config.cells)
                         sum += std::max(c.birthRate, 0.0);
                     return sum;
-                }() > 0)
+                }() > 0) {
                 list.animating = true;
+                list.frameRate = std::numeric_limits<double>::infinity();
+            }
             const double now = stage.time();
             for (const Particle& p : particles) {
                 const EmitterCell& cell = config.cells[static_cast<std::size_t>(p.cell)];

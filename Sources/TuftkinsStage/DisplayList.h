@@ -70,6 +70,10 @@ struct DisplayList {
     std::vector<DisplayItem> items;
     // Something still changes: an animation has not ended or an emitter lives.
     bool animating = false;
+    // The frames a second that keep up with it: the highest rate a running
+    // animation asks for, infinity for every display refresh (an emitter or
+    // an animation without a rate of its own), 0 when nothing changes.
+    double frameRate = 0;
 };
 
 // The blur of a layer's shadow in device pixels, kept within a sane reach.

@@ -1,6 +1,7 @@
 #include "Layer.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace stage {
@@ -140,6 +141,16 @@ LayerState Layer::presentation(double time) const
 bool Layer::isAnimating(double time) const
 {
     return std::any_of(animations_.begin(), animations_.end(), [time](const Attached& a) { return a.end > time; });
+}
+
+double Layer::neededFrameRate(double time) const
+{
+    double rate = 0;
+    for (const Attached& a : animations_)
+        if (a.end > time)
+            rate = std::max(rate, a.animation.frameRate > 0 ? a.animation.frameRate
+                                                            : std::numeric_limits<double>::infinity());
+    return rate;
 }
 
 }  // namespace stage

@@ -177,6 +177,10 @@ public:
     LayerState presentation(double time) const;
     // Whether an animation still changes what the layer shows after `time`.
     bool isAnimating(double time) const;
+    // The frames a second its running animations need at `time`: the
+    // highest of their rates, infinity when one wants every display refresh,
+    // 0 when none runs.
+    double neededFrameRate(double time) const;
 
 private:
     friend class Stage;

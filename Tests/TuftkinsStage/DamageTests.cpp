@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace stage;
 
 namespace {
@@ -81,6 +84,21 @@ TEST(Damage, HidingAndRemovingDamageWhereTheLayerWas)
     EXPECT_EQ(s.paint().rects(), (std::vector<IRect>{spriteAt(100, 50)}));
     s.sprite->removeFromSuperlayer();
     EXPECT_EQ(s.paint().rects(), (std::vector<IRect>{spriteAt(100, 50)}));
+}
+
+TEST(Damage, TheListAsksForTheHighestFrameRateOfWhatRuns)
+{
+    DamageScene s;
+    EXPECT_EQ(buildDisplayList(s.stage, s.root).frameRate, 0);
+    Animation glow = Animation::basic("opacity", 0.5, 1.0, 2);
+    glow.repeatCount = std::numeric_limits<double>::infinity();
+    glow.frameRate = gentleFrameRate;
+    s.stage.add(s.sprite, "glow", glow);
+    EXPECT_EQ(buildDisplayList(s.stage, s.root).frameRate, gentleFrameRate);
+    s.stage.add(s.root, "hop", Animation::basic("position.y", 0.0, 5.0, 1));
+    EXPECT_TRUE(std::isinf(buildDisplayList(s.stage, s.root).frameRate));
+    s.stage.advance(1.5);  // the hop is over; the glow goes on
+    EXPECT_EQ(buildDisplayList(s.stage, s.root).frameRate, gentleFrameRate);
 }
 
 TEST(Damage, AnAnimationDamagesEachFrameUntilItEnds)

@@ -303,12 +303,12 @@ void OverlayStage::frame()
     framing_ = true;
     stage_.advance(now_());
     // Hidden panels show nothing: only what comes due still needs a frame.
-    const bool moving = !hidden_ && present(lastClickable_);
+    const double rate = hidden_ ? 0 : present(lastClickable_);
     framing_ = false;
-    askForFrames(moving);
+    askForFrames(rate);
 }
 
-bool OverlayStage::present(const std::vector<std::vector<Rect>>& clickable)
+double OverlayStage::present(const std::vector<std::vector<Rect>>& clickable)
 {
     std::vector<std::shared_ptr<Layer>> roots;
     roots.reserve(screens_.size());
@@ -317,21 +317,25 @@ bool OverlayStage::present(const std::vector<std::vector<Rect>>& clickable)
     return windows_.present(stage_, roots, clickable);
 }
 
-void OverlayStage::askForFrames(bool moving)
+void OverlayStage::askForFrames(double rate)
 {
-    // Something on screen still changes: the display's next frame. Else
-    // the next thing that comes due (an animation's end, deferred work)
-    // gets one frame at its time, and an idle stage asks for none.
-    displayFrames_ = moving;
-    if (moving) {
+    // Something on screen changes smoothly: the display's next frame. Only
+    // slow animations: a frame at their own pace. The next thing that comes
+    // due (an animation's end, deferred work) gets a frame at its time if
+    // that is sooner, and an idle stage asks for none.
+    displayFrames_ = std::isinf(rate);
+    if (displayFrames_) {
         windows_.requestFrame(0.0);
         return;
     }
-    if (const auto next = stage_.nextEventTime()) {
-        windows_.requestFrame(std::max(*next - now_(), 0.0));
-        return;
+    std::optional<double> delay;
+    if (rate > 0)
+        delay = 1.0 / rate;
+    if (const auto next = stage_.nextEventTime(); next && std::isfinite(*next)) {
+        const double due = std::max(*next - now_(), 0.0);
+        delay = delay ? std::min(*delay, due) : due;
     }
-    windows_.requestFrame(std::nullopt);
+    windows_.requestFrame(delay);
 }
 
 void OverlayStage::updateShadow(const Creature& c, std::size_t si, Vec2 origin)

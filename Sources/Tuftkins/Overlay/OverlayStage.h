@@ -157,8 +157,8 @@ private:
     std::vector<std::vector<Rect>> clickableAreas() const;
     // Every renderer's clickable props.
     std::vector<HitShape> propHitShapes() const;
-    bool present(const std::vector<std::vector<Rect>>& clickable);
-    void askForFrames(bool moving);
+    double present(const std::vector<std::vector<Rect>>& clickable);
+    void askForFrames(double rate);
 
     World& world_;
     const SpriteLibrary::SpeciesByID& species_;

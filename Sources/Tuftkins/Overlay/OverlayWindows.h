@@ -50,9 +50,10 @@ public:
     virtual bool acceptsMouse(std::size_t panel) const = 0;
     // Shows each root at the stage's media time. `clickable` holds, per
     // panel, the rectangles (in the root's points) that may take a click.
-    // True while something shown still changes by itself (an animation runs
-    // or an emitter lives), so another frame is wanted.
-    virtual bool present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
+    // The frames a second that what is shown still needs by itself (an
+    // animation runs or an emitter lives): 0 when nothing changes, infinity
+    // for every display refresh, less for slow animations alone.
+    virtual double present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
                          const std::vector<std::vector<Rect>>& clickable) = 0;
     // The frame source, apart from the model's tick: `onFrame` runs on the
     // main thread once per display refresh (at most 60 times a second)

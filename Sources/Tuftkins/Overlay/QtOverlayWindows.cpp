@@ -122,6 +122,11 @@ public:
         std::uint32_t sequence;
     };
     std::vector<Sent> sent, sentBefore;
+    // The outline grown in the last two frames: the bounding box of what
+    // each request added, with its sequence number. The server exposes what
+    // a request adds while it runs it, and the same frame's pixels, sent
+    // right after, already cover every added pixel.
+    std::vector<Sent> grown, grownBefore;
 
 protected:
     void paintEvent(QPaintEvent* e) override
@@ -421,6 +426,8 @@ struct QtOverlayWindows::Impl {
     {
         std::swap(panel.sent, panel.sentBefore);
         panel.sent.clear();
+        std::swap(panel.grown, panel.grownBefore);
+        panel.grown.clear();
     }
 
     // An exposure of a panel: its pixels again, except where a later request
@@ -433,7 +440,16 @@ struct QtOverlayWindows::Impl {
         for (auto& panel : panels) {
             if (!panel->gc || static_cast<xcb_window_t>(panel->winId()) != e.window)
                 continue;
-            QRegion stale(e.x, e.y, e.width, e.height);
+            const QRect area(e.x, e.y, e.width, e.height);
+            // The panel's own grown outline: its pixels are on their way.
+            for (const auto* list : {&panel->grownBefore, &panel->grown})
+                for (const OverlayPanel::Sent& g : *list)
+                    if (static_cast<std::uint16_t>(g.sequence) == e.sequence && g.area.contains(area)) {
+                        if (e.count == 0)
+                            xcb_flush(x);
+                        return true;
+                    }
+            QRegion stale(area);
             for (const auto* list : {&panel->sentBefore, &panel->sent})
                 for (const OverlayPanel::Sent& s : *list)
                     if (static_cast<std::int16_t>(static_cast<std::uint16_t>(s.sequence) - e.sequence) > 0)
@@ -471,18 +487,20 @@ struct QtOverlayWindows::Impl {
         return owned;
     }
 
-    void setShape(OverlayPanel& panel, xcb_shape_kind_t kind, const std::vector<QRect>& area,
-                  xcb_shape_op_t op = XCB_SHAPE_SO_SET)
+    // Sends a shape request; its sequence number, 0 without X.
+    std::uint32_t setShape(OverlayPanel& panel, xcb_shape_kind_t kind, const std::vector<QRect>& area,
+                           xcb_shape_op_t op = XCB_SHAPE_SO_SET)
     {
         if (!x)
-            return;
+            return 0;
         std::vector<xcb_rectangle_t> rects;
         rects.reserve(area.size());
         for (const QRect& r : area)
             rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
                              static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
-        xcb_shape_rectangles(x, op, kind, XCB_CLIP_ORDERING_UNSORTED, static_cast<xcb_window_t>(panel.winId()), 0, 0,
-                             static_cast<std::uint32_t>(rects.size()), rects.data());
+        return xcb_shape_rectangles(x, op, kind, XCB_CLIP_ORDERING_UNSORTED, static_cast<xcb_window_t>(panel.winId()),
+                                    0, 0, static_cast<std::uint32_t>(rects.size()), rects.data())
+            .sequence;
     }
 
     // No background: where the shape grows the X server would otherwise
@@ -630,17 +648,17 @@ bool QtOverlayWindows::acceptsMouse(std::size_t panel) const
     return panel < impl_->panels.size() && impl_->panels[panel]->accepts;
 }
 
-bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
+double QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
                                const std::vector<std::vector<Rect>>& clickable)
 {
     const bool cut = !composited();
-    bool moving = false;
+    double rate = 0;
     bool sent = false;  // anything for the X server to hear of at once
     for (std::size_t i = 0; i < impl_->panels.size() && i < roots.size(); ++i) {
         OverlayPanel& panel = *impl_->panels[i];
         Impl::startFrame(panel);
         const auto frame = panel.compositor.prepare(stage, roots[i], panel.scale);
-        moving = moving || frame.needsFrame;
+        rate = std::max(rate, frame.frameRate);
         bool reshaped = false;
         QRegion damage;
         if (!frame.damage.isEmpty()) {
@@ -662,8 +680,13 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
                 if (panel.shaped) {
                     if (!change.gone.empty())
                         impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, change.gone, XCB_SHAPE_SO_SUBTRACT);
-                    if (!change.grown.empty())
-                        impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, change.grown, XCB_SHAPE_SO_UNION);
+                    if (!change.grown.empty()) {
+                        QRect added;
+                        for (const QRect& r : change.grown)
+                            added |= r;
+                        panel.grown.push_back(
+                            {added, impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, change.grown, XCB_SHAPE_SO_UNION)});
+                    }
                 } else {
                     impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.shown.shownIn(panel.canvas.rect()));
                     panel.shaped = true;
@@ -714,7 +737,7 @@ bool QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::share
     }
     if (impl_->x && sent)
         xcb_flush(impl_->x);
-    return moving;
+    return rate;
 }
 
 void QtOverlayWindows::setFrameHandler(std::function<void()> onFrame)

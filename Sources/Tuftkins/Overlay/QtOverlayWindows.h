@@ -24,7 +24,7 @@ public:
     void setShown(bool shown) override;
     void setAcceptsMouse(std::size_t panel, bool accepts) override;
     bool acceptsMouse(std::size_t panel) const override;
-    bool present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
+    double present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
                  const std::vector<std::vector<Rect>>& clickable) override;
     void setFrameHandler(std::function<void()> onFrame) override;
     void requestFrame(std::optional<double> delay) override;

@@ -88,8 +88,11 @@ void blurAlpha(std::vector<int>& a, int w, int h, int radius)
 struct RasterKey {
     std::uint64_t revision = 0;
     LayerState state;
-    Transform toDevice;  // with the whole-pixel part of the translation taken out
+    // With the whole-pixel part of the translation taken out; when snapped,
+    // the whole-pixel offset of the translation in the content rectangle.
+    Transform toDevice;
     double scale = 1;
+    bool snapped = false;
     bool operator==(const RasterKey&) const = default;
 
     static RasterKey of(const DisplayItem& item, double scale)
@@ -98,10 +101,22 @@ struct RasterKey {
         key.state.position = {};   // in toDevice already
         key.state.opacity = 1;     // applied when the raster is drawn
         key.state.zPosition = 0;
+        if (snapsToPixels(item)) {
+            key.snapped = true;
+            key.toDevice.tx = std::round(item.toDevice.tx) - item.contentRect.x;
+            key.toDevice.ty = std::round(item.toDevice.ty) - item.contentRect.y;
+            return key;
+        }
         key.toDevice.tx -= std::floor(item.toDevice.tx);
         key.toDevice.ty -= std::floor(item.toDevice.ty);
         return key;
     }
+
+    // A layer on the move (a caption rising as it fades, a bubble fading)
+    // is drawn at whole pixels, so one raster serves every frame of it
+    // instead of one made anew per frame for a sub-pixel step. The content
+    // rectangle's margin of a pixel holds it.
+    static bool snapsToPixels(const DisplayItem& item) { return item.animated; }
 };
 
 // Pixels made once for a layer and blitted while its key stays the same:
@@ -372,6 +387,17 @@ struct QtCompositor::Impl {
         return image;
     }
 
+    // The item's pixels as its raster key has them: at whole pixels when snapped.
+    QImage rasterize(const DisplayItem& item, const RasterKey& key, int pad)
+    {
+        if (!key.snapped)
+            return rasterize(item, pad);
+        DisplayItem snapped = item;
+        snapped.toDevice.tx = std::round(item.toDevice.tx);
+        snapped.toDevice.ty = std::round(item.toDevice.ty);
+        return rasterize(snapped, pad);
+    }
+
     const Sprite* cachedSprite(const DisplayItem& item)
     {
         if (!picturesOnly(item) || item.contentRect.area() > maxRasterPixels)
@@ -395,8 +421,7 @@ struct QtCompositor::Impl {
         const LayerKind kind = item.layer->kind();
         // A plain rounded box (a ground shadow) is an antialiased path too.
         const bool roundedBox = kind == LayerKind::plain && item.state.cornerRadius > 0 && !item.state.contents;
-        if (item.animated ||
-            (kind != LayerKind::shape && kind != LayerKind::text && kind != LayerKind::gradient && !roundedBox) ||
+        if ((kind != LayerKind::shape && kind != LayerKind::text && kind != LayerKind::gradient && !roundedBox) ||
             item.contentRect.area() > maxRasterPixels)
             return nullptr;
         const RasterKey key = RasterKey::of(item, list.scale);
@@ -404,7 +429,7 @@ struct QtCompositor::Impl {
         if (!entry.fits(item, key) || entry.image.isNull()) {
             entry.layer = item.layer;
             entry.key = key;
-            entry.image = rasterize(item, 0);
+            entry.image = rasterize(item, key, 0);
         }
         return &entry;
     }
@@ -428,7 +453,7 @@ struct QtCompositor::Impl {
             entry.image = QImage();
             return entry;
         }
-        const QImage mask = rasterize(item, pad);
+        const QImage mask = rasterize(item, key, pad);
         const int wide = static_cast<int>(w), high = static_cast<int>(h);
         std::vector<int> alpha(static_cast<std::size_t>(w * h));
         for (int y = 0; y < high; ++y) {
@@ -515,7 +540,7 @@ QtCompositor::Frame QtCompositor::prepare(Stage& stage, const Layer::Ref& root, 
 {
     impl_->list = buildDisplayList(stage, root, scale);
     impl_->damage = impl_->tracker.update(impl_->list);
-    return {impl_->damage, impl_->list.animating};
+    return {impl_->damage, impl_->list.animating, impl_->list.frameRate};
 }
 
 void QtCompositor::paint(QPainter& painter)

@@ -27,6 +27,7 @@ public:
     struct Frame {
         Region damage;           // device pixels to repaint
         bool needsFrame = false; // animations or emitters are still running
+        double frameRate = 0;    // the frames a second they need (infinity: every refresh)
     };
 
     // Evaluates the root at the Stage's time and finds what changed since the

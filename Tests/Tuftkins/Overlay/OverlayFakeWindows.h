@@ -6,6 +6,7 @@
 #include "DisplayList.h"
 #include "Overlay/OverlayWindows.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -40,15 +41,15 @@ public:
         ++acceptChanges;
     }
     bool acceptsMouse(std::size_t panel) const override { return accepts.at(panel); }
-    bool present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
-                 const std::vector<std::vector<Rect>>& c) override
+    double present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,
+                   const std::vector<std::vector<Rect>>& c) override
     {
         clickable = c;
         ++presents;
-        bool moving = false;
+        double rate = 0;
         for (const auto& root : roots)
-            moving = stage::buildDisplayList(stage, root).animating || moving;
-        return moving;
+            rate = std::max(rate, stage::buildDisplayList(stage, root).frameRate);
+        return rate;
     }
     void setFrameHandler(std::function<void()> f) override { onFrame = std::move(f); }
     void requestFrame(std::optional<double> delay) override

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Runs the frames the stage asks for, each 1/60 s after the last or at the
@@ -191,4 +193,43 @@ TEST(OverlayProps, HitShapesJoinTheClickableAreasOfEveryScreenTheyOverlapAndOpen
     rig.world.setCompact(true);
     rig.overlay->render();
     EXPECT_TRUE(rig.windows->clickable[0].empty());
+}
+
+TEST(OverlayFrames, AGentleSwayAloneAsksForFramesAtItsOwnPaceNotTheDisplays)
+{
+    OverlayRig rig;
+    rig.standing(1, {300, 0});
+    rig.overlay->render();
+    const auto root = rig.overlay->screenRefs()[0].root;
+    auto lantern = stage::Layer::make();
+    lantern->setFrame({10, 10, 8, 8});
+    lantern->setBackgroundColor({1, 0.8, 0.3, 1});
+    root->addSublayer(lantern);
+    stage::Animation sway = stage::Animation::basic("transform.rotation.z", stage::Value{-0.1}, stage::Value{0.1}, 1.6);
+    sway.autoreverses = true;
+    sway.repeatCount = std::numeric_limits<double>::infinity();
+    sway.frameRate = stage::gentleFrameRate;
+    rig.overlay->stage().add(lantern, "sway", std::move(sway));
+
+    // One second of swaying takes its own 20 frames, not the display's 60,
+    // and never ends by itself.
+    runFrames(rig, 1);
+    ASSERT_TRUE(rig.windows->frameWanted);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+    EXPECT_EQ(runFrames(rig, 20), 20);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+
+    // A bubble popping in beside it wants every refresh until it is in.
+    rig.overlay->showBubble("Hello", 1, 10);
+    EXPECT_EQ(*rig.windows->frameWanted, 0);
+    runFrames(rig, 30, 1.0 / 60);
+    ASSERT_TRUE(rig.windows->frameWanted);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+
+    // Without the sway nothing moves: no more frames (the model's tick
+    // takes the bubble away when its time is up).
+    lantern->removeFromSuperlayer();
+    rig.overlay->stage().removeAll(lantern);
+    runFrames(rig, 3, 1 / stage::gentleFrameRate);
+    EXPECT_FALSE(rig.windows->frameWanted);
 }

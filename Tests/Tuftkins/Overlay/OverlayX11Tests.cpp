@@ -168,6 +168,19 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     // Above the body, inside the sprite's clear top rows, the window below shows.
     EXPECT_EQ(is.pixel(400, 600), was.pixel(400, 600));
 
+    // A step along the floor grows the outline where the creature arrives:
+    // the pixels sent with the step fill it (the server's exposure of the
+    // grown part is not answered twice), and where it left shows what was there.
+    floor->pos.x = 1600;
+    overlay.render();
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    const fs::path moved = dir / "moved.png";
+    ASSERT_TRUE(display.run({"import", "-window", "root", moved.string()}));
+    const QImage now(QString::fromStdString(moved.string()));
+    ASSERT_EQ(now.size(), QSize(1920, 1080));
+    EXPECT_TRUE(qRed(now.pixel(1600, 1060)) == 0 && qGreen(now.pixel(1600, 1060)) == 0xA0);
+    EXPECT_EQ(now.pixel(1400, 1060), was.pixel(1400, 1060));
+
     fs::remove_all(dir);
 }
 

@@ -428,3 +428,37 @@ TEST(QtCompositor, SharedSpritePicturesShowWhatAFreshPaintShows)
     EXPECT_EQ(canvas.target.pixel(static_cast<int>(bFrame.left()) + 1, static_cast<int>(bFrame.top()) + 1), green);
     EXPECT_EQ(canvas.target.pixel(static_cast<int>(bFrame.left()) + 6, static_cast<int>(bFrame.top()) + 1), red);
 }
+
+// A shape on the move is drawn at whole pixels from one raster: every frame
+// shows exactly what a fresh compositor shows at that time, with crisp edges
+// however far between two pixels the animation has it.
+TEST(QtCompositor, AMovingShapeIsDrawnAtWholePixelsAndNeverLeftBehind)
+{
+    Canvas canvas;
+    Layer::Ref shape = Layer::make(LayerKind::shape);
+    Path path;
+    path.addRect({0, 0, 6, 6});
+    shape->setPath(path);
+    shape->setFillColor({0, 0, 1, 1});
+    canvas.root->addSublayer(shape);
+    canvas.stage.add(shape, "rise", Animation::basic("position", Value{Point{3, 3}}, Value{Point{23, 13}}, 1));
+    for (const double t : {0.0, 0.13, 0.33, 0.34, 0.57, 0.91}) {
+        canvas.stage.advance(t);
+        canvas.paint();
+        QtCompositor fresh;
+        QImage expected = blank();
+        {
+            QPainter p(&expected);
+            fresh.render(p, canvas.stage, canvas.root);
+        }
+        EXPECT_EQ(differences(canvas.target, expected), "") << "at " << t;
+        int blues = 0, partial = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                blues += canvas.target.pixel(x, y) == blue;
+                partial += canvas.target.pixel(x, y) != blue && canvas.target.pixel(x, y) != clear;
+            }
+        EXPECT_EQ(blues, 36) << "at " << t;
+        EXPECT_EQ(partial, 0) << "at " << t;
+    }
+}
