@@ -464,3 +464,50 @@ TEST(EcoHome, ASettledHomeAsksForNoDisplayFramesAndItsSwaysStepByWholePoints)
     }
     EXPECT_LT(moved, 30);
 }
+
+TEST(EcoHome, OnTheNestHutTheBedSeasonVaneAndCakeStandAtTheirAnchors)
+{
+    HomeRig rig;
+    rig.world.setNotchHome(std::nullopt);
+    rig.world.setTopCornerPerches(true);  // the nest hut at the top-left corner: x 22 to 128, y 668
+    rig.world.porchLeaves = 0.5;
+    rig.world.roofSnow = 0.8;
+    rig.world.birthdayIDs.insert(1);
+    LocalWeather rain;
+    rain.sky = Sky::rain;
+    rig.world.setWeather(rain, std::nullopt);
+    rig.frame();
+    auto& eco = rig.eco();
+    ASSERT_TRUE(eco.patchLayer);
+    EXPECT_EQ(eco.patchLayer->layer->position(), (stage::Point{67, 666}));  // plot 1 at minX + 45
+    EXPECT_EQ(eco.patchLayer->layer->bounds(), (stage::Rect{0, 0, 33, 24}));
+    EXPECT_EQ(eco.patchLayer->layer->zPosition(), 1.17);
+    ASSERT_TRUE(eco.seasonLayer);
+    EXPECT_EQ(eco.seasonLayer->key, "23");
+    EXPECT_EQ(eco.seasonLayer->layer->position(), (stage::Point{16, 662}));
+    EXPECT_EQ(eco.seasonLayer->layer->bounds(), (stage::Rect{0, 0, 108, 84}));
+    ASSERT_TRUE(eco.vaneLayer);
+    EXPECT_EQ(eco.vaneLayer->position(), (stage::Point{76, 725}));
+    EXPECT_EQ(eco.vaneLayer->zPosition(), 1.161);
+    ASSERT_TRUE(eco.cakeLayer);
+    EXPECT_EQ(eco.cakeLayer->position(), (stage::Point{80, 667}));
+    // Rain drips from the barrel at once, then not again before 0.8 s.
+    const std::vector<std::string> drip{
+        "burst splash si=0 at=98,690 count=1 dx=-4..4 dy=0..3 duration=0.35 delay=0 stagger=0"};
+    EXPECT_EQ(rig.calls, drip);
+    EXPECT_DOUBLE_EQ(eco.nextBarrelDrip, rig.now + 0.8);
+    rig.now += 0.5;
+    rig.frame();
+    EXPECT_EQ(rig.calls, drip);
+    // The patch repaints only for a new bed state.
+    const auto bed = eco.patchLayer->layer->contents();
+    rig.world.vegPatch[0].crop = PatchPlot::Crop::pumpkin;
+    rig.world.vegPatch[0].growth = 1;
+    rig.frame();
+    EXPECT_NE(eco.patchLayer->layer->contents(), bed);
+    // Both levels gone: the dressing fades away.
+    rig.world.porchLeaves = 0;
+    rig.world.roofSnow = 0.1;
+    rig.frame();
+    EXPECT_FALSE(eco.seasonLayer);
+}
