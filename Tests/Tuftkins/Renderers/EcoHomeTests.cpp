@@ -511,3 +511,23 @@ TEST(EcoHome, OnTheNestHutTheBedSeasonVaneAndCakeStandAtTheirAnchors)
     rig.frame();
     EXPECT_FALSE(eco.seasonLayer);
 }
+
+TEST(EcoHome, AMailboxInTheRightHalfOpensItsPanelToTheLeft)
+{
+    GuiApp gui;
+    HomeRig rig;
+    rig.world.setNotchHome(NotchHome{700, 890, 770});
+    rig.world.mailbox.push_back(Postcard{"p", "t", rig.unix, false});
+    rig.world.mailOpen = true;
+    rig.frame();
+    ASSERT_TRUE(rig.eco().mailPanel);
+    EXPECT_EQ(rig.eco().mailPanel->layer->position(), (stage::Point{708 - 18 - 272, 590}));
+    // A minute later the ages are written anew; within it, nothing is repainted.
+    const std::string key = rig.eco().mailPanel->key;
+    rig.unix += 30;
+    rig.frame();
+    EXPECT_EQ(rig.eco().mailPanel->key, key);
+    rig.unix += 60;
+    rig.frame();
+    EXPECT_NE(rig.eco().mailPanel->key, key);
+}
