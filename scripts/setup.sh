@@ -15,6 +15,8 @@ TUFTKINS_PACKAGES=(
     tzdata
     xvfb time curl iproute2
     fonts-symbola
+    # The postcard panel's text in tests
+    fonts-dejavu-core
     python3
     clang libclang-rt-14-dev
 )

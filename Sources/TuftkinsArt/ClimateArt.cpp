@@ -1,5 +1,6 @@
 #include "ClimateArt.h"
 
+#include "CanvasRows.h"
 #include "PixelCanvas.h"
 #include "TextRows.h"
 
@@ -30,6 +31,16 @@ const std::shared_ptr<const Image>& leafUmbrella()
                         canvas.set(static_cast<int>(x), static_cast<int>(rows.size() - 1 - r), colour);
         canvas.outline(0.7);
         return canvas.image();
+    }();
+    return sprite;
+}
+
+const std::shared_ptr<const Image>& splash()
+{
+    static const auto sprite = [] {
+        static constexpr std::string_view rows[] = {"...a...", "a..a..a", ".a...a.", "..bbb.."};
+        static constexpr PaletteEntry palette[] = {{"a", 0xCFE6FA}, {"b", 0x9CC4EA}};
+        return CanvasRows::canvas(rows, palette).image();
     }();
     return sprite;
 }

@@ -65,12 +65,49 @@ void EcoFX::rebuild()
     for (auto& [id, layer] : balloons_)
         layer->removeFromSuperlayer();
     balloons_.clear();
+
+    // The home's props are made again by the next frame on the new screens;
+    // their timers keep running.
+    const auto drop = [](const LayerRef& layer) {
+        if (layer)
+            layer->removeFromSuperlayer();
+    };
+    if (logLayer) {
+        drop(logLayer->layer);
+        drop(logLayer->glow);
+    }
+    logLayer.reset();
+    for (auto* h : {&pantryLayer, &basketLayer, &mailLayer}) {
+        if (*h) {
+            drop((*h)->layer);
+            drop((*h)->rope);
+        }
+        h->reset();
+    }
+    for (auto* k : {&barrelLayer, &patchLayer, &mailPanel, &seasonLayer}) {
+        if (*k)
+            drop((*k)->layer);
+        k->reset();
+    }
+    for (auto& [id, l] : lanternLayers) {
+        drop(l.layer);
+        drop(l.glow);
+    }
+    lanternLayers.clear();
+    drop(vaneLayer);
+    vaneLayer.reset();
+    drop(cakeLayer);
+    cakeLayer.reset();
+    if (jarLayer) {
+        drop(jarLayer->layer);
+        drop(jarLayer->glow);
+    }
+    jarLayer.reset();
 }
 
-// ---- Events (the home and wildlife reactions come with their passes) ----
+// ---- Events (the wildlife reactions come with the critters; the home's are in EcoHomeEvents.cpp) ----
 
 void EcoFX::handle(const std::vector<EcoEvent>&) {}
-void EcoFX::handle(const std::vector<HomeEvent>&) {}
 
 // ---- Helpers ----
 

@@ -124,6 +124,54 @@ public:
     // below the top of its visible area.
     void keepBelowMenuBar(const LayerRef& layer, std::size_t si) const;
 
+    // ---- The home's props (EcoHome.cpp) ----
+    struct Hanging {
+        LayerRef layer;
+        LayerRef rope;
+        std::string key;
+    };
+    struct Keyed {
+        LayerRef layer;
+        std::string key;
+    };
+    struct Glowing {
+        LayerRef layer;
+        LayerRef glow;
+        std::string key;
+    };
+    struct Lantern {
+        LayerRef layer;
+        LayerRef glow;
+        std::optional<bool> lit;  // the state last drawn; none before the first drawing
+    };
+    struct DoorLog {
+        LayerRef layer;
+        LayerRef glow;
+        double side = 0;
+        std::string key;
+    };
+    std::optional<DoorLog> logLayer;
+    std::optional<Hanging> pantryLayer;
+    std::optional<Keyed> barrelLayer;
+    std::optional<Hanging> basketLayer;
+    double nextBarrelDrip = 0;
+    std::optional<Keyed> patchLayer;
+    std::optional<Hanging> mailLayer;
+    std::optional<Keyed> mailPanel;
+    std::map<std::int64_t, Lantern> lanternLayers;
+    std::optional<Keyed> seasonLayer;
+    std::optional<Glowing> jarLayer;
+    double nextPetal = 0;
+    LayerRef vaneLayer;
+    LayerRef cakeLayer;
+    double nextStar = 0;
+    // Every home layer held, one line each: name, bounds, position, anchor,
+    // z, opacity, hidden and animation keys.
+    std::string dumpHome() const;
+    // Each bubble and burst the home's reactions ask of the overlay, as one
+    // line of text (tests follow the reactions with it).
+    std::function<void(const std::string&)> onOverlayCall;
+
 private:
     // ---- The work-site pass (EcoSites.cpp) ----
     void siteShelf(PropState& s, const Creature& c, Job& job, const Surface& shelf, std::size_t si, Vec2 origin,
@@ -171,6 +219,23 @@ private:
     void renderVane();
     void renderBirthday();
     void renderShootingStars();
+    // The home's layer helpers: the screen and point in its root of a world
+    // point, putting a layer on a screen, the home's pop-in and its hanging rope.
+    std::optional<std::pair<std::size_t, stage::Point>> local(Vec2 p) const;
+    void attach(const LayerRef& layer, std::size_t si) const;
+    void homePopIn(const LayerRef& layer);
+    LayerRef homeRope(const std::string& name) const;
+    Hanging hangingPair(const std::string& name);
+    void dropHanging(std::optional<Hanging>& entry);
+    void dropKeyed(std::optional<Keyed>& entry);
+    // The home's reactions, through the overlay.
+    void homeBurst(const std::vector<std::pair<std::string, std::shared_ptr<const Image>>>& sprites, Vec2 at,
+                   double up, int count, double dxLo, double dxHi, double dyLo, double dyHi, double duration,
+                   double delay, double stagger);
+    void homeBubble(const std::string& text, std::int64_t by, double seconds);
+    bool chance(int oneIn);
+    std::size_t pick(std::size_t n);
+    void handleHome(const HomeEvent& event);
 
     // ---- Layer helpers ----
     // A layer for pixel art on screen si, not yet attached.

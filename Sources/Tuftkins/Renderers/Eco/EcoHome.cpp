@@ -1,23 +1,674 @@
-// The home and wildlife passes. Each comes with its own props (the doorway
-// log, pantry, barrel, basket lift, patch, mailbox, lanterns, hive, season
-// dressing, jar, vane, cake, critters, birds and shooting stars); until then
-// a pass draws nothing.
+// The home and wildlife passes: the doorway log, the pantry, barrel, basket
+// lift, patch, mailbox with its postcard panel, the moss lanterns, the
+// season dressing, the firefly jar, the vane and the birthday cake. The
+// critters, birds, hive and shooting stars come with the wildlife; until
+// then their passes draw nothing.
 
 #include "Renderers/Eco/EcoFX.h"
 
-void EcoFX::renderLog(bool /*peerOnline*/) {}
+#include "ClimateArt.h"
+#include "Compact/TopStructures.h"
+#include "EcoArt.h"
+#include "Effects.h"
+#include "Overlay/OverlayStage.h"
+#include "PorchArt.h"
+#include "Renderers/Eco/PorchPostcards.h"
+
+#include <cmath>
+#include <set>
+#include <sstream>
+
+using stage::Animation;
+using stage::Layer;
+
+namespace {
+
+constexpr stage::Color ropeBrown{0.54, 0.42, 0.29, 0.95};
+
+std::string flag(bool b)
+{
+    return b ? "true" : "false";
+}
+
+// A sway moves what it draws by whole device pixels only, so a slow sway
+// repaints a few times a second instead of on every tick.
+double snap(double v, double scale)
+{
+    return scale > 0 ? std::round(v * scale) / scale : v;
+}
+
+void place(const Layer::Ref& layer, stage::Point p)
+{
+    if (layer->position() != p)
+        layer->setPosition(p);
+}
+
+void showImage(const Layer::Ref& layer, const std::shared_ptr<const Image>& image, double pointsPerPixel)
+{
+    if (layer->contents() != image)
+        layer->setContents(image);
+    const stage::Rect b{0, 0, image ? image->width() * pointsPerPixel : 0.0,
+                        image ? image->height() * pointsPerPixel : 0.0};
+    if (layer->bounds() != b)
+        layer->setBounds(b);
+}
+
+void setPath(const Layer::Ref& layer, const stage::Path& path)
+{
+    const auto& shown = layer->model().path;
+    if (!shown || *shown != path)
+        layer->setPath(path);
+}
+
+void setHidden(const Layer::Ref& layer, bool hidden)
+{
+    if (layer->isHidden() != hidden)
+        layer->setHidden(hidden);
+}
+
+void setOpacity(const Layer::Ref& layer, double opacity)
+{
+    if (layer->opacity() != opacity)
+        layer->setOpacity(opacity);
+}
+
+Layer::Ref radialGlow(const std::string& name, stage::Color inner, stage::Color outer, double size)
+{
+    auto glow = Layer::make(stage::LayerKind::gradient);
+    glow->setName(name);
+    stage::GradientStyle g;
+    g.type = stage::GradientStyle::Type::radial;
+    g.colors = {inner, outer};
+    g.startPoint = {0.5, 0.5};
+    g.endPoint = {1, 1};
+    glow->setGradient(std::move(g));
+    glow->setBounds({0, 0, size, size});
+    glow->setZPosition(1.11);
+    return glow;
+}
+
+// The home's nudge: the hanging props swing, amplitude A, phase phi.
+double porchWobble(double a, double amplitude, double phi)
+{
+    return a < 3 ? amplitude * std::exp(-1.4 * a) * std::sin(8 * a + phi) : 0.0;
+}
+
+}  // namespace
+
+// ---- Helpers ----
+
+std::optional<std::pair<std::size_t, stage::Point>> EcoFX::local(Vec2 p) const
+{
+    const auto screens = overlay_.screenRefs();
+    if (screens.empty())
+        return std::nullopt;
+    const std::size_t si = overlay_.screenIndex(p);
+    const Rect& f = screens[si].frame;
+    return std::pair{si, stage::Point{p.x - f.minX(), p.y - f.minY()}};
+}
+
+void EcoFX::attach(const LayerRef& layer, std::size_t si) const
+{
+    const auto screens = overlay_.screenRefs();
+    if (!layer || si >= screens.size())
+        return;
+    if (layer->superlayer() != screens[si].root)
+        screens[si].root->addSublayer(layer);
+}
+
+void EcoFX::homePopIn(const LayerRef& layer)
+{
+    animate(layer, "pop", Animation::keyframe("transform.scale", {0.1, 1.12, 0.96, 1.0}, {}, 0.6));
+}
+
+EcoFX::LayerRef EcoFX::homeRope(const std::string& name) const
+{
+    auto rope = Layer::make(stage::LayerKind::shape);
+    rope->setName(name);
+    rope->setStrokeColor(ropeBrown);
+    rope->setLineWidth(1.5);
+    rope->setFillColor(stage::Color{0, 0, 0, 0});
+    rope->setZPosition(1.14);
+    return rope;
+}
+
+EcoFX::Hanging EcoFX::hangingPair(const std::string& name)
+{
+    Hanging h;
+    h.layer = pixelLayer(0, {0.5, 1}, name);
+    h.layer->setZPosition(1.15);
+    homePopIn(h.layer);
+    h.rope = homeRope(name + ".rope");
+    return h;
+}
+
+void EcoFX::dropHanging(std::optional<Hanging>& entry)
+{
+    if (!entry)
+        return;
+    fadeOut(entry->layer, 0.5);
+    entry->rope->removeFromSuperlayer();
+    entry.reset();
+}
+
+void EcoFX::dropKeyed(std::optional<Keyed>& entry)
+{
+    if (!entry)
+        return;
+    fadeOut(entry->layer, 0.5);
+    entry.reset();
+}
+
+// ---- Wildlife (drawn with the critters and birds) ----
+
 void EcoFX::renderCritters() {}
 void EcoFX::renderBirds() {}
-void EcoFX::renderPantry() {}
-void EcoFX::renderBarrel() {}
-void EcoFX::renderBasket() {}
-void EcoFX::renderPatch() {}
-void EcoFX::renderMailbox() {}
-void EcoFX::renderMailPanel() {}
-void EcoFX::renderLanterns() {}
 void EcoFX::renderHive() {}
-void EcoFX::renderSeason() {}
-void EcoFX::renderJar() {}
-void EcoFX::renderVane() {}
-void EcoFX::renderBirthday() {}
 void EcoFX::renderShootingStars() {}
+
+// ---- Porch props ----
+
+void EcoFX::renderPantry()
+{
+    const auto P = world_.homePorch();
+    const auto at = P ? local({P->maxX - 10, P->y}) : std::nullopt;
+    if (!at) {
+        dropHanging(pantryLayer);
+        return;
+    }
+    if (!pantryLayer)
+        pantryLayer = hangingPair("eco.pantry");
+    auto& e = *pantryLayer;
+    attach(e.layer, at->first);
+    attach(e.rope, at->first);
+    const std::string key = "pantry" + std::to_string(world_.pantry);
+    if (key != e.key) {
+        showImage(e.layer, EcoArt::pantry(world_.pantry), 3);
+        e.key = key;
+    }
+    const double scale = overlay_.screenRefs()[at->first].scale;
+    const double t = now_();
+    const double sway = snap(1.2 * std::sin(1.3 * t) + porchWobble(world_.homeNudgeAge(), 5, 0), scale);
+    const double x0 = std::round(at->second.x);
+    const double y = at->second.y;
+    place(e.layer, {x0 + sway, y - 13});
+    stage::Path rope;
+    rope.moveTo({x0, y - 3}).lineTo({x0 + sway, y - 15});
+    setPath(e.rope, rope);
+}
+
+void EcoFX::renderBarrel()
+{
+    const auto P = world_.homePorch();
+    const auto at = P ? local({P->maxX - 30, P->y}) : std::nullopt;
+    if (!at) {
+        dropKeyed(barrelLayer);
+        return;
+    }
+    if (!barrelLayer) {
+        barrelLayer = Keyed{pixelLayer(0, {0.5, 0}, "eco.barrel"), ""};
+        barrelLayer->layer->setZPosition(1.16);
+        homePopIn(barrelLayer->layer);
+    }
+    auto& e = *barrelLayer;
+    attach(e.layer, at->first);
+    const double water = world_.rainBarrel;
+    const int level = water >= 0.98 ? 3 : water >= 0.5 ? 2 : water >= 0.15 ? 1 : 0;
+    const std::string key = "barrel" + std::to_string(level) + "-" + flag(world_.isNight);
+    if (key != e.key) {
+        showImage(e.layer, EcoArt::barrel(level, world_.isNight), 3);
+        e.key = key;
+    }
+    place(e.layer, {std::round(at->second.x), std::round(at->second.y) - 1});
+    const double t = now_();
+    const auto weather = world_.weather();
+    if (weather && isWet(weather->sky) && t >= nextBarrelDrip) {
+        nextBarrelDrip = t + uniform(0.8, 2.2);
+        homeBurst({{"splash", ClimateArt::splash()}}, {at->second.x, at->second.y}, 22, 1, -4, 4, 0, 3, 0.35, 0, 0);
+    }
+}
+
+void EcoFX::renderBasket()
+{
+    const auto B = world_.basketPos();
+    const auto P = world_.homePorch();
+    const auto at = B ? local(*B) : std::nullopt;
+    const auto top = B && P ? local({B->x, P->y}) : std::nullopt;
+    if (!at || !top) {
+        if (basketLayer) {
+            fadeOut(basketLayer->layer, 0.5);
+            basketLayer->rope->removeFromSuperlayer();
+            basketLayer.reset();
+        }
+        return;
+    }
+    if (!basketLayer) {
+        Hanging h;
+        h.layer = pixelLayer(0, {0.5, 0}, "eco.basket");
+        h.layer->setZPosition(1.2);
+        showImage(h.layer, EcoArt::basket(), 3);
+        homePopIn(h.layer);
+        h.rope = homeRope("eco.basket.rope");
+        basketLayer = std::move(h);
+    }
+    auto& e = *basketLayer;
+    attach(e.layer, at->first);
+    attach(e.rope, at->first);
+    const double scale = overlay_.screenRefs()[at->first].scale;
+    const bool resting = !world_.basket || world_.basket->phase == HomeBasket::Phase::waiting;
+    const double t = now_();
+    const double sway = snap(std::sin(1.6 * t) * (resting ? 0.6 : 1.6) + porchWobble(world_.homeNudgeAge(), 4, 0), scale);
+    const double bx = std::round(at->second.x) + sway;
+    const double by = std::round(at->second.y) - 4;
+    place(e.layer, {bx, by});
+    const double h = e.layer->bounds().height;
+    const stage::Point knot{bx, by + h + 4};
+    stage::Path rope;
+    rope.moveTo({std::round(top->second.x), top->second.y - 2}).lineTo(knot);
+    rope.lineTo({bx - 12, by + h - 2});
+    rope.moveTo(knot).lineTo({bx + 12, by + h - 2});
+    setPath(e.rope, rope);
+}
+
+void EcoFX::renderPatch()
+{
+    const auto S = world_.patchSpot(1);
+    const auto at = S ? local(*S) : std::nullopt;
+    if (!at) {
+        dropKeyed(patchLayer);
+        return;
+    }
+    if (!patchLayer) {
+        patchLayer = Keyed{pixelLayer(0, {0.5, 0}, "eco.patch"), ""};
+        patchLayer->layer->setZPosition(1.17);
+        homePopIn(patchLayer->layer);
+    }
+    auto& e = *patchLayer;
+    attach(e.layer, at->first);
+    std::vector<PorchArt::BedPlot> plots;
+    plots.reserve(world_.vegPatch.size());
+    for (const PatchPlot& p : world_.vegPatch)
+        plots.push_back({p.crop ? std::string(rawValue(*p.crop)) : std::string(), p.growth, p.water});
+    const auto image = PorchArt::bed(plots);
+    // The painter keeps one picture per bed state: a new picture is a new state.
+    std::ostringstream identity;
+    identity << static_cast<const void*>(image.get());
+    if (identity.str() != e.key) {
+        showImage(e.layer, image, 3);
+        e.key = identity.str();
+    }
+    const double a = world_.homeNudgeAge();
+    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    place(e.layer, {std::round(at->second.x + wobble), std::round(at->second.y) - 2});
+}
+
+void EcoFX::renderMailbox()
+{
+    const auto P = world_.homePorch();
+    const auto at = P ? local({P->minX + 8, P->y}) : std::nullopt;
+    if (!at) {
+        dropHanging(mailLayer);
+        return;
+    }
+    if (!mailLayer)
+        mailLayer = hangingPair("eco.mail");
+    auto& e = *mailLayer;
+    attach(e.layer, at->first);
+    attach(e.rope, at->first);
+    const bool m = world_.unreadMail() > 0;
+    const std::string key = "mail" + flag(m);
+    if (key != e.key) {
+        showImage(e.layer, PorchArt::mailbox(m, m), 3);
+        e.key = key;
+    }
+    const double scale = overlay_.screenRefs()[at->first].scale;
+    const double t = now_();
+    const double sway = snap(std::sin(1.1 * t + 1) + porchWobble(world_.homeNudgeAge(), 4, 1), scale);
+    const double x0 = std::round(at->second.x);
+    const double y = at->second.y;
+    place(e.layer, {x0 + sway, y - 10});
+    stage::Path rope;
+    rope.moveTo({x0, y - 3}).lineTo({x0 + sway, y - 11});
+    setPath(e.rope, rope);
+}
+
+void EcoFX::renderMailPanel()
+{
+    const auto P = world_.homePorch();
+    const auto at = world_.mailOpen && P ? local({P->minX + 8, P->y}) : std::nullopt;
+    const auto screens = overlay_.screenRefs();
+    if (!at || at->first >= screens.size()) {
+        dropKeyed(mailPanel);
+        return;
+    }
+    const double scale = screens[at->first].scale;
+    const double now = hooks_.unixTime();
+    std::ostringstream key;
+    for (const Postcard& card : world_.mailbox)
+        key << card.at << flag(card.read);
+    key << static_cast<long long>(now / 60);
+    if (!mailPanel) {
+        auto panel = Layer::make();
+        panel->setName("eco.mailPanel");
+        panel->setZPosition(1.6);
+        panel->setShadow(stage::Color{0, 0, 0, 1}, 0.18, 5, {0, -2});
+        panel->setAnchorPoint({0, 0});
+        animate(panel, "in", Animation::basic("opacity", stage::Value{0.0}, stage::Value{1.0}, 0.2));
+        mailPanel = Keyed{panel, ""};
+    }
+    auto& e = *mailPanel;
+    attach(e.layer, at->first);
+    if (key.str() != e.key) {
+        // With every card gone the panel empties too: it never shows cards that are no longer there.
+        if (const auto image = PorchArt::postcards(world_.mailbox, now, scale)) {
+            e.layer->setContents(image);
+            e.layer->setBounds({0, 0, image->width() / scale, image->height() / scale});
+        } else {
+            e.layer->setContents(nullptr);
+            e.layer->setBounds({0, 0, 0, 0});
+        }
+        e.key = key.str();
+    }
+    const stage::Rect b = e.layer->bounds();
+    const double x = at->second.x, y = at->second.y;
+    const double sw = screens[at->first].frame.w;
+    double left = x < sw * 0.5 ? x + 18 : x - 18 - b.width;
+    left = std::max(left, 8.0);
+    left = std::min(sw - b.width - 8, left);
+    const double bottom = std::max(y - 10 - b.height, 8.0);
+    place(e.layer, {std::round(left), std::round(bottom)});
+}
+
+// ---- Lanterns, season, jar, vane, cake and the door log ----
+
+void EcoFX::renderLanterns()
+{
+    std::set<std::int64_t> seen;
+    const double t = now_();
+    for (const MossLantern& L : world_.mossLanterns) {
+        const auto spot = world_.lanternSpot(L);
+        if (!spot)
+            continue;
+        const auto at = local(spot->pos);
+        if (!at)
+            continue;
+        seen.insert(L.id);
+        auto it = lanternLayers.find(L.id);
+        if (it == lanternLayers.end()) {
+            const std::string name = "eco.lanternLayers[" + std::to_string(L.id) + "]";
+            Lantern entry;
+            entry.layer = pixelLayer(0, {3.0 / 14.0, 0}, name);
+            entry.layer->setZPosition(1.12);
+            homePopIn(entry.layer);
+            entry.glow = radialGlow(name + ".glow", {1.0, 0.82, 0.42, 0.42}, {1.0, 0.75, 0.3, 0.0}, 64);
+            it = lanternLayers.emplace(L.id, std::move(entry)).first;
+        }
+        Lantern& e = it->second;
+        attach(e.layer, at->first);
+        attach(e.glow, at->first);
+        if (e.lit != L.lit) {
+            showImage(e.layer, PorchArt::lantern(L.lit), 2);
+            e.lit = L.lit;
+        }
+        setHidden(e.layer, !spot->visible);
+        place(e.layer, {std::round(at->second.x), std::round(at->second.y)});
+        const bool glowing = L.lit && spot->visible;
+        setHidden(e.glow, !glowing);
+        place(e.glow, {at->second.x + 8, at->second.y + 13});
+        if (glowing) {
+            // The flicker is the lanterns' one steady change: steps of a
+            // twentieth keep it alive without a repaint on every tick.
+            const double id = static_cast<double>(L.id);
+            const double flicker = 0.8 + 0.12 * std::sin(1.7 * id + 6.3 * t) + 0.08 * std::sin(id + 17 * t);
+            setOpacity(e.glow, std::round(flicker * 20) / 20);
+        }
+    }
+    for (auto it = lanternLayers.begin(); it != lanternLayers.end();) {
+        if (seen.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        fadeOut(it->second.layer, 0.5);
+        fadeOut(it->second.glow, 0.5);
+        it = lanternLayers.erase(it);
+    }
+}
+
+namespace {
+
+int seasonLevel(double v)
+{
+    return v < 0.15 ? 0 : v < 0.45 ? 1 : v < 0.8 ? 2 : 3;
+}
+
+}  // namespace
+
+void EcoFX::renderSeason()
+{
+    const auto hut = TopStructures::first(world_, TopStructure::nestHut);
+    const auto at = hut ? local({hut->surface.minX, hut->surface.y}) : std::nullopt;
+    if (!at) {
+        dropKeyed(seasonLayer);
+        return;
+    }
+    const double a = world_.homeNudgeAge();
+    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    const double x0 = std::round(at->second.x - 6 + wobble);
+    const double y0 = std::round(at->second.y - 6);
+    const double t = now_();
+    if (world_.month >= 3 && world_.month <= 5 && !world_.isNight && t >= nextPetal) {
+        nextPetal = t + uniform(2.5, 5.0);
+        const double x = x0 + uniform(6, 60);
+        if (at->first < overlay_.screenRefs().size())
+            overlay_.burst({Effects::petal()}, at->first, {x, y0 + 70}, 1, {-30, 20}, {-60, -30}, 3.2, 0, 0);
+    }
+    const int leaves = seasonLevel(world_.porchLeaves);
+    const int snow = seasonLevel(world_.roofSnow);
+    const auto image = PorchArt::season(leaves, snow);
+    if (!image) {
+        dropKeyed(seasonLayer);
+        return;
+    }
+    if (!seasonLayer) {
+        seasonLayer = Keyed{pixelLayer(0, {0, 0}, "eco.season"), ""};
+        seasonLayer->layer->setZPosition(1.165);
+    }
+    auto& e = *seasonLayer;
+    attach(e.layer, at->first);
+    const std::string key = std::to_string(leaves) + std::to_string(snow);
+    if (key != e.key) {
+        showImage(e.layer, image, 3);
+        e.key = key;
+    }
+    place(e.layer, {x0, y0});
+}
+
+void EcoFX::renderJar()
+{
+    const auto P = world_.homePorch();
+    const auto at = world_.fireflyJar > 0 && P ? local({P->maxX - 30 + 1, P->y + 22}) : std::nullopt;
+    if (!at) {
+        if (jarLayer) {
+            fadeOut(jarLayer->layer, 0.5);
+            fadeOut(jarLayer->glow, 0.5);
+            jarLayer.reset();
+        }
+        return;
+    }
+    if (!jarLayer) {
+        Glowing g;
+        g.layer = pixelLayer(0, {0.5, 0}, "eco.jar");
+        g.layer->setZPosition(1.17);
+        homePopIn(g.layer);
+        g.glow = radialGlow("eco.jar.glow", {0.85, 1.0, 0.45, 0.4}, {0.8, 1.0, 0.4, 0.0}, 70);
+        jarLayer = std::move(g);
+    }
+    auto& e = *jarLayer;
+    attach(e.layer, at->first);
+    attach(e.glow, at->first);
+    const double t = now_();
+    const auto f = static_cast<std::int64_t>(2.5 * t) % 3;
+    const std::string key = std::to_string(world_.fireflyJar) + std::to_string(f) + flag(world_.isNight);
+    if (key != e.key) {
+        showImage(e.layer, PorchArt::jar(world_.fireflyJar, f, world_.isNight), 3);
+        e.key = key;
+    }
+    place(e.layer, {std::round(at->second.x), std::round(at->second.y)});
+    setHidden(e.glow, !world_.isNight);
+    place(e.glow, {at->second.x, at->second.y + 8});
+    if (world_.isNight) {
+        const double glow = static_cast<double>(world_.fireflyJar) * 0.1 / 5 + 0.55 + 0.15 * std::sin(2.2 * t);
+        setOpacity(e.glow, std::round(glow * 20) / 20);
+    }
+}
+
+void EcoFX::renderVane()
+{
+    const auto hut = TopStructures::first(world_, TopStructure::nestHut);
+    const auto at = hut ? local({hut->surface.minX, hut->surface.y}) : std::nullopt;
+    if (!at) {
+        if (vaneLayer) {
+            vaneLayer->removeFromSuperlayer();
+            vaneLayer.reset();
+        }
+        return;
+    }
+    if (!vaneLayer) {
+        vaneLayer = pixelLayer(0, {0.5, 0}, "eco.vane");
+        vaneLayer->setZPosition(1.161);
+    }
+    attach(vaneLayer, at->first);
+    const auto weather = world_.weather();
+    const double t = now_();
+    const std::int64_t frame =
+        !weather || weather->windKmh < 3 ? 0 : static_cast<std::int64_t>((0.25 * weather->windKmh + 1.5) * t) % 2;
+    showImage(vaneLayer, PorchArt::pinwheel(frame), 3);
+    const double a = world_.homeNudgeAge();
+    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    place(vaneLayer, {std::round(at->second.x - 6 + 60 + wobble), std::round(at->second.y - 6 + 63)});
+}
+
+void EcoFX::renderBirthday()
+{
+    const auto P = world_.homePorch();
+    const auto at = !world_.birthdayIDs.empty() && P ? local({P->minX + 58, P->y}) : std::nullopt;
+    if (!at) {
+        if (cakeLayer) {
+            cakeLayer->removeFromSuperlayer();
+            cakeLayer.reset();
+        }
+        return;
+    }
+    if (!cakeLayer) {
+        cakeLayer = pixelLayer(0, {0.5, 0}, "eco.cake");
+        cakeLayer->setZPosition(1.171);
+        showImage(cakeLayer, PorchArt::cake(), 3);
+        homePopIn(cakeLayer);
+    }
+    attach(cakeLayer, at->first);
+    const double a = world_.homeNudgeAge();
+    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    place(cakeLayer, {std::round(at->second.x + wobble), std::round(at->second.y) - 1});
+    const double t = now_();
+    if (static_cast<std::int64_t>(4 * t) % 7 == 0)
+        overlay_.burst({Effects::sparkle()}, at->first, {at->second.x, at->second.y + 24}, 1, {-2, 2}, {2, 6}, 0.4, 0,
+                       0);
+}
+
+void EcoFX::renderLog(bool peerOnline)
+{
+    const auto& door = world_.door();
+    std::optional<std::pair<std::size_t, stage::Point>> at;
+    if (door && !world_.screens.empty() && !world_.compact()) {
+        const Rect& s = world_.screens.front();
+        at = local(*door > 0 ? Vec2{s.x + s.w, s.y} : Vec2{s.x, s.y});
+    }
+    if (!at) {
+        if (logLayer) {
+            fadeOut(logLayer->layer, 0.5);
+            fadeOut(logLayer->glow, 0.5);
+            logLayer.reset();
+        }
+        return;
+    }
+    const double d = *door;
+    if (!logLayer) {
+        DoorLog e;
+        e.layer = pixelLayer(0, {0, 0}, "eco.log");
+        e.layer->setZPosition(0.9);
+        homePopIn(e.layer);
+        e.glow = Layer::make();
+        e.glow->setName("eco.log.glow");
+        e.glow->setBounds({0, 0, 12, 18});
+        e.glow->setCornerRadius(6);
+        e.glow->setBackgroundColor({1.0, 0.82, 0.45, 0.55});
+        e.glow->setShadow({1.0, 0.8, 0.4, 1.0}, 1, 12, {0, 0});
+        e.glow->setZPosition(0.91);
+        e.side = d;
+        logLayer = std::move(e);
+    }
+    auto& e = *logLayer;
+    attach(e.glow, at->first);
+    attach(e.layer, at->first);
+    std::ostringstream key;
+    key << d << (std::floor(d) == d ? ".0" : "") << "-" << flag(peerOnline) << "-" << world_.month;
+    if (key.str() != e.key) {
+        showImage(e.layer, EcoArt::log(world_.month), 3);
+        e.glow->setOpacity(peerOnline ? 1.0 : 0.15);
+        e.key = key.str();
+    }
+    e.side = d;
+    const stage::Transform mirror = stage::Transform::scale(d > 0 ? 1 : -1, 1);
+    if (e.layer->transform() != mirror)
+        e.layer->setTransform(mirror);
+    const double W = 0.62 * e.layer->bounds().width;
+    const stage::Point q = at->second;
+    place(e.layer, {std::round(d > 0 ? q.x - W : q.x + W), std::round(q.y)});
+    place(e.glow, {std::round(d > 0 ? q.x - W + 15 : q.x + W - 15), std::round(q.y + 22.5)});
+    // The glow breathes from 6 to 16 points and back every 3.2 s. A running
+    // animation would keep the panel at the display's rate for as long as
+    // the door is open; whole-point steps set with the frame cost a few
+    // repaints a second instead.
+    const double phase = std::fmod(now_(), 3.2) / 1.6;
+    const double radius = std::round(6 + 10 * (phase <= 1 ? phase : 2 - phase));
+    if (e.glow->model().shadowRadius != radius)
+        e.glow->setShadowRadius(radius);
+}
+
+// ---- What tests read ----
+
+std::string EcoFX::dumpHome() const
+{
+    std::ostringstream out;
+    const auto line = [&out](const LayerRef& l) {
+        if (!l)
+            return;
+        const stage::Rect b = l->bounds();
+        out << l->name() << " bounds=" << b.width << "x" << b.height << " position=" << l->position().x << ","
+            << l->position().y << " anchor=" << l->anchorPoint().x << "," << l->anchorPoint().y
+            << " z=" << l->zPosition() << " opacity=" << l->opacity() << (l->isHidden() ? " hidden" : "") << "\n";
+    };
+    if (logLayer) {
+        line(logLayer->layer);
+        line(logLayer->glow);
+    }
+    for (const auto* h : {&pantryLayer, &basketLayer, &mailLayer})
+        if (*h) {
+            line((*h)->layer);
+            line((*h)->rope);
+        }
+    for (const auto* k : {&barrelLayer, &patchLayer, &mailPanel, &seasonLayer})
+        if (*k)
+            line((*k)->layer);
+    for (const auto& [id, l] : lanternLayers) {
+        line(l.layer);
+        line(l.glow);
+    }
+    if (jarLayer) {
+        line(jarLayer->layer);
+        line(jarLayer->glow);
+    }
+    line(vaneLayer);
+    line(cakeLayer);
+    return out.str();
+}
