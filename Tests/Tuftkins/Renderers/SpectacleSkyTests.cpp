@@ -788,3 +788,36 @@ TEST(SpectacleWeather, ClearWeatherWithoutAShowSchedulesNothing)
     EXPECT_TRUE(rootLayersNamed(rig, "fx.flake").empty());
     EXPECT_TRUE(rootLayersNamed(rig, "fx.gust").empty());
 }
+
+TEST(SpectacleWind, DriftFallsFromTheInnerPartOfCornerBranchesAndFromTheHangingHome)
+{
+    struct Case {
+        double draw;
+        bool home;
+        stage::Point at;
+        std::size_t count;
+    };
+    // The branches on the first screen's top corners; the home's door side.
+    const Case cases[] = {{0.0, true, {0, 0}, 1}, {0.99, false, {0, 0}, 2}, {0.99, true, {322, 728}, 2}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Case& c = cases[k];
+        OverlayRig rig({screen0}, skyFixed(c.draw));
+        rig.world.month = 4;
+        rig.world.setTopCornerPerches(true);
+        if (c.home)
+            rig.world.setNotchHome(NotchHome{300, 700, 780});
+        const auto branches = rig.world.cornerBranches();
+        ASSERT_EQ(branches.size(), 2u);
+        ASSERT_LT(branches[0].minX, 500);
+        ASSERT_GE(branches[1].minX, 500);
+        // Left of the middle the drift leaves 70 % along the branch, right of it 30 %.
+        const stage::Point left{branches[0].minX + branches[0].width() * 0.7, branches[0].y + 6};
+        const stage::Point right{branches[1].minX + branches[1].width() * 0.3, branches[1].y + 6};
+        const stage::Point expected = k == 0 ? left : k == 1 ? right : c.at;
+        rig.overlay->render();
+        const auto petals = rootLayersNamed(rig, "fx");
+        ASSERT_EQ(petals.size(), c.count) << k;
+        EXPECT_EQ(petals[0]->position(), expected) << k;
+        EXPECT_EQ(petals[0]->contents(), MossArt::petal()) << k;
+    }
+}
