@@ -1,6 +1,8 @@
 #include "MossArt.h"
 
 #include "ArtRNG.h"
+#include "CanvasRows.h"
+#include "Effects.h"
 #include "PixelCanvas.h"
 
 #include <algorithm>
@@ -138,6 +140,38 @@ std::shared_ptr<const Image> carpet(int lengthPx, double density, std::uint64_t 
 
     c.outline(0.8);
     return c.image();
+}
+
+// ---- Seasonal sprites ----
+
+const std::shared_ptr<const Image>& petal()
+{
+    static const std::shared_ptr<const Image> image = Effects::pixels({".ab", "bc."},
+                                                                      {{"a", 0xffd6e6}, {"b", 0xffb6d9}, {"c", 0xff8fb1}});
+    return image;
+}
+
+const std::vector<std::shared_ptr<const Image>>& autumnLeaves()
+{
+    static const std::vector<std::shared_ptr<const Image>> leaves = [] {
+        std::vector<std::shared_ptr<const Image>> out;
+        for (const std::uint32_t colour : {0xe08a2cU, 0xc8402eU, 0xe8c04aU}) {
+            static constexpr std::string_view rows[] = {"..C.", "CCCC", ".CC.", ".s.."};
+            const PaletteEntry palette[] = {{"C", colour}, {"s", 0x7a4a24}};
+            PixelCanvas canvas = CanvasRows::canvas(rows, palette);
+            canvas.outline(0.7);
+            out.push_back(canvas.image());
+        }
+        return out;
+    }();
+    return leaves;
+}
+
+const std::shared_ptr<const Image>& snowflake()
+{
+    static const std::shared_ptr<const Image> image =
+        Effects::pixels({".a.", "aba", ".a."}, {{"a", 0xf6faff}, {"b", 0xffffff}});
+    return image;
 }
 
 }  // namespace MossArt

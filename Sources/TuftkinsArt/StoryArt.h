@@ -3,6 +3,7 @@
 
 #include "Image.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace StoryArt {
@@ -11,5 +12,8 @@ namespace StoryArt {
 const std::shared_ptr<const Image>& gliderLeaf();
 // The campfire pot over its flames, 7 × 6.
 const std::shared_ptr<const Image>& pot();
+// A diamond kite with its cross spars and a wavy tail with three bows, 11 × 22;
+// the seed picks one of four colourings. Painted anew on every call.
+std::shared_ptr<const Image> kite(std::uint64_t seed);
 
 }  // namespace StoryArt

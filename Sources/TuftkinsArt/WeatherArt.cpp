@@ -47,4 +47,22 @@ const std::shared_ptr<const Image>& scroll()
     return image;
 }
 
+std::shared_ptr<const Image> cloud(bool storm)
+{
+    struct Puff {
+        double cx, cy, r;
+    };
+    // Later puffs paint over earlier ones.
+    static constexpr Puff puffs[] = {{7, 5, 5}, {13, 7, 6}, {19, 5, 5}, {11, 3, 4}, {16, 3, 4}};
+    PixelCanvas canvas(26, 12);
+    for (const Puff& p : puffs) {
+        if (storm)
+            canvas.blob(p.cx, p.cy, p.r, 0.8 * p.r, 0x6E7790, 0x9AA3BA, 0x4A5168);
+        else
+            canvas.blob(p.cx, p.cy, p.r, 0.8 * p.r, 0xDCE6F2, 0xFFFFFF, 0xB4C2D6);
+    }
+    canvas.outline(0.7);
+    return canvas.image();
+}
+
 }  // namespace WeatherArt

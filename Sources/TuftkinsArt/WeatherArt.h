@@ -16,5 +16,7 @@ const std::shared_ptr<const Image>& sun();
 const std::shared_ptr<const Image>& block();
 // A paper scroll, 5 × 4.
 const std::shared_ptr<const Image>& scroll();
+// A small puffy cloud, 26 × 12: pale grey, or dark for a storm. Painted anew on every call.
+std::shared_ptr<const Image> cloud(bool storm);
 
 }  // namespace WeatherArt

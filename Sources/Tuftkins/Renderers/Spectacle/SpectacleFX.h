@@ -173,6 +173,31 @@ public:
     std::optional<Vec2> plankPoint(const Creature& worker, std::int64_t i) const;
 
 private:
+    // ---- sky, weather and shows ----
+    // Window tops, then floors, each at least 40 pt wide: where rain and snow land.
+    std::vector<Surface> weatherSurfaces() const;
+    // A spot on the surfaces, wider ones proportionally more often; nothing
+    // when none is wide enough.
+    std::optional<Vec2> weatherSpot(const std::vector<Surface>& surfaces);
+    void raindrop(Vec2 at, double slant);
+    void splash(std::size_t si, stage::Point at);
+    void drip(Vec2 from);
+    void flake(Vec2 onto, double drift);
+    void renderSnowCaps(const std::vector<Surface>& surfaces, double now);
+    void renderSnowmen();
+    void renderLeaves(double now);
+    void renderShards(const Spectacle& spectacle);
+    void meteor(Vec2 from, Vec2 to);
+    void startEmitter(bool petals);
+    void stopEmitter();
+    void releaseLanterns();
+    // Plays a one-shot animation under `key`; when it ends, the layer is taken away.
+    void oneShot(const LayerRef& layer, const std::string& key, stage::Animation animation);
+    // Runs `work` that many seconds from now on the media clock, unless the renderer is gone by then.
+    void later(double seconds, std::function<void()> work);
+    // Held only by the renderer: deferred work checks it is still alive.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
     // Fades out, takes away and forgets every entry whose id was not seen this frame.
     template <class Table, class Seen, class Fade>
     void dropUnseen(Table& table, const Seen& seen, Fade&& fadeEntry)
