@@ -2,11 +2,12 @@
 
 #include "ArtRNG.h"
 #include "CanvasRows.h"
-#include "Effects.h"
 #include "PixelCanvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 
 namespace MossArt {
 
@@ -37,7 +38,21 @@ void mossBlob(PixelCanvas& c, double cx, double cy, double rx, double ry, const 
         }
 }
 
-// The mossTopmost painted row of column x between rows `top` and `bottom`, or none.
+constexpr std::uint32_t mossBark = 0x6b4428;
+constexpr std::uint32_t mossBarkLight = 0x8a5a35;
+constexpr std::uint32_t mossStalk = 0xebddc3;
+constexpr std::uint32_t mossGlowCap = 0x5fe8ff;
+constexpr std::uint32_t mossPink = 0xff8fb1;
+constexpr std::uint32_t mossPalePink = 0xffd6e6;
+
+// Planks three pixels wide, dark and light in turn, along row y.
+void mossPlanks(PixelCanvas& c, int w, int y)
+{
+    for (int j = 0; j < w; ++j)
+        c.set(j, y, (j / 3) % 2 == 0 ? mossBark : mossBarkLight);
+}
+
+// The topmost painted row of column x between rows `top` and `bottom`, or none.
 std::optional<int> mossTopmost(const PixelCanvas& c, int x, int top, int bottom)
 {
     for (int y = top; y >= bottom; --y)
@@ -142,25 +157,146 @@ std::shared_ptr<const Image> carpet(int lengthPx, double density, std::uint64_t 
     return c.image();
 }
 
-// ---- Seasonal sprites ----
+std::shared_ptr<const Image> strand(int lengthPx, std::uint64_t seed, bool bloom)
+{
+    const int length = std::max(lengthPx, 4);
+    PixelCanvas c(7, length);
+    ArtRNG rng(seed * 40503ULL + 5);
+
+    // The stem wanders a little, column 2 to 4, with a leaf every third row.
+    double x = 3.0;
+    for (int y = length - 1; y >= 0; --y) {
+        const int d = length - y;
+        if (d % 4 == 0)
+            x = std::clamp(rng.next() < 0.5 ? x - 0.6 : x + 0.6, 2.0, 4.0);
+        const int stem = ArtMath::roundHalfAway(x);
+        c.set(stem, y, freshMoss.shade);
+        if (d % 3 == 1) {
+            const int side = d % 6 == 1 ? -1 : 1;
+            c.set(stem + side, y, rng.next() < 0.5 ? freshMoss.body : freshMoss.light);
+            c.set(stem + 2 * side, std::min(y + 1, length - 1), freshMoss.light);
+        }
+    }
+    // The clump it hangs from.
+    mossBlob(c, 3, length - 1.5, 3, 1.8, freshMoss);
+
+    if (bloom)
+        for (int y = 0; y <= 3; ++y)
+            for (int px = ArtMath::truncate(x - 2.4); px <= ArtMath::truncate(x + 2.4); ++px) {
+                const double u = (px + 0.5 - x) / 1.4;
+                const double v = (y + 0.5 - 1.2) / 1.2;
+                if (u * u + v * v <= 1)
+                    c.set(px, y, -0.6 * u + 0.8 * v > 0.45 ? mossPalePink : mossPink);
+            }
+
+    c.outline(0.85);
+    return c.image();
+}
+
+std::shared_ptr<const Image> bridge(int lengthPx, std::uint64_t seed, bool night)
+{
+    const int w = std::max(lengthPx, 8);
+    PixelCanvas c(w, 12);
+    ArtRNG rng(seed * 31ULL + 5);
+
+    mossPlanks(c, w, 2);
+    double x = 0;
+    do {
+        const double rx = 1.6 + rng.next();
+        mossBlob(c, x, 3.6, rx, 1.3, freshMoss);
+        x += 1.2 * rx;
+    } while (x < w);
+    c.hspan(0, w - 1, 3, freshMoss.body);
+
+    // The rail sags three pixels in the middle; leaves on it, hangers down to the deck.
+    for (int k = 0; k < w; ++k) {
+        const int f = ArtMath::roundHalfAway(3 * std::sin(std::numbers::pi * k / (w - 1)));
+        c.set(k, 9 - f, freshMoss.shade);
+        if (k % 5 == 2)
+            c.set(k, 10 - f, freshMoss.light);
+        if (k % 9 == 4)
+            c.vspan(k, 4, 9 - f, freshMoss.shade);
+    }
+
+    for (int p = 3; p < w - 2; p += 6)
+        if (rng.next() < 0.7) {
+            const int n = ArtMath::truncate(1 + 2.9 * rng.next());
+            c.set(p, 1, freshMoss.body);
+            if (n >= 2)
+                c.set(p, 0, freshMoss.light);
+        }
+
+    const int mid = w / 2;
+    if (night) {
+        c.set(mid, 5, mossStalk);
+        c.hspan(mid - 1, mid + 1, 6, mossGlowCap);
+    } else {
+        c.set(mid, 5, mossPink);
+        c.set(mid - 1, 5, mossPalePink);
+    }
+
+    c.outline(0.75);
+    return c.image();
+}
+
+std::shared_ptr<const Image> pad(std::uint64_t seed, bool night)
+{
+    PixelCanvas c(19, 9);
+    ArtRNG rng(seed * 7ULL + 3);
+
+    mossPlanks(c, 19, 4);
+    for (int i = 1; i < 19; i += 4)
+        c.set(i, 3, mossBark);
+    double x = 0;
+    do {
+        const double rx = 1.8 + rng.next();
+        mossBlob(c, x, 6, rx, 1.8, freshMoss);
+        x += 1.2 * rx;
+    } while (x < 19);
+    c.hspan(0, 18, 5, freshMoss.body);
+
+    for (int k = 1; k < 19; k += 3)
+        if (rng.next() < 0.6) {
+            const int n = ArtMath::truncate(1 + 2.9 * rng.next());
+            c.set(k, 2, freshMoss.body);
+            if (n >= 2)
+                c.set(k, 1, freshMoss.light);
+            if (n >= 3)
+                c.set(k, 0, freshMoss.body);
+        }
+
+    const int f = ArtMath::truncate(3 + 13 * rng.next());
+    if (rng.next() < 0.5) {
+        c.hspan(f - 1, f + 1, 8, mossPink);
+    } else {
+        c.set(f, 7, mossStalk);
+        c.hspan(f - 1, f + 1, 8, night ? mossGlowCap : 0xc4467a);
+    }
+
+    c.outline(0.75);
+    return c.image();
+}
 
 const std::shared_ptr<const Image>& petal()
 {
-    static const std::shared_ptr<const Image> image = Effects::pixels({".ab", "bc."},
-                                                                      {{"a", 0xffd6e6}, {"b", 0xffb6d9}, {"c", 0xff8fb1}});
-    return image;
+    static const std::shared_ptr<const Image> picture = [] {
+        const std::array<std::string_view, 2> rows{".ab", "bc."};
+        const std::array<PaletteEntry, 3> palette{{{"a", mossPalePink}, {"b", 0xffb6d9}, {"c", mossPink}}};
+        return CanvasRows::canvas(rows, palette).image();
+    }();
+    return picture;
 }
 
 const std::vector<std::shared_ptr<const Image>>& autumnLeaves()
 {
     static const std::vector<std::shared_ptr<const Image>> leaves = [] {
         std::vector<std::shared_ptr<const Image>> out;
-        for (const std::uint32_t colour : {0xe08a2cU, 0xc8402eU, 0xe8c04aU}) {
-            static constexpr std::string_view rows[] = {"..C.", "CCCC", ".CC.", ".s.."};
-            const PaletteEntry palette[] = {{"C", colour}, {"s", 0x7a4a24}};
-            PixelCanvas canvas = CanvasRows::canvas(rows, palette);
-            canvas.outline(0.7);
-            out.push_back(canvas.image());
+        for (const std::uint32_t colour : {0xe08a2cu, 0xc8402eu, 0xe8c04au}) {
+            const std::array<std::string_view, 4> rows{"..C.", "CCCC", ".CC.", ".s.."};
+            const std::array<PaletteEntry, 2> palette{{{"C", colour}, {"s", 0x7a4a24}}};
+            PixelCanvas leaf = CanvasRows::canvas(rows, palette);
+            leaf.outline(0.7);
+            out.push_back(leaf.image());
         }
         return out;
     }();
@@ -169,9 +305,12 @@ const std::vector<std::shared_ptr<const Image>>& autumnLeaves()
 
 const std::shared_ptr<const Image>& snowflake()
 {
-    static const std::shared_ptr<const Image> image =
-        Effects::pixels({".a.", "aba", ".a."}, {{"a", 0xf6faff}, {"b", 0xffffff}});
-    return image;
+    static const std::shared_ptr<const Image> picture = [] {
+        const std::array<std::string_view, 3> rows{".a.", "awa", ".a."};
+        const std::array<PaletteEntry, 2> palette{{{"a", 0xf6faff}, {"w", 0xffffff}}};
+        return CanvasRows::canvas(rows, palette).image();
+    }();
+    return picture;
 }
 
 }  // namespace MossArt

@@ -248,6 +248,14 @@ void World::mossChoices(Creature& c, const Brain::Add& add)
 
 bool World::startMossActivity(std::string_view name)
 {
+    // Callers name an activity either by its short name or as the moss
+    // choices name it; the choice names stand for their short ones.
+    if (name == "climbVine")
+        name = "climb";
+    else if (name == "buildPad")
+        name = "pad";
+    else if (name == "plantMoss")
+        name = "plant";
     nextMossTaskAt = 0;  // a requested activity never waits
     std::vector<std::shared_ptr<Creature>> order = creatures;
     rng.shuffle(order);

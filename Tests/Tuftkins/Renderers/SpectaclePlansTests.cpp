@@ -263,12 +263,19 @@ TEST(SpectaclePlans, APodHangsFromItsTieSwingingWithTheWindowsSwayOnAGreenRope)
     left.branch = {-440001, Surface::Kind::shelf, 503, 44, 116};
     rig.world.podPlacements = {right, left};
     auto& t = plansFX(rig).tables();
-    t.windowSway[5] = 0.2;
+    // Window 5 is dragged left: the moss pass sways it, and its pod swings with it.
+    rig.world.setEnvironment({screen0}, {window(5, {300, 200, 240, 300}), window(6, {60, 200, 200, 300})}, {});
     rig.overlay->render();
+    rig.world.setEnvironment({screen0}, {window(5, {290, 200, 240, 300}), window(6, {60, 200, 200, 300})}, {});
+    rig.world.podPlacements = {right, left};
+    rig.now += 0.05;
+    rig.overlay->render();
+    const double sway = t.windowSway.at(5);
+    ASSERT_GT(sway, 0);
 
     ASSERT_EQ(t.podLayers.size(), 2u);
     const auto& a = t.podLayers["acorn"];
-    const double angle = 0.18 + 0.05 * std::sin(1.3 * rig.now);
+    const double angle = sway * 0.9 + 0.05 * std::sin(1.3 * rig.now);
     const stage::Point end{540 + 14 * std::sin(angle), 501 - 14 * std::cos(angle)};
     EXPECT_EQ(a.pod->position(), (stage::Point{std::round(end.x), std::round(end.y)}));
     EXPECT_NEAR(stage::TransformParts::of(a.pod->transform()).rotation, angle, 1e-9);

@@ -306,3 +306,26 @@ TEST(MossChoices, ALeapOntoATreeAimsAtItsMiddle)
     c.mossTask.reset();
     EXPECT_FALSE(MossDesk::find(desk.mossOffers(c), "tendTree"));
 }
+
+TEST(MossChoices, AnActivityAskedForByItsChoiceNameStartsAsItsShortNameDoes)
+{
+    // On window 1's top a patch can be planted; on the floor by window 2 its
+    // strand can be climbed (a window strand takes no pad).
+    struct Case {
+        std::string_view name;
+        bool onWindow;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"plant", true, true},      {"plantMoss", true, true}, {"climb", false, true}, {"climbVine", false, true},
+        {"pad", false, false},      {"buildPad", false, false}, {"tendMoss", true, false},
+    };
+    for (const Case& k : cases) {
+        ChoiceDesk desk;
+        desk.world.strandGrowth["w2l"] = 1000;
+        desk.world.rebuildVines();
+        Creature& c = k.onWindow ? desk.standing({500, 500}, 1) : desk.standing({870, 0}, -1);
+        EXPECT_EQ(desk.world.startMossActivity(k.name), k.starts) << k.name;
+        EXPECT_EQ(c.mossTask.has_value(), k.starts) << k.name;
+    }
+}

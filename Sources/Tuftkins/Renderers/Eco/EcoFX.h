@@ -8,7 +8,8 @@
 // helpers. The passes live one family per file beside it: EcoSites.cpp (the
 // per-frame work-site pass), EcoSiteClicks.cpp (hits, pokes and tending),
 // EcoShelfExtras.cpp (trees, cabin, swing, envelope, snail), EcoRides.cpp
-// (float rides) and EcoHome.cpp (the home and wildlife passes).
+// (float rides), EcoGardenEffects.cpp (what happens in a window box) and
+// EcoHome.cpp (the home and wildlife passes).
 
 #include "Biome.h"
 #include "Overlay/OverlayService.h"
@@ -124,6 +125,14 @@ public:
     // below the top of its visible area.
     void keepBelowMenuBar(const LayerRef& layer, std::size_t si) const;
 
+    // ---- Window-box garden effects (EcoGardenEffects.cpp) ----
+    // A garden action played once at the site's box (a seed, a watering can,
+    // a shooed aphid, weeds, a bloom, a snap, a ladybug, a mystery, a
+    // harvest, a shower); nothing without the site's screen.
+    void gardenEffect(const GardenAction& action, PropState& s, const Job& job);
+    // A cloud drifting over the box with its rain, then a rainbow.
+    void rainShower(PropState& s);
+
     // ---- The home's props (EcoHome.cpp) ----
     struct Hanging {
         LayerRef layer;
@@ -184,14 +193,12 @@ private:
     void updateShelfExtra(std::int64_t id, PropState& s, const Job& job, const Surface& shelf, std::size_t si,
                           Vec2 origin);
 
-    // ---- Seams: filled when the build site, the garden effects and the
-    // work-site wildlife arrive ----
+    // ---- Seams: filled when the build site and the work-site wildlife
+    // arrive ----
     // The build site beside a coding-agent session: its house grows block by
     // block, with flag, chimney, helpers' blocks and the session's weather.
     void updateBuild(PropState& s, const Creature& c, const Job& job, double ground, double x, std::size_t si,
                      Vec2 origin);
-    // A garden action replayed at the box (watering, shooing, a snap, rain).
-    void gardenEffect(const GardenAction& action, PropState& s, const Job& job);
     // A spring mushroom where the worker bounced up to its shelf.
     void springMushroom(Vec2 at, std::size_t si);
     // The island's small life: ambient puffs, a critter, a visiting bird,

@@ -533,12 +533,6 @@ void EcoFX::updateBuild(PropState&, const Creature&, const Job&, double, double,
     // blocks, which sets lastBiome, lastBlocks and project for the hand-off.
 }
 
-void EcoFX::gardenEffect(const GardenAction&, PropState&, const Job&)
-{
-    // The garden effects (a watering can, shooed bugs, a flytrap's snap, a
-    // shower) come with the moss-garden pass.
-}
-
 void EcoFX::springMushroom(Vec2, std::size_t)
 {
     // The spring mushroom under a bounce comes with the work-site wildlife.

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -215,4 +216,35 @@ private:
     static LayerRef tableLayer(std::string name, stage::Point anchor, double z);
     // Sets a picture and its size only when they differ from what the layer shows.
     static void show(const LayerRef& layer, const std::shared_ptr<const Image>& image, double pointsPerPixel);
+
+    // ---- moss, sprouts and gardens ----
+public:
+    // The seed of a strand or bridge from its key: stable across runs.
+    static std::uint64_t mossKeyHash(std::string_view key);
+
+private:
+    struct MossPass {
+        std::set<std::string> placed;
+    };
+    // Puts one moss sprite at a point of screen si's root, painting it only
+    // when its image key changes.
+    void placeMoss(MossPass& pass, const std::string& key, std::size_t si, stage::Point at, stage::Point anchor,
+                   bool flip, double rotate, const std::string& imageKey,
+                   const std::function<std::shared_ptr<const Image>()>& make);
+    // Puts one garden prop, bottom centre, at a world point; false without a screen.
+    bool putGarden(std::set<std::string>& seen, const std::string& key, const std::shared_ptr<const Image>& image,
+                   Vec2 at, bool flip);
+    void renderSummaryBoards();
+    void gardenGust();
+    // True with probability p; a certainty draws nothing.
+    bool chance(double p);
+    template <std::size_t N>
+    std::string pickLine(const std::array<const char*, N>& lines)
+    {
+        const auto i = std::min<std::size_t>(static_cast<std::size_t>(uniform(0, static_cast<double>(N))), N - 1);
+        return lines[i];
+    }
+    // Deferred work (the stretch-break bubbles) holds this weakly: it does
+    // nothing once the renderer is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,8 +1,239 @@
-// The gardens: picnics, flags, ducks and summary boards, and their events.
-// Not drawn yet: the pass keeps its tables empty.
+// The small garden life: win flags on window tops, the rubber duck beside a
+// worker, the picnic blanket and the bedtime blanket in the moss, the wooden
+// summary boards over workers and, while tests keep failing, leaves blown
+// off the window-side vines; and the feedback of the garden events.
 
 #include "Renderers/Spectacle/SpectacleFX.h"
 
-void SpectacleFX::renderGarden2() {}
+#include "Effects.h"
+#include "Overlay/OverlayStage.h"
+#include "SproutArt.h"
 
-void SpectacleFX::handle(const std::vector<GardenEvent>&) {}
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// UTF-8 code points: what a reader counts as the characters of a text.
+std::size_t gardenCharacterCount(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+}
+
+constexpr stage::Color gardenBoardWood{0.69, 0.48, 0.28, 1};
+constexpr stage::Color gardenBoardRim{0.42, 0.27, 0.16, 1};
+constexpr stage::Color gardenBoardInk{0.98, 0.95, 0.86, 1};
+
+}  // namespace
+
+bool SpectacleFX::chance(double p)
+{
+    if (p >= 1)
+        return true;
+    return random_() < p;
+}
+
+// ---- Garden props ----
+
+bool SpectacleFX::putGarden(std::set<std::string>& seen, const std::string& key,
+                            const std::shared_ptr<const Image>& image, Vec2 at, bool flip)
+{
+    constexpr double scale = 2.4;
+    const auto p = local(at);
+    if (!p)
+        return false;
+    seen.insert(key);
+    LayerRef& layer = t_.gardenLayers[key];
+    if (!layer) {
+        layer = pixelLayer();
+        layer->setName(layerName("gardenLayers", key));
+        layer->setZPosition(1.32);
+        popIn(layer);
+    }
+    attach(layer, p->first);
+    if (layer->contents() != image) {
+        layer->setContents(image);
+        layer->setAnchorPoint({0.5, 0});
+        layer->setBounds({0, 0, image->width() * scale, image->height() * scale});
+    }
+    const stage::Transform transform = flip ? stage::Transform::scale(-1, 1) : stage::Transform{};
+    if (layer->transform() != transform)
+        layer->setTransform(transform);
+    const stage::Point position{std::round(p->second.x), std::round(p->second.y)};
+    if (layer->position() != position)
+        layer->setPosition(position);
+    return true;
+}
+
+void SpectacleFX::renderGarden2()
+{
+    std::set<std::string> seen;
+
+    for (std::size_t i = 0; i < world_.winFlags.size(); ++i) {
+        const WinFlag& flag = world_.winFlags[i];
+        const auto frame = world_.windows.find(flag.windowID);
+        if (frame == world_.windows.end())
+            continue;
+        const Rect& R = frame->second;
+        const double x = R.x + flag.offset;
+        if (!world_.bedSurface(flag.windowID, x))
+            continue;
+        const std::string key = "flag" + std::to_string(i) + "-" + std::to_string(flag.windowID) + "-" +
+                                std::to_string(static_cast<std::int64_t>(std::trunc(flag.offset)));
+        putGarden(seen, key, SproutArt::winFlag(static_cast<int>(flag.tint)), {x, R.y + R.h - 2}, false);
+    }
+
+    for (const auto& c : world_.creatures) {
+        if (!world_.duckOut(*c))
+            continue;
+        const double side = static_cast<double>(c->species.frameWidth) * c->species.scale * c->facing * 0.55;
+        putGarden(seen, "duck" + std::to_string(c->id), SproutArt::duck(), {c->pos.x + side, c->pos.y}, c->facing > 0);
+    }
+
+    if (const auto& p = world_.picnic)
+        putGarden(seen, "picnic", SproutArt::picnic(), {p->x, p->y - 2}, false);
+    if (const auto& b = world_.blanket)
+        putGarden(seen, "blanket", SproutArt::foldedBlanket(), {b->x, b->y - 1}, false);
+
+    dropUnseen(t_.gardenLayers, seen, [this](const LayerRef& layer) { fade(layer, 0, true); });
+
+    renderSummaryBoards();
+    gardenGust();
+}
+
+void SpectacleFX::renderSummaryBoards()
+{
+    std::set<std::int64_t> seen;
+    for (const auto& c : world_.creatures) {
+        const auto text = world_.summarySign(*c);
+        if (!text)
+            continue;
+        const auto at = local({c->pos.x, c->pos.y + c->species.headTop + 8});
+        if (!at)
+            continue;
+        seen.insert(c->id);
+        auto& entry = t_.summaryLayers[c->id];
+        if (!entry.board) {
+            entry.board = stage::Layer::make();
+            entry.board->setName(layerName("summaryLayers", c->id));
+            entry.board->setBackgroundColor(gardenBoardWood);
+            entry.board->setBorder(2, gardenBoardRim);
+            entry.board->setCornerRadius(3);
+            entry.board->setZPosition(2.65);
+            entry.board->setAnchorPoint({0.5, 0});
+            popIn(entry.board);
+            entry.text = stage::Layer::make(stage::LayerKind::text);
+            entry.text->setName(layerName("summaryLayers", c->id, "text"));
+            entry.board->addSublayer(entry.text);
+            entry.key.clear();
+        }
+        attach(entry.board, at->first);
+        if (entry.key != *text) {
+            const double n = static_cast<double>(gardenCharacterCount(*text));
+            const double w = std::clamp(n * 5.6 / 1.6 + 20, 70.0, 180.0);
+            const double th = n * 5.6 > w - 12 ? 26 : 13;
+            entry.board->setBounds({0, 0, w, th + 8});
+            entry.text->setFrame({6, 3, w - 12, th + 2});
+            // The summary is shown as it is written: nothing in it is markup.
+            stage::TextStyle style;
+            style.string = *text;
+            style.font = {10, stage::FontWeight::semibold};
+            style.foregroundColor = gardenBoardInk;
+            style.alignment = stage::TextAlignment::center;
+            style.wraps = true;
+            entry.text->setText(std::move(style));
+            entry.key = *text;
+        }
+        const stage::Point position{std::round(at->second.x), std::round(at->second.y)};
+        if (entry.board->position() != position)
+            entry.board->setPosition(position);
+    }
+    dropUnseen(t_.summaryLayers, seen, [this](const SpectacleTables::Summary& s) { fade(s.board, 0, true); });
+}
+
+void SpectacleFX::gardenGust()
+{
+    const double now = now_();
+    if (world_.testMood >= -0.3 || now < t_.nextMossGust || world_.compact())
+        return;
+    t_.nextMossGust = now + uniform(2, 4);
+    std::vector<Vec2> tips;
+    for (const MossVine& v : world_.mossVines)
+        if (v.onWindowSide())
+            tips.push_back({v.x, v.top - 6});
+    if (tips.empty())
+        return;
+    const auto i = std::min<std::size_t>(static_cast<std::size_t>(uniform(0, static_cast<double>(tips.size()))),
+                                         tips.size() - 1);
+    const auto at = local(tips[i]);
+    if (!at)
+        return;
+    const OverlayStage::Spread dx = chance(0.5) ? OverlayStage::Spread{-200, -80} : OverlayStage::Spread{80, 200};
+    overlay_.burst({Effects::leaf(), Effects::leaf2()}, at->first, {at->second.x, at->second.y}, 3, dx, {-30, 20},
+                   1.4, 0, 0.1);
+}
+
+// ---- Garden events ----
+
+void SpectacleFX::handle(const std::vector<GardenEvent>& events)
+{
+    for (const GardenEvent& event : events) {
+        if (const auto* e = event.as<GardenEvent::FlagPlanted>()) {
+            if (const auto at = local(e->at))
+                overlay_.burst({Effects::sparkle(), Effects::star()}, at->first, {at->second.x, at->second.y}, 4,
+                               {-12, 12}, {4, 26}, 0.8);
+            if (chance(0.5))
+                overlay_.showBubble(pickLine(std::array<const char*, 3>{"Another one!", "A win for today.", "Flag planted!"}),
+                                    e->by, 1.8);
+        } else if (const auto* e = event.as<GardenEvent::DuckOut>()) {
+            overlay_.showBubble(pickLine(std::array<const char*, 3>{"Let's talk it through\u2026",
+                                                                    "Okay duck, here's the thing\u2026",
+                                                                    "Hmm. Duck time."}),
+                                e->by, 3);
+        } else if (const auto* e = event.as<GardenEvent::DuckCheer>()) {
+            overlay_.showBubble(pickLine(std::array<const char*, 3>{"It works!", "Thanks, duck!", "There it is!"}),
+                                e->by, 2.5);
+        } else if (const auto* e = event.as<GardenEvent::PicnicStarted>()) {
+            if (const auto at = local(e->at))
+                overlay_.burst({Effects::sparkle(), Effects::heart()}, at->first, {at->second.x, at->second.y}, 4,
+                               {-30, 30}, {4, 30}, 1.0);
+            // The nearest by walking distance, along and up: the first on a tie.
+            std::shared_ptr<Creature> nearest;
+            double best = std::numeric_limits<double>::infinity();
+            for (const auto& c : world_.creatures) {
+                const double d = std::abs(c->pos.x - e->at.x) + std::abs(c->pos.y - e->at.y);
+                if (d < best) {
+                    best = d;
+                    nearest = c;
+                }
+            }
+            if (nearest)
+                overlay_.showBubble("Lunchtime! Picnic in the moss.", nearest->id, 3);
+        } else if (const auto* e = event.as<GardenEvent::BlanketGiven>()) {
+            overlay_.showBubble("It's late\u2026 here's a little blanket. Night night.", e->by, 4);
+        } else if (const auto* e = event.as<GardenEvent::FriendSeed>()) {
+            if (e->by)
+                overlay_.showBubble("I brought you a seed from home!", *e->by, 3.5);
+        } else if (const auto* e = event.as<GardenEvent::StretchBreak>()) {
+            stage::Stage& s = overlay_.stage();
+            const double base = now_() - s.time();
+            for (std::size_t k = 0; k < e->ids.size(); ++k) {
+                const std::int64_t id = e->ids[k];
+                s.after(std::max(0.0, base + 0.4 * static_cast<double>(k)), alive_, [this, id] {
+                    overlay_.showBubble(pickLine(std::array<const char*, 3>{"*stretch*", "Break time!", "Ahh."}), id,
+                                        1.8);
+                });
+            }
+        } else if (const auto* e = event.as<GardenEvent::QuestNag>()) {
+            overlay_.showBubble("Next step on the board!", e->by, 9);
+        } else if (const auto* e = event.as<GardenEvent::QuestStepDone>()) {
+            if (e->step)
+                overlay_.showBubble(
+                    pickLine(std::array<const char*, 3>{"Step done! \U0001F389", "Another one done!", "Yes! Onward."}),
+                    *e->step, 3);
+        }
+    }
+}

@@ -1,10 +1,463 @@
-// Moss, vines and pads on the windows, sprouts, and their events. Not drawn
-// yet: the passes keep their tables empty.
+// The moss garden: carpets growing in from both ends of every window top,
+// vines on the screen edges and strands hanging beside windows, moss bridges,
+// pads woven on edge vines, planted patches, the sprouts in them and the moss
+// on the screen floors; strands and sprouts sway when a window is dragged.
+// And the one-shot feedback of the moss and sprout events.
 
 #include "Renderers/Spectacle/SpectacleFX.h"
 
-void SpectacleFX::renderMoss() {}
+#include "Effects.h"
+#include "MossArt.h"
+#include "Overlay/OverlayStage.h"
+#include "PropArt.h"
+#include "SproutArt.h"
 
-void SpectacleFX::handle(const std::vector<MossEvent>&) {}
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <set>
 
-void SpectacleFX::handle(const std::vector<SproutEvent>&) {}
+namespace {
+
+std::string mossFlag(bool on)
+{
+    return on ? "true" : "false";
+}
+
+std::int64_t mossFloor(double v)
+{
+    return static_cast<std::int64_t>(std::floor(v));
+}
+
+double mossClamped(double v, double lo, double hi)
+{
+    return std::min(hi, std::max(v, lo));
+}
+
+SproutArt::Kind mossSproutArtKind(MossSprout::Kind kind)
+{
+    switch (kind) {
+    case MossSprout::Kind::daisy: return SproutArt::Kind::daisy;
+    case MossSprout::Kind::mushroom: return SproutArt::Kind::mushroom;
+    case MossSprout::Kind::berries: return SproutArt::Kind::berries;
+    case MossSprout::Kind::dandelion: return SproutArt::Kind::dandelion;
+    case MossSprout::Kind::friendBloom: return SproutArt::Kind::friendBloom;
+    }
+    return SproutArt::Kind::daisy;
+}
+
+double mossCreatureHeight(const Creature& c)
+{
+    return static_cast<double>(c.species.frameHeight) * c.species.scale;
+}
+
+}  // namespace
+
+std::uint64_t SpectacleFX::mossKeyHash(std::string_view key)
+{
+    // Unicode scalars of the UTF-8 text; a stray byte counts as itself.
+    std::uint64_t h = 7;
+    for (std::size_t i = 0; i < key.size();) {
+        const auto lead = static_cast<unsigned char>(key[i]);
+        std::uint32_t scalar = lead;
+        std::size_t extra = 0;
+        if (lead >= 0xF0)
+            scalar = lead & 0x07, extra = 3;
+        else if (lead >= 0xE0)
+            scalar = lead & 0x0F, extra = 2;
+        else if (lead >= 0xC0)
+            scalar = lead & 0x1F, extra = 1;
+        if (i + extra >= key.size())
+            extra = 0, scalar = lead;
+        for (std::size_t k = 1; k <= extra; ++k)
+            scalar = (scalar << 6) | (static_cast<unsigned char>(key[i + k]) & 0x3F);
+        h = (31 * h + scalar) % 65536;
+        i += 1 + extra;
+    }
+    return h;
+}
+
+void SpectacleFX::placeMoss(MossPass& pass, const std::string& key, std::size_t si, stage::Point at,
+                            stage::Point anchor, bool flip, double rotate, const std::string& imageKey,
+                            const std::function<std::shared_ptr<const Image>()>& make)
+{
+    pass.placed.insert(key);
+    auto found = t_.mossLayers.find(key);
+    if (found == t_.mossLayers.end()) {
+        auto layer = pixelLayer();
+        layer->setName(layerName("mossLayers", key));
+        layer->setZPosition(1.3);
+        animate(layer, "grow", stage::Animation::basic("opacity", stage::Value{0.0}, stage::Value{1.0}, 1.2));
+        found = t_.mossLayers.emplace(key, SpectacleTables::Keyed{std::move(layer), std::string()}).first;
+    }
+    SpectacleTables::Keyed& entry = found->second;
+    const LayerRef& layer = entry.layer;
+    attach(layer, si);
+    if (entry.key != imageKey) {
+        const auto image = make();
+        layer->setContents(image);
+        layer->setBounds({0, 0, 3.0 * image->width(), 3.0 * image->height()});
+        entry.key = imageKey;
+    }
+    if (layer->anchorPoint() != anchor)
+        layer->setAnchorPoint(anchor);
+    stage::Transform transform = stage::Transform::scale(flip ? -1 : 1, 1);
+    if (rotate != 0)
+        transform = transform * stage::Transform::rotation(rotate);
+    if (layer->transform() != transform)
+        layer->setTransform(transform);
+    const stage::Point position{std::round(at.x), std::round(at.y)};
+    if (layer->position() != position)
+        layer->setPosition(position);
+}
+
+void SpectacleFX::renderMoss()
+{
+    const double now = now_();
+    const double dt = std::clamp(now - t_.lastMoss, 0.001, 0.1);
+    t_.lastMoss = now;
+    const double k = std::min(9 * dt, 1.0);
+    MossPass pass;
+
+    // Window motion since the last pass, and the sway it gives strands and sprouts.
+    std::map<std::int64_t, Vec2> motion;
+    for (const auto& [id, rect] : world_.windows) {
+        const Vec2 corner{rect.x, rect.y + rect.h};
+        if (const auto prev = t_.windowPrev.find(id); prev != t_.windowPrev.end())
+            motion[id] = {corner.x - prev->second.x, corner.y - prev->second.y};
+        t_.windowPrev[id] = corner;
+        const auto moved = motion.find(id);
+        const double target = mossClamped((moved == motion.end() ? 0 : moved->second.x) / dt * -0.0006, -0.45, 0.45);
+        double& sway = t_.windowSway[id];
+        sway += (target - sway) * k;
+        // The last thousandth of a radian eases on for ever, turning the
+        // strands by less than a pixel on every pass: settle it at once, so
+        // a still window repaints nothing.
+        if (std::abs(target - sway) < 0.001)
+            sway = target;
+    }
+    std::erase_if(t_.windowPrev, [&](const auto& e) { return !world_.windows.contains(e.first); });
+    std::erase_if(t_.windowSway, [&](const auto& e) { return !world_.windows.contains(e.first); });
+    const auto swayOf = [&](std::int64_t window) {
+        const auto s = t_.windowSway.find(window);
+        return s == t_.windowSway.end() ? 0.0 : s->second;
+    };
+
+    const double m = world_.mossMinutes;
+    const bool night = world_.isNight;
+    const bool winter = world_.month == 12 || world_.month == 1 || world_.month == 2;
+    const bool dry = world_.mossCare < 0.35;
+    const bool thirsty = world_.mossThirsty();
+    const auto carpetOf = [&](int length, double density, std::uint64_t seed) {
+        return [=] { return MossArt::carpet(length, density, seed, night, dry, winter); };
+    };
+
+    // Window-top carpets.
+    if (m >= 10) {
+        const double cover = mossClamped((m - 10) / 110, 0, 1);
+        const double spread = mossClamped((m - 10) / 55, 0, 1);
+        std::vector<Surface> tops;
+        for (const Surface& s : world_.topEdges)
+            if (s.width() >= 40)
+                tops.push_back(s);
+        std::stable_sort(tops.begin(), tops.end(), [](const Surface& a, const Surface& b) {
+            return a.ownerID != b.ownerID ? a.ownerID < b.ownerID : a.minX < b.minX;
+        });
+        std::map<std::int64_t, int> stretches;
+        for (const Surface& S : tops) {
+            const std::int64_t W = S.ownerID;
+            const int n = stretches[W]++;
+            const auto moved = motion.find(W);
+            if (moved != motion.end() && moved->second.length() > 9 && cover > 0.15) {
+                const auto shed = t_.nextShed.find(W);
+                if (now >= (shed == t_.nextShed.end() ? 0.0 : shed->second))
+                    if (const auto at = local({S.minX + 10, S.y})) {
+                        t_.nextShed[W] = now + 0.35;
+                        const double x = moved->second.x > 0 ? at->second.x : at->second.x + S.width() - 20;
+                        overlay_.burst({Effects::leaf(), Effects::leaf2()}, at->first, {x, at->second.y}, 2,
+                                       {-20, 20}, {-60, -20}, 0.9);
+                    }
+            }
+            const int length =
+                std::max<int>(4, static_cast<int>(4 * mossFloor(S.width() * 0.5 * std::max(0.12, spread) / 12)));
+            const std::uint64_t magnitude = W < 0 ? 0 - static_cast<std::uint64_t>(W) : static_cast<std::uint64_t>(W);
+            const std::uint64_t base = 31 * magnitude;
+            const std::string imageKey = std::to_string(length) + "-" + std::to_string(mossFloor(5 * cover)) + "-" +
+                                         mossFlag(night) + "-" + mossFlag(thirsty) + "-" + mossFlag(winter);
+            for (const bool right : {false, true}) {
+                const auto at = local({right ? S.maxX : S.minX, S.y});
+                if (!at)
+                    continue;
+                placeMoss(pass, "w" + std::to_string(W) + "-" + std::to_string(n) + (right ? "-r" : "-l"), at->first,
+                          {at->second.x, at->second.y - 9}, {0, 0}, right, 0, imageKey,
+                          carpetOf(length, cover, base + (right ? 2 : 1)));
+            }
+        }
+    }
+
+    // Strands beside windows and carpets climbing the screen edges.
+    for (const MossVine& V : world_.mossVines) {
+        int length = static_cast<int>(4 * mossFloor((V.top - V.bottom) / 12));
+        if (length < 7)
+            length = 6;
+        if (const auto* side = V.anchor.as<MossVine::Anchor::WindowSide>()) {
+            const auto at = local({V.x, V.top});
+            if (!at)
+                continue;
+            const bool bloom = m >= 90;
+            placeMoss(pass, "s" + V.key, at->first, {at->second.x, at->second.y + 4}, {0.5, 1}, false,
+                      swayOf(side->window), std::to_string(length) + "-" + mossFlag(bloom),
+                      [length, bloom, seed = mossKeyHash(V.key)] { return MossArt::strand(length, seed, bloom); });
+        } else if (const auto* edge = V.anchor.as<MossVine::Anchor::ScreenEdge>()) {
+            const auto at = local({V.x - 6 * edge->side, V.bottom});
+            if (!at)
+                continue;
+            const std::uint64_t seed = 7 * static_cast<std::uint64_t>(edge->screen) + (edge->side >= 0 ? 2 : 1);
+            placeMoss(pass, "v" + V.key, at->first, at->second, {0, 0.5}, false, std::numbers::pi / 2,
+                      std::to_string(length) + "-" + std::to_string(static_cast<std::int64_t>(std::round(m / 60))),
+                      carpetOf(length, mossClamped(m / 300, 0.1, 1), seed));
+        }
+    }
+
+    for (const MossBridge& B : world_.mossBridges) {
+        int length = static_cast<int>(mossFloor((B.maxX - B.minX) / 3));
+        if (length < 9)
+            length = 8;
+        const auto at = local({B.minX, B.y});
+        if (!at)
+            continue;
+        placeMoss(pass, "br" + B.key, at->first, {at->second.x, at->second.y - 9}, {0, 0}, false, 0,
+                  std::to_string(length) + "-" + mossFlag(night),
+                  [length, night, seed = mossKeyHash(B.key)] { return MossArt::bridge(length, seed, night); });
+    }
+
+    for (const MossPad& D : world_.mossPads) {
+        const MossVine* V = world_.findVine(D.vine);
+        if (!V || V->onWindowSide())
+            continue;
+        const double x = V->anchorSide() < 0 ? V->x - 8 : V->x - 50;
+        const auto at = local({x, V->bottom + D.height});
+        if (!at)
+            continue;
+        placeMoss(pass, "pad" + std::to_string(D.id), at->first, {at->second.x, at->second.y - 18}, {0, 0}, false, 0,
+                  mossFlag(night),
+                  [night, seed = static_cast<std::uint64_t>(D.id)] { return MossArt::pad(seed, night); });
+    }
+
+    for (const MossPatch& T : world_.mossPatches) {
+        const auto bed = world_.bed(T.windowID);
+        if (!bed)
+            continue;
+        const double x = bed->minX + T.offset;
+        const auto S = world_.bedSurface(T.windowID, x);
+        if (!S)
+            continue;
+        const double w = T.width();
+        const double x0 = mossClamped(x - w / 2, S->minX, S->maxX - 10);
+        const int length = std::max(6, static_cast<int>(3 * mossFloor(std::min(w, S->maxX - x0) / 9)));
+        const auto at = local({x0, S->y});
+        if (!at)
+            continue;
+        const double mood = world_.testMood;
+        const std::string imageKey = std::to_string(length) + "-" + std::to_string(mossFloor(4 * T.size)) + "-" +
+                                     mossFlag(night) + "-" + mossFlag(thirsty) + "-" + mossFlag(winter) + "-" +
+                                     mossFlag(mood > 0.3);
+        placeMoss(pass, "p" + std::to_string(T.id), at->first, {at->second.x, at->second.y - 9}, {0, 0}, false, 0,
+                  imageKey,
+                  carpetOf(length, std::min(1.0, 0.3 + 0.7 * T.size + 0.3 * std::max(0.0, mood)),
+                           static_cast<std::uint64_t>(T.id) * 977));
+    }
+
+    for (const MossSprout& U : world_.sprouts) {
+        const auto bed = world_.bed(U.windowID);
+        if (!bed)
+            continue;
+        const double x = bed->minX + U.offset;
+        const auto S = world_.bedSurface(U.windowID, x);
+        if (!S)
+            continue;
+        const auto at = local({x, S->y});
+        if (!at)
+            continue;
+        const int stage = static_cast<int>(U.stage());
+        const std::string imageKey = std::to_string(stage) + "-" + mossFlag(night) + "-" +
+                                     std::to_string(U.tint.value_or(0));
+        placeMoss(pass, "s" + std::to_string(U.id), at->first, {std::round(at->second.x), at->second.y - 3},
+                  {0.5, 0}, false, 0.5 * swayOf(U.windowID), imageKey,
+                  [kind = mossSproutArtKind(U.kind), stage, night, tint = U.tint] {
+                      return SproutArt::image(kind, stage, night, tint);
+                  });
+    }
+
+    // Floor moss grows in from both corners of every screen.
+    const double f = mossClamped((m - 15) / 200, 0.35, 1);
+    for (std::size_t i = 0; i < world_.screens.size(); ++i) {
+        const auto spans = world_.floorMoss(static_cast<std::int64_t>(i));
+        for (std::size_t j = 0; j < spans.size(); ++j) {
+            const auto [lo, hi] = std::pair{spans[j].lo, spans[j].hi};
+            const int length = std::max(8, static_cast<int>(4 * mossFloor((hi - lo) / 12)));
+            const double x = j == 0 ? lo : hi - 3.0 * length;
+            const auto at = local({x, world_.screens[i].minY()});
+            if (!at)
+                continue;
+            const std::string imageKey = std::to_string(length) + "-" + std::to_string(mossFloor(4 * f)) + "-" +
+                                         mossFlag(night) + "-" + mossFlag(thirsty) + "-" + mossFlag(winter);
+            placeMoss(pass, "floor" + std::to_string(i) + "-" + std::to_string(j), at->first,
+                      {at->second.x, at->second.y - 9}, {0, 0}, false, 0, imageKey,
+                      carpetOf(length, f, 2 * i + j + 60));
+        }
+    }
+
+    dropUnseen(t_.mossLayers, pass.placed, [this](const SpectacleTables::Keyed& entry) { fade(entry.layer, 0, true); });
+}
+
+// ---- Moss events ----
+
+void SpectacleFX::handle(const std::vector<MossEvent>& events)
+{
+    static const std::array<const char*, 3> plantedLines{"A little moss here\u2026", "Grow, little tuft!",
+                                                         "Planting!"};
+    static const std::array<const char*, 3> padLines{"Woven it!", "A platform!", "Comfy."};
+    static const std::array<const char*, 3> prunedLines{"Snip!", "There, tidy.", "Not too long now."};
+    static const std::array<const char*, 2> slidingLines{"Wheee!", "Weee!"};
+
+    const auto burstAt = [this](Vec2 p, std::vector<std::shared_ptr<const Image>> images, int count,
+                                OverlayStage::Spread dx, OverlayStage::Spread dy, double duration,
+                                double stagger = 0) {
+        if (const auto at = local(p))
+            overlay_.burst(images, at->first, {at->second.x, at->second.y}, count, dx, dy, duration, 0, stagger);
+    };
+    const auto watering = [&](Vec2 p, double canDY) {
+        burstAt({p.x + 10, p.y + canDY}, {PropArt::wateringCan()}, 1, {0, 0}, {0, 4}, 1.4);
+    };
+    const auto patchPoint = [this](std::int64_t id) -> std::optional<Vec2> {
+        const auto patch = std::find_if(world_.mossPatches.begin(), world_.mossPatches.end(),
+                                        [id](const MossPatch& p) { return p.id == id; });
+        if (patch == world_.mossPatches.end())
+            return std::nullopt;
+        const auto bed = world_.bed(patch->windowID);
+        if (!bed)
+            return std::nullopt;
+        return Vec2{bed->minX + patch->offset, bed->y};
+    };
+
+    for (const MossEvent& event : events) {
+        if (const auto* e = event.as<MossEvent::Planted>()) {
+            if (const auto p = patchPoint(e->patch))
+                burstAt(*p, {Effects::leaf(), Effects::sparkle()}, 6, {-24, 24}, {0, 24}, 0.8);
+            overlay_.showBubble(pickLine(plantedLines), e->by, 1.8);
+        } else if (const auto* e = event.as<MossEvent::Tended>()) {
+            if (auto p = patchPoint(e->patch)) {
+                p->y += 30;
+                watering(*p, 10);
+                burstAt(*p, {Effects::rain()}, 8, {-14, 14}, {-30, -10}, 0.6, 0.1);
+            }
+        } else if (const auto* e = event.as<MossEvent::PadBuilt>()) {
+            const auto pad = std::find_if(world_.mossPads.begin(), world_.mossPads.end(),
+                                          [e](const MossPad& p) { return p.id == e->pad; });
+            if (pad != world_.mossPads.end())
+                if (const MossVine* vine = world_.findVine(pad->vine))
+                    burstAt({vine->x, vine->bottom + pad->height}, {Effects::leaf(), Effects::leaf2(), Effects::sparkle()},
+                            10, {-40, 40}, {-10, 30}, 1.0, 0.03);
+            overlay_.showBubble(pickLine(padLines), e->by, 1.8);
+        } else if (const auto* e = event.as<MossEvent::PadLost>()) {
+            burstAt(e->at, {Effects::leaf(), Effects::dust()}, 6, {-20, 20}, {-60, -10}, 0.8);
+        } else if (event.as<MossEvent::Climbing>()) {
+            // Climbing shows itself: the creature is on the vine.
+        } else if (const auto* e = event.as<MossEvent::Pruned>()) {
+            burstAt(e->at, {Effects::leaf(), Effects::leaf2(), Effects::leaf()}, 9, {-24, 24}, {-90, -20}, 1.1, 0.03);
+            overlay_.showBubble(pickLine(prunedLines), e->by, 1.6);
+        } else if (const auto* e = event.as<MossEvent::Sliding>()) {
+            if (const auto c = creature(e->by))
+                burstAt({c->pos.x, c->pos.y + mossCreatureHeight(*c)}, {Effects::leaf(), Effects::leaf2()}, 4,
+                        {-12, 12}, {-40, 0}, 0.8);
+            if (chance(0.5))
+                overlay_.showBubble(pickLine(slidingLines), e->by, 1.2);
+        } else if (const auto* e = event.as<MossEvent::Trimmed>()) {
+            burstAt({e->at.x, e->at.y + 6}, {Effects::leaf(), Effects::leaf2()}, 7, {-30, 30}, {-50, 10}, 0.9, 0.04);
+            if (chance(1.0 / 3))
+                overlay_.showBubble(pickLine(std::array<const char*, 3>{"Snip snip!", "Tidy.", "Just a trim."}), e->by,
+                                    1.6);
+        } else if (const auto* e = event.as<MossEvent::Watered>()) {
+            const Vec2 p{e->at.x, e->at.y + 30};
+            watering(p, 10);
+            burstAt(p, {Effects::rain()}, 8, {-14, 14}, {-30, -10}, 0.6, 0.1);
+            // Thirsty moss always thanks its waterer; healthy moss now and then.
+            if (world_.mossCare < 0.35 || chance(0.25))
+                overlay_.showBubble(
+                    pickLine(std::array<const char*, 3>{"There you go.", "Drink up, moss!", "So thirsty\u2026"}),
+                    e->by, 1.6);
+        } else if (const auto* e = event.as<MossEvent::TreeTended>()) {
+            const Vec2 p{e->at.x, e->at.y + 28};
+            watering(p, 8);
+            burstAt(p, {Effects::rain(), Effects::sparkle()}, 8, {-18, 18}, {-30, -6}, 0.7, 0.08);
+            burstAt(p, {Effects::leaf()}, 2, {-20, 20}, {-60, -20}, 1.0);
+            if (chance(1.0 / 3))
+                overlay_.showBubble(
+                    pickLine(std::array<const char*, 3>{"Looking good, tree.", "A little water\u2026", "Snip, there."}),
+                    e->by, 1.6);
+        }
+    }
+}
+
+// ---- Sprout events ----
+
+void SpectacleFX::handle(const std::vector<SproutEvent>& events)
+{
+    const auto burstAt = [this](Vec2 p, std::vector<std::shared_ptr<const Image>> images, int count,
+                                OverlayStage::Spread dx, OverlayStage::Spread dy, double duration,
+                                double stagger = 0) {
+        if (const auto at = local(p))
+            overlay_.burst(images, at->first, {at->second.x, at->second.y}, count, dx, dy, duration, 0, stagger);
+    };
+    // A chance drawn after the bursts, then a line drawn after the chance.
+    const auto maybeSay = [this](double odds, const std::array<const char*, 3>& lines, std::int64_t by,
+                                 double seconds) {
+        if (chance(odds))
+            overlay_.showBubble(pickLine(lines), by, seconds);
+    };
+
+    for (const SproutEvent& event : events) {
+        if (const auto* e = event.as<SproutEvent::Sprouted>()) {
+            burstAt(e->at, {Effects::leaf(), Effects::sparkle()}, 3, {-10, 10}, {4, 18}, 0.6);
+        } else if (const auto* e = event.as<SproutEvent::Watered>()) {
+            burstAt({e->at.x, e->at.y + 26}, {Effects::rain()}, 6, {-8, 8}, {-26, -8}, 0.6, 0.1);
+        } else if (const auto* e = event.as<SproutEvent::Picked>()) {
+            burstAt(e->at, {Effects::leaf(), Effects::sparkle()}, 4, {-14, 14}, {4, 24}, 0.7);
+            if (e->kind == MossSprout::Kind::daisy)
+                maybeSay(0.5, {"A daisy!", "So pretty.", "For you\u2026"}, e->by, 1.6);
+            else
+                maybeSay(0.5, {"Ooh, a mushroom!", "Look what I found!", "A good one."}, e->by, 1.6);
+        } else if (const auto* e = event.as<SproutEvent::Gave>()) {
+            if (const auto to = creature(e->to))
+                burstAt({to->pos.x, to->pos.y + mossCreatureHeight(*to)}, {Effects::heart()}, 2, {-10, 10}, {6, 24},
+                        1.0, 0.15);
+            maybeSay(0.5, {"For you!", "Here!", "I picked this."}, e->from, 1.5);
+        } else if (const auto* e = event.as<SproutEvent::Ate>()) {
+            burstAt({e->at.x, e->at.y + 20}, {Effects::heart(), Effects::sparkle()}, 2, {-8, 8}, {8, 22}, 0.8);
+            maybeSay(0.5, {"Yum!", "Berries!", "Mm, sweet."}, e->by, 1.4);
+        } else if (const auto* e = event.as<SproutEvent::SeedsBlown>()) {
+            const OverlayStage::Spread dx = e->toward > 0 ? OverlayStage::Spread{60, 220} : OverlayStage::Spread{-220, -60};
+            burstAt({e->at.x, e->at.y + 24}, {SproutArt::seed()}, 10, dx, {20, 120}, 2.6, 0.06);
+            if (e->by)
+                maybeSay(0.5, {"Fwoo!", "Make a wish!", "Fly, little seeds!"}, *e->by, 1.6);
+        } else if (const auto* e = event.as<SproutEvent::SeedLanded>()) {
+            burstAt({e->at.x, e->at.y + 40}, {SproutArt::seed()}, 1, {-4, 4}, {-40, -30}, 1.0);
+            burstAt(e->at, {Effects::leaf(), Effects::sparkle()}, 4, {-14, 14}, {2, 16}, 0.7, 0.8);
+        } else if (const auto* e = event.as<SproutEvent::Wilted>()) {
+            burstAt(e->at, {Effects::leaf2()}, 3, {-14, 14}, {-20, 6}, 0.8);
+        } else if (const auto* e = event.as<SproutEvent::Boxed>()) {
+            burstAt(e->at, {Effects::sparkle(), Effects::heart()}, 3, {-10, 10}, {4, 20}, 0.8, 0.1);
+            maybeSay(0.5, {"For the window box!", "There. Pretty.", "Home sweet home."}, e->by, 1.6);
+        } else if (const auto* e = event.as<SproutEvent::CaughtFirefly>()) {
+            burstAt(e->at, {Effects::sparkle()}, 4, {-12, 12}, {4, 26}, 0.9, 0.08);
+            maybeSay(1, {"Got one!", "So glowy\u2026", "Off you go, little light."}, e->by, 1.8);
+        } else if (const auto* e = event.as<SproutEvent::MissedFirefly>()) {
+            maybeSay(1.0 / 3, {"Almost!", "Hee!", "Come back!"}, e->by, 1.2);
+        } else if (const auto* e = event.as<SproutEvent::Poofed>()) {
+            burstAt({e->from.x, e->from.y + 20}, {Effects::leaf(), Effects::leaf2()}, 5, {-20, 20}, {-10, 20}, 0.6);
+            burstAt({e->to.x, e->to.y + 16}, {Effects::sparkle(), Effects::leaf()}, 4, {-14, 14}, {0, 20}, 0.6);
+        }
+    }
+}
