@@ -93,7 +93,7 @@ void OverlayStage::run(const std::shared_ptr<Layer>& layer, Animation animation)
 }
 
 void OverlayStage::burst(const std::vector<ImageRef>& images, std::size_t si, Vec2 at, int count, Spread dx,
-                         Spread dy, double duration, double delay, double stagger)
+                         Spread dy, double duration, double delay, double stagger, double frameRate)
 {
     if (si >= screens_.size() || images.empty() || count <= 0)
         return;
@@ -110,6 +110,7 @@ void OverlayStage::burst(const std::vector<ImageRef>& images, std::size_t si, Ve
         Animation turn = Animation::basic("transform.rotation", std::nullopt, Value{uniform(-1.2, 1.2)});
         Animation group = Animation::group({fly, fadeInOut(0.1, 0.6), turn}, duration * uniform(0.85, 1.15));
         group.beginTime = now + delay + i * stagger;
+        group.frameRate = frameRate;
         run(layer, std::move(group));
     }
 }

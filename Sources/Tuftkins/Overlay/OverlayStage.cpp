@@ -125,6 +125,23 @@ std::size_t OverlayStage::screenIndex(Vec2 p) const
     return OverlayGeometry::screenIndex(frames(), p);
 }
 
+std::optional<std::pair<std::size_t, stage::Point>> OverlayStage::localPoint(Vec2 p) const
+{
+    if (screens_.empty())
+        return std::nullopt;
+    const std::size_t si = screenIndex(p);
+    const Rect& f = screens_[si].frame;
+    return std::pair{si, stage::Point{p.x - f.minX(), p.y - f.minY()}};
+}
+
+void OverlayStage::attach(const std::shared_ptr<stage::Layer>& layer, std::size_t si) const
+{
+    if (!layer || si >= screens_.size())
+        return;
+    if (layer->superlayer() != screens_[si].root)
+        screens_[si].root->addSublayer(layer);
+}
+
 std::optional<std::pair<std::size_t, Vec2>> OverlayStage::localPoint(const Creature& c, double dy) const
 {
     const auto it = layerScreen_.find(c.id);

@@ -66,6 +66,11 @@ public:
     };
     std::vector<ScreenRef> screenRefs() const;
     std::size_t screenIndex(Vec2 p) const;
+    // The screen holding a world point, and the point in that screen's root; none without screens.
+    std::optional<std::pair<std::size_t, stage::Point>> localPoint(Vec2 p) const;
+    // Puts the layer on screen si's root unless it is there already; a bad index or no layer does nothing.
+    // The compositor paints every root at its panel's own scale, so the layer needs no scale of its own.
+    void attach(const std::shared_ptr<stage::Layer>& layer, std::size_t si) const;
     // Where the creature's feet, raised by dy, lie in the root that holds its sprite.
     std::optional<std::pair<std::size_t, Vec2>> localPoint(const Creature& c, double dy) const;
     std::shared_ptr<Creature> creature(std::int64_t id) const;
@@ -90,8 +95,9 @@ public:
     void run(const std::shared_ptr<stage::Layer>& layer, stage::Animation animation);
     // `count` particles from `at` in screen si's root, the images taken in turn, each
     // flying by an offset drawn from dx and dy and starting `stagger` after the last.
+    // A slow drift may ask for fewer frames than the display's (0: every refresh).
     void burst(const std::vector<ImageRef>& images, std::size_t si, Vec2 at, int count, Spread dx, Spread dy,
-               double duration, double delay = 0, double stagger = 0);
+               double duration, double delay = 0, double stagger = 0, double frameRate = 0);
     void sparkle(Vec2 at);
     // Rings opening and closing where a creature leaves for or comes back from the phone.
     void portal(Vec2 at);

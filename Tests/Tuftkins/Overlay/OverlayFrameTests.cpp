@@ -195,6 +195,27 @@ TEST(OverlayProps, HitShapesJoinTheClickableAreasOfEveryScreenTheyOverlapAndOpen
     EXPECT_TRUE(rig.windows->clickable[0].empty());
 }
 
+TEST(OverlayFrames, ASlowDriftAsksForGentleFramesAndAQuickBurstForEveryRefresh)
+{
+    OverlayRig rig;
+    rig.standing(1, {300, 0});
+    rig.overlay->render();
+    runFrames(rig, 1000);
+    const auto image = Image::make(2, 2, std::vector<std::uint32_t>(4, 0xffffffff));
+
+    // Falling leaves drift a few points a second: the display's rate would be wasted on them.
+    rig.overlay->burst({image}, 0, {100, 100}, 2, {-60, 60}, {-190, -110}, 4.2, 0, 0.5, stage::gentleFrameRate);
+    runFrames(rig, 1);
+    ASSERT_TRUE(rig.windows->frameWanted);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+
+    // A burst of sparks flies fast and asks for every refresh.
+    rig.overlay->burst({image}, 0, {100, 100}, 3, {-30, 30}, {-20, 40}, 0.8);
+    runFrames(rig, 1);
+    ASSERT_TRUE(rig.windows->frameWanted);
+    EXPECT_EQ(*rig.windows->frameWanted, 0);
+}
+
 TEST(OverlayFrames, AGentleSwayAloneAsksForFramesAtItsOwnPaceNotTheDisplays)
 {
     OverlayRig rig;

@@ -209,23 +209,12 @@ BonsaiArt::Layout BonsaiFX::artLayout(const BonsaiLayout& layout)
 
 std::optional<std::pair<std::size_t, stage::Point>> BonsaiFX::local(Vec2 p) const
 {
-    const auto screens = overlay_.screenRefs();
-    if (screens.empty())
-        return std::nullopt;
-    const std::size_t si = overlay_.screenIndex(p);
-    const Rect& f = screens[si].frame;
-    return std::pair{si, stage::Point{p.x - f.minX(), p.y - f.minY()}};
+    return overlay_.localPoint(p);
 }
 
 void BonsaiFX::attach(const LayerRef& layer, std::size_t si) const
 {
-    const auto screens = overlay_.screenRefs();
-    if (!layer || si >= screens.size())
-        return;
-    // The compositor paints every root at its panel's own scale, so the layer
-    // needs no scale of its own.
-    if (layer->superlayer() != screens[si].root)
-        screens[si].root->addSublayer(layer);
+    overlay_.attach(layer, si);
 }
 
 BonsaiFX::LayerRef BonsaiFX::pixelLayer(std::string name)

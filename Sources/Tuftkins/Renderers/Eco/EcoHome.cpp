@@ -99,21 +99,12 @@ double porchWobble(double a, double amplitude, double phi)
 
 std::optional<std::pair<std::size_t, stage::Point>> EcoFX::local(Vec2 p) const
 {
-    const auto screens = overlay_.screenRefs();
-    if (screens.empty())
-        return std::nullopt;
-    const std::size_t si = overlay_.screenIndex(p);
-    const Rect& f = screens[si].frame;
-    return std::pair{si, stage::Point{p.x - f.minX(), p.y - f.minY()}};
+    return overlay_.localPoint(p);
 }
 
 void EcoFX::attach(const LayerRef& layer, std::size_t si) const
 {
-    const auto screens = overlay_.screenRefs();
-    if (!layer || si >= screens.size())
-        return;
-    if (layer->superlayer() != screens[si].root)
-        screens[si].root->addSublayer(layer);
+    overlay_.attach(layer, si);
 }
 
 void EcoFX::homePopIn(const LayerRef& layer)
@@ -460,7 +451,8 @@ void EcoFX::renderSeason()
         nextPetal = t + uniform(2.5, 5.0);
         const double x = x0 + uniform(6, 60);
         if (at->first < overlay_.screenRefs().size())
-            overlay_.burst({Effects::petal()}, at->first, {x, y0 + 70}, 1, {-30, 20}, {-60, -30}, 3.2, 0, 0);
+            overlay_.burst({Effects::petal()}, at->first, {x, y0 + 70}, 1, {-30, 20}, {-60, -30}, 3.2, 0, 0,
+                           stage::gentleFrameRate);
     }
     const int leaves = seasonLevel(world_.porchLeaves);
     const int snow = seasonLevel(world_.roofSnow);

@@ -138,7 +138,8 @@ void SpectacleFX::renderSeason()
         sprite = MossArt::snowflake();
     }
     const int count = random_() < 0.5 ? 1 : 2;
-    overlay_.burst({sprite}, at->first, {at->second.x, at->second.y}, count, {-60, 60}, {-190, -110}, 4.2, 0, 0.5);
+    overlay_.burst({sprite}, at->first, {at->second.x, at->second.y}, count, {-60, 60}, {-190, -110}, 4.2, 0, 0.5,
+                   stage::gentleFrameRate);
 }
 
 // ---- Spectacle events, shards and meteors ----
