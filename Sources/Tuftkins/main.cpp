@@ -9,6 +9,8 @@
 #include "Input.h"
 #include "Screens.h"
 #include "Control/ControlServer.h"
+#include "Menu/MenuModel.h"
+#include "Menu/QtStatusMenu.h"
 #include "Overlay/OverlayStage.h"
 #include "Overlay/QtOverlayWindows.h"
 #include "QtTextMetrics.h"
@@ -20,6 +22,8 @@
 #include "SystemRandom.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -149,7 +153,8 @@ int main(int argc, char** argv)
                  logLine,
                  [] { return SpriteLibrary::loadAll(); },
                  nullptr,
-                 ControlServer::defaultPort};
+                 ControlServer::defaultPort,
+                 [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }};
     AppServices services;
     if (sensing) {
         services.windows = sensing->makeWindowTracker();
@@ -157,6 +162,22 @@ int main(int argc, char** argv)
         services.raiser = sensing->makeWindowRaiser();
         sensing->watch();
     }
+    // The status menu reads the delegate, made just below, each time it opens.
+    services.menu = std::make_unique<QtStatusMenu>(MenuSource{
+        [&delegateRef] {
+            return delegateRef ? MenuModel::mainList(delegateRef->menuSnapshot()) : std::vector<MenuNode>{};
+        },
+        [&delegateRef](std::int64_t id) -> std::optional<std::vector<MenuNode>> {
+            const auto creature = delegateRef ? delegateRef->creatureSnapshot(id) : std::nullopt;
+            if (!creature)
+                return std::nullopt;
+            return MenuModel::creatureMenu(*creature);
+        },
+        [&delegateRef](MenuAction action, const MenuArgument& argument) {
+            if (delegateRef)
+                delegateRef->runMenuAction(action, argument);
+        },
+        [] { QCoreApplication::quit(); }});
     services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());
     services.weatherNet = makeQtWeatherNet();
     services.makeOverlay = [&clocks](World& world, const SpriteLibrary::SpeciesByID& species) {

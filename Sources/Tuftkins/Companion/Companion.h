@@ -2,6 +2,7 @@
 // The companion services the shell creates and calls. Until they are built
 // the base classes are the null objects.
 
+#include "Care/Care.h"
 #include "Engine/WorldEvent.h"
 
 #include <cstdint>
@@ -20,12 +21,18 @@ public:
     virtual std::int64_t daysTogether(const std::string& /*speciesID*/) const { return 0; }
     // Where the species most likes to be, when it has a favourite.
     virtual std::optional<std::string> favouriteSpot(const std::string& /*speciesID*/) const { return std::nullopt; }
+    // The species' bond; all zero for a species never met.
+    virtual Bond bond(const std::string& /*speciesID*/) const { return {}; }
+    // Counts a day together unless the species was already seen today.
+    virtual void markSeenToday(const std::string& /*speciesID*/) {}
 };
 
 class FocusTimer {
 public:
     virtual ~FocusTimer() = default;
     virtual bool inFocusPeriod() const { return false; }
+    // The running focus or break phase's label; none while idle.
+    virtual std::optional<std::string> label() const { return std::nullopt; }
 };
 
 class FocusLogStore {

@@ -98,42 +98,7 @@ std::vector<std::string> AppControl::familyMembers(const std::string& family)
     return ids;
 }
 
-std::int64_t AppControl::addAll(const std::vector<std::string>& speciesIDs)
-{
-    World& world = app_.world;
-    std::set<std::string> out;
-    for (const auto& c : world.creatures)
-        out.insert(c->species.id);
-    std::vector<const SpeciesInfo*> coming;
-    for (const std::string& id : speciesIDs) {
-        const auto loaded = app_.species.find(id);
-        if (loaded != app_.species.end() && !out.count(id))
-            coming.push_back(&loaded->second.info);
-    }
-    if (coming.empty())
-        return 0;
-    // They arrive spread evenly across the screen under the pointer (the
-    // first one when the pointer is on none), each in the middle of its share.
-    Rect area;
-    for (const Rect& s : world.screens)
-        if (world.cursor && s.contains(*world.cursor)) {
-            area = s;
-            break;
-        }
-    if (area.w == 0 && !world.screens.empty())
-        area = world.screens.front();
-    const auto n = static_cast<double>(coming.size());
-    for (std::size_t i = 0; i < coming.size(); ++i) {
-        const SpeciesInfo& info = *coming[i];
-        const double x = area.x + (static_cast<double>(i) + 0.5) * area.w / n;
-        const double y = area.y + area.h - static_cast<double>(info.frameHeight) * info.scale - 4;
-        world.spawn(info, Vec2{x, y});
-    }
-    app_.saveRoster();
-    app_.services.menu->rebuildMenu();
-    app_.schedule(60);
-    return static_cast<std::int64_t>(coming.size());
-}
+std::int64_t AppControl::addAll(const std::vector<std::string>& speciesIDs) { return app_.addAll(speciesIDs); }
 
 void AppControl::wishOnAStar() { app_.wishOnAStar(); }
 

@@ -556,10 +556,25 @@ void AppDelegate::housekeeping(double elapsed)
     world.isNight = SkyClock::night(nightOverride, wall, offset);
     const double local = std::fmod(std::fmod(wall + offset, 86400) + 86400, 86400);
     world.checkLanternFestival(static_cast<std::int64_t>(local / 3600));
+    updateStatusItem(now);
     // Stamps set many times a second (the coding agent's "claude.lastSeen")
     // reach the file here, at most once a second, unless a record's own
     // write took them along already.
     host_.defaults.flush();
+}
+
+void AppDelegate::updateStatusItem(double now)
+{
+    std::vector<Job> jobs;
+    for (const auto& c : world.creatures)
+        if (c->job)
+            jobs.push_back(*c->job);
+    const auto change = statusLook.update(now, jobs, world.clock, services.focus->label());
+    if (change.logo)
+        services.menu->showLogo(*change.logo);
+    if (change.title)
+        services.menu->showTitle(*change.title);
+    services.menu->housekeeping();
 }
 
 WorkSiteHooks AppDelegate::siteHooks()

@@ -11,10 +11,14 @@
 #include "Shell/SkyClock.h"
 #include "Shell/Watches.h"
 #include "SpriteLibrary.h"
+#include "SystemRandom.h"
 
 #include "Companion/Companion.h"
 #include "Keepsakes/Keepsakes.h"
 #include "Links/Links.h"
+#include "Menu/MenuNode.h"
+#include "Menu/MenuSnapshot.h"
+#include "Menu/StatusLook.h"
 #include "Menu/StatusMenu.h"
 #include "Overlay/OverlayService.h"
 #include "Sensing/Sensing.h"
@@ -57,6 +61,8 @@ struct AppHost {
     std::function<std::optional<Vec2>(std::string_view biome)> houseSprite;
     // The loopback control server's port; none runs no server (tests).
     std::optional<std::uint16_t> controlPort;
+    // Opens an address in the default browser; none: nothing opens (tests).
+    std::function<void(const std::string&)> openURL;
 };
 
 struct AppServices {
@@ -125,6 +131,8 @@ public:
     void refreshEnvironment();
     std::optional<ScreenSense::FrontWindow> frontWindowForSense();
     void housekeeping(double elapsed);
+    // The status item's logo and title from the sessions and the focus timer.
+    void updateStatusItem(double now);
     void updateTyping();
     void watchTheMac();
     // Records the plants that bloomed in the workers' boxes in the seed book
@@ -142,7 +150,26 @@ public:
     void restoreRoster();
     void saveRoster();
 
+    // ---- The status menu ----
+    // The state the status menu shows, at this moment.
+    MenuSnapshot menuSnapshot();
+    // What a creature's own menu shows; none when no creature has the id.
+    std::optional<CreatureSnapshot> creatureSnapshot(std::int64_t id);
+    // Runs a chosen menu item. An argument of the wrong kind does nothing.
+    void runMenuAction(MenuAction action, const MenuArgument& argument);
+    // The status item's logo and title, as the once-a-second pass sees them.
+    StatusLook::Gate statusLook;
+
     // ---- The troupe ----
+    // One creature of the species, at the pointer; nothing for an unknown id.
+    void addCreature(const std::string& speciesID);
+    // One creature of each listed species that is loaded and not out yet,
+    // spread across the screen under the pointer. How many came out.
+    std::int64_t addAll(const std::vector<std::string>& speciesIDs);
+    // Up to five species at random, out already or not.
+    void addRandomParty();
+    // Takes the creature off at once.
+    void removeCreature(std::int64_t id);
     void wishOnAStar();
     // Every creature out waves; they are taken off 1.8 s later. How many.
     std::int64_t sendAllHome();
@@ -161,6 +188,14 @@ public:
     void showAskMenu(std::int64_t id);
     // A click on a coding worker: its session's terminal comes to the front.
     void focusSession(const Creature& c);
+    // An item of a creature's menu: an idea's raw value, or "hello".
+    void askPicked(std::int64_t id, const std::string& what);
+    // The local chat page, for that creature's species.
+    void openChat(std::int64_t id);
+    void openChatMenu();
+    // The application's own chances (bubbles of the creature menu), kept off
+    // the world's generator.
+    std::function<std::uint64_t()> draw = systemRandom64;
 
     bool soundsAllowed() const;
     // Timed spectacles are allowed: "events.epic" is on unless it holds false.
@@ -214,5 +249,8 @@ public:
 
 private:
     void restoreWorld();
+    // Brings one creature of the species out at x, with the user's bond.
+    void bringOut(const SpeciesInfo& info, double x, const Rect& area);
+    Rect arrivalArea() const;
     void requestClip(const std::string& name, double seconds, bool& requested);
 };

@@ -1,5 +1,8 @@
 #include "Roster.h"
 
+#include "Shell/FrameRules.h"
+
+#include <algorithm>
 #include <map>
 
 std::optional<std::vector<std::string>> Roster::spawnArgument(const std::vector<std::string>& arguments)
@@ -54,4 +57,36 @@ std::vector<std::string> Roster::toBringOut(const std::vector<std::string>& requ
     if (out.empty() && !loaded.empty())
         out.push_back(*loaded.begin());
     return out;
+}
+
+Rect Roster::arrivalArea(const std::vector<ScreenInfo>& screens, std::optional<Vec2> pointer)
+{
+    if (pointer)
+        for (const ScreenInfo& s : screens)
+            if (FrameRules::toRect(s.frame).contains(*pointer))
+                return FrameRules::toRect(s.visible);
+    if (!screens.empty())
+        return FrameRules::toRect(screens.front().visible);
+    return Rect{};
+}
+
+double Roster::atPointer(const Rect& area, std::optional<double> pointerX)
+{
+    const double x = std::max(pointerX.value_or(area.minX()), area.minX() + 60);
+    return std::min(x, area.maxX() - 60);
+}
+
+double Roster::spread(const Rect& area, std::size_t i, std::size_t n)
+{
+    return area.minX() + (static_cast<double>(i) + 0.5) * area.w / static_cast<double>(n);
+}
+
+double Roster::party(const Rect& area, std::size_t i)
+{
+    return area.minX() + (0.2 + 0.15 * static_cast<double>(i)) * area.w;
+}
+
+double Roster::dropY(const Rect& area, double height)
+{
+    return area.maxY() - height - 4;
 }

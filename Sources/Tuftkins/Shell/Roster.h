@@ -2,6 +2,10 @@
 // Which creatures come out at launch: the "--spawn" list or the stored
 // roster, less the creatures away on the phone or the linked screen.
 
+#include "Engine/Geometry.h"
+#include "Screens.h"
+
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,5 +24,19 @@ std::optional<std::vector<std::string>> spawnArgument(const std::vector<std::str
 std::vector<std::string> toBringOut(const std::vector<std::string>& requested, const std::set<std::string>& loaded,
                                     const std::vector<std::string>& awayOnPhone,
                                     const std::vector<std::string>& awayOnScreen);
+
+// Where newcomers drop in: the visible part of the first screen whose frame
+// holds the pointer, else of the main (first) screen, else nothing at all.
+Rect arrivalArea(const std::vector<ScreenInfo>& screens, std::optional<Vec2> pointer);
+// One newcomer at the pointer's x, kept 60 points inside the area's sides
+// (the right side wins when the area is narrower than that).
+double atPointer(const Rect& area, std::optional<double> pointerX);
+// The i-th of n newcomers, each in the middle of its own n-th of the width.
+double spread(const Rect& area, std::size_t i, std::size_t n);
+// The i-th guest of a surprise party: at 20 %, 35 %, 50 %... of the width.
+double party(const Rect& area, std::size_t i);
+// The feet of a sprite `height` points tall whose top starts 4 points below
+// the area's top edge.
+double dropY(const Rect& area, double height);
 
 }  // namespace Roster

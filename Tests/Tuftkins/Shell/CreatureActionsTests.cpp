@@ -195,3 +195,48 @@ TEST(CreatureActions, TheHoverTextOfTheRunningAppIsTheJobsDescription)
     job.label = "shop";
     EXPECT_EQ(rig.overlay->describeJob(job, false), "shop \u00b7 thinking");
 }
+
+TEST(CreatureActions, ASnackThatStartsGetsNoAcknowledgementOtherIdeasMay)
+{
+    ActionsRig rig;
+    rig.app->draw = [] { return std::uint64_t{0}; };  // every coin says "speak up"
+    rig.app->askPicked(7, "snack");
+    EXPECT_EQ(rig.creature->carrying, "berries");
+    EXPECT_TRUE(rig.overlay->bubbles.empty());
+    EXPECT_EQ(rig.app->currentRate, 60);
+}
+
+TEST(CreatureActions, AnIdeaThatDoesNotStartAlwaysGetsARefusal)
+{
+    for (std::uint64_t draw : {0u, 1u, 2u}) {
+        ActionsRig rig;
+        rig.app->draw = [draw] { return draw; };
+        rig.app->askPicked(7, "wakeUp");  // awake already
+        ASSERT_EQ(rig.overlay->bubbles.size(), 1u);
+        const std::vector<std::string> refusals{"Hmm, not right now.", "Can't from here!", "Maybe later?"};
+        EXPECT_EQ(rig.overlay->bubbles[0], (BubbleOverlay::Shown{refusals[draw], 7, 1.6}));
+    }
+}
+
+TEST(CreatureActions, PickedItemsOfAnUnknownShapeDoNothingAndHelloGreets)
+{
+    ActionsRig rig;
+    rig.app->runMenuAction(MenuAction::askPicked, std::string("snack"));  // no creature id
+    rig.app->askPicked(7, "notAnIdea");
+    rig.app->askPicked(99, "hello");
+    EXPECT_TRUE(rig.overlay->bubbles.empty());
+    rig.app->runMenuAction(MenuAction::askPicked, CreatureAsk{7, "hello"});
+    ASSERT_EQ(rig.overlay->bubbles.size(), 1u);
+    EXPECT_EQ(rig.overlay->bubbles[0].seconds, 6);
+}
+
+TEST(CreatureActions, TheCreatureMenuShowsItsMoodAndItsIdeas)
+{
+    ActionsRig rig;
+    rig.creature->energy = 0.3;
+    const auto snapshot = rig.app->creatureSnapshot(7);
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_FALSE(snapshot->asleep);
+    EXPECT_EQ(snapshot->ideas.back(), Idea::snack);
+    EXPECT_FALSE(rig.app->creatureSnapshot(99).has_value());
+}

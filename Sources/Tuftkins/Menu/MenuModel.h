@@ -1,0 +1,37 @@
+#pragma once
+// The status menu and a creature's menu as trees of MenuNode, built from a
+// snapshot: no state between builds, so every opening shows the moment.
+
+#include "Menu/MenuNode.h"
+#include "Menu/MenuSnapshot.h"
+
+#include <string>
+#include <vector>
+
+namespace MenuModel {
+
+// The items of the status menu's main list, top to bottom.
+std::vector<MenuNode> mainList(const MenuSnapshot& s);
+
+// Sections, each as the main list uses it.
+std::string headerLine(const MenuSnapshot& s);
+MenuNode addTuftkinMenu(const MenuSnapshot& s);
+MenuNode sendOneHomeMenu(const MenuSnapshot& s);
+MenuNode yourTuftkinsMenu(const MenuSnapshot& s);
+MenuNode groveItem(const MenuSnapshot& s);
+MenuNode bonsaiItem(const MenuSnapshot& s);
+MenuNode seedBookItem(const MenuSnapshot& s);
+std::vector<MenuNode> moreMenu(const MenuSnapshot& s);
+
+// "♥" for every level reached and one more, "♡" for the rest: five hearts.
+std::string heartRow(std::int64_t level);
+// "30 min" below an hour, else "2.3 h".
+std::string timeTogether(double hours);
+// Six squares, the filled ones the progress rounded to sixths.
+std::string progressBar(double progress);
+
+// The creature's mood as its menu names it.
+std::string mood(bool asleep, double energy);
+std::vector<MenuNode> creatureMenu(const CreatureSnapshot& c);
+
+}  // namespace MenuModel

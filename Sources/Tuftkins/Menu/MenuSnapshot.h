@@ -1,0 +1,84 @@
+#pragma once
+// What the status menu shows, copied out of the running system at the moment
+// the menu opens. The menu is a pure function of this.
+
+#include "Companion/Companion.h"
+#include "Bonsai/Bonsai.h"
+#include "Engine/Ask.h"
+#include "Grove/Grove.h"
+#include "Grove/Merchant.h"
+#include "Image.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+struct MenuSnapshot {
+    struct CreatureOut {
+        std::int64_t id = 0;
+        std::string speciesID;
+        std::string name;
+    };
+    struct SpeciesEntry {
+        std::string id;
+        std::string name;
+        std::string element;
+        std::string blurb;
+        std::string family;
+        std::shared_ptr<const Image> picture;  // the first frame; null without frames
+    };
+    enum class Hidden { none, manual, call };
+    // A bond with what it adds up to, as the bond store reckons it.
+    struct BondView {
+        Bond bond;
+        std::int64_t level = 0;
+        std::string name;
+        std::optional<double> pointsToNext;
+    };
+
+    // ---- Header and roster ----
+    std::vector<CreatureOut> creatures;  // in world order
+    double mossMinutes = 0;
+    double mossCare = 1;
+    std::optional<std::string> postcardFrom;
+    Hidden hidden = Hidden::none;
+    bool away = false;
+    std::vector<SpeciesEntry> species;  // every loaded species
+    std::map<std::string, BondView> bonds;  // by species id, for the species out
+    bool paused = false;
+    bool manuallyHidden = false;
+
+    // ---- Grove ----
+    Grove grove;
+    std::int64_t tasksToday = 0;
+    std::set<VillageItem> owned;
+    std::set<VillageItem> affordable;
+    bool epicEvents = true;
+
+    // ---- Bonsai ----
+    std::vector<Bonsai> trees;          // in book order
+    std::set<std::string> liveProjects;  // trees standing on their terminal now
+    double nurserySide = 1;
+    std::optional<std::string> lastSessionProject;
+
+    // ---- Seed book ----
+    std::string seedBookTitle;
+    std::vector<std::vector<std::string>> seedBookTiers;  // rarity 0 to 4
+    std::int64_t wishes = 0;
+    std::optional<std::string> grownToday;
+};
+
+// One creature's pop-up menu.
+struct CreatureSnapshot {
+    std::int64_t id = 0;
+    std::string name;
+    bool asleep = false;  // sleeping, yawning or inside a house
+    double energy = 1;
+    bool onSession = false;  // works for a coding-agent session
+    std::optional<std::string> jobLabel;
+    std::vector<Idea> ideas;
+};

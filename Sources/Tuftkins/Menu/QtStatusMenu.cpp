@@ -1,0 +1,273 @@
+#include "Menu/QtStatusMenu.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTextDocument>
+#include <QWidget>
+
+namespace {
+
+constexpr int handlePad = 4;
+// Passes of the once-a-second housekeeping between two looks for a tray.
+constexpr int trayCheckPasses = 5;
+
+QIcon iconOf(const std::shared_ptr<const Image>& image)
+{
+    if (!image || image->isEmpty())
+        return {};
+    // Menu pictures stand 22 points square; pixel art stays sharp.
+    return QIcon(QPixmap::fromImage(
+        toQImage(*image).scaled(22, 22, Qt::KeepAspectRatio, Qt::FastTransformation)));
+}
+
+// The handle: the logo at two screen pixels per pixel and the title beside it.
+class StatusHandle final : public QWidget {
+public:
+    explicit StatusHandle(std::function<void()> clicked) : clicked_(std::move(clicked))
+    {
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowTitle("Tuftkins");
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    void setLook(QImage logo, QString title)
+    {
+        logo_ = std::move(logo);
+        title_ = std::move(title);
+        const int textWidth = title_.isEmpty() ? 0 : handlePad + fontMetrics().horizontalAdvance(title_);
+        setFixedSize(handlePad + logo_.width() + textWidth + handlePad, handlePad + logo_.height() + handlePad);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xF6, 0xF1, 0xE4));
+        p.setPen(QColor(0x23, 0x33, 0x1F));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.drawImage(handlePad, handlePad, logo_);
+        if (!title_.isEmpty())
+            p.drawText(QRect(handlePad * 2 + logo_.width(), 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                       title_);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
+            clicked_();
+    }
+
+private:
+    std::function<void()> clicked_;
+    QImage logo_;
+    QString title_;
+};
+
+}  // namespace
+
+QString menuTitleText(const std::string& title)
+{
+    return QString::fromStdString(title).replace('&', "&&");
+}
+
+QString plainToolTip(const std::string& tip)
+{
+    const QString text = QString::fromStdString(tip);
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+QImage toQImage(const Image& image)
+{
+    return QImage(reinterpret_cast<const uchar*>(image.pixels().data()), image.width(), image.height(),
+                  image.width() * 4, QImage::Format_ARGB32_Premultiplied)
+        .copy();
+}
+
+void fillMenu(QMenu& menu, const std::vector<MenuNode>& nodes,
+              const std::function<void(MenuAction, const MenuArgument&)>& run)
+{
+    menu.setToolTipsVisible(true);
+    for (const MenuNode& node : nodes) {
+        if (node.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (!node.children.empty()) {
+            QMenu* sub = menu.addMenu(iconOf(node.icon), menuTitleText(node.title));
+            fillMenu(*sub, node.children, run);
+            action = sub->menuAction();
+        } else {
+            action = menu.addAction(iconOf(node.icon), menuTitleText(node.title));
+            if (node.action != MenuAction::none)
+                QObject::connect(action, &QAction::triggered, &menu,
+                                 [run, kind = node.action, argument = node.argument] { run(kind, argument); });
+        }
+        // Only items with something to do are active; lines and items whose
+        // work is not built yet stay grey.
+        action->setEnabled(node.enabled && (node.action != MenuAction::none || !node.children.empty()));
+        if (node.checked) {
+            action->setCheckable(true);
+            action->setChecked(*node.checked);
+        }
+        if (node.toolTip)
+            action->setToolTip(plainToolTip(*node.toolTip));
+        if (!node.shortcut.empty())
+            action->setShortcut(QKeySequence(QString::fromStdString(node.shortcut)));
+    }
+}
+
+namespace {
+
+void emptyMenu(QMenu& menu)
+{
+    menu.clear();
+    for (QMenu* sub : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        delete sub;
+}
+
+}  // namespace
+
+QtStatusMenu::QtStatusMenu(MenuSource source, TrayCheck trayAvailable)
+    : source_(std::move(source)), trayAvailable_(std::move(trayAvailable))
+{
+    if (!trayAvailable_)
+        trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+}
+
+QtStatusMenu::~QtStatusMenu()
+{
+    // The tray and the handle refer to the menu: they go first.
+    tray_.reset();
+    handle_.reset();
+}
+
+QWidget* QtStatusMenu::handle() const { return handle_.get(); }
+
+void QtStatusMenu::setUp()
+{
+    menu_ = std::make_unique<QMenu>();
+    QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { refill(); });
+    creatureMenu_ = std::make_unique<QMenu>();
+    useTray(trayAvailable_());
+    refill();
+}
+
+void QtStatusMenu::useTray(bool tray)
+{
+    if (tray) {
+        handle_.reset();
+        tray_ = std::make_unique<QSystemTrayIcon>();
+        tray_->setContextMenu(menu_.get());
+        QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                             if (reason == QSystemTrayIcon::Trigger)
+                                 menu_->popup(QCursor::pos());
+                         });
+        tray_->show();
+    } else {
+        tray_.reset();
+        handle_ = std::make_unique<StatusHandle>([this] {
+            if (menu_->isVisible())
+                return;
+            menu_->popup(handle_->mapToGlobal(QPoint(0, handle_->height())));
+        });
+    }
+    showLogo(logo_);
+    showTitle(title_);
+    if (handle_)
+        handle_->show();
+}
+
+void QtStatusMenu::placeHandle()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!handle_ || !screen)
+        return;
+    const QRect usable = screen->availableGeometry();
+    handle_->move(usable.x() + usable.width() - handle_->width(), usable.y());
+}
+
+void QtStatusMenu::refill()
+{
+    if (!menu_)
+        return;
+    emptyMenu(*menu_);
+    shown_ = source_.mainList ? source_.mainList() : std::vector<MenuNode>{};
+    fillMenu(*menu_, shown_, [this](MenuAction action, const MenuArgument& argument) {
+        if (action == MenuAction::quit) {
+            if (source_.quit)
+                source_.quit();
+        } else if (source_.run) {
+            source_.run(action, argument);
+        }
+    });
+}
+
+void QtStatusMenu::rebuildMenu()
+{
+    // Nothing to do: the menu is built each time it opens, and the tray's
+    // exported copy is brought up to date by the housekeeping.
+}
+
+void QtStatusMenu::popUpCreatureMenu(std::int64_t creatureID)
+{
+    if (!creatureMenu_ || !source_.creatureMenu)
+        return;
+    const auto nodes = source_.creatureMenu(creatureID);
+    if (!nodes)
+        return;
+    creatureMenu_->hide();
+    emptyMenu(*creatureMenu_);
+    fillMenu(*creatureMenu_, *nodes, [this](MenuAction action, const MenuArgument& argument) {
+        if (source_.run)
+            source_.run(action, argument);
+    });
+    creatureMenu_->popup(QCursor::pos());
+}
+
+void QtStatusMenu::showLogo(MenuLogo::State state)
+{
+    logo_ = state;
+    const QImage logo = toQImage(*logos_.image(state));
+    if (tray_)
+        tray_->setIcon(QIcon(QPixmap::fromImage(logo)));
+    if (auto* h = static_cast<StatusHandle*>(handle_.get())) {
+        h->setLook(logo, title_ ? QString::fromStdString(*title_) : QString());
+        placeHandle();
+    }
+}
+
+void QtStatusMenu::showTitle(const std::optional<std::string>& title)
+{
+    title_ = title;
+    if (tray_)
+        tray_->setToolTip(plainToolTip("Tuftkins" + (title ? " · " + *title : std::string())));
+    if (handle_)
+        showLogo(logo_);
+}
+
+void QtStatusMenu::housekeeping()
+{
+    if (!menu_)
+        return;
+    if (++passes_ >= trayCheckPasses) {
+        passes_ = 0;
+        const bool tray = trayAvailable_();
+        if (tray != usesTray())
+            useTray(tray);
+    }
+    // Some tray hosts show the exported menu without asking for it first:
+    // their copy is renewed whenever what it shows changed.
+    if (tray_ && !menu_->isVisible() && source_.mainList && source_.mainList() != shown_)
+        refill();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The status menu on the desktop. With a system tray, a tray icon whose menu
+// is built afresh each time it is about to show. Without one (plain GNOME,
+// bare X), a small frameless handle at the top right of the primary screen's
+// usable area shows the logo and the title, and a click opens the same menu.
+// The handle is no overlay panel: it stays while the troupe is hidden.
+
+#include "Menu/MenuNode.h"
+#include "Menu/StatusMenu.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+// Where the menus come from and where their choices go.
+struct MenuSource {
+    std::function<std::vector<MenuNode>()> mainList;
+    std::function<std::optional<std::vector<MenuNode>>(std::int64_t creatureID)> creatureMenu;
+    std::function<void(MenuAction, const MenuArgument&)> run;
+    std::function<void()> quit;
+};
+
+// Titles and tool tips as Qt must be given them so that outside text (species,
+// project and sender names) shows as written: "&" doubled, so it is no
+// shortcut mark, and a tool tip that looks like markup kept as plain text.
+QString menuTitleText(const std::string& title);
+QString plainToolTip(const std::string& tip);
+QImage toQImage(const Image& image);
+
+// Fills `menu` with the nodes; choices go to `run`. Submenus are children of
+// `menu` and go with it.
+void fillMenu(QMenu& menu, const std::vector<MenuNode>& nodes,
+              const std::function<void(MenuAction, const MenuArgument&)>& run);
+
+class QtStatusMenu final : public StatusMenu {
+public:
+    // Whether a tray is there; replaced in tests.
+    using TrayCheck = std::function<bool()>;
+    explicit QtStatusMenu(MenuSource source, TrayCheck trayAvailable = nullptr);
+    ~QtStatusMenu() override;
+
+    void setUp() override;
+    void rebuildMenu() override;
+    void popUpCreatureMenu(std::int64_t creatureID) override;
+    void showLogo(MenuLogo::State state) override;
+    void showTitle(const std::optional<std::string>& title) override;
+    void housekeeping() override;
+
+    // The handle window while there is no tray; null otherwise.
+    QWidget* handle() const;
+    QMenu* menu() const { return menu_.get(); }
+    bool usesTray() const { return tray_ != nullptr; }
+
+private:
+    void useTray(bool tray);
+    void refill();
+    void placeHandle();
+
+    MenuSource source_;
+    TrayCheck trayAvailable_;
+    MenuLogo::Cache logos_;
+    MenuLogo::State logo_ = MenuLogo::State::idle;
+    std::optional<std::string> title_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QMenu> creatureMenu_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<QWidget> handle_;
+    // What the tray's exported menu holds, for hosts that show it unasked.
+    std::vector<MenuNode> shown_;
+    int passes_ = 0;
+};

@@ -1,0 +1,253 @@
+// The delegate's side of the status menu and a creature's menu: the snapshot
+// they are built from, and what their items do.
+
+#include "Shell/AppDelegate.h"
+
+#include "Companion/ClaudeBuddy.h"
+#include "Input.h"
+#include "Menu/MenuModel.h"
+#include "Screens.h"
+#include "Shell/Roster.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <set>
+
+namespace {
+
+// A uniform pick among n from a 64-bit draw.
+std::size_t pick(std::uint64_t draw, std::size_t n)
+{
+    return static_cast<std::size_t>(draw % n);
+}
+
+}  // namespace
+
+MenuSnapshot AppDelegate::menuSnapshot()
+{
+    MenuSnapshot s;
+    for (const auto& c : world.creatures)
+        s.creatures.push_back({c->id, c->species.id, c->species.name});
+    s.mossMinutes = world.mossMinutes;
+    s.mossCare = world.mossCare;
+    if (world.postcard)
+        s.postcardFrom = world.postcard->from;
+    if (presence.hidden)
+        s.hidden = *presence.hidden == Presence::Hidden::call ? MenuSnapshot::Hidden::call
+                                                               : MenuSnapshot::Hidden::manual;
+    s.away = presence.isAway;
+    for (const auto& [id, loaded] : species)
+        s.species.push_back({id, loaded.info.name, loaded.info.element, loaded.info.blurb, loaded.info.family,
+                             loaded.frames.empty() ? nullptr : loaded.frames.front()});
+    for (const auto& c : s.creatures)
+        if (!s.bonds.count(c.speciesID)) {
+            const Bond bond = services.bonds->bond(c.speciesID);
+            s.bonds.emplace(c.speciesID,
+                            MenuSnapshot::BondView{bond, bond.level(), std::string(bond.name()), bond.pointsToNext()});
+        }
+    s.paused = paused;
+    s.manuallyHidden = manuallyHidden;
+
+    s.grove = *world.grove;
+    s.tasksToday = world.tasksToday();
+    for (VillageItem item : allVillageItems) {
+        if (world.owns(item))
+            s.owned.insert(item);
+        if (world.canAfford(item))
+            s.affordable.insert(item);
+    }
+    s.epicEvents = epicEvents();
+
+    s.trees = world.bonsaiBook.trees;
+    for (const BonsaiPlacement& p : world.bonsaiPlacements)
+        if (p.slot < 0)
+            s.liveProjects.insert(p.project);
+    s.nurserySide = world.nurserySide();
+    if (ClaudeBuddy* buddy = control.buddy(); buddy && !buddy->sessionLog().recent().empty())
+        s.lastSessionProject = buddy->sessionLog().recent().back().project;
+
+    if (seedBook) {
+        s.seedBookTitle = seedBook->menuTitle();
+        s.seedBookTiers = seedBook->menuTiers();
+        s.grownToday = seedBook->grownTodayItem();
+    }
+    s.wishes = world.wishes;
+    return s;
+}
+
+std::optional<CreatureSnapshot> AppDelegate::creatureSnapshot(std::int64_t id)
+{
+    Creature* c = world.creature(id);
+    if (!c)
+        return std::nullopt;
+    CreatureSnapshot s;
+    s.id = c->id;
+    s.name = c->species.name;
+    s.asleep = c->activity == Activity::sleep || c->activity == Activity::yawn || c->homeUntil.has_value();
+    s.energy = c->energy;
+    if (c->job && c->job->kind == Job::Kind::claude) {
+        s.onSession = true;
+        s.jobLabel = c->job->label;
+    }
+    s.ideas = world.ideas(*c);
+    return s;
+}
+
+void AppDelegate::runMenuAction(MenuAction action, const MenuArgument& argument)
+{
+    switch (action) {
+    case MenuAction::addCreature:
+        if (const auto* id = std::get_if<std::string>(&argument))
+            addCreature(*id);
+        break;
+    case MenuAction::addFamily:
+        if (const auto* ids = std::get_if<std::vector<std::string>>(&argument))
+            addAll(*ids);
+        break;
+    case MenuAction::addRandomParty:
+        addRandomParty();
+        break;
+    case MenuAction::removeCreature:
+        if (const auto* id = std::get_if<std::int64_t>(&argument))
+            removeCreature(*id);
+        break;
+    case MenuAction::sendEveryoneHome:
+        sendAllHome();
+        break;
+    case MenuAction::askPicked:
+        if (const auto* ask = std::get_if<CreatureAsk>(&argument))
+            askPicked(ask->creature, ask->what);
+        break;
+    case MenuAction::openChatMenu:
+        openChatMenu();
+        break;
+    case MenuAction::none:
+    case MenuAction::quit:  // the desktop adapter ends the event loop itself
+        break;
+    }
+}
+
+// ---- Roster ----
+
+Rect AppDelegate::arrivalArea() const
+{
+    const PointerState pointer = host_.input.pointer();
+    return Roster::arrivalArea(host_.screens.screens(), pointer.position ? std::optional<Vec2>(Vec2{
+                                                                               pointer.position->x, pointer.position->y})
+                                                                         : std::nullopt);
+}
+
+void AppDelegate::bringOut(const SpeciesInfo& info, double x, const Rect& area)
+{
+    const double height = static_cast<double>(info.frameHeight) * info.scale;
+    world.spawn(info, Vec2{x, Roster::dropY(area, height)});
+    services.bonds->markSeenToday(info.id);
+    world.setBond(services.bonds->bond(info.id).strength(), info.id);
+}
+
+void AppDelegate::addCreature(const std::string& speciesID)
+{
+    const auto found = species.find(speciesID);
+    if (found == species.end())
+        return;
+    const PointerState pointer = host_.input.pointer();
+    const Rect area = arrivalArea();
+    bringOut(found->second.info,
+             Roster::atPointer(area, pointer.position ? std::optional<double>(pointer.position->x) : std::nullopt),
+             area);
+    saveRoster();
+    services.menu->rebuildMenu();
+    schedule(60);
+}
+
+std::int64_t AppDelegate::addAll(const std::vector<std::string>& speciesIDs)
+{
+    std::set<std::string> out;
+    for (const auto& c : world.creatures)
+        out.insert(c->species.id);
+    std::vector<const SpeciesInfo*> coming;
+    for (const std::string& id : speciesIDs) {
+        const auto loaded = species.find(id);
+        if (loaded != species.end() && !out.count(id))
+            coming.push_back(&loaded->second.info);
+    }
+    if (coming.empty())
+        return 0;
+    const Rect area = arrivalArea();
+    for (std::size_t i = 0; i < coming.size(); ++i)
+        bringOut(*coming[i], Roster::spread(area, i, coming.size()), area);
+    saveRoster();
+    services.menu->rebuildMenu();
+    schedule(60);
+    return static_cast<std::int64_t>(coming.size());
+}
+
+void AppDelegate::addRandomParty()
+{
+    std::vector<const SpeciesInfo*> all;
+    for (const auto& [id, loaded] : species)
+        all.push_back(&loaded.info);
+    // A partial Fisher-Yates shuffle: only the first five places matter.
+    const std::size_t n = std::min<std::size_t>(5, all.size());
+    for (std::size_t i = 0; i < n; ++i)
+        std::swap(all[i], all[i + pick(draw(), all.size() - i)]);
+    if (n == 0)
+        return;
+    const Rect area = arrivalArea();
+    for (std::size_t i = 0; i < n; ++i)
+        bringOut(*all[i], Roster::party(area, i), area);
+    saveRoster();
+    services.menu->rebuildMenu();
+    schedule(60);
+}
+
+void AppDelegate::removeCreature(std::int64_t id)
+{
+    if (world.creature(id))
+        world.remove(id);
+    if (overlay)
+        overlay->render();
+    saveRoster();
+    services.menu->rebuildMenu();
+}
+
+// ---- A creature's menu ----
+
+void AppDelegate::askPicked(std::int64_t id, const std::string& what)
+{
+    Creature* c = world.creature(id);
+    if (!c)
+        return;
+    if (what == "hello") {
+        sayHello(id);
+        return;
+    }
+    const auto idea = parseIdea(what);
+    if (!idea)
+        return;
+    if (world.ask(*c, *idea)) {
+        overlay->ecoFX().handle(world.drainEcoEvents());
+        static constexpr std::array<const char*, 4> acknowledgements{"On it!", "Okay!", "Ooh, yes!", "Can do!"};
+        // A snack is its own answer: the creature munches.
+        if (*idea != Idea::snack && draw() % 2 == 0)
+            overlay->showBubble(acknowledgements[pick(draw(), acknowledgements.size())], id, 1.4);
+    } else {
+        static constexpr std::array<const char*, 3> refusals{"Hmm, not right now.", "Can't from here!",
+                                                             "Maybe later?"};
+        overlay->showBubble(refusals[pick(draw(), refusals.size())], id, 1.6);
+    }
+    schedule(60);
+}
+
+void AppDelegate::openChat(std::int64_t id)
+{
+    const Creature* c = world.creature(id);
+    if (host_.openURL)
+        host_.openURL("http://127.0.0.1:47920/chat#" + (c ? c->species.id : std::string()));
+}
+
+void AppDelegate::openChatMenu()
+{
+    openChat(world.creatures.empty() ? 0 : world.creatures.front()->id);
+}

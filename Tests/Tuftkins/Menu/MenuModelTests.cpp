@@ -1,0 +1,298 @@
+// The status menu and a creature's menu as pure trees built from a snapshot:
+// the header, the roster sections, bonds, the grove, the project trees, the
+// seed book and the creature's pop-up.
+
+#include "Menu/MenuModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::string> titles(const std::vector<MenuNode>& nodes)
+{
+    std::vector<std::string> out;
+    for (const MenuNode& n : nodes)
+        out.push_back(n.separator ? "---" : n.title);
+    return out;
+}
+
+const MenuNode* find(const std::vector<MenuNode>& nodes, const std::string& title)
+{
+    for (const MenuNode& n : nodes)
+        if (!n.separator && n.title == title)
+            return &n;
+    return nullptr;
+}
+
+MenuSnapshot withCreatures(std::vector<MenuSnapshot::CreatureOut> creatures)
+{
+    MenuSnapshot s;
+    s.creatures = std::move(creatures);
+    return s;
+}
+
+TEST(MenuHeader, CountMossAndPresence)
+{
+    struct Case {
+        double minutes;
+        double care;
+        MenuSnapshot::Hidden hidden;
+        bool away;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {10, 0.35, MenuSnapshot::Hidden::none, false, "Tuftkins: 2 out · the moss is thriving"},
+        {10, 0.349, MenuSnapshot::Hidden::none, false, "Tuftkins: 2 out · the moss is thirsty"},
+        {9.9, 0.1, MenuSnapshot::Hidden::none, false, "Tuftkins: 2 out"},
+        {9.9, 0.1, MenuSnapshot::Hidden::none, true, "Tuftkins: 2 out · napping until you're back"},
+        {20, 0.1, MenuSnapshot::Hidden::call, true, "Tuftkins: hiding while you're on a call"},
+        {20, 0.1, MenuSnapshot::Hidden::manual, false, "Tuftkins: hidden (Ctrl+Alt+G to bring them back)"},
+    };
+    for (const Case& c : cases) {
+        MenuSnapshot s = withCreatures({{1, "kindlet", "Kindlet"}, {2, "flurrie", "Flurrie"}});
+        s.mossMinutes = c.minutes;
+        s.mossCare = c.care;
+        s.hidden = c.hidden;
+        s.away = c.away;
+        EXPECT_EQ(MenuModel::headerLine(s), c.expected) << c.minutes << " " << c.care;
+    }
+}
+
+TEST(MenuMainList, NobodyOutHasNoSendItemsAndNoBonds)
+{
+    const MenuSnapshot s;
+    const auto list = MenuModel::mainList(s);
+    EXPECT_EQ(list[0].title, "Tuftkins: 0 out");
+    EXPECT_FALSE(list[0].enabled);
+    EXPECT_TRUE(list[1].separator);
+    EXPECT_EQ(list[2].title, "Add a Tuftkin");
+    EXPECT_EQ(find(list, "Send One Home"), nullptr);
+    EXPECT_EQ(find(list, "Send Everyone Home"), nullptr);
+    const MenuNode* more = find(list, "More");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->children.front().title, "Focus Timer");
+    EXPECT_EQ(find(more->children, "Your Tuftkins"), nullptr);
+    EXPECT_EQ(list.back().title, "Quit Tuftkins");
+    EXPECT_EQ(list.back().action, MenuAction::quit);
+    EXPECT_EQ(list.back().shortcut, "Ctrl+Q");
+}
+
+TEST(MenuMainList, ItemsNotBuiltYetAreGreyAndDoNothing)
+{
+    MenuSnapshot s = withCreatures({{1, "kindlet", "Kindlet"}});
+    s.postcardFrom = "Ana";
+    const auto list = MenuModel::mainList(s);
+    for (const std::string title : {"💌 A postcard from Ana", "Weather…", "Pause", "Hide Tuftkins"}) {
+        const MenuNode* n = find(list, title);
+        ASSERT_NE(n, nullptr) << title;
+        EXPECT_FALSE(n->enabled) << title;
+        EXPECT_EQ(n->action, MenuAction::none) << title;
+    }
+    EXPECT_EQ(find(list, "Hide Tuftkins")->toolTip, "Works anywhere with Ctrl+Alt+G");
+    const MenuNode* send = find(list, "Send One Home");
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->children[0].title, "Kindlet #1");
+    EXPECT_EQ(send->children[0].argument, MenuArgument(std::int64_t{1}));
+}
+
+TEST(MenuAddTuftkin, FamiliesSortedByBytesAndUnknownOnesAreCustom)
+{
+    MenuSnapshot s;
+    s.species = {{"a", "apple", "moss", "blurb a", "dragon", nullptr},
+                 {"z", "Zed", "fire", "blurb z", "dragon", nullptr},
+                 {"m", "Mo", "air", "", "", nullptr},
+                 {"q", "Quux", "air", "", "robots", nullptr}};
+    const MenuNode add = MenuModel::addTuftkinMenu(s);
+    EXPECT_EQ(titles(add.children),
+              (std::vector<std::string>{"Dragons (2)", "Custom (2)", "---", "Surprise Party (5 random)"}));
+    const MenuNode& dragons = add.children[0];
+    EXPECT_EQ(titles(dragons.children),
+              (std::vector<std::string>{"Add All Dragons (2)", "---", "Zed  ·  fire", "apple  ·  moss"}));
+    EXPECT_EQ(dragons.children[0].argument, MenuArgument(std::vector<std::string>{"z", "a"}));
+    EXPECT_EQ(dragons.children[0].toolTip, "Every Dragons Tuftkin that isn't out yet drops in at once.");
+    EXPECT_EQ(dragons.children[2].action, MenuAction::addCreature);
+    EXPECT_EQ(dragons.children[2].toolTip, "blurb z");
+    EXPECT_EQ(titles(add.children[1].children),
+              (std::vector<std::string>{"Add All Custom (2)", "---", "Mo  ·  air", "Quux  ·  air"}));
+}
+
+TEST(MenuAddTuftkin, NoSpeciesLeavesOnlyTheParty)
+{
+    EXPECT_EQ(titles(MenuModel::addTuftkinMenu(MenuSnapshot{}).children),
+              (std::vector<std::string>{"---", "Surprise Party (5 random)"}));
+}
+
+TEST(MenuYourTuftkins, HeartsAndBondLines)
+{
+    MenuSnapshot s = withCreatures({{1, "kindlet", "Kindlet"}, {2, "kindlet", "Kindlet"}, {3, "flurrie", "Flurrie"}});
+    Bond fresh;
+    fresh.daysTogether = 1;
+    fresh.hoursTogether = 0.5;
+    fresh.pets = 2;
+    Bond close;
+    close.daysTogether = 80;
+    close.hoursTogether = 2.26;
+    s.bonds = {{"kindlet", {fresh, 0, "New friend", 1.3}}, {"flurrie", {close, 4, "Kindred spirit", std::nullopt}}};
+    const MenuNode yours = MenuModel::yourTuftkinsMenu(s);
+    ASSERT_EQ(yours.children.size(), 4u);  // one line per species, a separator, the hint
+    EXPECT_EQ(yours.children[0].title, "Kindlet   ♥♡♡♡♡  New friend");
+    EXPECT_EQ(titles(yours.children[0].children),
+              (std::vector<std::string>{"Together 1 day · 30 min", "Petted 2× · Poked 0×", "2 points to Pal"}));
+    EXPECT_EQ(yours.children[1].title, "Flurrie   ♥♥♥♥♥  Kindred spirit");
+    EXPECT_EQ(titles(yours.children[1].children),
+              (std::vector<std::string>{"Together 80 days · 2.3 h", "Petted 0× · Poked 0×", "The closest bond there is",
+                                        "Shows off its signature move when petted"}));
+    EXPECT_EQ(MenuModel::timeTogether(0.999), "59 min");
+}
+
+TEST(MenuCreature, MoodsAndSections)
+{
+    struct Case {
+        bool asleep;
+        double energy;
+        std::string mood;
+    };
+    for (const Case& c : std::vector<Case>{{false, 0.66, "full of beans"},
+                                           {false, 0.65, "content"},
+                                           {false, 0.3, "a bit sleepy"},
+                                           {true, 1.0, "fast asleep"}})
+        EXPECT_EQ(MenuModel::mood(c.asleep, c.energy), c.mood) << c.energy;
+
+    CreatureSnapshot lazy{7, "Mossbun & <b>Co</b>", false, 0.5, false, std::nullopt, {}};
+    EXPECT_EQ(titles(MenuModel::creatureMenu(lazy)),
+              (std::vector<std::string>{"Mossbun & <b>Co</b> · content", "---", "Say hello"}));
+    EXPECT_EQ(MenuModel::creatureMenu(lazy).back().argument, MenuArgument(CreatureAsk{7, "hello"}));
+
+    CreatureSnapshot worker{3, "Kindlet", false, 0.9, true, "fix tests", {Idea::snack, Idea::dance}};
+    const auto items = MenuModel::creatureMenu(worker);
+    EXPECT_EQ(titles(items)[1], "Busy on your session: fix tests");
+    EXPECT_EQ(items[3].argument, MenuArgument(CreatureAsk{3, "snack"}));
+    EXPECT_EQ(items[3].title, std::string(title(Idea::snack)));
+    worker.jobLabel.reset();
+    EXPECT_EQ(titles(MenuModel::creatureMenu(worker))[1], "Busy on your session");
+}
+
+TEST(MenuGrove, PlantsNextPlotVillageAndGems)
+{
+    MenuSnapshot s;
+    s.grove.tasks = 1;
+    s.grove.digCharges = 1;
+    s.grove.village = {House{"mine"}, House{"item:lamps"}, House{"item:well"}};
+    s.owned = {VillageItem::lamps, VillageItem::well};
+    MenuNode grove = MenuModel::groveItem(s);
+    EXPECT_EQ(grove.title, "Grove · 1 Claude task");
+    EXPECT_EQ(grove.children[1].title, "Today: 0 Claude tasks · village: 0 buildings");
+    EXPECT_TRUE(grove.children[2].separator);
+    EXPECT_EQ(grove.children[3].title, "Next plot (Sunberry) in 3 more tasks");
+    std::string springCost;
+    for (const auto& [gem, n] : cost(VillageItem::spring))
+        springCost += (springCost.empty() ? "" : ", ") + std::to_string(n) + " " + std::string(rawValue(gem));
+    EXPECT_NE(find(grove.children, "Next for the village: Hot spring (" + springCost + ")"), nullptr);
+    EXPECT_EQ(grove.children.back().title, "Surprise Events");
+    EXPECT_EQ(grove.children.back().checked, true);
+    EXPECT_EQ(grove.children[grove.children.size() - 2].title, "Mine: no gems yet (1 dig earned)");
+
+    s.grove.gems = {{"amber", 0}, {"emerald", 2}, {"starstone", 1}};
+    grove = MenuModel::groveItem(s);
+    EXPECT_EQ(grove.children[grove.children.size() - 2].title, "Gems: Emerald 2, Starstone 1");
+
+    s.grove.tasks = 0;
+    EXPECT_EQ(MenuModel::groveItem(s).title, "Grove · 0 Claude tasks");
+    EXPECT_EQ(MenuModel::progressBar(0.5), "■■■□□□");
+    EXPECT_EQ(MenuModel::progressBar(0.08), "□□□□□□");
+    EXPECT_EQ(MenuModel::progressBar(0.09), "■□□□□□");
+}
+
+TEST(MenuGrove, EverythingOwnedLeavesNoVillageLine)
+{
+    MenuSnapshot s;
+    s.owned = {allVillageItems.begin(), allVillageItems.end()};
+    const auto items = MenuModel::groveItem(s).children;
+    const auto merchant = std::find_if(items.begin(), items.end(),
+                                       [](const MenuNode& n) { return n.title == "Call the Merchant"; });
+    ASSERT_NE(merchant, items.end());
+    EXPECT_TRUE((merchant + 1)->separator);
+    EXPECT_FALSE(merchant->enabled);
+}
+
+TEST(MenuBonsai, NoTreesAndFourteenTrees)
+{
+    MenuSnapshot s;
+    s.nurserySide = -1;
+    MenuNode bonsai = MenuModel::bonsaiItem(s);
+    EXPECT_EQ(bonsai.title, "Bonsai · 0 projects");
+    ASSERT_EQ(bonsai.children.size(), 5u);
+    EXPECT_EQ(bonsai.children[1].title, "No trees yet. Start a Claude Code session and one will take root.");
+    EXPECT_TRUE(bonsai.children[2].separator);
+    EXPECT_TRUE(bonsai.children[3].separator);
+    EXPECT_EQ(bonsai.children[4].checked, false);
+
+    for (int i = 0; i < 14; ++i) {
+        Bonsai t;
+        t.project = "p" + std::to_string(i);
+        t.sessions = 1;
+        t.lastSeen = i;
+        s.trees.push_back(t);
+    }
+    s.liveProjects = {"p13"};
+    bonsai = MenuModel::bonsaiItem(s);
+    EXPECT_EQ(bonsai.title, "Bonsai · 14 projects");
+    std::vector<std::string> lines, cards;
+    std::vector<MenuArgument> tags;
+    for (const MenuNode& n : bonsai.children) {
+        if (n.title.starts_with("Save Tree Card: ")) {
+            cards.push_back(n.title.substr(16));
+            tags.push_back(n.argument);
+        }
+        else if (n.toolTip == "Resting in the nursery" || n.toolTip == "Growing on its terminal right now")
+            lines.push_back(n.title);
+    }
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "● p13  ·  pine  ·  1 session  ·  0 edits");
+    EXPECT_EQ(lines[1], "p12  ·  pine  ·  1 session  ·  0 edits");
+    EXPECT_EQ(cards, (std::vector<std::string>{"p13", "p12", "p11", "p10", "p9", "p8", "p7", "p6", "p5", "p4", "p3",
+                                               "p2"}));
+    EXPECT_EQ(tags.front(), MenuArgument(std::int64_t{0}));
+    EXPECT_EQ(tags.back(), MenuArgument(std::int64_t{11}));
+}
+
+TEST(MenuBonsai, EqualAgesKeepTheBookOrder)
+{
+    MenuSnapshot s;
+    for (const char* project : {"b", "a", "c"}) {
+        Bonsai t;
+        t.project = project;
+        t.lastSeen = project[0] == 'c' ? 1 : 5;
+        s.trees.push_back(t);
+    }
+    std::vector<std::string> cards;
+    for (const MenuNode& n : MenuModel::bonsaiItem(s).children)
+        if (n.title.starts_with("Save Tree Card: "))
+            cards.push_back(n.title.substr(16));
+    EXPECT_EQ(cards, (std::vector<std::string>{"b", "a", "c"}));
+}
+
+TEST(MenuSeedBook, TitleTiersAndLines)
+{
+    MenuSnapshot s;
+    s.seedBookTitle = "Seed Book (0/19)";
+    s.seedBookTiers = {{"??? · common"}, {"??? · uncommon"}, {"??? · rare · spring only"}, {}, {}};
+    s.wishes = 1;
+    s.grownToday = "Grown today: 1 plant";
+    const MenuNode book = MenuModel::seedBookItem(s);
+    EXPECT_EQ(book.title, "Seed Book (0/19)");
+    EXPECT_EQ(titles(book.children),
+              (std::vector<std::string>{"??? · common", "---", "??? · uncommon", "---", "??? · rare · spring only",
+                                        "---", "---", "---", "Rare seeds turn up more often during focus sessions",
+                                        "Some plants only grow in their season, or at night",
+                                        "Legend says poking a busy gardener can dig something up"}));
+    const auto more = MenuModel::moreMenu(s);
+    const auto at = std::find_if(more.begin(), more.end(), [](const MenuNode& n) { return n.title == "Seed Book (0/19)"; });
+    ASSERT_NE(at, more.end());
+    EXPECT_EQ((at + 1)->title, "✨ A wish is waiting: the next seed will be special");
+    EXPECT_EQ((at + 2)->title, "Grown today: 1 plant");
+}
+
+}  // namespace

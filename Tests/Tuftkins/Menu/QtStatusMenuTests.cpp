@@ -1,0 +1,135 @@
+// The status menu on Qt's offscreen desktop: outside names keep their "&" and
+// their angle brackets, items map to actions that run the right thing, and
+// without a tray a handle at the top right opens the same menu.
+
+#include "Menu/MenuModel.h"
+#include "Menu/QtStatusMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test has an application of its own, as the program has: widgets need
+// one, and it goes with the test.
+struct WidgetApp {
+    int argc = 1;
+    char name[18] = "status-menu-test";
+    char* argv[2] = {name, nullptr};
+    QApplication app{(qputenv("QT_QPA_PLATFORM", "offscreen"), argc), argv};
+};
+
+QAction* actionNamed(const QMenu& menu, const QString& text)
+{
+    for (QAction* a : menu.actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+MenuSnapshot threeOut()
+{
+    MenuSnapshot s;
+    s.creatures = {{1, "kindlet", "Kindlet"}, {2, "flurrie", "Flurrie"}, {3, "mossbun", "Moss & <i>Co</i>"}};
+    s.species = {{"mossbun", "Moss & <i>Co</i>", "moss", "<b>soft</b> & round", "", nullptr}};
+    s.seedBookTitle = "Seed Book (0/19)";
+    return s;
+}
+
+TEST(QtStatusMenu, OutsideNamesShowAsWritten)
+{
+    WidgetApp app;
+    EXPECT_EQ(menuTitleText("Moss & Co"), "Moss && Co");
+    EXPECT_EQ(plainToolTip("round and soft"), "round and soft");
+    const QString tip = plainToolTip("<b>soft</b> & round");
+    EXPECT_FALSE(tip.contains("<b>"));
+    EXPECT_TRUE(tip.contains("&lt;b&gt;soft&lt;/b&gt;"));
+}
+
+TEST(QtStatusMenu, ItemsBecomeActionsThatRunTheirChoice)
+{
+    WidgetApp app;
+    std::vector<std::pair<MenuAction, MenuArgument>> ran;
+    QMenu menu;
+    fillMenu(menu, MenuModel::mainList(threeOut()),
+             [&](MenuAction a, const MenuArgument& arg) { ran.emplace_back(a, arg); });
+    EXPECT_EQ(menu.actions()[0]->text(), "Tuftkins: 3 out");
+    EXPECT_FALSE(menu.actions()[0]->isEnabled());
+    EXPECT_TRUE(menu.actions()[1]->isSeparator());
+
+    QAction* send = actionNamed(menu, "Send One Home");
+    ASSERT_NE(send, nullptr);
+    ASSERT_NE(send->menu(), nullptr);
+    QAction* moss = actionNamed(*send->menu(), "Moss && <i>Co</i> #3");
+    ASSERT_NE(moss, nullptr);
+    moss->trigger();
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].first, MenuAction::removeCreature);
+    EXPECT_EQ(ran[0].second, MenuArgument(std::int64_t{3}));
+
+    QAction* custom = actionNamed(*actionNamed(menu, "Add a Tuftkin")->menu(), "Custom (1)");
+    ASSERT_NE(custom, nullptr);
+    QAction* species = custom->menu()->actions().back();
+    EXPECT_FALSE(species->toolTip().contains("<b>"));
+    EXPECT_TRUE(custom->menu()->toolTipsVisible());
+
+    QAction* weather = actionNamed(menu, "Weather…");
+    ASSERT_NE(weather, nullptr);
+    EXPECT_FALSE(weather->isEnabled());
+    weather->trigger();
+    EXPECT_EQ(ran.size(), 1u);  // inert
+
+    QAction* quit = menu.actions().back();
+    EXPECT_EQ(quit->text(), "Quit Tuftkins");
+    EXPECT_EQ(quit->shortcut(), QKeySequence("Ctrl+Q"));
+}
+
+TEST(QtStatusMenu, WithoutATrayAHandleAtTheTopRightOpensTheMenu)
+{
+    WidgetApp app;
+    int built = 0;
+    std::vector<MenuAction> ran;
+    QtStatusMenu status(MenuSource{[&] {
+                                       ++built;
+                                       return MenuModel::mainList(threeOut());
+                                   },
+                                   [](std::int64_t) { return std::nullopt; },
+                                   [&](MenuAction a, const MenuArgument&) { ran.push_back(a); }, nullptr},
+                        [] { return false; });
+    status.setUp();
+    ASSERT_FALSE(status.usesTray());
+    QWidget* handle = status.handle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->isVisible());
+    EXPECT_EQ(handle->size(), QSize(30, 26));  // the 22 × 18 logo and its margin
+    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(handle->geometry().right(), usable.right());
+    EXPECT_EQ(handle->geometry().top(), usable.top());
+    EXPECT_TRUE(handle->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    status.showTitle("3 growing");
+    EXPECT_GT(handle->width(), 30);
+    EXPECT_EQ(handle->geometry().right(), usable.right());
+
+    // Each opening builds the menu afresh.
+    const int before = built;
+    Q_EMIT status.menu()->aboutToShow();
+    EXPECT_EQ(built, before + 1);
+    EXPECT_EQ(status.menu()->actions()[0]->text(), "Tuftkins: 3 out");
+    actionNamed(*status.menu(), "Send Everyone Home")->trigger();
+    EXPECT_EQ(ran, std::vector<MenuAction>{MenuAction::sendEveryoneHome});
+
+    // The housekeeping builds nothing while there is no tray to export to.
+    const int quiet = built;
+    for (int i = 0; i < 10; ++i)
+        status.housekeeping();
+    EXPECT_EQ(built, quiet);
+}
+
+}  // namespace
