@@ -196,7 +196,8 @@ private:
     void oneShot(const LayerRef& layer, const std::string& key, stage::Animation animation);
     // Runs `work` that many seconds from now on the media clock, unless the renderer is gone by then.
     void later(double seconds, std::function<void()> work);
-    // Held only by the renderer: deferred work checks it is still alive.
+    // Held only by the renderer: deferred work (weather, the stretch-break
+    // bubbles) checks it is still alive.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     // Fades out, takes away and forgets every entry whose id was not seen this frame.
@@ -244,7 +245,4 @@ private:
         const auto i = std::min<std::size_t>(static_cast<std::size_t>(uniform(0, static_cast<double>(N))), N - 1);
         return lines[i];
     }
-    // Deferred work (the stretch-break bubbles) holds this weakly: it does
-    // nothing once the renderer is gone.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
