@@ -815,7 +815,9 @@ TEST(SpectacleWind, DriftFallsFromTheInnerPartOfCornerBranchesAndFromTheHangingH
         const stage::Point right{branches[1].minX + branches[1].width() * 0.3, branches[1].y + 6};
         const stage::Point expected = k == 0 ? left : k == 1 ? right : c.at;
         rig.overlay->render();
-        const auto petals = rootLayersNamed(rig, "fx");
+        // The drift's own petals: the nest hut's spring petals fall beside them.
+        auto petals = rootLayersNamed(rig, "fx");
+        std::erase_if(petals, [](const auto& layer) { return layer->contents() != MossArt::petal(); });
         ASSERT_EQ(petals.size(), c.count) << k;
         EXPECT_EQ(petals[0]->position(), expected) << k;
         EXPECT_EQ(petals[0]->contents(), MossArt::petal()) << k;
