@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,20 +14,31 @@ namespace EcoArt {
 
 namespace {
 
-std::unordered_map<std::string, std::shared_ptr<const Image>>& ecoCache()
+// A keepsake painter may ask for a sprite from its worker while the overlay
+// draws: the cache is locked, the painting itself is not (painting the same
+// key twice gives the same picture; the first one stored is kept).
+struct EcoCache {
+    std::mutex lock;
+    std::unordered_map<std::string, std::shared_ptr<const Image>> pictures;
+};
+
+EcoCache& ecoCache()
 {
-    static std::unordered_map<std::string, std::shared_ptr<const Image>> cache;
+    static EcoCache cache;
     return cache;
 }
 
 std::shared_ptr<const Image> cached(const std::string& key, const auto& paint)
 {
     auto& cache = ecoCache();
-    if (const auto it = cache.find(key); it != cache.end())
-        return it->second;
-    auto picture = paint();
-    cache.emplace(key, picture);
-    return picture;
+    {
+        const std::lock_guard guard(cache.lock);
+        if (const auto it = cache.pictures.find(key); it != cache.pictures.end())
+            return it->second;
+    }
+    std::shared_ptr<const Image> picture = paint();
+    const std::lock_guard guard(cache.lock);
+    return cache.pictures.emplace(key, std::move(picture)).first->second;
 }
 
 std::shared_ptr<const Image> fromRows(const std::vector<std::string>& rows, std::span<const PaletteEntry> palette)
@@ -36,6 +48,60 @@ std::shared_ptr<const Image> fromRows(const std::vector<std::string>& rows, std:
 }
 
 }  // namespace
+
+std::shared_ptr<const Image> critter(CritterKind kind, std::int64_t frame)
+{
+    const char* const names[] = {"ladybug", "bee", "snail"};
+    return cached(names[static_cast<int>(kind)] + std::to_string(frame), [&] {
+        std::vector<std::string> rows;
+        switch (kind) {
+        case CritterKind::ladybug: {
+            rows = {frame == 2 ? ".ww..ww.." : frame >= 3 ? "..ww.ww.." : ".........", "..rrrr...", ".rhrkrkk.",
+                    "rrkrrrkwk", ".rrrkrkk.", frame % 2 == 0 ? ".k.k.k..." : "k.k.k...."};
+            static constexpr PaletteEntry palette[] = {
+                {"r", 0xE0453A}, {"h", 0xFF8A7A}, {"k", 0x2B2620}, {"w", 0xEAF4FF}};
+            return fromRows(rows, palette);
+        }
+        case CritterKind::bee: {
+            rows = {frame == 0 ? "...ww.ww." : "..www.ww.", "....wwww.", ".yykyykyk", "kyykyykwk", ".yykyyky.",
+                    "..k...k.."};
+            static constexpr PaletteEntry palette[] = {{"y", 0xFFD84A}, {"k", 0x3A2E22}, {"w", 0xEAF4FF}};
+            return fromRows(rows, palette);
+        }
+        case CritterKind::snail:
+            break;
+        }
+        // The snail: mid-crawl its foot stretches to 11 and the shell and
+        // head step one pixel ahead; resting, it leans its eye stalks back.
+        const int stretch = frame == 1 || frame == 2 ? 1 : 0;
+        const bool leaning = frame >= 5;
+        rows = {leaning ? "......k..k" : ".......k.k", leaning ? "......b..b" : ".......b.b", "..sss...bb",
+                ".sSSss..bb", "sSsSsss.bb", "sSSSss.bbb", std::string(static_cast<std::size_t>(10 + stretch), 'b')};
+        if (stretch > 0)
+            for (auto& row : rows)
+                if (row.front() != 'b')
+                    row.insert(row.begin(), '.');
+        static constexpr PaletteEntry palette[] = {{"s", 0xC98B4A}, {"S", 0x8A5A35}, {"b", 0xB9C98A}, {"k", 0x2B2620}};
+        return fromRows(rows, palette);
+    });
+}
+
+std::shared_ptr<const Image> bird(std::int64_t frame)
+{
+    return cached("bird" + std::to_string(frame), [&] {
+        static const std::array<std::array<const char*, 7>, 4> frames{{
+            {"...BB......", "...BBB.bbb.", "bb..BBbbkbo", ".bbbbbbrrr.", "...bbbrrr..", "...........", "..........."},
+            {"...........", ".......bbb.", "bb..bbbbkbo", ".bbbbbbrrr.", "...BBBrrr..", "...BBB.....", "....B......"},
+            {"......bbb..", ".....bbkbbo", "bb..bbbbbb.", ".bbbbbbrrr.", "..bBBBbrrr.", "...bBBrrr..", "....l..l..."},
+            {"...........", "......bbb..", "bb..bbbkbbo", ".bbbbbbrrr.", "..bBBBbrrr.", "...bBBrrr..", "....l..l..."},
+        }};
+        const auto& chosen = frames[static_cast<std::size_t>(std::clamp<std::int64_t>(frame, 0, 3))];
+        const std::vector<std::string> rows(chosen.begin(), chosen.end());
+        static constexpr PaletteEntry palette[] = {{"b", 0x8A6A4A}, {"B", 0x5E4630}, {"r", 0xE07A4A},
+                                                   {"k", 0x1E1A16}, {"o", 0xF2B640}, {"l", 0x6B4A2A}};
+        return fromRows(rows, palette);
+    });
+}
 
 const std::shared_ptr<const Image>& feather()
 {

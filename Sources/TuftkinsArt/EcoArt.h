@@ -1,8 +1,9 @@
 #pragma once
-// The home's sprites for the home and wildlife layer: the feather a leaving
-// bird drops, the delivery basket, the hanging pantry by how full it is, the
-// rain barrel by its water and the hour, and the mossy log at the doorway.
-// Each picture is painted once per key and shared; main thread only.
+// The sprites of the home and wildlife layer: the critters and the visiting
+// bird with their animation frames, the feather a leaving bird drops, the
+// delivery basket, the hanging pantry by how full it is, the rain barrel by
+// its water and the hour, and the mossy log at the doorway. Each picture is
+// painted once per key and shared; the cache may be read from any thread.
 
 #include "Image.h"
 
@@ -10,6 +11,17 @@
 #include <memory>
 
 namespace EcoArt {
+
+// The critter kinds in the model's declared order.
+enum class CritterKind : std::uint8_t { ladybug, bee, snail };
+
+// Facing right. Ladybug 9 × 6 (frames 0–1 walk, 2–3 fly), bee 9 × 6 (0–1),
+// snail 10 × 7 or 11 × 7 (0–3 crawl, 4–5 rest); a later frame draws the
+// kind's last one under its own key.
+std::shared_ptr<const Image> critter(CritterKind kind, std::int64_t frame);
+// 11 × 7, facing right: 0 wings up, 1 wings down, 2 perched, 3 perched with
+// the head low; frames outside 0…3 are clamped.
+std::shared_ptr<const Image> bird(std::int64_t frame);
 
 // 2 × 4 and 12 × 6, painted once.
 const std::shared_ptr<const Image>& feather();

@@ -72,6 +72,12 @@ void EcoFX::rebuild()
         if (layer)
             layer->removeFromSuperlayer();
     };
+    for (auto& [id, c] : critterLayers)
+        drop(c.layer);
+    critterLayers.clear();
+    for (auto& [id, b] : birdLayers)
+        drop(b.layer);
+    birdLayers.clear();
     if (logLayer) {
         drop(logLayer->layer);
         drop(logLayer->glow);
@@ -94,20 +100,21 @@ void EcoFX::rebuild()
         drop(l.glow);
     }
     lanternLayers.clear();
+    drop(hiveLayer);
+    hiveLayer.reset();
     drop(vaneLayer);
     vaneLayer.reset();
     drop(cakeLayer);
     cakeLayer.reset();
+    for (const Bee& bee : beeLayers)
+        drop(bee.layer);
+    beeLayers.clear();
     if (jarLayer) {
         drop(jarLayer->layer);
         drop(jarLayer->glow);
     }
     jarLayer.reset();
 }
-
-// ---- Events (the wildlife reactions come with the critters; the home's are in EcoHomeEvents.cpp) ----
-
-void EcoFX::handle(const std::vector<EcoEvent>&) {}
 
 // ---- Helpers ----
 

@@ -174,6 +174,16 @@ public:
     LayerRef vaneLayer;
     LayerRef cakeLayer;
     double nextStar = 0;
+    // ---- Wildlife: critters, birds, the hive with its bees (EcoWildlife.cpp) ----
+    struct Bee {
+        LayerRef layer;
+        std::int64_t frame = -1;  // the wing frame shown; -1 before the first
+    };
+    std::map<std::int64_t, Keyed> critterLayers;
+    std::map<std::int64_t, Keyed> birdLayers;
+    LayerRef hiveLayer;
+    std::vector<Bee> beeLayers;
+    // ---- end of wildlife ----
     // Every home layer held, one line each: name, bounds, position, anchor,
     // z, opacity, hidden and animation keys.
     std::string dumpHome() const;
@@ -193,12 +203,12 @@ private:
     void updateShelfExtra(std::int64_t id, PropState& s, const Job& job, const Surface& shelf, std::size_t si,
                           Vec2 origin);
 
-    // ---- Seams: filled when the build site and the work-site wildlife
-    // arrive ----
+    // ---- The build site: a seam filled when it arrives ----
     // The build site beside a coding-agent session: its house grows block by
     // block, with flag, chimney, helpers' blocks and the session's weather.
     void updateBuild(PropState& s, const Creature& c, const Job& job, double ground, double x, std::size_t si,
                      Vec2 origin);
+    // ---- The work site's wildlife (EcoSiteWildlife.cpp): one-shots only ----
     // A spring mushroom where the worker bounced up to its shelf.
     void springMushroom(Vec2 at, std::size_t si);
     // The island's small life: ambient puffs, a critter, a visiting bird,
@@ -257,6 +267,14 @@ private:
     std::shared_ptr<Creature> creature(std::int64_t id) const;
     double uniform(double lo, double hi);
     bool hasScreen(std::size_t si) const;
+
+    // ---- The work site's wildlife (EcoSiteWildlife.cpp) ----
+    // A burst at a point of screen si's root, told to onOverlayCall first.
+    void siteBurst(const std::vector<std::pair<std::string, std::shared_ptr<const Image>>>& sprites, std::size_t si,
+                   Vec2 at, int count, double dxLo, double dxHi, double dyLo, double dyHi, double duration);
+    // Held only by the renderer: a bird's late song checks it is still alive.
+    std::shared_ptr<int> siteAlive_ = std::make_shared<int>(0);
+    // ---- end of the work site's wildlife ----
 
     OverlayStage& overlay_;
     World& world_;

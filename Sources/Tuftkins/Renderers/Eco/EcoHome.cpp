@@ -1,8 +1,7 @@
 // The home and wildlife passes: the doorway log, the pantry, barrel, basket
 // lift, patch, mailbox with its postcard panel, the moss lanterns, the
 // season dressing, the firefly jar, the vane and the birthday cake. The
-// critters, birds, hive and shooting stars come with the wildlife; until
-// then their passes draw nothing.
+// critters, birds, hive and shooting stars are in EcoWildlife.cpp.
 
 #include "Renderers/Eco/EcoFX.h"
 
@@ -149,13 +148,6 @@ void EcoFX::dropKeyed(std::optional<Keyed>& entry)
     fadeOut(entry->layer, 0.5);
     entry.reset();
 }
-
-// ---- Wildlife (drawn with the critters and birds) ----
-
-void EcoFX::renderCritters() {}
-void EcoFX::renderBirds() {}
-void EcoFX::renderHive() {}
-void EcoFX::renderShootingStars() {}
 
 // ---- Porch props ----
 

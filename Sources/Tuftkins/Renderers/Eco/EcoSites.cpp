@@ -532,33 +532,3 @@ void EcoFX::updateBuild(PropState&, const Creature&, const Job&, double, double,
     // The build site comes with its own pass: a house growing by the job's
     // blocks, which sets lastBiome, lastBlocks and project for the hand-off.
 }
-
-void EcoFX::springMushroom(Vec2, std::size_t)
-{
-    // The spring mushroom under a bounce comes with the work-site wildlife.
-}
-
-void EcoFX::islandAmbient(Biome, std::size_t, const Surface&, Vec2)
-{
-    // Island ambient puffs (snow, sand, spores, sparkles) come with the work-site wildlife.
-}
-
-void EcoFX::spawnCritter(Biome, std::size_t, const Surface&, Vec2, bool)
-{
-    // The island critter's walk comes with the work-site wildlife.
-}
-
-void EcoFX::spawnBird(const PropState&, double)
-{
-    // The visiting bird comes with the work-site wildlife.
-}
-
-void EcoFX::spawnFirefly(const PropState&)
-{
-    // Night fireflies over the box come with the work-site wildlife.
-}
-
-void EcoFX::spawnButterfly(const PropState&)
-{
-    // Butterflies over a ripe harvest come with the work-site wildlife.
-}

@@ -1,5 +1,6 @@
-// The homes at the screen's edges: the hanging home in the notch with its
-// hammock, corner branches and stumps, the nest hut and the leaf swing.
+// The hanging home in the notch with its hammock and swing. The corner
+// branches and stumps are in SpectacleCorners.cpp, the nest hut and the leaf
+// swing in SpectacleTopStructures.cpp.
 
 #include "Renderers/Spectacle/SpectacleFX.h"
 
@@ -140,9 +141,3 @@ void SpectacleFX::renderNotch()
         overlay_.burst({Effects::dust()}, si, {p.x + w + 36, p.y + 52}, 1, {-4, 8}, {26, 40}, 2.2, 0, 0);
     }
 }
-
-void SpectacleFX::renderCornerBranch() {}
-
-void SpectacleFX::renderCornerStumps() {}
-
-void SpectacleFX::renderTopStructures() {}
