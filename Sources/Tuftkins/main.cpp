@@ -13,6 +13,7 @@
 #include "Overlay/QtOverlayWindows.h"
 #include "QtTextMetrics.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv)
                  printLine,
                  logLine,
                  [] { return SpriteLibrary::loadAll(); },
-                 nullptr,
+                 FrameRules::houseSprite,
                  ControlServer::defaultPort};
     AppServices services;
     if (sensing) {
