@@ -122,6 +122,7 @@ TEST(EcoBuild, ChimneySmokeWhileBusyAndAWavingFlagWhileTheSessionNeedsTheUser)
     rig.frame();
     EXPECT_EQ(rig.particles(Effects::smoke()), 1u) << "one puff per 1.3 s";
 
+    const double nextPuff = rig.site().nextChimney;
     c->job->needsYou = true;
     rig.now += 2;
     rig.frame();
@@ -130,7 +131,7 @@ TEST(EcoBuild, ChimneySmokeWhileBusyAndAWavingFlagWhileTheSessionNeedsTheUser)
     const auto* wave = flag->animation("wave");
     ASSERT_NE(wave, nullptr);
     EXPECT_TRUE(wave->autoreverses);
-    EXPECT_EQ(rig.particles(Effects::smoke()), 1u) << "no smoke while the session waits";
+    EXPECT_EQ(rig.site().nextChimney, nextPuff) << "no smoke while the session waits";
     const auto frame = rig.site().build->frame();
     EXPECT_EQ(flag->position().x, frame.x + frame.width / 2);
 
@@ -139,10 +140,11 @@ TEST(EcoBuild, ChimneySmokeWhileBusyAndAWavingFlagWhileTheSessionNeedsTheUser)
     EXPECT_FALSE(rig.site().flag);
     EXPECT_NE(flag->animation("fade"), nullptr);
 
+    const double busyPuff = rig.site().nextChimney;
     c->job->lastToolTime = rig.world.clock - 30;
     rig.now += 2;
     rig.frame();
-    EXPECT_EQ(rig.particles(Effects::smoke()), 1u) << "quiet for 25 s: no smoke";
+    EXPECT_EQ(rig.site().nextChimney, busyPuff) << "quiet for 25 s: no smoke";
 }
 
 TEST(EcoBuild, TheSessionsWeatherHangsOverTheHouseAndChangesWithIt)

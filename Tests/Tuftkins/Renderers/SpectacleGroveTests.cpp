@@ -269,8 +269,8 @@ TEST(SpectacleGrove, EventsBurstWhereTheyHappenAndBadIndicesShowNothing)
     groveFive(played);
     played.world.grove->plants.push_back(grovePlant(GroveKind::leafpile, 5));
     groveFX(played).handle(std::vector<GroveEvent>{GroveEvent::Played{5, 1}});
-    EXPECT_EQ(groveParticles(played, Effects::leaf()), 10u);
-    EXPECT_EQ(groveParticles(played, Effects::leaf2()), 4u);
+    EXPECT_EQ(groveParticles(played, Effects::leaf()), 9u) << "leaf, leaf2, leaf in turn";
+    EXPECT_EQ(groveParticles(played, Effects::leaf2()), 5u);
     groveFX(played).handle(std::vector<GroveEvent>{GroveEvent::Played{0, 1}, GroveEvent::LevelUp{2, 3}});
     EXPECT_EQ(groveParticles(played, Effects::petal()), 6u + 4u);
 
@@ -287,7 +287,7 @@ TEST(SpectacleGrove, EventsBurstWhereTheyHappenAndBadIndicesShowNothing)
     badFX.handle(std::vector<GroveEvent>{GroveEvent::CornerCleared{}});
     EXPECT_EQ(rootLayersNamed(bad, "fx").size(), 6u);
 
-    OverlayRig blind({});
+    OverlayRig blind(std::vector<Rect>{});
     groveFive(blind);
     groveFX(blind).handle(std::vector<GroveEvent>{GroveEvent::Bounce{1, 1}});
     EXPECT_TRUE(groveFX(blind).tables().squashUntil.empty()) << "no floor: the batch is dropped";

@@ -13,7 +13,14 @@
 #include "OwnerArt.h"
 #include "VillageArt.h"
 
+#include "QtCompositor.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <cmath>
 #include <string>
@@ -273,4 +280,53 @@ TEST(SpectacleVillage, ACaptionTellsWhoseHomeWhatProjectAndWhoSleepsInside)
     EXPECT_EQ(captions[1], "A Tuftkin's home \u00B7 Built while Claude worked on a project \u00B7 7 edits");
     EXPECT_EQ(captions[2], "Built while Claude worked on a project \u00B7 12 edits");
     EXPECT_NE(fx.tables().houses.at(0).layer->animation("boing"), nullptr);
+}
+
+TEST(SpectacleVillage, OffscreenTheVillageShowsItsHousesMineAndCaptions)
+{
+    // Painting text needs a GUI application; this test makes its own on the
+    // offscreen platform and ends it again.
+    std::unique_ptr<QGuiApplication> app;
+    int argc = 1;
+    char name[] = "village-test";
+    char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    VillageRig rig;
+    House home = villageHouse("meadow", 0.5);
+    home.owner = "testkin";
+    home.project = "tuftkins";
+    home.builtAt = rig.world.wallClock - 50 * 3600;
+    rig.world.grove->village = {home, villageHouse("mine", 0.7, 120, 66), villageHouse("item:windmill", 0.85, 78, 150),
+                                villageHouse("item:lamps", 0.3, 150, 60)};
+    rig.overlay->render();
+    villageFX(rig).describeHouse(0);
+    rig.now += 1;  // the pop-ins are over and the caption has risen
+    rig.overlay->stage().advance(rig.now);
+    rig.overlay->render();
+
+    const auto root = rig.overlay->screenRefs()[0].root;
+    QImage canvas(static_cast<int>(screen0.w), static_cast<int>(screen0.h), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    stage::QtCompositor compositor;
+    {
+        QPainter painter(&canvas);
+        compositor.render(painter, rig.overlay->stage(), root);
+    }
+    // Handy to look at: TUFTKINS_VILLAGE_PNG=/tmp/village.png.
+    if (const char* path = std::getenv("TUFTKINS_VILLAGE_PNG")) {
+        EXPECT_TRUE(canvas.save(path, "PNG")) << path;
+    }
+    const auto shows = [&](double x, double yUp) { return qAlpha(canvas.pixel(static_cast<int>(x), canvas.height() - 1 - static_cast<int>(yUp))) > 0; };
+    EXPECT_TRUE(shows(500, 40)) << "the cottage";
+    EXPECT_TRUE(shows(700, 10)) << "the mine";
+    EXPECT_TRUE(shows(850, 20)) << "the windmill";
+    EXPECT_TRUE(shows(298, 20)) << "the lamps' middle post";
+    bool caption = false;
+    for (int x = 400; x < 600 && !caption; ++x)
+        for (double y = 135 + 24; y < 135 + 24 + 60 && !caption; ++y)
+            caption = shows(x, y);
+    EXPECT_TRUE(caption) << "the caption over the house";
 }
