@@ -244,6 +244,15 @@ TEST(SpectacleGrove, ACaptionNamesThePlantItsPowerAndTheTasksToTheNextLevel)
                            "\u00B7 1 more Claude tasks to Lv 3");
     EXPECT_EQ(captions[1], "Leaf pile \u00B7 Lv 5 \u00B7 a pile of leaves to dive into") << "level 5 stops at its power";
     EXPECT_NE(fx.tables().plants.at(0).layer->animation("boing"), nullptr);
+
+    // A plant at the screen's left edge keeps its whole caption on the screen.
+    OverlayRig edge;
+    edge.world.grove->plants = {grovePlant(GroveKind::leafpile, 0, 100)};
+    edge.world.grove->plants[0].x = 0;
+    groveFX(edge).describePlant(0);
+    const auto texts = rootLayersNamed(edge, "fx.floatText");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_GE(texts[0]->position().x - texts[0]->bounds().width / 2, -1e-9);
 }
 
 // ---- Grove events ----

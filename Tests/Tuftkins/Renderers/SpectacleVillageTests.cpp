@@ -89,6 +89,9 @@ TEST(SpectacleVillage, WithTheVillageOffNothingOfItIsDrawnOrTakenAway)
     rig.overlay->render();
     EXPECT_EQ(fx.tables().houses.size(), 2u) << "earlier layers stay as they were";
     EXPECT_EQ(house->superlayer(), rig.overlay->screenRefs()[0].root);
+    rig.world.grove->village = {villageHouse("meadow", 0.6)};
+    fx.describeHouse(0);
+    EXPECT_TRUE(rootLayersNamed(rig, "fx.floatText").empty()) << "no caption for an undrawn house";
 }
 
 TEST(SpectacleVillage, TheFootpathSpansTheVillageInWholeSixPixelSteps)

@@ -397,7 +397,8 @@ void SpectacleFX::describeHouse(std::int64_t index)
 {
     const auto floor = world_.groveFloor();
     const auto& village = world_.grove->village;
-    if (!floor || index < 0 || index >= static_cast<std::int64_t>(village.size()))
+    // With the village off its houses are not drawn, so none of them captions a click.
+    if (!world_.villageOn || !floor || index < 0 || index >= static_cast<std::int64_t>(village.size()))
         return;
     const House& h = village[static_cast<std::size_t>(index)];
     std::vector<std::string> lines;
