@@ -15,6 +15,7 @@
 #include "Overlay/QtOverlayWindows.h"
 #include "QtTextMetrics.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
                  printLine,
                  logLine,
                  [] { return SpriteLibrary::loadAll(); },
-                 nullptr,
+                 FrameRules::houseSprite,
                  ControlServer::defaultPort,
                  [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }};
     AppServices services;

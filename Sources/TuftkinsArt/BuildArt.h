@@ -1,11 +1,17 @@
 #pragma once
-// The caches of the build-site house painters. A finished house is asked for on
-// every frame a work site is drawn, so each house is painted once per biome and
-// light and kept; so is each biome's list of cells.
+// A house as the troupe builds it block by block and as it ages: the finished
+// house of a biome cut into 5 × 5-pixel blocks, only the blocks laid so far
+// shown, overgrown with moss, vines, flowers and a roof tree as it ages and
+// dressed for the season. A finished house is asked for on every frame a work
+// site is drawn, so each house is painted once per biome and light and kept;
+// so is each biome's list of cells.
 
 #include "Biome.h"
 #include "PixelCanvas.h"
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,5 +33,21 @@ std::string spriteKey(Biome biome, bool lit);
 // painter cache. The house painters fill them.
 std::unordered_map<std::string, PixelCanvas>& spriteCache();
 std::unordered_map<Biome, std::vector<Cell>>& cellCache();
+
+// The finished house of the biome (lit: warm windows), painted once and kept.
+const PixelCanvas& sprite(Biome biome, bool lit);
+// The 5 × 5 blocks of the unlit house that hold any paint, in building order:
+// from the bottom row up, each row from left to right; every mark is '#'.
+const std::vector<Cell>& cells(Biome biome);
+// Moss speckles from stage 1, climbing vines from 2, flowers along the tops
+// from 3 and a small tree on the roof from 4; below 1 nothing changes.
+void overgrow(PixelCanvas& canvas, int stage, std::uint64_t seed);
+// Blossom in spring, leaves in autumn and snow in winter on every top edge;
+// summer and months outside 1 to 12 change nothing.
+void dressForSeason(PixelCanvas& canvas, int month, std::uint64_t seed);
+// The house with its first `blocks` cells laid, lit at night only once it is
+// complete, overgrown and dressed when asked; none when no block is laid.
+std::shared_ptr<const Image> image(Biome biome, int blocks, bool night, int overgrowth = 0, std::uint64_t seed = 1,
+                                   std::optional<int> month = std::nullopt);
 
 }  // namespace BuildArt

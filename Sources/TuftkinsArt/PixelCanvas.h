@@ -65,6 +65,9 @@ public:
     // Red and green times the factor; blue keeps a quarter of what the factor removes,
     // so outlines lean toward blue.
     static std::uint32_t darken(std::uint32_t colour, double factor);
+    // Each of red, green and blue times the factor, clamped to 0 … 255 and
+    // truncated; bits above the three bytes are dropped.
+    static std::uint32_t scale(std::uint32_t colour, double factor);
 
     // One image pixel per cell: opaque colours, transparent empty cells.
     std::shared_ptr<const Image> image() const;

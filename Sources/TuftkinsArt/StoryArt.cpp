@@ -30,6 +30,20 @@ const std::shared_ptr<const Image>& pot()
     return image;
 }
 
+const std::shared_ptr<const Image>& spirit(int frame)
+{
+    // Frame 0 spreads the antennae, frame 1 holds them upright; both are
+    // painted once and shared, as a spirit flips between them three times a second.
+    static const std::array<std::shared_ptr<const Image>, 2> frames = [] {
+        const std::initializer_list<PaletteEntry> palette{
+            {"l", 0x8FD67A}, {"g", 0xCFF5C0}, {"G", 0xEFFFE8}, {"k", 0x3A5A3A}};
+        return std::array<std::shared_ptr<const Image>, 2>{
+            Effects::pixels({"l....l", ".l..l.", ".gggg.", "gGkGkg", "gGGGGg", ".gggg."}, palette),
+            Effects::pixels({".l..l.", ".l..l.", ".gggg.", "gGkGkg", "gGGGGg", ".gggg."}, palette)};
+    }();
+    return frames[frame % 2 == 0 ? 0 : 1];
+}
+
 std::shared_ptr<const Image> kite(std::uint64_t seed)
 {
     struct Colours {

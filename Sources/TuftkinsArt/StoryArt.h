@@ -15,5 +15,8 @@ const std::shared_ptr<const Image>& pot();
 // A diamond kite with its cross spars and a wavy tail with three bows, 11 × 22;
 // the seed picks one of four colourings. Painted anew on every call.
 std::shared_ptr<const Image> kite(std::uint64_t seed);
+// A small night spirit of the grove, 6 × 6: frame 0 (any even number) with its
+// antennae spread, frame 1 (any odd one) with them upright.
+const std::shared_ptr<const Image>& spirit(int frame);
 
 }  // namespace StoryArt

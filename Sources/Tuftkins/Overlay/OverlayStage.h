@@ -74,6 +74,8 @@ public:
     // Where the creature's feet, raised by dy, lie in the root that holds its sprite.
     std::optional<std::pair<std::size_t, Vec2>> localPoint(const Creature& c, double dy) const;
     std::shared_ptr<Creature> creature(std::int64_t id) const;
+    // The loaded species, by id: their display names caption the village homes.
+    const SpriteLibrary::SpeciesByID& species() const { return species_; }
     bool paused() const { return paused_; }
     bool hidden() const { return hidden_; }
     const std::optional<std::string>& meetingTitle() const { return meetingTitle_; }

@@ -1,5 +1,7 @@
 #include "FrameRules.h"
 
+#include "BuildArt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <array>
@@ -125,6 +127,15 @@ std::optional<ScreenSense::FrontWindow> FrameRules::pickFrontWindow(const std::v
             return ScreenSense::FrontWindow{*w.number, *w.bounds};
     }
     return std::nullopt;
+}
+
+std::optional<Vec2> FrameRules::houseSprite(std::string_view biome)
+{
+    const auto known = Biome::fromRawValue(biome);
+    if (!known)
+        return std::nullopt;
+    const PixelCanvas& house = BuildArt::sprite(*known, false);
+    return Vec2{static_cast<double>(house.w()), static_cast<double>(house.h())};
 }
 
 std::optional<HouseFit> FrameRules::houseFit(

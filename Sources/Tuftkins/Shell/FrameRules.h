@@ -60,5 +60,8 @@ std::optional<ScreenSense::FrontWindow> pickFrontWindow(const std::vector<HostWi
 // width and height in pixels of its unlit sprite; absent for other biomes.
 std::optional<HouseFit> houseFit(const House& house,
                                  const std::function<std::optional<Vec2>(std::string_view biome)>& spriteSize);
+// The width and height in pixels of the finished, unlit house of a biome;
+// absent for a text that names no biome (the mine, the item houses).
+std::optional<Vec2> houseSprite(std::string_view biome);
 
 }  // namespace FrameRules

@@ -391,6 +391,8 @@ TEST(SpectacleWind, AGustSendsTwentyTwoSpritesLeansThePlantsAndTellsTheWorldOnce
         EXPECT_TRUE(rootLayersNamed(rig, "fx.gust").empty()) << "not due yet";
 
         t.nextGust = rig.now;
+        // Plant 0 stands in the grove: the grove pass keeps its entry.
+        rig.world.grove->plants = {GrovePlant{}};
         SpectacleTables::PlantLayer plant;
         plant.layer = SpectacleFX::pixelLayer();
         plant.glow = SpectacleFX::pixelLayer();

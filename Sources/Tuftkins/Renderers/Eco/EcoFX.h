@@ -208,6 +208,12 @@ private:
     // block, with flag, chimney, helpers' blocks and the session's weather.
     void updateBuild(PropState& s, const Creature& c, const Job& job, double ground, double x, std::size_t si,
                      Vec2 origin);
+public:
+    // The points of the house that stand after that many blocks: 15 per
+    // 5-pixel row up to the highest row laid; 0 before the first block.
+    static double builtHeight(Biome biome, std::int64_t blocks);
+
+private:
     // ---- The work site's wildlife (EcoSiteWildlife.cpp): one-shots only ----
     // A spring mushroom where the worker bounced up to its shelf.
     void springMushroom(Vec2 at, std::size_t si);

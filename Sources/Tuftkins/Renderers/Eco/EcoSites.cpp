@@ -524,11 +524,3 @@ void EcoFX::siteBox(PropState& s, const Creature& c, const Job& job, Vec2 A, std
         }
     }
 }
-
-// ---- Seams ----
-
-void EcoFX::updateBuild(PropState&, const Creature&, const Job&, double, double, std::size_t, Vec2)
-{
-    // The build site comes with its own pass: a house growing by the job's
-    // blocks, which sets lastBiome, lastBlocks and project for the hand-off.
-}

@@ -322,9 +322,13 @@ void SpectacleFX::label(const std::string& text, std::int64_t plot, stage::Color
         return;
     const Vec2 base = grove.base(plot, *floor);
     const double h = grove.size(plot).y;
-    const auto at = local({base.x, base.y + h + 24});
+    auto at = local({base.x, base.y + h + 24});
     if (!at)
         return;
+    // A plant by the screen's edge (the corner plant) keeps its whole caption on the screen.
+    const double half = (static_cast<double>(spectacleCharacterCount(text)) * 15 * 0.62 + 24) / 2;
+    const double width = overlay_.screenRefs()[at->first].frame.w;
+    at->second.x = std::max(half, std::min(at->second.x, width - half));
     floatText(text, at->first, at->second, color, 15, 50, 3.2);
 }
 

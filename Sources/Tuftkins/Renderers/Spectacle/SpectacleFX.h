@@ -245,4 +245,27 @@ private:
         const auto i = std::min<std::size_t>(static_cast<std::size_t>(uniform(0, static_cast<double>(N))), N - 1);
         return lines[i];
     }
+
+    // ---- grove, spirits, village, merchant and houses ----
+public:
+    // What a grove plant's picture shows: kind, level, berries, variant,
+    // night and golden, joined by "-" ("snapjaw-3-0-1-true-false").
+    static std::string plantKey(const GrovePlant& plant, int variant, bool night);
+    // The gems a sale throws from the cart: for each gem kind of the item's
+    // price, that many of the kind's gem pictures.
+    static std::vector<std::shared_ptr<const Image>> saleGems(VillageItem item);
+    // How overgrown a village house is by its age on the wall clock: 0 under
+    // 6 hours (or with no build time), then 1, 2, 3 and from a week on 4.
+    static int houseStage(const House& house, double wallClock);
+
+private:
+    // 1 while a bounced bouncecap is squashed or a snapjaw snaps, else 0.
+    int plantVariant(std::int64_t i, GroveKind kind, double now) const;
+    // Takes plant i's layers and bracket away (fading the plant when asked) and forgets them.
+    void dropPlant(std::int64_t i, bool fadeOut);
+    // The village entry's items and mine, drawn by the village pass with the
+    // entry's foot at p on screen si.
+    void renderItem(std::int64_t index, VillageItem item, std::size_t si, stage::Point p);
+    void renderMine(std::int64_t index, std::size_t si, stage::Point p);
+    // ---- end of grove, spirits, village, merchant and houses ----
 };

@@ -35,8 +35,6 @@ Animation skyHold(Animation animation, stage::FillMode fill = stage::FillMode::b
 
 }  // namespace
 
-void SpectacleFX::renderSpirits() {}
-
 // ---- Wind gusts ----
 
 void SpectacleFX::renderWind()
