@@ -244,7 +244,4 @@ private:
         const auto i = std::min<std::size_t>(static_cast<std::size_t>(uniform(0, static_cast<double>(N))), N - 1);
         return lines[i];
     }
-    // Deferred work (the stretch-break bubbles) holds this weakly: it does
-    // nothing once the renderer is gone.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
