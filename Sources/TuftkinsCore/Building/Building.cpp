@@ -59,6 +59,16 @@ bool World::updateBuilding(Creature& c, double dt, const Surface& s)
         return false;
     }
     Bridge& bridge = *it;
+    // A builder taken off the bridge's level (dropped on the floor, blown
+    // away) has left its work: it would otherwise lay blocks from below. A
+    // bridge with blocks stays for anyone to walk on; an unbuilt one goes.
+    if (std::abs(s.y - bridge.y) > 30) {
+        c.building.reset();
+        c.targetX.reset();
+        if (bridge.blocks == 0)
+            bridges.erase(it);
+        return false;
+    }
     const double span = bridge.maxX - bridge.minX;
     if (bridge.isComplete()) {
         c.building.reset();

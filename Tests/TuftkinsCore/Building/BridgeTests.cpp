@@ -271,3 +271,25 @@ TEST(Gust, CreaturesNearTheFloorTurnIntoTheWindAndSomeAreBlownAway)
     EXPECT_EQ(high.facing, 1);
     EXPECT_EQ(high.activity, Activity::idle);
 }
+
+TEST(BlockBridges, ABuilderDroppedOnTheFloorLeavesItsBridgeAsItIs)
+{
+    BuildDesk desk = bridgeDeskWithGap(100);
+    Creature& c = desk.onTop(1, 392);
+    desk.world.startBridge(c);
+    desk.run(1.0);
+    const std::int64_t laid = desk.world.bridges.at(0).blocks;
+    ASSERT_GT(laid, 0);
+    ASSERT_TRUE(c.building);
+
+    // Picked up and dropped on the floor, 500 pt below the bridge.
+    desk.world.beginDrag(c, c.pos, 1);
+    desk.world.drag(c, {420, 40}, 1.1);
+    desk.world.endDrag(c, 1.2);
+    desk.run(0.5);
+    EXPECT_FALSE(c.building);  // it left its work on landing
+    desk.run(12);
+    EXPECT_EQ(desk.world.bridges.at(0).blocks, laid);
+    for (const BuildEvent& e : desk.world.drainBuildEvents())
+        EXPECT_FALSE(e.as<BuildEvent::BridgeDone>());
+}

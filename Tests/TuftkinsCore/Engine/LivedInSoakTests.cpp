@@ -122,7 +122,7 @@ std::vector<Measure> measure(const World& w, std::size_t creatures, std::size_t 
     add("teamEvents", w.teamEvents.size());
 
     // Expeditions.
-    add("ziplines", w.ziplines.size());
+    add("ziplines", w.ziplines.size(), 4);  // the model keeps the newest four, each for 420 s
     add("chests", w.chests.size());
     add("flags", w.flags.size());
     add("expeditionEvents", w.expeditionEvents.size());

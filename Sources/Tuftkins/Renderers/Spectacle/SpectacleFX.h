@@ -218,6 +218,23 @@ private:
     // Sets a picture and its size only when they differ from what the layer shows.
     static void show(const LayerRef& layer, const std::shared_ptr<const Image>& image, double pointsPerPixel);
 
+    // ---- building and expeditions ----
+public:
+    // The route line of a creature's expedition as it was planned: from its
+    // body centre, each leg from its take-off to its landing, straight for
+    // walks, climbs and bridges, arched for the rest. Every point is relative
+    // to `origin` (the origin of the screen the line hangs on).
+    static stage::Path routePath(const Expedition& expedition, Vec2 bodyCentre, Vec2 origin);
+
+private:
+    // A block flying in an arc from a stair into the taker's stack.
+    void flyBlock(Vec2 from, const Creature& taker);
+    // Draws, or draws anew, the route line of creature id's expedition.
+    void showRoute(std::int64_t id);
+    // The ferry's two boat frames, painted once, and the one it shows.
+    std::array<std::shared_ptr<const Image>, 2> ferryFrames_;
+    std::int64_t ferryFrameShown_ = -1;
+
     // ---- moss, sprouts and gardens ----
 public:
     // The seed of a strand or bridge from its key: stable across runs.

@@ -1,7 +1,5 @@
-// The village and what the troupe builds and explores: the
-// ferry, the merchant, houses and their islands, bridges, stairs, rails,
-// expeditions, route lines and grapple ropes, with their events. The passes
-// still stubbed here keep their tables empty.
+// The grove's village: its houses with their islands, items and mine, the
+// travelling merchant and its sales, and the captions a clicked house floats.
 
 #include "Renderers/Spectacle/SpectacleFX.h"
 
@@ -19,30 +17,6 @@
 #include <cmath>
 #include <sstream>
 
-void SpectacleFX::renderFerry() {}
-
-namespace {
-
-// A cut gem of the mine, 4 × 4, in its kind's body and highlight colours; one
-// shared picture per kind.
-const std::shared_ptr<const Image>& villageGem(GemKind kind)
-{
-    static const std::array<std::shared_ptr<const Image>, 5> gems = [] {
-        constexpr std::array<std::array<std::uint32_t, 2>, 5> colours{{{0xF2A33A, 0xFFE09A},
-                                                                      {0x3FBF6A, 0xA6F0BF},
-                                                                      {0x3F7FE0, 0xA9D0FF},
-                                                                      {0x9A5AE0, 0xE0C2FF},
-                                                                      {0xFFD84A, 0xFFFFFF}}};
-        std::array<std::shared_ptr<const Image>, 5> out;
-        for (std::size_t k = 0; k < out.size(); ++k)
-            out[k] = Effects::pixels({".bb.", "baab", "aaaa", ".aa."}, {{"a", colours[k][0]}, {"b", colours[k][1]}});
-        return out;
-    }();
-    return gems[static_cast<std::size_t>(kind)];
-}
-
-}  // namespace
-
 // ---- The travelling merchant ----
 
 std::vector<std::shared_ptr<const Image>> SpectacleFX::saleGems(VillageItem item)
@@ -50,7 +24,7 @@ std::vector<std::shared_ptr<const Image>> SpectacleFX::saleGems(VillageItem item
     std::vector<std::shared_ptr<const Image>> images;
     for (const auto& [kind, n] : cost(item))
         for (std::int64_t k = 0; k < n; ++k)
-            images.push_back(villageGem(kind));
+            images.push_back(AdventureArt::gem(static_cast<AdventureArt::Gem>(static_cast<std::uint8_t>(kind))));
     return images;
 }
 
@@ -331,26 +305,6 @@ void SpectacleFX::renderMine(std::int64_t index, std::size_t si, stage::Point p)
     }
 }
 
-void SpectacleFX::renderBridges() {}
-
-void SpectacleFX::renderStairs() {}
-
-void SpectacleFX::renderRails() {}
-
-void SpectacleFX::renderExpeditions() {}
-
-void SpectacleFX::renderRoutes() {}
-
-void SpectacleFX::renderRopes() {}
-
-void SpectacleFX::handle(const std::vector<BuildEvent>&) {}
-
-void SpectacleFX::handle(const std::vector<TerrainEvent>&) {}
-
-void SpectacleFX::handle(const std::vector<ExpeditionEvent>&) {}
-
-void SpectacleFX::handle(const std::vector<TeamEvent>&) {}
-
 void SpectacleFX::handle(const std::vector<MerchantEvent>& events)
 {
     const auto burstAt = [&](Vec2 q, const std::vector<OverlayStage::ImageRef>& sprites, int count,
@@ -390,8 +344,6 @@ void SpectacleFX::handle(const std::vector<MerchantEvent>& events)
         }
     }
 }
-
-void SpectacleFX::handle(const std::vector<AdventureEvent>&) {}
 
 void SpectacleFX::describeHouse(std::int64_t index)
 {
