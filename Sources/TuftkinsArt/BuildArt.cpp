@@ -7,6 +7,28 @@
 
 namespace BuildArt {
 
+Fraction chimney(Biome biome)
+{
+    switch (static_cast<Biome::Case>(biome)) {
+    case Biome::snow:
+        return {0.49, 0.88};
+    case Biome::desert:
+        return {0.69, 1.0};
+    case Biome::jungle:
+    case Biome::crystal:
+        return {0.5, 1.0};
+    case Biome::glowshroom:
+        return {0.6, 1.0};
+    case Biome::sky:
+        return {0.5, 0.86};
+    case Biome::meadow:
+    case Biome::cherry:
+    case Biome::autumn:
+        break;
+    }
+    return {0.77, 0.93};
+}
+
 std::string spriteKey(Biome biome, bool lit)
 {
     std::string key(biome.rawValue());

@@ -26,6 +26,14 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// A point of a house's frame as fractions of its width from the left and of its height from the bottom.
+struct Fraction {
+    double x = 0;
+    double y = 0;
+};
+// Where smoke leaves the chimney of the biome's house.
+Fraction chimney(Biome biome);
+
 // The key of a finished house: the biome's raw text, "-", then "true" or "false".
 std::string spriteKey(Biome biome, bool lit);
 

@@ -1,5 +1,7 @@
 #include "Menu/MenuModel.h"
 
+#include "Engine/AsciiText.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -44,23 +46,6 @@ const std::array<std::pair<const char*, const char*>, 9> families{{{"animal", "A
                                                                   {"guardian", "Guardians"},
                                                                   {"versionone", "Tuftkins Version One"},
                                                                   {"versiontwo", "Tuftkins Version Two"}}};
-
-std::string upperFirst(std::string_view text)
-{
-    std::string out(text);
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
-        out[0] = static_cast<char>(out[0] - 'a' + 'A');
-    return out;
-}
-
-std::string lowercased(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 }  // namespace
 
@@ -195,7 +180,7 @@ MenuNode MenuModel::groveItem(const MenuSnapshot& s)
         const std::int64_t level = p.level();
         MenuNode n = quiet(std::string(name(p.kind)) + "  Lv " + std::to_string(level) + "  " +
                            (level >= 5 ? std::string("MAX") : progressBar(p.levelProgress())));
-        n.toolTip = upperFirst(power(p.kind));
+        n.toolTip = asciiUpperFirst(power(p.kind));
         items.push_back(std::move(n));
     }
     if (const auto next = g.nextUnlock()) {
@@ -255,7 +240,7 @@ MenuNode MenuModel::bonsaiItem(const MenuSnapshot& s)
     items.push_back(MenuNode::divider());
     for (const Bonsai* t : order) {
         const bool live = s.liveProjects.count(t->project) > 0;
-        std::vector<std::string> parts{t->project + "  ·  " + lowercased(name(t->species)),
+        std::vector<std::string> parts{t->project + "  ·  " + asciiLowercased(name(t->species)),
                                        plural(t->sessions, "session"), plural(t->edits(), "edit")};
         if (t->blooms() > 0)
             parts.push_back(std::to_string(t->blooms()) + " ✿");

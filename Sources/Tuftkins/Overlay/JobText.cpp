@@ -1,5 +1,7 @@
 #include "Overlay/JobText.h"
 
+#include "Engine/AsciiText.h"
+
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -14,15 +16,6 @@ std::string joinedParts(const std::vector<std::string>& parts, std::string_view 
             out += separator;
         out += parts[i];
     }
-    return out;
-}
-
-std::string lowerCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
     return out;
 }
 
@@ -81,7 +74,7 @@ std::string slotLine(const std::optional<Plant>& plant)
 {
     if (!plant)
         return "empty spot";
-    std::string out = plant->golden ? "Golden " + lowerCase(name(plant->kind)) : std::string(name(plant->kind));
+    std::string out = plant->golden ? "Golden " + asciiLowercased(name(plant->kind)) : std::string(name(plant->kind));
     if (plant->bug)
         out += " has a bug!";
     else if (plant->water < 0.2)
@@ -100,7 +93,7 @@ std::string hobbyLine(const Job& job, bool dozing)
     if (isDone(job)) {
         std::vector<std::string> harvest;
         for (const Plant& p : job.garden.planted())
-            harvest.push_back((p.golden ? "golden " : "") + lowerCase(name(p.kind)));
+            harvest.push_back((p.golden ? "golden " : "") + asciiLowercased(name(p.kind)));
         return "Harvest! " + joinedParts(harvest, ", ");
     }
     std::vector<std::string> slots;

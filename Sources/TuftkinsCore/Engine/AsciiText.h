@@ -16,3 +16,12 @@ inline std::string asciiLowercased(std::string_view text)
         c = asciiLower(c);
     return out;
 }
+
+// The text with its first byte upper-cased when it is an ASCII letter.
+inline std::string asciiUpperFirst(std::string_view text)
+{
+    std::string out(text);
+    if (!out.empty())
+        out[0] = asciiUpper(out[0]);
+    return out;
+}

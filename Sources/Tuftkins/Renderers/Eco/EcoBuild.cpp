@@ -20,29 +20,6 @@ using stage::Value;
 
 namespace {
 
-// Where smoke leaves a biome's house, as fractions of its frame from the left and the bottom.
-stage::Point buildChimney(Biome biome)
-{
-    switch (static_cast<Biome::Case>(biome)) {
-    case Biome::snow:
-        return {0.49, 0.88};
-    case Biome::desert:
-        return {0.69, 1.0};
-    case Biome::jungle:
-    case Biome::crystal:
-        return {0.5, 1.0};
-    case Biome::glowshroom:
-        return {0.6, 1.0};
-    case Biome::sky:
-        return {0.5, 0.86};
-    case Biome::meadow:
-    case Biome::cherry:
-    case Biome::autumn:
-        break;
-    }
-    return {0.77, 0.93};
-}
-
 std::string buildLayerName(std::int64_t id, const char* part)
 {
     return "props[" + std::to_string(id) + "]." + part;
@@ -116,7 +93,7 @@ void EcoFX::updateBuild(PropState& s, const Creature& c, const Job& job, double 
         if (job.phase == Job::Phase::working && world_.clock - job.lastToolTime < 25 && !job.needsYou &&
             now >= s.nextChimney) {
             s.nextChimney = now + 1.3;
-            const stage::Point f = buildChimney(biome);
+            const BuildArt::Fraction f = BuildArt::chimney(biome);
             overlay_.burst({Effects::smoke()}, si,
                            {frame.x + f.x * frame.width, std::min(frame.y + f.y * frame.height, builtMaxY)}, 1,
                            {3, 12}, {24, 40}, 2);

@@ -5,6 +5,7 @@
 #include "Renderers/Eco/EcoFX.h"
 
 #include "Effects.h"
+#include "Engine/AsciiText.h"
 #include "IslandArt.h"
 #include "MossArt.h"
 #include "Overlay/OverlayStage.h"
@@ -52,22 +53,6 @@ void ecoDropLayer(EcoFX::LayerRef& layer)
     if (layer)
         layer->removeFromSuperlayer();
     layer.reset();
-}
-
-std::string ecoUpperFirst(std::string text)
-{
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
-}
-
-std::string ecoLowerText(std::string_view text)
-{
-    std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
 }
 
 struct EcoRoofSpot {
@@ -446,7 +431,7 @@ void EcoFX::siteBox(PropState& s, const Creature& c, const Job& job, Vec2 A, std
                                     std::to_string(PropArt::plantKindCount) + ")",
                                 c.id, 5);
         } else if (plant.golden) {
-            overlay_.showBubble("Ooh, a golden " + ecoLowerText(name(plant.kind)) + "!", c.id, 4);
+            overlay_.showBubble("Ooh, a golden " + asciiLowercased(name(plant.kind)) + "!", c.id, 4);
         }
         hooks_.onGardenChange();
     }
@@ -515,9 +500,9 @@ void EcoFX::siteBox(PropState& s, const Creature& c, const Job& job, Vec2 A, std
         }
         if (best && (best->isSpecial() || rarity(best->kind) >= 2)) {
             const std::string phrase =
-                (best->golden ? "a golden " : "a ") + ecoLowerText(name(best->kind));
+                (best->golden ? "a golden " : "a ") + asciiLowercased(name(best->kind));
             const bool sparkles = best->golden || rarity(best->kind) >= 3;
-            overlay_.showBubble("For you! " + ecoUpperFirst(phrase) + " " + (sparkles ? "\u2728" : ""), c.id, 5);
+            overlay_.showBubble("For you! " + asciiUpperFirst(phrase) + " " + (sparkles ? "\u2728" : ""), c.id, 5);
             overlay_.burst({Effects::heart(), Effects::smallHeart(), Effects::sparkle()}, si,
                            {c.pos.x - origin.x, c.pos.y - origin.y + c.size().y}, 9, {-40, 40}, {20, 70}, 1.4, 0,
                            0.05);

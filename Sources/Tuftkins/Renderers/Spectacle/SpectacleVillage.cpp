@@ -62,29 +62,6 @@ namespace {
 // The caption colour of a village house: the system's brown.
 constexpr stage::Color villageBrown{162 / 255.0, 132 / 255.0, 94 / 255.0, 1};
 
-// Where the chimney of a biome's house puffs, as fractions of the house's frame.
-stage::Point villageChimney(Biome biome)
-{
-    switch (static_cast<Biome::Case>(biome)) {
-    case Biome::snow:
-        return {0.49, 0.88};
-    case Biome::desert:
-        return {0.69, 1.0};
-    case Biome::jungle:
-    case Biome::crystal:
-        return {0.5, 1.0};
-    case Biome::glowshroom:
-        return {0.6, 1.0};
-    case Biome::sky:
-        return {0.5, 0.86};
-    case Biome::meadow:
-    case Biome::cherry:
-    case Biome::autumn:
-        break;
-    }
-    return {0.77, 0.93};
-}
-
 std::optional<VillageItem> villageItem(const std::string& biome)
 {
     constexpr std::string_view prefix = "item:";
@@ -216,7 +193,7 @@ void SpectacleFX::renderVillage()
         double& nextPuff = t_.nextHouseSmoke[i];
         if (home && now >= nextPuff) {
             nextPuff = now + 1.4;
-            const stage::Point f = villageChimney(*biome);
+            const BuildArt::Fraction f = BuildArt::chimney(*biome);
             overlay_.burst({Effects::smoke()}, si, {frame.x + frame.width * f.x, frame.y + frame.height * f.y}, 1,
                            {4, 14}, {26, 44}, 2.2);
             if (static_cast<std::int64_t>(std::floor(now)) % 3 == 0)
