@@ -203,13 +203,8 @@ std::optional<BridgeCandidate> World::bridgeCandidate(Creature& c)
         if (gap > 50 && gap < 340 && (!right || t->minX < right->minX))
             right = t;
     }
-    if (right) {
-        const bool blocked = std::any_of(bridges.begin(), bridges.end(), [&](const Bridge& b) {
-            return std::abs(b.y - s.y) < 30 && b.minX < right->minX && b.maxX > s.maxX;
-        });
-        if (!blocked)
-            return BridgeCandidate{s, *right, true};
-    }
+    if (right && !bridgeInGap(s.y, s.maxX, right->minX))
+        return BridgeCandidate{s, *right, true};
 
     const Surface* left = nullptr;
     for (const Surface* t : neighbours) {
@@ -217,14 +212,15 @@ std::optional<BridgeCandidate> World::bridgeCandidate(Creature& c)
         if (gap > 50 && gap < 340 && (!left || t->maxX > left->maxX))
             left = t;
     }
-    if (!left)
-        return std::nullopt;
-    const bool blocked = std::any_of(bridges.begin(), bridges.end(), [&](const Bridge& b) {
-        return std::abs(b.y - s.y) < 30 && b.minX < s.minX && b.maxX > left->maxX;
-    });
-    if (blocked)
+    if (!left || bridgeInGap(s.y, left->maxX, s.minX))
         return std::nullopt;
     return BridgeCandidate{s, *left, false};
+}
+
+bool World::bridgeInGap(double y, double lo, double hi) const
+{
+    return std::any_of(bridges.begin(), bridges.end(),
+                       [&](const Bridge& b) { return std::abs(b.y - y) < 30 && b.minX < hi && b.maxX > lo; });
 }
 
 void World::startBridge(Creature& c)

@@ -140,8 +140,10 @@ std::optional<std::pair<Leg, double>> World::leg(const Surface& a, const Surface
         if (std::abs(actX - centreB) < 520)
             consider(LegMethod::grapple, actX, centreB > actX ? 1 : -1, dy / 50 + 14);
     }
+    // Where a bridge already stands no second one can be started: a finished
+    // one is walked, by way of its span, which is a node of its own.
     if (gap > 50 && gap < 340 && std::abs(dy) < 26 && isWindowTopOrLedge(a) && isWindowTopOrLedge(b) &&
-        bridges.size() <= 3)
+        bridges.size() <= 3 && !bridgeInGap(a.y, right ? a.maxX : b.maxX, right ? b.minX : a.minX))
         consider(LegMethod::bridge, right ? a.maxX - 10 : a.minX + 10, right ? 1 : -1, gap * 0.38 / 15 + 2);
     return best;
 }

@@ -1,0 +1,65 @@
+// Whole routes followed on small desks: the plan, then the world stepped
+// until the creature stands on its goal or a generous time runs out.
+
+#include "Building/BuildDesk.h"
+#include "Engine/World.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RouteDesk : BuildDesk {
+    using BuildDesk::BuildDesk;
+
+    // Steps until the creature's expedition is over or the time runs out;
+    // true when it ended without giving up.
+    bool follow(const Creature& c, double seconds)
+    {
+        for (double t = 0; t < seconds && c.expedition; t += 1.0 / 30)
+            world.step(1.0 / 30);
+        return !c.expedition && gaveUp(c) == 0;
+    }
+
+    std::size_t gaveUp(const Creature& c) const
+    {
+        return static_cast<std::size_t>(
+            std::count(world.expeditionEvents.begin(), world.expeditionEvents.end(),
+                       ExpeditionEvent(ExpeditionEvent::GaveUp{c.id})));
+    }
+
+    std::vector<LegMethod> legsDone(const Creature& c) const
+    {
+        std::vector<LegMethod> done;
+        for (const ExpeditionEvent& e : world.expeditionEvents)
+            if (const auto* d = e.as<ExpeditionEvent::LegDone>(); d && d->by == c.id)
+                done.push_back(d->method);
+        return done;
+    }
+};
+
+}  // namespace
+
+TEST(RouteFollow, ACreatureWalksABridgeThatAlreadySpansTheGap)
+{
+    // Two tops 400 pt up with a 100 pt gap: dropping and climbing back up
+    // costs more than crossing.
+    RouteDesk desk({Rect{100, 0, 300, 400}, Rect{500, 0, 300, 400}});
+    Creature& builder = desk.onTop(1, 200);
+    desk.world.startBridge(builder);
+    ASSERT_TRUE(builder.building);
+    desk.run(20);
+    ASSERT_EQ(desk.world.bridges.size(), 1u);
+    ASSERT_TRUE(desk.world.bridges[0].isComplete());
+
+    Creature& c = desk.onTop(1, 150);
+    ASSERT_TRUE(desk.world.startExpedition(c, ExpeditionGoal::Plant{2}));
+    const std::vector<LegMethod> planned = c.expedition->methods();
+    EXPECT_EQ(std::count(planned.begin(), planned.end(), LegMethod::bridge), 0);
+    ASSERT_TRUE(desk.follow(c, 120));
+    EXPECT_EQ(c.groundOwner, 2);
+    EXPECT_EQ(desk.world.bridges.size(), 1u);
+}
