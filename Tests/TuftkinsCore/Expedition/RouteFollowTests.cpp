@@ -63,3 +63,20 @@ TEST(RouteFollow, ACreatureWalksABridgeThatAlreadySpansTheGap)
     EXPECT_EQ(c.groundOwner, 2);
     EXPECT_EQ(desk.world.bridges.size(), 1u);
 }
+
+TEST(RouteFollow, ABridgeLegBuildsTowardsItsOwnTargetNotTheNearestGap)
+{
+    // The builder's own choice would be the gap to the right; the route
+    // leads left.
+    RouteDesk desk({Rect{100, 0, 200, 400}, Rect{400, 0, 200, 400}, Rect{700, 0, 200, 400}});
+    Creature& c = desk.onTop(2, 500);
+    ASSERT_TRUE(desk.world.startExpedition(c, ExpeditionGoal::Plant{1}));
+    EXPECT_EQ(c.expedition->methods(), std::vector<LegMethod>{LegMethod::bridge});
+    ASSERT_TRUE(desk.follow(c, 120));
+    EXPECT_EQ(c.groundOwner, 1);
+    ASSERT_EQ(desk.world.bridges.size(), 1u);
+    EXPECT_EQ(desk.world.bridges[0].leftOwner, 1);
+    EXPECT_EQ(desk.world.bridges[0].rightOwner, 2);
+    EXPECT_TRUE(desk.world.bridges[0].isComplete());
+    EXPECT_EQ(desk.legsDone(c), std::vector<LegMethod>{LegMethod::bridge});
+}
