@@ -80,3 +80,30 @@ TEST(RouteFollow, ABridgeLegBuildsTowardsItsOwnTargetNotTheNearestGap)
     EXPECT_TRUE(desk.world.bridges[0].isComplete());
     EXPECT_EQ(desk.legsDone(c), std::vector<LegMethod>{LegMethod::bridge});
 }
+
+TEST(RouteFollow, ATopAFewPointsHigherOverTheWayIsReachedByStepOrJump)
+{
+    // Window 1 stands in front; window 2 behind it shows its top 10 pt
+    // higher, over part of window 1's top.
+    struct Row {
+        std::string name;
+        Rect behind;
+        LegMethod method;
+    };
+    const std::vector<Row> rows{
+        {"wholly over the way: jump up", Rect{450, 0, 100, 310}, LegMethod::jump},
+        {"reaching past the right end: step up there", Rect{500, 0, 300, 310}, LegMethod::walk},
+        {"reaching past the left end: step up there", Rect{200, 0, 300, 310}, LegMethod::walk},
+    };
+    for (const Row& row : rows) {
+        // Narrow enough that walking beats dropping to the floor and
+        // jumping up again.
+        RouteDesk desk({Rect{400, 0, 200, 300}, row.behind});
+        Creature& c = desk.onTop(1, 500);
+        ASSERT_TRUE(desk.world.startExpedition(c, ExpeditionGoal::Plant{2})) << row.name;
+        EXPECT_EQ(c.expedition->methods(), std::vector<LegMethod>{row.method}) << row.name;
+        EXPECT_TRUE(desk.follow(c, 120)) << row.name;
+        EXPECT_EQ(c.groundOwner, 2) << row.name;
+        EXPECT_EQ(desk.legsDone(c), std::vector<LegMethod>{row.method}) << row.name;
+    }
+}
