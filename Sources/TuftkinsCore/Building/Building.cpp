@@ -1,6 +1,7 @@
 // Block bridges, grapple ropes, glides and gusts, and village houses.
 
 #include "Engine/World.h"
+#include "Expedition/RouteGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,13 +204,8 @@ std::optional<BridgeCandidate> World::bridgeCandidate(Creature& c)
         if (gap > 50 && gap < 340 && (!right || t->minX < right->minX))
             right = t;
     }
-    if (right) {
-        const bool blocked = std::any_of(bridges.begin(), bridges.end(), [&](const Bridge& b) {
-            return std::abs(b.y - s.y) < 30 && b.minX < right->minX && b.maxX > s.maxX;
-        });
-        if (!blocked)
-            return BridgeCandidate{s, *right, true};
-    }
+    if (right && !bridgeInGap(s.y, s.maxX, right->minX))
+        return BridgeCandidate{s, *right, true};
 
     const Surface* left = nullptr;
     for (const Surface* t : neighbours) {
@@ -217,38 +213,68 @@ std::optional<BridgeCandidate> World::bridgeCandidate(Creature& c)
         if (gap > 50 && gap < 340 && (!left || t->maxX > left->maxX))
             left = t;
     }
-    if (!left)
-        return std::nullopt;
-    const bool blocked = std::any_of(bridges.begin(), bridges.end(), [&](const Bridge& b) {
-        return std::abs(b.y - s.y) < 30 && b.minX < s.minX && b.maxX > left->maxX;
-    });
-    if (blocked)
+    if (!left || bridgeInGap(s.y, left->maxX, s.minX))
         return std::nullopt;
     return BridgeCandidate{s, *left, false};
 }
 
+std::optional<BridgeCandidate> World::bridgeCandidate(Creature& c, const Surface& toward)
+{
+    const auto support = supportingSurface(c);
+    if (!support || !isWindowSurface(*support) || bridges.size() >= 4)
+        return std::nullopt;
+    const Surface& s = *support;
+    for (const Surface& t : builtSurfaces) {
+        if (!isWindowSurface(t) || t.ownerID == s.ownerID || std::abs(t.y - s.y) >= 26 ||
+            !RouteGeometry::sameNode(t, toward))
+            continue;
+        const double rightGap = t.minX - s.maxX;
+        if (rightGap > 50 && rightGap < 340 && !bridgeInGap(s.y, s.maxX, t.minX))
+            return BridgeCandidate{s, t, true};
+        const double leftGap = s.minX - t.maxX;
+        if (leftGap > 50 && leftGap < 340 && !bridgeInGap(s.y, t.maxX, s.minX))
+            return BridgeCandidate{s, t, false};
+    }
+    return std::nullopt;
+}
+
+bool World::bridgeInGap(double y, double lo, double hi) const
+{
+    return std::any_of(bridges.begin(), bridges.end(),
+                       [&](const Bridge& b) { return std::abs(b.y - y) < 30 && b.minX < hi && b.maxX > lo; });
+}
+
 void World::startBridge(Creature& c)
 {
-    const auto gap = bridgeCandidate(c);
-    if (!gap)
-        return;
+    if (const auto gap = bridgeCandidate(c))
+        startBridge(c, *gap);
+}
+
+void World::startBridge(Creature& c, const Surface& toward)
+{
+    if (const auto gap = bridgeCandidate(c, toward))
+        startBridge(c, *gap);
+}
+
+void World::startBridge(Creature& c, const BridgeCandidate& gap)
+{
     nextBridgeID += 1;
     const std::int64_t id = nextBridgeID;
-    Bridge b{.id = id, .y = gap->from.y, .fromLeft = gap->fromLeft};
-    if (gap->fromLeft) {
-        b.minX = gap->from.maxX;
-        b.maxX = gap->to.minX;
-        b.leftOwner = gap->from.ownerID;
-        b.rightOwner = gap->to.ownerID;
+    Bridge b{.id = id, .y = gap.from.y, .fromLeft = gap.fromLeft};
+    if (gap.fromLeft) {
+        b.minX = gap.from.maxX;
+        b.maxX = gap.to.minX;
+        b.leftOwner = gap.from.ownerID;
+        b.rightOwner = gap.to.ownerID;
     } else {
-        b.minX = gap->to.maxX;
-        b.maxX = gap->from.minX;
-        b.leftOwner = gap->to.ownerID;
-        b.rightOwner = gap->from.ownerID;
+        b.minX = gap.to.maxX;
+        b.maxX = gap.from.minX;
+        b.leftOwner = gap.to.ownerID;
+        b.rightOwner = gap.from.ownerID;
     }
     bridges.push_back(b);
     c.building = id;
-    c.targetX = gap->fromLeft ? gap->from.maxX - 10 : gap->from.minX + 10;
+    c.targetX = gap.fromLeft ? gap.from.maxX - 10 : gap.from.minX + 10;
     c.enter(Activity::walk, 20);
 }
 

@@ -246,7 +246,8 @@ void World::act(Creature& c, const Leg& leg, const Surface& on)
         startGrapple(c, {std::min(leg.to.maxX - 40, std::max(c.pos.x, leg.to.minX + 40)), leg.to.y});
         break;
     case LegMethod::bridge:
-        startBridge(c);
+        // Towards the leg's own target: the nearest gap may lead elsewhere.
+        startBridge(c, leg.to);
         started = c.building.has_value();
         break;
     case LegMethod::zip:

@@ -94,13 +94,34 @@ std::optional<std::pair<Leg, double>> World::leg(const Surface& a, const Surface
             best = std::pair{Leg{a, b, method, actX, dir}, cost};
     };
 
+    // A walker only crosses onto another surface where its own ends, so a
+    // point of B that A also covers is never reached on B: the walk goes on
+    // past an end of A that B reaches beyond, and a B above A's middle
+    // alone is jumped up to.
+    bool walledOff = false;
     if (std::abs(dy) <= 26 && gap <= 2) {
         const double u = std::min((b.maxX - b.minX) / 2, 24.0);
-        const double actX = a.minX < b.minX ? b.minX + u : b.maxX - u;
-        consider(LegMethod::walk, actX, actX > centreA ? 1 : -1,
-                 std::abs(actX - centreA) / std::max(c.species.walkSpeed, 1.0) + 0.5);
+        std::optional<double> actX = a.minX < b.minX ? b.minX + u : b.maxX - u;
+        if (a.supports(*actX)) {
+            actX.reset();
+            const double pastRight = b.maxX - a.maxX;
+            const double pastLeft = a.minX - b.minX;
+            // Far enough past the end that the walk's stop lies on B.
+            constexpr double room = 12;
+            if (a.minX < b.minX && pastRight >= room)
+                actX = a.maxX + std::min(pastRight / 2, 24.0);
+            else if (pastLeft >= room)
+                actX = a.minX - std::min(pastLeft / 2, 24.0);
+            else if (pastRight >= room)
+                actX = a.maxX + std::min(pastRight / 2, 24.0);
+        }
+        if (actX)
+            consider(LegMethod::walk, *actX, *actX > centreA ? 1 : -1,
+                     std::abs(*actX - centreA) / std::max(c.species.walkSpeed, 1.0) + 0.5);
+        else
+            walledOff = true;
     }
-    if (dy > 25 && reach > dy && maxJumpDistance > 24 + gap) {
+    if ((dy > 25 || (walledOff && dy >= 3)) && reach > dy && maxJumpDistance > 24 + gap) {
         const double lo = std::max(a.minX, b.minX);
         const double hi = std::min(a.maxX, b.maxX);
         const double k = hi >= lo ? (lo + hi) / 2 : (right ? a.maxX - 8 : a.minX + 8);
@@ -140,8 +161,10 @@ std::optional<std::pair<Leg, double>> World::leg(const Surface& a, const Surface
         if (std::abs(actX - centreB) < 520)
             consider(LegMethod::grapple, actX, centreB > actX ? 1 : -1, dy / 50 + 14);
     }
+    // Where a bridge already stands no second one can be started: a finished
+    // one is walked, by way of its span, which is a node of its own.
     if (gap > 50 && gap < 340 && std::abs(dy) < 26 && isWindowTopOrLedge(a) && isWindowTopOrLedge(b) &&
-        bridges.size() <= 3)
+        bridges.size() <= 3 && !bridgeInGap(a.y, right ? a.maxX : b.maxX, right ? b.minX : a.minX))
         consider(LegMethod::bridge, right ? a.maxX - 10 : a.minX + 10, right ? 1 : -1, gap * 0.38 / 15 + 2);
     return best;
 }

@@ -85,7 +85,9 @@ std::vector<Measure> measure(const World& w, std::size_t creatures, std::size_t 
 
     // Garden and sprouts.
     add("gardenEvents", w.gardenEvents.size());
-    add("winFlags", w.winFlags.size());
+    // Win flags last for the day they were planted: the count at one hour
+    // depends on how the day went, up to twelve a window.
+    add("winFlags", w.winFlags.size(), 12 * LivedInWorld::maxWindows);
     add("summarySigns", w.summarySigns.size(), creatures);
     add("sprouts", w.sprouts.size(), static_cast<std::size_t>(World::sproutLimit));
     // Kept only for sprouts that still stand.
