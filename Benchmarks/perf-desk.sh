@@ -4,7 +4,8 @@
 # perf_start_app starts the program on it with the performance report on and
 # the given troupe, and sets $time_pid (the /usr/bin/time around it). $work
 # is a scratch folder removed at exit, with the X server. $TUFTKINS_PROGRAM,
-# when set, names another build of the program to run instead.
+# when set, names another build of the program to run instead. The troupe's
+# randomness is fixed by $TUFTKINS_SEED (1 unless set), so runs compare.
 
 source scripts/setup.sh
 
@@ -39,7 +40,7 @@ perf_start_xvfb() {
 
 perf_start_app() {
     env -i PATH="$PATH" HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-        XDG_RUNTIME_DIR="$work" DISPLAY=":${display}" TUFTKINS_PERF=1 \
+        XDG_RUNTIME_DIR="$work" DISPLAY=":${display}" TUFTKINS_PERF=1 TUFTKINS_SEED="${TUFTKINS_SEED:-1}" \
         /usr/bin/time -v -o "$work/time.txt" "${TUFTKINS_PROGRAM:-build/release/Sources/Tuftkins/tuftkins}" \
         --spawn "$1" >"$work/stdout.txt" 2>"$work/stderr.txt" &
     time_pid=$!

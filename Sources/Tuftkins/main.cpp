@@ -142,11 +142,19 @@ int main(int argc, char** argv)
     InputSource& input = x11 ? static_cast<InputSource&>(*x11) : noInput;
 
     const char* perf = std::getenv("TUFTKINS_PERF");
+    // The performance scripts fix the troupe's and the effects' randomness,
+    // so two runs of the same build do the same things and can be compared.
+    const std::uint64_t seed = [] {
+        const char* fixed = std::getenv("TUFTKINS_SEED");
+        char* end = nullptr;
+        const unsigned long long value = fixed && *fixed ? std::strtoull(fixed, &end, 10) : 0;
+        return end && *end == '\0' ? static_cast<std::uint64_t>(value) : systemRandom64();
+    }();
     AppHost host{*defaults,
                  clocks,
                  input,
                  screens,
-                 systemRandom64(),
+                 seed,
                  arguments,
                  perf && std::strcmp(perf, "1") == 0,
                  processCPUSeconds,
@@ -181,11 +189,11 @@ int main(int argc, char** argv)
         [] { QCoreApplication::quit(); }});
     services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());
     services.weatherNet = makeQtWeatherNet();
-    services.makeOverlay = [&clocks](World& world, const SpriteLibrary::SpeciesByID& species) {
+    services.makeOverlay = [&clocks, seed](World& world, const SpriteLibrary::SpeciesByID& species) {
         return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),
                                               std::make_unique<stage::QtTextMetrics>(),
                                               [&clocks] { return clocks.media(); },
-                                              [random = stage::RandomSource(systemRandom64())]() mutable {
+                                              [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable {
                                                   return random.unit();
                                               });
     };
