@@ -23,6 +23,14 @@ void Layer::setFrame(Rect r)
     model_.position = {r.x + model_.anchorPoint.x * r.width, r.y + model_.anchorPoint.y * r.height};
 }
 
+void Layer::setStipplesTranslucency(bool on)
+{
+    if (on == stipple_)
+        return;
+    stipple_ = on;
+    ++styleRevision_;  // its pixels change where stipples are drawn
+}
+
 void Layer::setShapeStyle(ShapeStyle style)
 {
     if (style == shape_)

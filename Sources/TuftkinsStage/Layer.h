@@ -125,6 +125,13 @@ public:
     bool smoothScaling() const { return smooth_; }
     void setSmoothScaling(bool smooth) { smooth_ = smooth; }
 
+    // Where the canvas shows whole pixels only (a shaped window without a
+    // compositor), the layer's partial alpha is drawn as an ordered stipple
+    // of opaque pixels: a soft glow stays seen instead of being cut away.
+    // Elsewhere it makes no difference.
+    bool stipplesTranslucency() const { return stipple_; }
+    void setStipplesTranslucency(bool on);
+
     // Shape layers: the path lives in the state (it animates), the rest here.
     void setPath(Path path) { model_.path = makePath(std::move(path)); }
     void setFillColor(Color c) { model_.fillColor = c; }
@@ -195,6 +202,7 @@ private:
     std::string name_;
     LayerState model_;
     bool smooth_ = false;
+    bool stipple_ = false;
     ShapeStyle shape_;
     GradientStyle gradient_;
     TextStyle text_;

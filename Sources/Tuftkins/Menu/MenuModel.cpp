@@ -327,6 +327,8 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
                            .tip("Everyone waves goodbye and leaves the screen. Add them back any time from Add a "
                                 "Tuftkin."));
     }
+    if (s.madeToday)
+        list.push_back(quiet("Made with Claude today: " + *s.madeToday));
     list.push_back(MenuNode::later("Weather…"));
     list.push_back(MenuNode::later("Walk onto My iPad…"));
     list.push_back(MenuNode::later("Visit a Friend's computer"));

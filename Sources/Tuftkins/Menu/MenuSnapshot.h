@@ -51,6 +51,9 @@ struct MenuSnapshot {
     std::map<std::string, BondView> bonds;  // by species id, for the species out
     bool paused = false;
     bool manuallyHidden = false;
+    // What the coding-agent companion made today ("2 window boxes"); none
+    // when it made nothing.
+    std::optional<std::string> madeToday;
 
     // ---- Grove ----
     Grove grove;

@@ -605,6 +605,9 @@ void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool
     for (std::size_t i = 0; i < displays.size() && i < static_cast<std::size_t>(screens.size()); ++i) {
         auto panel = std::make_unique<OverlayPanel>(screens[static_cast<qsizetype>(i)]);
         panel->pointer = impl_->pointer;
+        // Without a compositor the outline keeps whole pixels only: soft
+        // glows are drawn as stipples so they are not cut away.
+        panel->compositor.setWholePixelsOnly(!composited());
         impl_->placeEverywhere(*panel, false);
         impl_->keepPixelsUnfilled(*panel);
         impl_->drawDirectly(*panel);

@@ -68,11 +68,7 @@ ControlReply AppControl::claudeBuddy(const ControlQuery& query)
                 app_.host().log(line);
         };
         buddy_ = std::make_unique<ClaudeBuddy>(ClaudeBuddyHost{
-            app_.world, app_.defaults(), [this] { return app_.clocks().wall(); },
-            [this] {
-                const double wall = app_.clocks().wall();
-                return CreationLog::dayKey(wall, app_.clocks().utcOffset(wall));
-            },
+            app_.world, app_.defaults(), [this] { return app_.clocks().wall(); }, [this] { return today(); },
             *terminals_,
             [this](const std::string& text, std::int64_t id, double seconds) { showBubble(text, id, seconds); },
             log});
@@ -86,6 +82,22 @@ void AppControl::tickBuddy()
 {
     if (buddy_)
         buddy_->tick();
+}
+
+std::string AppControl::today()
+{
+    const double wall = app_.clocks().wall();
+    return CreationLog::dayKey(wall, app_.clocks().utcOffset(wall));
+}
+
+std::optional<std::string> AppControl::madeToday()
+{
+    if (buddy_)
+        return buddy_->creationLog().todaySummary();
+    // The companion starts with its first hook event, but what an earlier
+    // launch made today is stored already. Read quietly: the companion
+    // reports an unreadable record when it starts.
+    return CreationLog(app_.defaults(), [this] { return today(); }).todaySummary();
 }
 void AppControl::saveGrove() { app_.saveGrove(); }
 

@@ -32,6 +32,9 @@ public:
     ClaudeBuddy* buddy() { return buddy_.get(); }
     // The companion's once-a-second timers, while it exists.
     void tickBuddy();
+    // What the companion made today ("2 window boxes"), also before its
+    // first hook event of this launch; none when nothing was made.
+    std::optional<std::string> madeToday();
 
     ControlReply handleControl(const std::string& method, const std::string& path, const ControlQuery& query)
     {
@@ -71,6 +74,9 @@ public:
     void linkChanged() override;
 
 private:
+    // The local day key of now, as the companion counts its creations.
+    std::string today();
+
     AppDelegate& app_;
     ControlDispatcher dispatcher_;
     std::unique_ptr<ControlServer> server_;

@@ -66,6 +66,7 @@ MenuSnapshot AppDelegate::menuSnapshot()
     s.nurserySide = world.nurserySide();
     if (ClaudeBuddy* buddy = control.buddy(); buddy && !buddy->sessionLog().recent().empty())
         s.lastSessionProject = buddy->sessionLog().recent().back().project;
+    s.madeToday = control.madeToday();
 
     if (seedBook) {
         s.seedBookTitle = seedBook->menuTitle();

@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "QtTextMetrics.h"
 #include "Stage.h"
+#include "Stipple.h"
 
 #include <QImage>
 #include <QPainter>
@@ -169,6 +170,22 @@ struct SpriteKeyHash {
     }
 };
 
+// A layer's pixels stippled: whole-pixel and opaque, tied to where they
+// land on the canvas (the pattern is), at one opacity.
+struct Stippled {
+    std::weak_ptr<const Layer> layer;
+    RasterKey key;
+    IRect rect;
+    double opacity = 1;
+    QImage image;
+
+    bool fits(const DisplayItem& item, const RasterKey& k) const
+    {
+        return !layer.expired() && layer.lock() == item.layer && key == k && rect == item.contentRect &&
+               opacity == item.opacity;
+    }
+};
+
 struct Sprite {
     std::weak_ptr<const Image> image;
     QImage pixels;
@@ -203,6 +220,8 @@ struct QtCompositor::Impl {
     std::unordered_map<const Image*, std::pair<std::weak_ptr<const Image>, QImage>> images;
     std::unordered_map<const Layer*, Raster> shadows;
     std::unordered_map<const Layer*, Raster> contents;
+    std::unordered_map<const Layer*, Stippled> stipples;
+    bool wholePixelsOnly = false;
 
     // Our images are premultiplied 0xAARRGGBB words: Qt reads them in place.
     const QImage& wrap(const ImageRef& image)
@@ -434,6 +453,34 @@ struct QtCompositor::Impl {
         return &entry;
     }
 
+    // The layer's own pixels with their alpha (its opacity included) turned
+    // into an ordered stipple of opaque pixels in their own colour; null when
+    // the layer is too big to keep a raster of, and is drawn as it is.
+    const Stippled* stippled(const DisplayItem& item)
+    {
+        if (item.contentRect.area() > maxRasterPixels)
+            return nullptr;
+        const RasterKey key = RasterKey::of(item, list.scale);
+        Stippled& entry = stipples[item.layer.get()];
+        if (entry.fits(item, key) && !entry.image.isNull())
+            return &entry;
+        entry.layer = item.layer;
+        entry.key = key;
+        entry.rect = item.contentRect;
+        entry.opacity = item.opacity;
+        entry.image = rasterize(item, key, 0);
+        const IRect& c = item.contentRect;
+        const double opacity = std::clamp(item.opacity, 0.0, 1.0);
+        for (int y = 0; y < entry.image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(entry.image.scanLine(y));
+            for (int x = 0; x < entry.image.width(); ++x) {
+                const int alpha = static_cast<int>(std::lround(qAlpha(row[x]) * opacity));
+                row[x] = stippleKeeps(alpha, c.x + x, c.y + y) ? (qUnpremultiply(row[x]) | 0xFF000000u) : 0;
+            }
+        }
+        return &entry;
+    }
+
     const Raster& shadowOf(const DisplayItem& item)
     {
         const double blur = shadowBlurPixels(item.state, list.scale);
@@ -491,7 +538,13 @@ struct QtCompositor::Impl {
         }
         if (clip.intersects(item.contentRect)) {
             p.setOpacity(item.opacity);
-            if (const Raster* raster = cachedContent(item)) {
+            const Stippled* dots =
+                wholePixelsOnly && item.layer->stipplesTranslucency() ? stippled(item) : nullptr;
+            if (dots) {
+                p.setTransform(QTransform());
+                p.setOpacity(1);  // in the dots already
+                p.drawImage(QPoint(item.contentRect.x, item.contentRect.y), dots->image);
+            } else if (const Raster* raster = cachedContent(item)) {
                 p.setTransform(QTransform());
                 p.drawImage(QPoint(item.contentRect.x, item.contentRect.y), raster->image);
             } else if (const Sprite* sprite = cachedSprite(item)) {
@@ -522,6 +575,7 @@ struct QtCompositor::Impl {
     {
         std::erase_if(shadows, [](const auto& e) { return e.second.layer.expired(); });
         std::erase_if(contents, [](const auto& e) { return e.second.layer.expired(); });
+        std::erase_if(stipples, [](const auto& e) { return e.second.layer.expired(); });
         if (++paintsSinceSweep < sweepEvery)
             return;
         paintsSinceSweep = 0;
@@ -576,6 +630,15 @@ QtCompositor::Frame QtCompositor::render(QPainter& painter, Stage& stage, const 
 }
 
 void QtCompositor::invalidate() { impl_->tracker.invalidate(); }
+
+void QtCompositor::setWholePixelsOnly(bool on)
+{
+    if (on == impl_->wholePixelsOnly)
+        return;
+    impl_->wholePixelsOnly = on;
+    impl_->stipples.clear();
+    impl_->tracker.invalidate();
+}
 
 std::int64_t QtCompositor::lastPaintedArea() const { return impl_->painted; }
 

@@ -97,6 +97,30 @@ TEST(MenuMainList, ItemsNotBuiltYetAreGreyAndDoNothing)
     EXPECT_EQ(send->children[0].argument, MenuArgument(std::int64_t{1}));
 }
 
+TEST(MenuMainList, WhatTheCompanionMadeTodaySitsAboveTheWeather)
+{
+    MenuSnapshot s = withCreatures({{1, "kindlet", "Kindlet"}});
+    const auto without = MenuModel::mainList(s);
+    EXPECT_TRUE(std::none_of(without.begin(), without.end(),
+                             [](const MenuNode& n) { return n.title.starts_with("Made with Claude"); }));
+
+    s.madeToday = "2 window boxes";
+    const auto list = MenuModel::mainList(s);
+    const auto made = std::find_if(list.begin(), list.end(),
+                                   [](const MenuNode& n) { return n.title == "Made with Claude today: 2 window boxes"; });
+    ASSERT_NE(made, list.end());
+    EXPECT_FALSE(made->enabled);
+    EXPECT_EQ(made->action, MenuAction::none);
+    EXPECT_EQ(std::prev(made)->title, "Send Everyone Home");
+    EXPECT_EQ(std::next(made)->title, "Weather…");
+
+    // Nobody out: it follows "Add a Tuftkin" directly.
+    s.creatures.clear();
+    const auto alone = MenuModel::mainList(s);
+    EXPECT_EQ(alone[3].title, "Made with Claude today: 2 window boxes");
+    EXPECT_EQ(alone[2].title, "Add a Tuftkin");
+}
+
 TEST(MenuAddTuftkin, FamiliesSortedByBytesAndUnknownOnesAreCustom)
 {
     MenuSnapshot s;

@@ -1,9 +1,14 @@
 #include "Overlay/ShownMask.h"
 
+#include "GroveArt.h"
+#include "QtCompositor.h"
+#include "Stage.h"
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -94,4 +99,64 @@ TEST(ShownMask, ShownInFindsPixelsAcrossEmptyStretchesAndClipsToTheArea)
     ShownMask::Change outside;
     mask.update(canvas, QRect(500, 500, 10, 10), outside);
     EXPECT_TRUE(outside.empty());
+}
+
+// A soft glow (the grove's lantern light: at most 0.55 alpha, here at 0.8
+// opacity) lies wholly below the half-opaque line, so the outline of a window
+// without a compositor cuts it away; stippled, it shows as dots that thin
+// out towards its rim, each dot a pixel the outline keeps.
+TEST(ShownMask, AStippledGlowShowsAsDotsWhereAPlainOneIsCutAway)
+{
+    struct Shown {
+        int count = 0;
+        double expected = 0;  // the glow's alpha summed, in pixels
+        bool allOpaque = true;
+        bool allInside = true;
+    };
+    auto showGlow = [](bool stippled) {
+        stage::Stage stage(0, 1);
+        const stage::Layer::Ref root = stage::Layer::make();
+        root->setBounds({0, 0, 80, 80});
+        root->setAnchorPoint({0, 0});
+        const stage::Layer::Ref glow = stage::Layer::make();
+        glow->setFrame({10, 10, 60, 60});
+        glow->setSmoothScaling(true);
+        glow->setContents(GroveArt::glow(1, 0.8, 0.35, 20));
+        glow->setOpacity(0.8);
+        glow->setStipplesTranslucency(stippled);
+        root->addSublayer(glow);
+
+        QImage canvas(80, 80, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        stage::QtCompositor compositor;
+        compositor.setWholePixelsOnly(true);
+        {
+            QPainter p(&canvas);
+            compositor.render(p, stage, root);
+        }
+        ShownMask mask(canvas.size());
+        ShownMask::Change change;
+        mask.update(canvas, canvas.rect(), change);
+
+        Shown out;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x) {
+                // The glow's alpha here, as drawn without stippling.
+                const double t = std::hypot(x + 0.5 - 40, y + 0.5 - 40) / 30;
+                out.expected += t < 1 ? 0.8 * 0.55 * (1 - t) : 0;
+                if (!mask.shows(x, y))
+                    continue;
+                ++out.count;
+                out.allOpaque = out.allOpaque && qAlpha(canvas.pixel(x, y)) == 255;
+                out.allInside = out.allInside && t < 1.05;
+            }
+        return out;
+    };
+
+    EXPECT_EQ(showGlow(false).count, 0);
+
+    const Shown dots = showGlow(true);
+    EXPECT_TRUE(dots.allOpaque);
+    EXPECT_TRUE(dots.allInside);
+    EXPECT_NEAR(dots.count, dots.expected, 0.1 * dots.expected);
 }

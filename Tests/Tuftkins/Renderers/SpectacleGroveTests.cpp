@@ -188,6 +188,7 @@ TEST(SpectacleGrove, ALanternbloomGlowsOnlyAtNightOrDuringAShow)
     const Vec2 size = rig.world.grove->size(2);
     EXPECT_DOUBLE_EQ(glow->bounds().width, 2.6 * size.y);
     EXPECT_TRUE(glow->smoothScaling()) << "the glow scales smoothly";
+    EXPECT_TRUE(glow->stipplesTranslucency()) << "without a compositor it shows as a stipple";
     EXPECT_EQ(glow->zPosition(), -6);
     const auto* pulse = glow->animation("pulse");
     ASSERT_NE(pulse, nullptr);

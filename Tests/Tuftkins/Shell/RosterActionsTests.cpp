@@ -3,9 +3,11 @@
 // at once; the arrival area on fake screens and the saved roster.
 
 #include "Shell/ShellFixture.h"
+#include "Companion/ClaudeBuddy.h"
 #include "Shell/Roster.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -155,6 +157,26 @@ TEST(RosterActions, SendingOneHomeTakesItOffAtOnce)
     rig.app->runMenuAction(MenuAction::removeCreature, std::string("kindlet"));  // the wrong kind: nothing
     rig.app->runMenuAction(MenuAction::removeCreature, std::int64_t{999});
     EXPECT_EQ(rig.app->world.creatures.size(), 1u);
+}
+
+TEST(RosterActions, TheMenuSnapshotTellsWhatTheCompanionMadeTodayAlsoFromAnEarlierLaunch)
+{
+    RosterRig rig;
+    EXPECT_EQ(rig.app->menuSnapshot().madeToday, std::nullopt);
+    // An earlier launch made two today (the fake wall clock's day) and five
+    // the day before; the companion has heard no hook event yet.
+    rig.desk.defaults.set(CreationLog::key, nlohmann::json{{"2023-11-14", {{"garden", 2}}},
+                                                           {"2023-11-13", {{"garden", 5}}}});
+    ASSERT_EQ(rig.app->control.buddy(), nullptr);
+    EXPECT_EQ(rig.app->menuSnapshot().madeToday, "2 window boxes");
+
+    rig.app->control.handleControl("POST", "claude", {{"event", "context"}, {"pct", "10"}});
+    ASSERT_NE(rig.app->control.buddy(), nullptr);
+    rig.app->control.buddy()->creationLog().add(Craft::garden);
+    EXPECT_EQ(rig.app->menuSnapshot().madeToday, "3 window boxes");
+
+    rig.desk.clocks.advance(86400);
+    EXPECT_EQ(rig.app->menuSnapshot().madeToday, std::nullopt);
 }
 
 TEST(RosterActions, TheMenuSnapshotShowsAChangeAtTheNextOpening)

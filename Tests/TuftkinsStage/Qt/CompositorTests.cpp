@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace stage;
 
@@ -461,4 +465,75 @@ TEST(QtCompositor, AMovingShapeIsDrawnAtWholePixelsAndNeverLeftBehind)
         EXPECT_EQ(blues, 36) << "at " << t;
         EXPECT_EQ(partial, 0) << "at " << t;
     }
+}
+
+// Where only whole pixels show (a shaped window without a compositor), a
+// layer that asks for it has its translucency drawn as opaque dots in its own
+// colour, as many as its alpha and opacity say; other layers stay as they are.
+TEST(QtCompositor, WhereOnlyWholePixelsShowATranslucentLayerThatAsksIsStippled)
+{
+    Canvas c;
+    const QRgb amberHalf = qPremultiply(qRgba(255, 200, 80, 128));
+    const auto halfAmber = Image::make(4, 4, std::vector<std::uint32_t>(16, amberHalf));
+    Layer::Ref glow = Layer::make();
+    glow->setFrame({0, 0, 16, 16});
+    glow->setContents(halfAmber);
+    glow->setStipplesTranslucency(true);
+    c.root->addSublayer(glow);
+    Layer::Ref plain = Layer::make();
+    plain->setFrame({20, 0, 16, 16});
+    plain->setContents(halfAmber);
+    c.root->addSublayer(plain);
+
+    // The glow's 16 × 16 pixels (rows 24 to 39, y down): opaque dots or nothing.
+    auto dots = [&c] {
+        std::set<std::pair<int, int>> out;
+        for (int y = 24; y < 40; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const QRgb p = c.target.pixel(x, y);
+                if (p == clear)
+                    continue;
+                EXPECT_EQ(qAlpha(p), 255) << x << "," << y;
+                EXPECT_NEAR(qRed(p), 255, 2);
+                EXPECT_NEAR(qGreen(p), 200, 2);
+                EXPECT_NEAR(qBlue(p), 80, 2);
+                out.emplace(x, y);
+            }
+        return out;
+    };
+
+    c.paint();  // a composited target: translucent as drawn
+    EXPECT_EQ(c.target.pixel(5, 30), amberHalf);
+
+    c.compositor.setWholePixelsOnly(true);
+    c.paint();
+    const auto half = dots();
+    EXPECT_EQ(half.size(), 128u);
+    EXPECT_EQ(c.target.pixel(25, 30), amberHalf);  // the layer that did not ask
+
+    glow->setOpacity(0.5);
+    c.paint();
+    const auto quarter = dots();
+    EXPECT_EQ(quarter.size(), 64u);
+    // Fading only takes dots away.
+    EXPECT_TRUE(std::includes(half.begin(), half.end(), quarter.begin(), quarter.end()));
+
+    // A sprite passing over part of it repaints that part only, and the
+    // dots there meet the rest as a whole repaint has them.
+    Layer::Ref passer = c.sprite({10, 2, 10, 10});
+    c.paint();
+    passer->setPosition({passer->position().x + 20, passer->position().y});
+    c.paint();
+    QtCompositor fresh;
+    fresh.setWholePixelsOnly(true);
+    QImage expected = blank();
+    {
+        QPainter p(&expected);
+        fresh.render(p, c.stage, c.root);
+    }
+    EXPECT_EQ(differences(c.target, expected), "");
+
+    c.compositor.setWholePixelsOnly(false);
+    c.paint();
+    EXPECT_NEAR(qAlpha(c.target.pixel(5, 30)), 64, 1);
 }

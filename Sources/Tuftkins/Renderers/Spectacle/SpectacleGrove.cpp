@@ -165,6 +165,8 @@ void SpectacleFX::renderGrove()
                 // A plain layer drawn smoothly: the soft glow is scaled up, not pixel art.
                 entry.glow = stage::Layer::make();
                 entry.glow->setSmoothScaling(true);
+                // Too faint for an outline of whole pixels: a stipple there.
+                entry.glow->setStipplesTranslucency(true);
                 entry.glow->setName(layerName("plants", i, "glow"));
                 entry.glow->setZPosition(-6);
                 entry.glow->setContents(groveGlowPicture());
