@@ -30,8 +30,12 @@ public:
     const ControlServer* server() const { return server_.get(); }
     // The coding-agent companion, once the first hook event made it.
     ClaudeBuddy* buddy() { return buddy_.get(); }
+    // The companion, made on first use.
+    ClaudeBuddy& ensureBuddy();
     // The companion's once-a-second timers, while it exists.
     void tickBuddy();
+    // Every live coding session ends now (quitting), while the companion exists.
+    void endAllSessions();
 
     ControlReply handleControl(const std::string& method, const std::string& path, const ControlQuery& query)
     {
@@ -52,6 +56,10 @@ public:
     void showEcoEvents() override;
     ControlReply claudeBuddy(const ControlQuery& query) override;
     ControlReply handleMCP(const ControlQuery& query) override;
+    void sparkle(Vec2 at) override;
+    std::optional<SessionRecord> lastSession(const std::string& project) override;
+    std::optional<std::string> saveRecap(const SessionRecord& record, const std::optional<Bonsai>& after,
+                                         bool copy) override;
     std::optional<std::string> cleanSpeech(const std::string& text) override;
     void overlayHandle(std::vector<WorldEvent> events) override;
     void overlayRender() override;
