@@ -1,64 +1,135 @@
 #!/usr/bin/env python3
 """Connects Claude Code to Tuftkins in one step.
 
-Copies tuftkins_hook.py to ~/.claude/hooks/ and merges the hooks of
-settings.json (beside this file) into ~/.claude/settings.json, keeping every
-other setting and hook. Running it again replaces the Tuftkins hooks instead
-of adding them twice. `--remove` takes them out again.
+Copies tuftkins_hook.py and tuftkins_mcp.py to ~/.claude/hooks/ and merges
+the hooks of settings.json (beside this file) into ~/.claude/settings.json,
+keeping every other setting and hook, the user's own handlers in the same
+matcher groups included. Running it again replaces the Tuftkins hooks
+instead of adding them twice. `--remove` takes them out again.
+
+The settings file keeps its permissions, a symbolic link stays a link (the
+file it points to is edited), the first run's backup is never overwritten,
+and a settings file whose "hooks" value has an unexpected shape is reported
+and left exactly as it is.
 """
 
 import json
 import os
 import shutil
+import stat
 import sys
+import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 MARK = "tuftkins_hook.py"
+FILES = ("tuftkins_hook.py", "tuftkins_mcp.py")
+BACKUP_SUFFIX = ".before-tuftkins"
 
 
-def is_ours(group):
-    return isinstance(group, dict) and any(
-        isinstance(h, dict) and MARK in str(h.get("command", "")) for h in group.get("hooks", []))
+def is_ours(handler):
+    return isinstance(handler, dict) and MARK in str(handler.get("command", ""))
+
+
+def malformed(hooks):
+    """Why a "hooks" value cannot be edited safely, or None when it can."""
+    if not isinstance(hooks, dict):
+        return '"hooks" is not a JSON object'
+    for event, groups in hooks.items():
+        if not isinstance(groups, list):
+            return f'"hooks"."{event}" is not a list'
+        for group in groups:
+            if not isinstance(group, dict) or not isinstance(group.get("hooks", []), list):
+                return f'"hooks"."{event}" holds a matcher group of an unexpected shape'
+    return None
+
+
+def without_ours(groups):
+    """The groups with our handlers taken out; a group left with no handler
+    goes, every other handler of the user stays where it was."""
+    kept = []
+    for group in groups:
+        handlers = group.get("hooks", [])
+        if not any(is_ours(h) for h in handlers):
+            kept.append(group)
+            continue
+        mine = [h for h in handlers if not is_ours(h)]
+        if mine:
+            kept.append({**group, "hooks": mine})
+    return kept
 
 
 def merged(settings, fragment, remove):
     hooks = settings.setdefault("hooks", {})
-    for event in set(hooks) | set(fragment["hooks"]):
-        groups = [g for g in hooks.get(event, []) if not is_ours(g)]
+    for event in list(hooks) + [e for e in fragment["hooks"] if e not in hooks]:
+        groups = without_ours(hooks.get(event, []))
         if not remove:
             groups += fragment["hooks"].get(event, [])
         if groups:
             hooks[event] = groups
         else:
             hooks.pop(event, None)
+    if not hooks:
+        settings.pop("hooks")
     return settings
+
+
+def write_keeping_mode(target, text, mode):
+    """Replaces the file in one step, with the given permission bits."""
+    fd, temporary = tempfile.mkstemp(prefix=".settings.", suffix=".tuftkins-new", dir=str(target.parent))
+    try:
+        with os.fdopen(fd, "w", encoding="utf-8") as f:
+            f.write(text)
+        os.chmod(temporary, mode)
+        os.replace(temporary, target)
+    except BaseException:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
 
 
 def main(argv):
     remove = "--remove" in argv
     claude = Path(os.environ.get("HOME", str(Path.home()))) / ".claude"
-    target = claude / "settings.json"
+    link = claude / "settings.json"
+    # A linked settings file stays a link: the file it points to is edited.
+    target = Path(os.path.realpath(link))
     settings = {}
+    mode = 0o600
     if target.exists():
         try:
             settings = json.loads(target.read_text(encoding="utf-8"))
         except ValueError:
-            print(f"{target} is not valid JSON; fix it first, nothing was changed", file=sys.stderr)
+            print(f"{link} is not valid JSON; fix it first, nothing was changed", file=sys.stderr)
             return 1
         if not isinstance(settings, dict):
-            print(f"{target} does not hold a JSON object; nothing was changed", file=sys.stderr)
+            print(f"{link} does not hold a JSON object; nothing was changed", file=sys.stderr)
             return 1
-        shutil.copyfile(target, target.with_name("settings.json.before-tuftkins"))
+        problem = malformed(settings.get("hooks", {}))
+        if problem:
+            print(f"{link}: {problem}; fix it first, nothing was changed", file=sys.stderr)
+            return 1
+        mode = stat.S_IMODE(target.stat().st_mode)
+        backup = target.with_name(target.name + BACKUP_SUFFIX)
+        # The first backup is the user's file before we ever touched it.
+        if not backup.exists():
+            shutil.copy2(target, backup)
     fragment = json.loads((HERE / "settings.json").read_text(encoding="utf-8"))
     (claude / "hooks").mkdir(parents=True, exist_ok=True)
     if not remove:
-        shutil.copyfile(HERE / MARK, claude / "hooks" / MARK)
+        for name in FILES:
+            shutil.copyfile(HERE / name, claude / "hooks" / name)
+    target.parent.mkdir(parents=True, exist_ok=True)
     text = json.dumps(merged(settings, fragment, remove), indent=2) + "\n"
-    temporary = target.with_name("settings.json.tuftkins-new")
-    temporary.write_text(text, encoding="utf-8")
-    os.replace(temporary, target)
-    print(("Removed the Tuftkins hooks from " if remove else "Connected Claude Code to Tuftkins in ") + str(target))
+    write_keeping_mode(target, text, mode)
+    if remove:
+        print("Removed the Tuftkins hooks from " + str(link))
+    else:
+        print("Connected Claude Code to Tuftkins in " + str(link))
+        print("For the Tuftkins tools, also run:  claude mcp add tuftkins -- python3 " +
+              str(claude / "hooks" / "tuftkins_mcp.py"))
     return 0
 
 

@@ -4,20 +4,40 @@
 The agent runs this for each hook with the event's JSON on standard input.
 Everything taken from that JSON travels only as URL-encoded query
 parameters; nothing is handed to a shell. The hook never blocks the agent
-for long (one-second network time-out), prints nothing (output of some hooks
-would be added to the agent's context) and always exits 0.
+for long (every step shares one time budget, well inside the hook's own
+time-out), prints nothing (output of some hooks would be added to the
+agent's context) and always exits 0.
+
+The agent's task list (TaskCreate/TaskUpdate and the TaskCreated and
+TaskCompleted events of newer versions) arrives one task at a time, so the
+hook keeps each session's tasks in a small file under the user's cache
+folder to send the whole plan's counts.
 """
 
+import fcntl
+import hashlib
 import json
 import os
 import re
 import subprocess
 import sys
+import time
 import urllib.parse
 import urllib.request
+from pathlib import Path
 
-URL = "http://127.0.0.1:47920/claude"
+PORT = 47920
+URL = "http://127.0.0.1:%d/claude" % PORT
+# The most one request may wait for the app.
 TIMEOUT = 1.0
+# The whole hook's budget: the agent gives a synchronous hook 3 s, and the
+# interpreter's own start-up comes before any of this.
+BUDGET = 2.0
+# Helpers are counted when they start; their tool call returns only after
+# they have ended.
+HELPER_TOOLS = ("Task", "Agent")
+TASK_TOOLS = ("TaskCreate", "TaskUpdate")
+MAX_TASKS = 200
 
 # Commands that run a test suite, at the start of a command (after ;, &&, ||,
 # | or a parenthesis, and variable settings); a Bash call running one is a
@@ -41,9 +61,22 @@ EVENTS = {
     "Stop": "done",
     "Notification": "attention",
     "PreCompact": "compact",
+    "SubagentStart": "tool",
     "SubagentStop": "helperdone",
+    "TaskCreated": "tool",
+    "TaskCompleted": "tool",
     "SessionEnd": "end",
 }
+
+
+class Deadline:
+    """One time budget shared by every slow step of a hook run."""
+
+    def __init__(self, seconds):
+        self.end = time.monotonic() + seconds
+
+    def left(self, most):
+        return max(0.0, min(most, self.end - time.monotonic()))
 
 
 def text(value):
@@ -63,13 +96,103 @@ def runs_tests(data):
     return bool(TEST_COMMAND.search(command))
 
 
-def plan_counts(data):
+def todo_counts(data):
+    """The counts of a TodoWrite call, which carries the whole list."""
     tool_input = data.get("tool_input")
     todos = tool_input.get("todos") if isinstance(tool_input, dict) else None
     if not isinstance(todos, list):
         return None
     done = sum(1 for t in todos if isinstance(t, dict) and t.get("status") == "completed")
     return len(todos), done
+
+
+def first_text(*values):
+    for value in values:
+        if isinstance(value, (str, int)) and not isinstance(value, bool) and str(value):
+            return str(value)
+    return ""
+
+
+def task_change(data):
+    """What one task event or task tool call says: (key, subject, status),
+    status None when it only names the task, "deleted" when it is gone."""
+    name = text(data.get("hook_event_name"))
+    if name in ("TaskCreated", "TaskCompleted"):
+        task = data.get("task") if isinstance(data.get("task"), dict) else {}
+        key = first_text(data.get("task_id"), data.get("taskId"), task.get("id"), task.get("task_id"))
+        subject = first_text(data.get("task_subject"), data.get("subject"), task.get("subject"))
+        if not key and not subject:
+            return None
+        return key or "subject:" + subject, subject, "completed" if name == "TaskCompleted" else None
+    tool = text(data.get("tool_name"))
+    tool_input = data.get("tool_input") if isinstance(data.get("tool_input"), dict) else {}
+    response = data.get("tool_response") if isinstance(data.get("tool_response"), dict) else {}
+    if tool == "TaskCreate":
+        task = response.get("task") if isinstance(response.get("task"), dict) else {}
+        subject = first_text(tool_input.get("subject"), task.get("subject"))
+        key = first_text(task.get("id"), response.get("taskId"), response.get("id"))
+        if not key and not subject:
+            return None
+        return key or "subject:" + subject, subject, None
+    if tool == "TaskUpdate":
+        key = first_text(tool_input.get("taskId"), tool_input.get("task_id"), tool_input.get("id"))
+        status = text(tool_input.get("status")) or None
+        return (key, "", status) if key else None
+    return None
+
+
+def task_file(session):
+    cache = os.environ.get("XDG_CACHE_HOME") or ""
+    base = Path(cache) if os.path.isabs(cache) else Path.home() / ".cache"
+    # The session id comes from outside: only its digest names the file.
+    digest = hashlib.sha256(session.encode("utf-8", "replace")).hexdigest()[:32]
+    return base / "tuftkins" / "tasks" / (digest + ".json")
+
+
+def task_counts(data):
+    """Applies one task change to the session's kept list; the plan's
+    (total, done), or None when the event says nothing about tasks."""
+    change = task_change(data)
+    session = text(data.get("session_id"))
+    if change is None or not session:
+        return None
+    key, subject, status = change
+    path = task_file(session)
+    path.parent.mkdir(parents=True, exist_ok=True, mode=0o700)
+    # Tool hooks run in the background and may overlap: one writer at a time.
+    fd = os.open(path, os.O_RDWR | os.O_CREAT, 0o600)
+    with os.fdopen(fd, "r+", encoding="utf-8") as f:
+        fcntl.flock(f, fcntl.LOCK_EX)
+        try:
+            tasks = json.loads(f.read() or "{}")
+        except ValueError:
+            tasks = {}
+        if not isinstance(tasks, dict):
+            tasks = {}
+        # A task first known by its subject takes its id once one is seen.
+        by_subject = "subject:" + subject if subject else ""
+        if by_subject and by_subject != key and by_subject in tasks:
+            tasks[key] = tasks.pop(by_subject)
+        if status == "deleted":
+            tasks.pop(key, None)
+        elif key in tasks or len(tasks) < MAX_TASKS:
+            entry = tasks.get(key) if isinstance(tasks.get(key), dict) else {}
+            if subject:
+                entry["subject"] = subject[:200]
+            if status:
+                entry["status"] = status[:40]
+            entry.setdefault("status", "pending")
+            tasks[key] = entry
+        f.seek(0)
+        f.truncate()
+        json.dump(tasks, f)
+    done = sum(1 for t in tasks.values() if isinstance(t, dict) and t.get("status") == "completed")
+    return len(tasks), done
+
+
+def plan_counts(data):
+    counts = todo_counts(data)
+    return counts if counts is not None else task_counts(data)
 
 
 def summary_of(message, limit=100):
@@ -80,19 +203,27 @@ def summary_of(message, limit=100):
     return ""
 
 
-def git(cwd, *args):
+def git(cwd, deadline, *args):
+    seconds = deadline.left(0.5)
+    if seconds <= 0:
+        return ""
     try:
-        out = subprocess.run(["git", "-C", cwd, *args], capture_output=True, text=True, timeout=TIMEOUT,
-                             check=False)
+        out = subprocess.run(["git", "-C", cwd, *args], capture_output=True, text=True, timeout=seconds,
+                             check=False, stdin=subprocess.DEVNULL)
         return out.stdout.strip() if out.returncode == 0 else ""
     except (OSError, subprocess.SubprocessError):
         return ""
 
 
-def parameters(data):
+def parameters(data, deadline=None):
+    deadline = deadline or Deadline(BUDGET)
     name = text(data.get("hook_event_name"))
     event = EVENTS.get(name)
     if event is None:
+        return None
+    tool_name = text(data.get("tool_name"))
+    # A helper was already counted when it started.
+    if name == "PostToolUse" and tool_name in HELPER_TOOLS:
         return None
     params = {
         "event": event,
@@ -106,14 +237,19 @@ def parameters(data):
         del params["session"]
     if name == "SessionStart":
         root = os.environ.get("CLAUDE_PROJECT_DIR") or text(data.get("cwd")) or os.getcwd()
-        commits = git(root, "rev-list", "--count", "HEAD")
+        commits = git(root, deadline, "rev-list", "--count", "HEAD")
         if commits.isdigit():
             params["commits"] = commits
-        first = git(root, "log", "--reverse", "--format=%ct", "--max-parents=0", "HEAD").split("\n")[0]
+        first = git(root, deadline, "log", "--reverse", "--format=%ct", "--max-parents=0", "HEAD").split("\n")[0]
         if first.isdigit():
             params["since"] = first
     if event in ("tool", "toolfail"):
-        params["tool"] = text(data.get("tool_name"))
+        if name == "SubagentStart":
+            params["tool"] = "Task"
+        elif name in ("TaskCreated", "TaskCompleted"):
+            params["tool"] = "TaskCreate" if name == "TaskCreated" else "TaskUpdate"
+        else:
+            params["tool"] = tool_name
         if runs_tests(data):
             params["kind"] = "test"
         counts = plan_counts(data) if event == "tool" else None
@@ -128,21 +264,27 @@ def parameters(data):
     return params
 
 
-def post(params):
-    url = URL + "?" + urllib.parse.urlencode(params, quote_via=urllib.parse.quote)
+def post(params, deadline=None, url=None):
+    deadline = deadline or Deadline(BUDGET)
+    url = url or URL
+    seconds = deadline.left(TIMEOUT)
+    if seconds <= 0:
+        return
+    url = url + "?" + urllib.parse.urlencode(params, quote_via=urllib.parse.quote)
     request = urllib.request.Request(url, data=b"", method="POST", headers={"X-Tuftkins": "1"})
     # The app is on this machine: a configured HTTP proxy must not see the request.
     opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
-    with opener.open(request, timeout=TIMEOUT) as reply:
+    with opener.open(request, timeout=seconds) as reply:
         reply.read()
 
 
 def main():
     try:
+        deadline = Deadline(BUDGET)
         data = json.load(sys.stdin)
-        params = parameters(data) if isinstance(data, dict) else None
+        params = parameters(data, deadline) if isinstance(data, dict) else None
         if params:
-            post(params)
+            post(params, deadline)
     except Exception:  # noqa: BLE001 - a hook must never fail the agent
         pass
     return 0

@@ -23,6 +23,7 @@
 #include "SystemRandom.h"
 
 #include <QApplication>
+#include <QNetworkInformation>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QSocketNotifier>
@@ -216,6 +217,16 @@ int main(int argc, char** argv)
     if (sensing)
         delegate.hideHotKey = sensing->registerHotKey(HideHotKey::keysym, HideHotKey::modifiers, HideHotKey::id,
                                                       [&delegate] { delegate.manuallyHidden = !delegate.manuallyHidden; });
+
+    // The network monitor: going off or back on line is a signal to the troupe.
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        QNetworkInformation* network = QNetworkInformation::instance();
+        const auto report = [&delegate](QNetworkInformation::Reachability reachability) {
+            delegate.networkChanged(reachability == QNetworkInformation::Reachability::Online);
+        };
+        report(network->reachability());
+        QObject::connect(network, &QNetworkInformation::reachabilityChanged, &app, report);
+    }
 
     // Logging out asks for the data first; the session may end us after it.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <limits>
+#include <set>
 #include <vector>
 
 namespace {
@@ -167,11 +168,28 @@ ControlReply ClaudeBuddy::start(const std::string& session, const std::string& p
     std::optional<std::int64_t> prefer;
     if (const auto it = sessions_.find(session); it != sessions_.end())
         prefer = it->second.creatureID;
+    // A worker stays with its session until that session ends, also after
+    // its job is done: a new session takes another creature while one is free.
+    std::set<std::int64_t> reserved;
+    for (const auto& [id, other] : sessions_)
+        if (id != session)
+            reserved.insert(other.creatureID);
     // Every coding job grows a window box: there is no other craft to vary to.
     const Craft craft = Craft::garden;
-    const auto workerID = world.startJob(window, craft, prefer);
+    const auto workerID = world.startJob(window, craft, prefer, reserved);
     if (!workerID)
         return {409, ControlJson::okError("no Tuftkins are out")};
+    // With nobody else free the worker was taken from another session: that
+    // session ends here, so its timers and its end never touch the new job.
+    std::vector<std::string> displaced;
+    for (const auto& [id, other] : sessions_)
+        if (id != session && other.creatureID == *workerID)
+            displaced.push_back(id);
+    for (const std::string& id : displaced) {
+        world.bonsaiEnd(sessions_[id].project);
+        sessions_.erase(id);
+        closeLog(id);
+    }
     if (Creature* w = worker(*workerID); w && w->job)
         lastCraft_ = w->job->craft;
 

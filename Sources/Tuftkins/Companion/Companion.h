@@ -38,11 +38,32 @@ public:
 class FocusLogStore {
 public:
     virtual ~FocusLogStore() = default;
+    // Focused minutes logged on the day ("yyyy-MM-dd").
+    virtual double minutes(const std::string& /*day*/) const { return 0; }
+    // Consecutive days with focus, back from today (or yesterday).
+    virtual std::int64_t streak(const std::string& /*today*/) const { return 0; }
 };
 
 class FocusGardenModel {
 public:
     virtual ~FocusGardenModel() = default;
+    // The name of a plant kind of the focus garden.
+    virtual std::string plantName(std::int64_t /*kind*/) const { return "plant"; }
+    // Petals, sparkles and leaves out of the focus garden on screen.
+    virtual void burst() {}
+};
+
+// Today's numbers, as the chat companion's prompts tell them.
+struct CompanionDay {
+    std::int64_t focusMinutes = 0;
+    std::int64_t streak = 0;
+    std::int64_t plantsToday = 0;
+    std::int64_t seedsFound = 0;
+    std::int64_t seedsTotal = 0;
+    std::int64_t claudeToday = 0;
+    std::vector<std::string> tuftkinsOut;
+    std::optional<std::string> userName;
+    bool operator==(const CompanionDay&) const = default;
 };
 
 class MeetingWatcher {

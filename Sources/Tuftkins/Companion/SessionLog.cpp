@@ -37,6 +37,45 @@ bool SessionRecord::worthRecapping(double now) const
     return !tasks.empty() && ended.value_or(now) - started >= 900;
 }
 
+std::optional<Postcard> SessionRecord::postcard(double now) const
+{
+    std::int64_t edits = 0;
+    std::int64_t activity = 0;
+    for (const Minute& m : minutes) {
+        edits += m.edits;
+        activity += m.edits + m.tools;
+    }
+    if (minutes.empty() || activity < 1)
+        return std::nullopt;
+    const auto counted = [](std::int64_t n, const std::string& one, const std::string& many) {
+        return n == 1 ? "1 " + one : std::to_string(n) + " " + many;
+    };
+    std::vector<std::string> parts;
+    const double end = ended.value_or(now);
+    const double length = end - started;
+    if (length < 90)
+        parts.emplace_back("a minute");
+    else
+        parts.push_back(std::to_string(static_cast<std::int64_t>(std::round(length / 60))) + " min");
+    if (edits > 0)
+        parts.push_back(counted(edits, "edit", "edits"));
+    const auto taskCount = static_cast<std::int64_t>(tasks.size());
+    if (taskCount > 0)
+        parts.push_back(counted(taskCount, "task done", "tasks done"));
+    if (!testsFailed.empty() && (testsPassed.empty() || testsPassed.back() < testsFailed.back()))
+        parts.emplace_back("tests still failing");
+    else if (!testsPassed.empty())
+        parts.emplace_back("tests passing");
+    if (taskCount == 0 && edits == 0)
+        parts.push_back(std::to_string(activity) + " look" + (activity == 1 ? "" : "s") + " around");
+    if (helpers > 0)
+        parts.push_back(counted(helpers, "helper", "helpers"));
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : " · ") + part;
+    return Postcard{project, text, end, false};
+}
+
 namespace {
 // The branch a session just sprouted or took up.
 BonsaiBranch* sampleBranch(Bonsai& tree)

@@ -3,6 +3,7 @@
 // the 30 latest ended sessions kept under "sessions.v1".
 
 #include "Bonsai/Bonsai.h"
+#include "Home/Porch.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -42,6 +43,10 @@ struct SessionRecord {
     // More than 9 edits, or a finished task in a session of at least 900 s
     // (`now` stands in for the end of a session still running).
     bool worthRecapping(double now) const;
+    // The one-line card for the porch mailbox: the length, edits, tasks,
+    // tests and helpers; none without any edit or tool use. `now` stands in
+    // for the end of a session still running.
+    std::optional<Postcard> postcard(double now) const;
     // A demonstration session of 48 minutes ending at `now`, and the
     // project's tree after it (grown from three earlier sessions).
     static std::pair<SessionRecord, Bonsai> sample(const std::string& project, double now);

@@ -15,7 +15,7 @@
 namespace {
 
 // Who answers a path of the table.
-enum class Command { unbuilt, react, hobby, claude, say, sky, garden, home, grove, adventure };
+enum class Command { unbuilt, react, hobby, claude, say, recap, sky, garden, home, grove, adventure };
 
 struct Route {
     std::string_view path;
@@ -32,7 +32,7 @@ constexpr std::array<Route, 69> routes{{
     {"chat/forget", Command::unbuilt}, {"phone/pair", Command::unbuilt}, {"phone/send", Command::unbuilt},
     {"event", Command::sky}, {"demo", Command::sky}, {"season", Command::sky},
     {"night", Command::sky}, {"gif", Command::unbuilt}, {"timelapse", Command::unbuilt},
-    {"recap", Command::unbuilt}, {"forest", Command::unbuilt}, {"card", Command::unbuilt},
+    {"recap", Command::recap}, {"forest", Command::unbuilt}, {"card", Command::unbuilt},
     {"kite", Command::sky}, {"postcard", Command::home}, {"patch", Command::home},
     {"porch", Command::home}, {"jar", Command::home}, {"seeds", Command::home},
     {"morningcard", Command::home}, {"lanterns", Command::home}, {"bird", Command::home},
@@ -121,6 +121,7 @@ ControlReply ControlDispatcher::handleControl(const std::string& method, const s
         case Command::hobby: return hobby(query);
         case Command::claude: return claude(query);
         case Command::say: return say(query);
+        case Command::recap: return recap(query);
         case Command::sky: return ControlCommands::sky(host_, path, query);
         case Command::garden: return ControlCommands::garden(host_, path, query);
         case Command::home: return ControlCommands::home(host_, path, query);
@@ -197,4 +198,23 @@ ControlReply ControlDispatcher::say(const ControlQuery& query)
     host_.overlayRender();
     host_.showBubble(*text, *speaker, seconds);
     return animatedSuccess();
+}
+
+ControlReply ControlDispatcher::recap(const ControlQuery& query)
+{
+    std::optional<std::string> file;
+    if (ControlParams::flag(query, "sample")) {
+        // The demonstration card is always of the same project, whatever was asked.
+        const auto [record, tree] = SessionRecord::sample("Tuftkins", host_.wallClock());
+        file = host_.saveRecap(record, tree, true);
+    } else {
+        const std::string project = ControlParams::decodedText(query, "project").value_or("");
+        const auto record = host_.lastSession(project);
+        if (!record)
+            return error(404, "no finished Claude sessions yet (try tuftkin recap --sample)");
+        file = host_.saveRecap(*record, host_.world().bonsaiBook[record->project], true);
+    }
+    if (!file)
+        return {500, R"({"ok":false})"};
+    return {200, R"({"ok":true,"path":)" + ControlJson::quoted(*file) + "}"};
 }

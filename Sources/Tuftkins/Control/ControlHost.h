@@ -7,6 +7,7 @@
 #include "Engine/Geometry.h"
 #include "Engine/WorldEvent.h"
 #include "Care/Care.h"
+#include "Companion/SessionLog.h"
 
 #include <cstdint>
 #include <optional>
@@ -86,6 +87,19 @@ public:
     virtual void overlayHandle(std::vector<WorldEvent> events) = 0;
     virtual void overlayRender() = 0;
     virtual void showBubble(const std::string& text, std::int64_t creatureID, double seconds) = 0;
+    // A sparkle at a world point.
+    virtual void sparkle(Vec2 /*at*/) {}
+    // ---- Recap cards ----
+    // The latest finished coding session of the project, or of any project
+    // when it is empty.
+    virtual std::optional<SessionRecord> lastSession(const std::string& /*project*/) { return std::nullopt; }
+    // Saves the session's recap card (and puts it on the clipboard when
+    // asked); the file's path, none when nothing was written.
+    virtual std::optional<std::string> saveRecap(const SessionRecord& /*record*/,
+                                                 const std::optional<Bonsai>& /*after*/, bool /*copy*/)
+    {
+        return std::nullopt;
+    }
     // The title the overlay shows for the coming meeting.
     virtual void setMeetingTitle(const std::string& title) = 0;
 

@@ -4,7 +4,10 @@
 // crosses.
 
 #include "Engine/World.h"
+#include "Link/TerrariumNote.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,4 +39,17 @@ public:
     virtual std::optional<std::string> inviteURL() const { return std::nullopt; }
     // Stops the link and forgets its room, side and secret.
     virtual void unlinkScreen() {}
+
+    // ---- The terrarium board (coding sessions on a linked tablet) ----
+    // Records a session's state (none: the session is gone) at a time in
+    // seconds since 1970; the board's aliases (project to number) when the
+    // board changed, none when it did not.
+    virtual std::optional<std::map<std::string, std::int64_t>> recordTerrarium(
+        const std::string& /*session*/, const std::string& /*project*/,
+        std::optional<TerrariumStatus::State> /*state*/, double /*at*/)
+    {
+        return std::nullopt;
+    }
+    // Sends the board to the linked tablet when one is listening.
+    virtual void sendTerrarium(bool /*showNames*/) {}
 };

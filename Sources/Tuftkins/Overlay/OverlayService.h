@@ -3,6 +3,7 @@
 // stage exists these do nothing: the base classes are the null objects, and
 // the real overlay overrides them.
 
+#include "Biome.h"
 #include "Engine/World.h"
 
 #include <cstdint>
@@ -112,6 +113,15 @@ struct WorkSiteHooks {
     };
 };
 
+// A worker's build site as drawn now.
+struct BuildSite {
+    std::size_t screen = 0;
+    // The house picture, in that screen's root at 3 points a pixel.
+    std::shared_ptr<stage::Layer> layer;
+    // The biome of the site, when the site has chosen one.
+    std::optional<Biome> biome;
+};
+
 // Wildlife and home events.
 class EcoRenderer {
 public:
@@ -133,6 +143,8 @@ public:
     // The window boxes and work platforms drawn now, as clickable props.
     virtual std::vector<HitShape> hitShapes() const { return {}; }
     virtual void setSiteHooks(WorkSiteHooks) {}
+    // The worker's build site, once one is drawn.
+    virtual std::optional<BuildSite> buildSite(std::int64_t /*workerID*/) const { return std::nullopt; }
 };
 
 class OverlayController {
@@ -146,6 +158,8 @@ public:
     virtual void updateClickThrough() {}
     // A speech bubble over the creature for that many seconds.
     virtual void showBubble(const std::string& /*text*/, std::int64_t /*creatureID*/, double /*seconds*/) {}
+    // A sparkle at a world point.
+    virtual void sparkle(Vec2 /*at*/) {}
     // The title shown for the coming meeting.
     virtual void setMeetingTitle(const std::string& /*title*/) {}
     // One panel per current screen.

@@ -57,6 +57,9 @@ public:
     void setIcons(DesktopIcons* sensor) override { icons = sensor; }
     // The world's events of one tick, each shown as a small reaction at its creature.
     void handle(const std::vector<WorldEvent>& events) override;
+    // A coding session's work of one tick: blocks laid, commands, web
+    // requests, plans and finished helpers, each a one-shot reaction.
+    void handleClaude(const std::vector<ClaudeWorkEvent>& events) override;
 
     // ---- Screens and places ----
     struct ScreenRef {
@@ -100,7 +103,7 @@ public:
     // A slow drift may ask for fewer frames than the display's (0: every refresh).
     void burst(const std::vector<ImageRef>& images, std::size_t si, Vec2 at, int count, Spread dx, Spread dy,
                double duration, double delay = 0, double stagger = 0, double frameRate = 0);
-    void sparkle(Vec2 at);
+    void sparkle(Vec2 at) override;
     // Rings opening and closing where a creature leaves for or comes back from the phone.
     void portal(Vec2 at);
     // Across the top of the first screen; not while the overlay is hidden.
@@ -150,6 +153,9 @@ private:
     void updateShadow(const Creature& c, std::size_t si, Vec2 origin);
     void applyCompact();
     void react(const WorldEvent& event);
+    void blockPlaced(std::int64_t workerID, std::int64_t count);
+    void paperBirdFlight(std::int64_t workerID);
+    void helperBack(std::int64_t workerID);
     // Uniform in lo…hi, from the jitter source.
     double uniform(double lo, double hi);
     // Runs `work` that many seconds from now on the media clock, unless the stage has gone.

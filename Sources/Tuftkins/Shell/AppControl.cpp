@@ -5,12 +5,17 @@
 #include "Companion/SpeechText.h"
 #include "Control/CommandFamilies.h"
 #include "Control/ControlServer.h"
+#include "Control/ToolServer.h"
 #include "Defaults.h"
 #include "Sensing/ProcessTree.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/FrameRules.h"
 
 #include <nlohmann/json.hpp>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <set>
@@ -58,7 +63,7 @@ void AppControl::storeNumberSoon(const std::string& key, double value) { app_.de
 
 void AppControl::saveMoss() { app_.saveMoss(); }
 
-ControlReply AppControl::claudeBuddy(const ControlQuery& query)
+ClaudeBuddy& AppControl::ensureBuddy()
 {
     if (!buddy_) {
         terminals_ = std::make_unique<ProcessTree>("/proc", "/dev",
@@ -74,8 +79,47 @@ ControlReply AppControl::claudeBuddy(const ControlQuery& query)
             log});
         // What the menu shows of today's work changed.
         buddy_->onChange = [this] { app_.services.menu->rebuildMenu(); };
+        AppDelegate* app = &app_;
+        buddy_->onState = [app](const std::string& session, const std::string& project,
+                                std::optional<TerrariumStatus::State> state) {
+            app->claudeState(session, project, state);
+        };
+        buddy_->onSessionEnded = [app](const SessionRecord& record, const std::optional<Bonsai>& tree) {
+            app->sessionEnded(record, tree);
+        };
     }
-    return buddy_->handle(query);
+    return *buddy_;
+}
+
+ControlReply AppControl::claudeBuddy(const ControlQuery& query) { return ensureBuddy().handle(query); }
+
+std::optional<SessionRecord> AppControl::lastSession(const std::string& project)
+{
+    return ensureBuddy().sessionLog().last(project);
+}
+
+std::optional<std::string> AppControl::saveRecap(const SessionRecord& record, const std::optional<Bonsai>& after,
+                                                 bool copy)
+{
+    const auto file = app_.saveRecapCard(record, after);
+    if (!file)
+        return std::nullopt;
+    if (copy)
+        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            gui->clipboard()->setImage(QImage(QString::fromStdString(file->string())));
+    return file->string();
+}
+
+void AppControl::sparkle(Vec2 at)
+{
+    if (app_.overlay)
+        app_.overlay->sparkle(at);
+}
+
+void AppControl::endAllSessions()
+{
+    if (buddy_)
+        buddy_->endAll();
 }
 
 void AppControl::tickBuddy()
@@ -123,9 +167,7 @@ void AppControl::showEcoEvents()
 }
 
 
-// The agent's tool server comes with its own feature; until then its path
-// says so instead of pretending to have acted.
-ControlReply AppControl::handleMCP(const ControlQuery&) { return ControlCommands::notBuilt(); }
+ControlReply AppControl::handleMCP(const ControlQuery& query) { return ToolServer::handle(*this, query); }
 
 std::optional<std::string> AppControl::cleanSpeech(const std::string& text) { return SpeechText::clean(text); }
 

@@ -30,11 +30,15 @@ public:
     const ControlServer* server() const { return server_.get(); }
     // The coding-agent companion, once the first hook event made it.
     ClaudeBuddy* buddy() { return buddy_.get(); }
+    // The companion, made on first use.
+    ClaudeBuddy& ensureBuddy();
     // The companion's once-a-second timers, while it exists.
     void tickBuddy();
     // What the companion made today ("2 window boxes"), also before its
     // first hook event of this launch; none when nothing was made.
     std::optional<std::string> madeToday();
+    // Every live coding session ends now (quitting), while the companion exists.
+    void endAllSessions();
 
     ControlReply handleControl(const std::string& method, const std::string& path, const ControlQuery& query)
     {
@@ -55,6 +59,10 @@ public:
     void showEcoEvents() override;
     ControlReply claudeBuddy(const ControlQuery& query) override;
     ControlReply handleMCP(const ControlQuery& query) override;
+    void sparkle(Vec2 at) override;
+    std::optional<SessionRecord> lastSession(const std::string& project) override;
+    std::optional<std::string> saveRecap(const SessionRecord& record, const std::optional<Bonsai>& after,
+                                         bool copy) override;
     std::optional<std::string> cleanSpeech(const std::string& text) override;
     void overlayHandle(std::vector<WorldEvent> events) override;
     void overlayRender() override;

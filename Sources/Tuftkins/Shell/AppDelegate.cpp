@@ -96,15 +96,7 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     refreshEnvironment();
     restoreWorld();
     restoreRoster();
-    // The companion wiring runs here: bonds into the world, the local pages,
-    // the links, the weather and the hot key.
-    if (services.weatherNet) {
-        weather = std::make_unique<WeatherService>(world, host_.defaults, std::move(services.weatherNet), host_.log);
-        weather->onChange = [this] { schedule(60); };
-        weather->restart();
-    }
-    if (host_.controlPort)
-        control.start(*host_.controlPort);
+    setUpCompanion();
     services.menu->setUp();
     schedule(60);
     return Launched::running;
@@ -168,6 +160,9 @@ void AppDelegate::applicationWillTerminate()
     // so a quit between two periodic saves loses nothing.
     if (!overlay)
         return;  // never launched: nothing was restored, nothing to save
+    // Sessions in flight end with the process: their records are logged
+    // (and recapped) now rather than lost.
+    control.endAllSessions();
     saveGrove();
     saveMoss();
     saveBonsai();

@@ -28,6 +28,7 @@
 #include "Sound/GardenSounds.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,8 @@ struct AppHost {
     std::optional<std::uint16_t> controlPort;
     // Opens an address in the default browser; none: nothing opens (tests).
     std::function<void(const std::string&)> openURL;
+    // Where recap cards go; none: Tuftkins/Sessions in the user's pictures folder.
+    std::function<std::filesystem::path()> recapFolder;
 };
 
 struct AppServices {
@@ -159,6 +162,34 @@ public:
     void runMenuAction(MenuAction action, const MenuArgument& argument);
     // The status item's logo and title, as the once-a-second pass sees them.
     StatusLook::Gate statusLook;
+
+    // ---- Companion wiring ----
+    // Connects the long-lived services to the delegate and the World once at
+    // launch: the bonds of the creatures out, the weather, the control
+    // server and "--focus-demo".
+    void setUpCompanion();
+    // The machine's network went on or off line (from the host's network
+    // monitor); the first report only records the state.
+    void networkChanged(bool nowOnline);
+    // The last network state seen; none until the first report.
+    std::optional<bool> online;
+
+    // ---- Coding sessions ----
+    // A coding session ended: a postcard when the user was away, and a recap
+    // card with its bubble when the session was worth one.
+    void sessionEnded(const SessionRecord& record, const std::optional<Bonsai>& after);
+    // A session is thinking, waiting or done (none: gone): the terrarium board.
+    void claudeState(const std::string& session, const std::string& project,
+                     std::optional<TerrariumStatus::State> state);
+    // Renders and saves the session's recap card; its file, none when nothing was written.
+    std::optional<std::filesystem::path> saveRecapCard(const SessionRecord& record,
+                                                       const std::optional<Bonsai>& after);
+    // A focus run ended with a harvested plant (none: nothing grew).
+    void plantFinished(const std::optional<FocusPlant>& plant);
+    // What the bubble says of a harvested plant of that name and stage.
+    static std::string plantFinishedText(const std::string& name, std::int64_t stage);
+    // Today's numbers for the chat companion's prompts.
+    CompanionDay dayStats();
 
     // ---- The troupe ----
     // One creature of the species, at the pointer; nothing for an unknown id.

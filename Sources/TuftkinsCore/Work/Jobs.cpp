@@ -60,7 +60,8 @@ Vec2 landingPoint(const Surface& shelf, double side)
 // ---- Jobs ----
 
 std::optional<std::int64_t> World::startJob(std::optional<std::int64_t> windowID, Craft craft,
-                                            std::optional<std::int64_t> prefer)
+                                            std::optional<std::int64_t> prefer,
+                                            const std::set<std::int64_t>& reserved)
 {
     std::optional<Vec2> target;
     if (windowID)
@@ -71,7 +72,8 @@ std::optional<std::int64_t> World::startJob(std::optional<std::int64_t> windowID
     if (!chosen) {
         double best = std::numeric_limits<double>::infinity();
         for (const auto& c : creatures) {
-            const bool candidate = !c->job || c->job->isHobby() || c->job->phase == Job::Phase::finished;
+            const bool candidate = !reserved.contains(c->id) &&
+                                   (!c->job || c->job->isHobby() || c->job->phase == Job::Phase::finished);
             if (!candidate)
                 continue;
             if (target) {
@@ -84,6 +86,9 @@ std::optional<std::int64_t> World::startJob(std::optional<std::int64_t> windowID
                 chosen = c.get();
             }
         }
+        for (const auto& c : creatures)
+            if (!chosen && !reserved.contains(c->id))
+                chosen = c.get();
         if (!chosen && !creatures.empty())
             chosen = creatures.front().get();
     }

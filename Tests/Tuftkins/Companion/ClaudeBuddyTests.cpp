@@ -303,3 +303,46 @@ TEST(ClaudeBuddy, SwitchingOffEndsEverySessionWithoutGoodbyes)
 }
 
 }  // namespace
+
+TEST(ClaudeBuddy, AFinishedSessionKeepsItsWorkerFromTheNextSession)
+{
+    BuddyDesk desk(2);
+    desk.send({{"event", "start"}, {"session", "a"}, {"project", "pa"}, {"window", "7"}});
+    const std::int64_t first = desk.buddy.sessions().at("a").creatureID;
+    desk.send({{"event", "done"}, {"session", "a"}});
+    desk.now += 41;
+    desk.buddy.tick();
+    ASSERT_FALSE(desk.creature(first).job);  // let go, but still the session's
+
+    desk.now += 1;
+    desk.send({{"event", "start"}, {"session", "b"}, {"project", "pb"}, {"window", "7"}});
+    const std::int64_t second = desk.buddy.sessions().at("b").creatureID;
+    EXPECT_NE(second, first);
+    for (int i = 0; i < 3; ++i) {
+        desk.now += 1;
+        desk.buddy.tick();
+    }
+    ASSERT_TRUE(desk.creature(second).job);
+    EXPECT_EQ(desk.creature(second).job->label, std::optional<std::string>("pb"));
+}
+
+TEST(ClaudeBuddy, WithNobodyElseFreeANewSessionTakesOverAndEndsTheFinishedOne)
+{
+    BuddyDesk desk(1);
+    desk.send({{"event", "start"}, {"session", "a"}, {"project", "pa"}, {"window", "7"}});
+    desk.send({{"event", "tool"}, {"session", "a"}, {"tool", "Edit"}});
+    desk.send({{"event", "done"}, {"session", "a"}});
+    desk.now += 42;
+    desk.buddy.tick();
+
+    desk.send({{"event", "start"}, {"session", "b"}, {"project", "pb"}, {"window", "7"}});
+    EXPECT_EQ(desk.buddy.sessions().count("a"), 0u);
+    ASSERT_EQ(desk.ended.size(), 1u);
+    EXPECT_EQ(desk.ended.front().session, "a");
+    const std::int64_t worker = desk.buddy.sessions().at("b").creatureID;
+    for (int i = 0; i < 3; ++i) {
+        desk.now += 1;
+        desk.buddy.tick();
+    }
+    EXPECT_TRUE(desk.creature(worker).job);
+}

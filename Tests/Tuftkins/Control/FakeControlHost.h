@@ -85,6 +85,30 @@ struct FakeControlHost : ControlHost {
         mcpCalls.push_back(query);
         return mcpReply;
     }
+    std::vector<Vec2> sparkles;
+    void sparkle(Vec2 at) override { sparkles.push_back(at); }
+    // The session log's latest records, newest last.
+    std::vector<SessionRecord> sessions;
+    std::optional<SessionRecord> lastSession(const std::string& project) override
+    {
+        for (auto it = sessions.rbegin(); it != sessions.rend(); ++it)
+            if (project.empty() || it->project == project)
+                return *it;
+        return std::nullopt;
+    }
+    struct Recap {
+        SessionRecord record;
+        std::optional<Bonsai> after;
+        bool copy;
+    };
+    std::vector<Recap> recaps;
+    std::optional<std::string> recapFile = "/home/u/Pictures/Tuftkins/Sessions/Session p.png";
+    std::optional<std::string> saveRecap(const SessionRecord& record, const std::optional<Bonsai>& after,
+                                         bool copy) override
+    {
+        recaps.push_back({record, after, copy});
+        return recapFile;
+    }
     std::vector<std::string> spoken;
     // Blank text is nothing; the rest is kept as it is.
     std::optional<std::string> cleanSpeech(const std::string& text) override

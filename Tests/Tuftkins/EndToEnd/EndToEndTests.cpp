@@ -502,6 +502,9 @@ TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
     EXPECT_EQ(event("Notification", {{"message", "Claude needs your permission"}, {"title", "t"},
                                      {"notification_type", "permission_prompt"}}),
               0);
+    EXPECT_EQ(event("SubagentStart", {{"agent_id", "a"}, {"agent_type", "x"}}), 0);
+    // The helper's own tool call returns after it ended: it is not counted again.
+    EXPECT_EQ(event("PostToolUse", {{"tool_name", "Task"}, {"tool_input", {{"prompt", "p"}}}}), 0);
     EXPECT_EQ(event("SubagentStop", {{"agent_id", "a"}, {"agent_type", "x"}, {"last_assistant_message", "ok"}}), 0);
     EXPECT_EQ(event("Stop", {{"stop_hook_active", false}, {"last_assistant_message", "## Done: all 12 tests pass"}}), 0);
 
@@ -527,13 +530,34 @@ TEST(EndToEnd, TheShippedAgentHooksRunASessionInTheApp)
     const auto& record = defaults.at("sessions.v1").at(0);
     EXPECT_EQ(record.at("session"), "e2e-1");
     EXPECT_EQ(record.at("project"), "tuftproj");
-    EXPECT_EQ(record.at("minutes").at(0), (nlohmann::json{{"edits", 10}, {"tools", 1}, {"fails", 1}}));
+    // The test run and the helper.
+    EXPECT_EQ(record.at("minutes").at(0), (nlohmann::json{{"edits", 10}, {"tools", 2}, {"fails", 1}}));
     EXPECT_EQ(record.at("tasks").size(), 1u);
     EXPECT_EQ(record.at("testsPassed").size(), 1u);
     EXPECT_EQ(record.at("attention"), 1);
     EXPECT_EQ(record.at("helpers"), 1);
     EXPECT_TRUE(defaults.at("claude.lastSeen").is_number());
     EXPECT_EQ(defaults.at("creations.v1").begin()->at("garden"), 1);
+
+    // Ten edits are worth a recap card: a 1200 x 675 PNG in the pictures folder.
+    const fs::path sessions = home.path / "Pictures" / "Tuftkins" / "Sessions";
+    std::vector<fs::path> cards;
+    if (fs::is_directory(sessions))
+        for (const auto& entry : fs::directory_iterator(sessions))
+            cards.push_back(entry.path());
+    ASSERT_EQ(cards.size(), 1u) << slurp(home.path / "stderr.txt");
+    EXPECT_TRUE(cards[0].filename().string().starts_with("Session tuftproj ")) << cards[0];
+    const std::string png = slurp(cards[0]);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    const auto be32 = [&](std::size_t at) {
+        return (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 1200u);
+    EXPECT_EQ(be32(20), 675u);
 
     // With the app gone, a hook still exits 0 at once and the agent goes on.
     EXPECT_EQ(event("Stop", {{"stop_hook_active", false}}), 0);

@@ -41,6 +41,9 @@ struct RosterRig {
         bonds = b.get();
         s.bonds = std::move(b);
         app = desk.launch(std::move(s));
+        // Launch meets the troupe already out; the tests count the arrivals after it.
+        EXPECT_EQ(bonds->seen, std::vector<std::string>{"mossling"});
+        bonds->seen.clear();
         app->schedule(2);
     }
     void pointAt(double x, double y) { desk.input.state.position = PointerState::Point{x, y}; }

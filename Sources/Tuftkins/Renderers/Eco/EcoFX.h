@@ -108,6 +108,13 @@ public:
 
     // ---- What tests and the sub-steps read ----
     const std::map<std::int64_t, PropState>& props() const { return props_; }
+    std::optional<BuildSite> buildSite(std::int64_t workerID) const override
+    {
+        const auto it = props_.find(workerID);
+        if (it == props_.end() || !it->second.build)
+            return std::nullopt;
+        return BuildSite{it->second.screen, it->second.build, it->second.biome};
+    }
     std::map<std::int64_t, PropState>& props() { return props_; }
     const std::map<std::int64_t, LayerRef>& balloons() const { return balloons_; }
     const std::map<std::int64_t, double>& nextButterfly() const { return nextButterfly_; }

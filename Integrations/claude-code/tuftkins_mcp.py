@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""The Tuftkins tools for Claude Code: a small MCP server on standard input
+and output (one JSON-RPC message a line) that forwards the agent's tool
+calls to the running app's control path "mcp" on 127.0.0.1:47920.
+
+Add it once with:
+
+    claude mcp add tuftkins -- python3 ~/.claude/hooks/tuftkins_mcp.py
+
+Tools: say, celebrate, plan, request_review and status. Every argument
+travels only as a URL-encoded query parameter; the project is the folder
+the agent works in. Needs nothing beyond Python's standard library.
+"""
+
+import json
+import os
+import sys
+import urllib.error
+import urllib.parse
+import urllib.request
+
+PORT = 47920
+TIMEOUT = 2.0
+PROTOCOL = "2025-06-18"
+VERSION = "1.0"
+
+TEXT = {"type": "string", "description": "What the Tuftkin says (at most 80 characters show)."}
+
+TOOLS = [
+    {
+        "name": "say",
+        "description": "Show a short message in a speech bubble over the Tuftkin working on this project.",
+        "inputSchema": {"type": "object", "properties": {"text": TEXT}, "required": ["text"]},
+    },
+    {
+        "name": "celebrate",
+        "description": "Celebrate a milestone (tests green, feature done) with the Tuftkins on the desktop.",
+        "inputSchema": {"type": "object", "properties": {"text": TEXT}},
+    },
+    {
+        "name": "plan",
+        "description": "Show the plan's progress at this project's Tuftkin: how many steps, how many are done, "
+                       "and the step in progress.",
+        "inputSchema": {
+            "type": "object",
+            "properties": {
+                "total": {"type": "integer", "minimum": 0},
+                "done": {"type": "integer", "minimum": 0},
+                "current": TEXT,
+            },
+            "required": ["total", "done"],
+        },
+    },
+    {
+        "name": "request_review",
+        "description": "Ask the user to come and look at something; the Tuftkin waves until they do.",
+        "inputSchema": {"type": "object", "properties": {"reason": TEXT}},
+    },
+    {
+        "name": "status",
+        "description": "What each Tuftkin on the desktop is doing right now.",
+        "inputSchema": {"type": "object", "properties": {}},
+    },
+]
+TOOL_NAMES = {tool["name"] for tool in TOOLS}
+
+
+def project_name():
+    root = os.environ.get("CLAUDE_PROJECT_DIR") or os.getcwd()
+    return os.path.basename(os.path.normpath(root)) or root
+
+
+def port():
+    # Only a port number may be changed (for tests); the host is always this machine.
+    value = os.environ.get("TUFTKINS_PORT", "")
+    return int(value) if value.isdigit() and 0 < int(value) < 65536 else PORT
+
+
+def query_of(name, arguments):
+    params = {"action": name, "project": project_name()}
+    for key in ("text", "reason", "current"):
+        value = arguments.get(key)
+        if isinstance(value, str) and value:
+            params[key] = value
+    for key in ("total", "done"):
+        value = arguments.get(key)
+        if isinstance(value, int) and not isinstance(value, bool):
+            params[key] = str(value)
+    return params
+
+
+def forward(params):
+    """The app's status and reply text; (0, message) when it cannot be reached."""
+    url = "http://127.0.0.1:%d/mcp?%s" % (port(), urllib.parse.urlencode(params, quote_via=urllib.parse.quote))
+    request = urllib.request.Request(url, data=b"", method="POST", headers={"X-Tuftkins": "1"})
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    try:
+        with opener.open(request, timeout=TIMEOUT) as reply:
+            return reply.status, reply.read().decode("utf-8", "replace")
+    except urllib.error.HTTPError as error:
+        return error.code, error.read().decode("utf-8", "replace")
+    except (OSError, ValueError):
+        return 0, "Tuftkins is not running (nothing answers on 127.0.0.1:%d)" % port()
+
+
+def call_tool(params):
+    name = params.get("name")
+    arguments = params.get("arguments") or {}
+    if name not in TOOL_NAMES or not isinstance(arguments, dict):
+        return None
+    status, text = forward(query_of(name, arguments))
+    return {"content": [{"type": "text", "text": text}], "isError": not 200 <= status < 300}
+
+
+def answer(message):
+    """The reply to one message, or None for a notification."""
+    if not isinstance(message, dict) or message.get("jsonrpc") != "2.0" or not isinstance(message.get("method"), str):
+        return {"jsonrpc": "2.0", "id": None, "error": {"code": -32600, "message": "Invalid Request"}}
+    if "id" not in message:
+        return None
+    ident = message["id"]
+    method = message["method"]
+    params = message.get("params") if isinstance(message.get("params"), dict) else {}
+    if method == "initialize":
+        asked = params.get("protocolVersion")
+        result = {
+            "protocolVersion": asked if isinstance(asked, str) and asked else PROTOCOL,
+            "capabilities": {"tools": {}},
+            "serverInfo": {"name": "tuftkins", "version": VERSION},
+        }
+    elif method == "ping":
+        result = {}
+    elif method == "tools/list":
+        result = {"tools": TOOLS}
+    elif method == "tools/call":
+        result = call_tool(params)
+        if result is None:
+            return {"jsonrpc": "2.0", "id": ident,
+                    "error": {"code": -32602, "message": "unknown tool or arguments"}}
+    else:
+        return {"jsonrpc": "2.0", "id": ident, "error": {"code": -32601, "message": "Method not found"}}
+    return {"jsonrpc": "2.0", "id": ident, "result": result}
+
+
+def serve(lines, out):
+    for line in lines:
+        line = line.strip()
+        if not line:
+            continue
+        try:
+            message = json.loads(line)
+        except ValueError:
+            reply = {"jsonrpc": "2.0", "id": None, "error": {"code": -32700, "message": "Parse error"}}
+        else:
+            reply = answer(message)
+        if reply is not None:
+            out.write(json.dumps(reply, ensure_ascii=False) + "\n")
+            out.flush()
+
+
+def main():
+    serve(sys.stdin, sys.stdout)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

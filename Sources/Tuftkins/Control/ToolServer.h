@@ -1,0 +1,31 @@
+#pragma once
+// The coding agent's tool server posts to the control path "mcp": say
+// something, celebrate, show a plan, ask for a review, or tell what the
+// troupe is doing. Each request is carried out on the creature working for
+// the request's project.
+
+#include "Control/ControlWire.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class ControlHost;
+class Creature;
+class World;
+
+namespace ToolServer {
+
+// The reply's status and JSON text; the frame timer runs at full rate for
+// every request, refused ones included.
+ControlReply handle(ControlHost& host, const ControlQuery& query);
+
+// The creature a request of this project speaks through: the coding worker
+// labelled with the project, else any coding worker, else the first creature
+// out; none when nobody is out.
+Creature* worker(World& world, const std::string& project);
+
+// What the status tells of one creature ("helping Claude on P", "asleep"...).
+std::string doing(const Creature& c);
+
+}  // namespace ToolServer

@@ -1,0 +1,39 @@
+// The one place at launch where the delegate connects its long-lived
+// services to itself and to the World.
+
+#include "Shell/AppDelegate.h"
+
+#include "Defaults.h"
+
+#include <algorithm>
+
+void AppDelegate::setUpCompanion()
+{
+    // The troupe out now met the user today, each with its species' bond.
+    for (const auto& c : world.creatures) {
+        services.bonds->markSeenToday(c->species.id);
+        world.setBond(services.bonds->bond(c->species.id).strength(), c->species.id);
+    }
+    if (services.weatherNet) {
+        weather = std::make_unique<WeatherService>(world, host_.defaults, std::move(services.weatherNet), host_.log);
+        weather->onChange = [this] {
+            schedule(60);
+            services.menu->rebuildMenu();
+        };
+        weather->restart();
+    }
+    if (host_.controlPort)
+        control.start(*host_.controlPort);
+    const auto& args = host_.arguments;
+    if (std::find(args.begin(), args.end(), "--focus-demo") != args.end() && host_.log)
+        host_.log("--focus-demo needs the focus timer, which this version does not have yet");
+}
+
+void AppDelegate::networkChanged(bool nowOnline)
+{
+    if (online && *online != nowOnline) {
+        world.machineSignal(nowOnline ? MachineSignal(MachineSignal::Online{}) : MachineSignal(MachineSignal::Offline{}));
+        schedule(60);
+    }
+    online = nowOnline;
+}

@@ -1,0 +1,327 @@
+"""The shipped Claude Code integration: the hook's parameters and time
+bounds, the installer against fixture settings files, and the MCP entry
+answering recorded JSON-RPC requests."""
+
+import http.server
+import importlib.util
+import io
+import json
+import os
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+from pathlib import Path
+
+SOURCE = Path(os.environ.get("TUFTKINS_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+INTEGRATION = SOURCE / "Integrations" / "claude-code"
+
+
+def load(name):
+    spec = importlib.util.spec_from_file_location(name, INTEGRATION / (name + ".py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+hook = load("tuftkins_hook")
+mcp = load("tuftkins_mcp")
+
+
+class FakeApp:
+    """A control server on a free loopback port that records each request
+    and answers with a fixed status and body."""
+
+    def __init__(self, status=200, body='{"ok":true}'):
+        self.requests = []
+        app = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):  # noqa: N802 - the library's name
+                app.requests.append((self.path, dict(self.headers)))
+                data = body.encode()
+                self.send_response(status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def queries(self):
+        return [dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(p).query)) for p, _ in self.requests]
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class HookParameters(unittest.TestCase):
+    def setUp(self):
+        self.cache = tempfile.TemporaryDirectory()
+        self.env = {"XDG_CACHE_HOME": self.cache.name}
+        self.saved = {k: os.environ.get(k) for k in self.env}
+        os.environ.update(self.env)
+
+    def tearDown(self):
+        for k, v in self.saved.items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
+        self.cache.cleanup()
+
+    def event(self, name, **fields):
+        data = {"session_id": "s1", "cwd": "/home/u/proj", "hook_event_name": name}
+        data.update(fields)
+        return hook.parameters(data)
+
+    def test_a_helper_counts_when_it_starts_and_not_again_when_its_call_returns(self):
+        started = self.event("SubagentStart", agent_id="a1", agent_type="general")
+        self.assertEqual((started["event"], started["tool"]), ("tool", "Task"))
+        for tool in ("Task", "Agent"):
+            self.assertIsNone(self.event("PostToolUse", tool_name=tool, tool_input={}))
+        self.assertEqual(self.event("SubagentStop", agent_id="a1")["event"], "helperdone")
+
+    def test_task_events_send_the_whole_plans_counts(self):
+        cases = [
+            ("TaskCreated", {"task_id": "1", "task_subject": "Write parser"}, ("1", "0")),
+            ("TaskCreated", {"task_id": "2", "task_subject": "Test parser"}, ("2", "0")),
+            ("TaskCompleted", {"task_id": "1", "task_subject": "Write parser"}, ("2", "1")),
+            ("TaskCompleted", {"task_id": "1"}, ("2", "1")),
+        ]
+        for name, fields, counts in cases:
+            params = self.event(name, **fields)
+            self.assertEqual(params["event"], "tool", name)
+            self.assertEqual((params["todos"], params["done"]), counts, (name, fields))
+
+    def test_task_tool_calls_send_the_counts_too_and_meet_the_events_of_the_same_task(self):
+        created = self.event("PostToolUse", tool_name="TaskCreate", tool_input={"subject": "Ship it"},
+                             tool_response={"task": {"id": "7", "subject": "Ship it"}})
+        self.assertEqual((created["todos"], created["done"]), ("1", "0"))
+        # The event of the same task is not a second task.
+        again = self.event("TaskCreated", task_id="7", task_subject="Ship it")
+        self.assertEqual((again["todos"], again["done"]), ("1", "0"))
+        updated = self.event("PostToolUse", tool_name="TaskUpdate", tool_input={"taskId": "7", "status": "completed"})
+        self.assertEqual((updated["todos"], updated["done"]), ("1", "1"))
+        deleted = self.event("PostToolUse", tool_name="TaskUpdate", tool_input={"taskId": "7", "status": "deleted"})
+        self.assertEqual((deleted["todos"], deleted["done"]), ("0", "0"))
+
+    def test_sessions_keep_their_own_tasks(self):
+        self.event("TaskCreated", task_id="1", task_subject="A")
+        other = hook.parameters({"session_id": "s2", "hook_event_name": "TaskCreated", "task_id": "1"})
+        self.assertEqual((other["todos"], other["done"]), ("1", "0"))
+
+    def test_todowrite_still_sends_its_list(self):
+        params = self.event("PostToolUse", tool_name="TodoWrite",
+                            tool_input={"todos": [{"status": "completed"}, {"status": "pending"}]})
+        self.assertEqual((params["todos"], params["done"]), ("2", "1"))
+
+    def test_a_session_id_never_names_a_file_outside_the_cache(self):
+        path = hook.task_file("../../etc/passwd")
+        self.assertEqual(path.parent, Path(self.cache.name) / "tuftkins" / "tasks")
+
+
+class HookBounds(unittest.TestCase):
+    def test_a_slow_git_and_a_hung_app_stay_inside_the_hooks_budget(self):
+        with tempfile.TemporaryDirectory() as folder:
+            bin_dir = Path(folder) / "bin"
+            bin_dir.mkdir()
+            git = bin_dir / "git"
+            git.write_text("#!/bin/sh\nsleep 10\n")
+            git.chmod(0o755)
+            # Accepts the connection and never answers.
+            hung = socket.socket()
+            hung.bind(("127.0.0.1", 0))
+            hung.listen(5)
+            saved = (os.environ.get("PATH", ""), hook.URL, sys.stdin)
+            os.environ["PATH"] = f"{bin_dir}:{saved[0]}"
+            hook.URL = "http://127.0.0.1:%d/claude" % hung.getsockname()[1]
+            sys.stdin = io.StringIO(json.dumps({"session_id": "s", "cwd": folder, "hook_event_name": "SessionStart"}))
+            try:
+                began = time.monotonic()
+                status = hook.main()
+                took = time.monotonic() - began
+            finally:
+                os.environ["PATH"], hook.URL, sys.stdin = saved
+                hung.close()
+        self.assertEqual(status, 0)
+        # The agent allows 3 s, the interpreter's start-up included.
+        self.assertLess(took, hook.BUDGET + 0.25)
+        self.assertLessEqual(hook.BUDGET, 2.0)
+
+    def test_tool_events_run_in_the_background_and_the_session_edges_do_not(self):
+        fragment = json.loads((INTEGRATION / "settings.json").read_text())["hooks"]
+        background = {"PostToolUse", "PostToolUseFailure", "SubagentStart", "SubagentStop", "TaskCreated",
+                      "TaskCompleted"}
+        for event, groups in fragment.items():
+            handler = groups[0]["hooks"][0]
+            self.assertEqual(handler.get("async", False), event in background, event)
+            self.assertLessEqual(handler["timeout"], 3, event)
+        for event in ("SubagentStart", "TaskCreated", "TaskCompleted"):
+            self.assertIn(event, fragment)
+
+
+class Installer(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.TemporaryDirectory()
+        self.claude = Path(self.home.name) / ".claude"
+        self.claude.mkdir()
+        self.settings = self.claude / "settings.json"
+
+    def tearDown(self):
+        self.home.cleanup()
+
+    def install(self, *args):
+        env = dict(os.environ, HOME=self.home.name)
+        return subprocess.run([sys.executable, str(INTEGRATION / "install.py"), *args], env=env,
+                              capture_output=True, text=True, timeout=30)
+
+    def write(self, value, mode=0o644):
+        self.settings.write_text(json.dumps(value))
+        self.settings.chmod(mode)
+
+    def read(self):
+        return json.loads(self.settings.read_text())
+
+    def test_the_settings_files_mode_is_kept(self):
+        self.write({"model": "x"}, 0o600)
+        self.assertEqual(self.install().returncode, 0)
+        self.assertEqual(stat.S_IMODE(self.settings.stat().st_mode), 0o600)
+        self.assertEqual(self.read()["model"], "x")
+
+    def test_a_linked_settings_file_stays_a_link_to_the_edited_file(self):
+        real = Path(self.home.name) / "dotfiles" / "claude-settings.json"
+        real.parent.mkdir()
+        real.write_text(json.dumps({"model": "x"}))
+        self.settings.symlink_to(real)
+        self.assertEqual(self.install().returncode, 0)
+        self.assertTrue(self.settings.is_symlink())
+        self.assertIn("SessionStart", json.loads(real.read_text())["hooks"])
+
+    def test_the_backup_is_made_once(self):
+        self.write({"model": "original"})
+        self.install()
+        self.write({"model": "changed"})
+        self.install()
+        backup = self.claude / "settings.json.before-tuftkins"
+        self.assertEqual(json.loads(backup.read_text()), {"model": "original"})
+
+    def test_a_users_handler_in_our_matcher_group_survives_install_and_remove(self):
+        self.install()
+        settings = self.read()
+        mine = {"type": "command", "command": "notify-send done"}
+        settings["hooks"]["Stop"][0]["hooks"].append(mine)
+        self.settings.write_text(json.dumps(settings))
+        self.install()
+        stops = [h for g in self.read()["hooks"]["Stop"] for h in g["hooks"]]
+        self.assertIn(mine, stops)
+        self.assertEqual(sum("tuftkins_hook.py" in h.get("command", "") for h in stops), 1)
+        self.install("--remove")
+        stops = [h for g in self.read()["hooks"]["Stop"] for h in g["hooks"]]
+        self.assertEqual(stops, [mine])
+        self.assertNotIn("SessionStart", self.read().get("hooks", {}))
+
+    def test_malformed_hooks_are_reported_and_left_untouched(self):
+        for hooks in (["not", "an", "object"], {"Stop": {"hooks": []}}, {"Stop": ["text"]}):
+            self.write({"hooks": hooks})
+            before = self.settings.read_bytes()
+            done = self.install()
+            self.assertEqual(done.returncode, 1, hooks)
+            self.assertIn("nothing was changed", done.stderr)
+            self.assertEqual(self.settings.read_bytes(), before)
+
+    def test_the_tool_server_entry_is_installed_beside_the_hook(self):
+        self.install()
+        self.assertTrue((self.claude / "hooks" / "tuftkins_mcp.py").exists())
+
+
+class ToolServerEntry(unittest.TestCase):
+    RECORDED = [
+        {"jsonrpc": "2.0", "id": 0, "method": "initialize",
+         "params": {"protocolVersion": "2025-06-18", "capabilities": {},
+                    "clientInfo": {"name": "claude-code", "version": "2.1.0"}}},
+        {"jsonrpc": "2.0", "method": "notifications/initialized"},
+        {"jsonrpc": "2.0", "id": 1, "method": "tools/list", "params": {}},
+        {"jsonrpc": "2.0", "id": 2, "method": "tools/call",
+         "params": {"name": "say", "arguments": {"text": "Tests are green & done"}}},
+    ]
+
+    def setUp(self):
+        self.project = tempfile.TemporaryDirectory()
+        self.saved = {k: os.environ.get(k) for k in ("TUFTKINS_PORT", "CLAUDE_PROJECT_DIR")}
+
+    def tearDown(self):
+        for k, v in self.saved.items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
+        self.project.cleanup()
+
+    def run_server(self, app_port, messages):
+        env = dict(os.environ, TUFTKINS_PORT=str(app_port),
+                   CLAUDE_PROJECT_DIR=str(Path(self.project.name) / "my proj"))
+        lines = "".join(json.dumps(m) + "\n" for m in messages)
+        done = subprocess.run([sys.executable, str(INTEGRATION / "tuftkins_mcp.py")], input=lines, text=True,
+                              env=env, capture_output=True, timeout=30)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return [json.loads(line) for line in done.stdout.splitlines()]
+
+    def test_a_recorded_session_reaches_the_app_and_answers_with_its_reply(self):
+        app = FakeApp(200, '{"ok":true,"tuftkin":"Kindlet"}')
+        try:
+            replies = self.run_server(app.port, self.RECORDED)
+        finally:
+            app.close()
+        self.assertEqual([r["id"] for r in replies], [0, 1, 2])
+        self.assertEqual(replies[0]["result"]["serverInfo"]["name"], "tuftkins")
+        self.assertEqual(replies[0]["result"]["protocolVersion"], "2025-06-18")
+        self.assertEqual({t["name"] for t in replies[1]["result"]["tools"]},
+                         {"say", "celebrate", "plan", "request_review", "status"})
+        self.assertEqual(replies[2]["result"],
+                         {"content": [{"type": "text", "text": '{"ok":true,"tuftkin":"Kindlet"}'}],
+                          "isError": False})
+        path, headers = app.requests[0]
+        self.assertTrue(path.startswith("/mcp?"))
+        self.assertIn("X-Tuftkins", headers)
+        self.assertEqual(app.queries()[0], {"action": "say", "project": "my proj", "text": "Tests are green & done"})
+
+    def test_a_refusal_of_the_app_is_an_error_result(self):
+        body = '{"ok":false,"error":"no Claude session Tuftkin for this project right now (the plan shows on its terminal)"}'
+        app = FakeApp(409, body)
+        try:
+            replies = self.run_server(app.port, [{"jsonrpc": "2.0", "id": 5, "method": "tools/call",
+                                                  "params": {"name": "plan", "arguments": {"total": 4, "done": 1}}}])
+        finally:
+            app.close()
+        self.assertEqual(replies[0]["result"], {"content": [{"type": "text", "text": body}], "isError": True})
+        self.assertEqual(app.queries()[0], {"action": "plan", "project": "my proj", "total": "4", "done": "1"})
+
+    def test_without_the_app_and_for_unknown_methods(self):
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            free = s.getsockname()[1]
+        replies = self.run_server(free, [
+            {"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "status", "arguments": {}}},
+            {"jsonrpc": "2.0", "id": 2, "method": "resources/list"},
+            {"jsonrpc": "2.0", "id": 3, "method": "tools/call", "params": {"name": "rm", "arguments": {}}},
+        ])
+        self.assertTrue(replies[0]["result"]["isError"])
+        self.assertEqual(replies[1]["error"]["code"], -32601)
+        self.assertEqual(replies[2]["error"]["code"], -32602)
+
+
+if __name__ == "__main__":
+    unittest.main()
