@@ -159,3 +159,16 @@ TEST(RouteFollow, ABridgeRouteCrossesATopInTheGapWithABridgeToItAndOneOn)
         EXPECT_TRUE(b.maxX <= 400 || b.minX >= 460) << "a bridge through window 2 from " << b.minX << " to " << b.maxX;
     }
 }
+
+TEST(RouteFollow, ATakeOffPointFarAcrossTheFloorIsReachedBeforeTheLegRunsOutOfTime)
+{
+    // About 15 s of walking to the take-off point before a jump allowed 12 s.
+    RouteDesk desk({Rect{100, 0, 200, 200}});
+    Creature& c = desk.standing({1400, 0});
+    ASSERT_TRUE(desk.world.startExpedition(c, ExpeditionGoal::Plant{1}));
+    ASSERT_EQ(c.expedition->methods(), std::vector<LegMethod>{LegMethod::jump});
+    ASSERT_TRUE(desk.follow(c, 120));
+    EXPECT_EQ(c.groundOwner, 1);
+    EXPECT_EQ(desk.legsDone(c), std::vector<LegMethod>{LegMethod::jump});
+    EXPECT_LT(desk.world.clock, 25);
+}
