@@ -23,6 +23,21 @@ void walkTo(Creature& c, double x)
     c.enter(Activity::walk, 30);
 }
 
+// The time a leg may take. Its allowance is for the action; the walk to
+// where the action starts can cross a whole wide desk first. While the
+// creature is still on its way, on the surface the leg starts from, the time
+// to walk that whole surface at the pace kept while the user types is allowed
+// on top.
+double timeAllowed(const Creature& c, const Expedition& e, const Leg& leg, const Surface& here)
+{
+    constexpr double expeditionPace = 1.15;
+    constexpr double hushedPace = 0.55;
+    double allowed = World::legTimeout(leg.method);
+    if (e.stage == 0 && leg.method != LegMethod::walk && sameNode(here, leg.from))
+        allowed += here.width() / (hushedPace * expeditionPace * std::max(c.species.walkSpeed, 1.0));
+    return allowed;
+}
+
 const Chest* findChest(const std::vector<Chest>& chests, const Expedition& e)
 {
     const auto* t = e.goal.as<ExpeditionGoal::Treasure>();
@@ -148,7 +163,7 @@ void World::updateExpeditions(double)
                     continue;
                 }
             }
-            if (clock - e.legStarted > legTimeout(current->method)) {
+            if (clock - e.legStarted > timeAllowed(c, e, *current, here)) {
                 replan(c, e, here);
                 continue;
             }

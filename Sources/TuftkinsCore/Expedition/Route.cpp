@@ -30,6 +30,50 @@ void addIfNew(std::vector<Surface>& nodes, const Surface& s)
     if (!indexOfSame(nodes, s))
         nodes.push_back(s);
 }
+
+// Where to jump straight up onto `b` from below, somewhere in [lo, hi]. The
+// jump rises 40 pt above `b` and the highest surface it comes down through
+// catches it, so a top covering `b` there would take the creature instead,
+// every time. The middle is taken when nothing covers it, else the uncovered
+// point of `b` nearest the middle; none when `b` is covered all along.
+std::optional<double> uncoveredTakeOff(const std::vector<Surface>& surfaces, const Surface& a, const Surface& b,
+                                       double lo, double hi)
+{
+    constexpr double apexRise = 40;
+    // The walk to the take-off point stops up to 6 pt short of it.
+    constexpr double drift = 8;
+    std::vector<std::pair<double, double>> covered;
+    for (const Surface& s : surfaces)
+        if (s.y > b.y + 0.5 && s.y < b.y + apexRise + 1)
+            covered.emplace_back(s.minX - drift, s.maxX + drift);
+    const double middle = (lo + hi) / 2;
+    const auto isCovered = [&](double x) {
+        return std::any_of(covered.begin(), covered.end(), [x](const auto& c) { return c.first <= x && x <= c.second; });
+    };
+    if (!isCovered(middle))
+        return middle;
+    // Where the jump really lands: the creature takes off inside its own
+    // surface and comes down a little inside the ends of `b`.
+    const double margin = std::min(b.width() / 2 - 1, 16.0);
+    const double from = std::max({lo, a.minX + 6, b.minX + margin});
+    const double to = std::min({hi, a.maxX - 6, b.maxX - margin});
+    std::sort(covered.begin(), covered.end());
+    std::optional<double> best;
+    double freeFrom = from;
+    const auto offer = [&](double freeTo) {
+        if (freeTo < freeFrom)
+            return;
+        const double x = std::clamp(middle, freeFrom, freeTo);
+        if (!best || std::abs(x - middle) < std::abs(*best - middle))
+            best = x;
+    };
+    for (const auto& [coverFrom, coverTo] : covered) {
+        offer(std::min(coverFrom, to));
+        freeFrom = std::max(freeFrom, coverTo);
+    }
+    offer(to);
+    return best;
+}
 }  // namespace
 
 double World::legTimeout(LegMethod method)
@@ -124,9 +168,12 @@ std::optional<std::pair<Leg, double>> World::leg(const Surface& a, const Surface
     if ((dy > 25 || (walledOff && dy >= 3)) && reach > dy && maxJumpDistance > 24 + gap) {
         const double lo = std::max(a.minX, b.minX);
         const double hi = std::min(a.maxX, b.maxX);
-        const double k = hi >= lo ? (lo + hi) / 2 : (right ? a.maxX - 8 : a.minX + 8);
-        const double actX = std::min(a.maxX - 6, std::max(k, a.minX + 6));
-        consider(LegMethod::jump, actX, centreB > k ? 1 : -1, gap / 300 + 1.5);
+        const std::optional<double> k =
+            hi >= lo ? uncoveredTakeOff(surfaces, a, b, lo, hi) : (right ? a.maxX - 8 : a.minX + 8);
+        if (k) {
+            const double actX = std::min(a.maxX - 6, std::max(*k, a.minX + 6));
+            consider(LegMethod::jump, actX, centreB > *k ? 1 : -1, gap / 300 + 1.5);
+        }
     }
     if (dy < -10) {
         for (const auto& [x, dir] : {std::pair{a.maxX + 14, 1.0}, std::pair{a.minX - 14, -1.0}}) {
@@ -162,9 +209,20 @@ std::optional<std::pair<Leg, double>> World::leg(const Surface& a, const Surface
             consider(LegMethod::grapple, actX, centreB > actX ? 1 : -1, dy / 50 + 14);
     }
     // Where a bridge already stands no second one can be started: a finished
-    // one is walked, by way of its span, which is a node of its own.
+    // one is walked, by way of its span, which is a node of its own. Nor is a
+    // bridge laid over another top at about its height: its blocks would run
+    // through that window, and the way leads across that top anyway, with a
+    // bridge to it and one on from it.
+    const double gapFrom = right ? a.maxX : b.maxX;
+    const double gapTo = right ? b.minX : a.minX;
+    const auto topInGap = [&] {
+        return std::any_of(surfaces.begin(), surfaces.end(), [&](const Surface& t) {
+            return isWindowTopOrLedge(t) && t.ownerID != a.ownerID && t.ownerID != b.ownerID &&
+                   std::abs(t.y - a.y) < 26 && t.maxX > gapFrom && t.minX < gapTo;
+        });
+    };
     if (gap > 50 && gap < 340 && std::abs(dy) < 26 && isWindowTopOrLedge(a) && isWindowTopOrLedge(b) &&
-        bridges.size() <= 3 && !bridgeInGap(a.y, right ? a.maxX : b.maxX, right ? b.minX : a.minX))
+        bridges.size() <= 3 && !bridgeInGap(a.y, gapFrom, gapTo) && !topInGap())
         consider(LegMethod::bridge, right ? a.maxX - 10 : a.minX + 10, right ? 1 : -1, gap * 0.38 / 15 + 2);
     return best;
 }

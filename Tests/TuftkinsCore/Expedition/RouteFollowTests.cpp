@@ -107,3 +107,68 @@ TEST(RouteFollow, ATopAFewPointsHigherOverTheWayIsReachedByStepOrJump)
         EXPECT_EQ(desk.legsDone(c), std::vector<LegMethod>{row.method}) << row.name;
     }
 }
+
+TEST(RouteFollow, AClimbAGrappleABridgeAndAGlideTakeACreatureFromTheFloorToItsWindow)
+{
+    // A wide, tall display. Each top is reachable only the one way:
+    // window 1 (480 up, room for stairs beside it) by stairs from the floor;
+    // window 2 (420 higher, too narrow for stairs) by rope from window 1;
+    // window 3 by a bridge from window 2, the only top near enough to it;
+    // window 4 (650 up, out of every reach from below) by gliding down from
+    // window 3, over a top wide enough to catch the long glide.
+    RouteDesk desk({Rect{100, 0, 300, 480}, Rect{480, 0, 100, 900}, Rect{900, 0, 540, 900},
+                    Rect{1500, 0, 1060, 650}});
+    desk.world.setEnvironment({Rect{0, 0, 2560, 1440}}, desk.windows, {std::nullopt});
+    Creature& c = desk.standing({700, 0});
+    ASSERT_TRUE(desk.world.startExpedition(c, ExpeditionGoal::Plant{4}));
+    const std::vector<LegMethod> methods{LegMethod::climb, LegMethod::grapple, LegMethod::bridge, LegMethod::glide};
+    EXPECT_EQ(c.expedition->methods(), methods);
+    ASSERT_TRUE(desk.follow(c, 300));
+    EXPECT_EQ(c.groundOwner, 4);
+    EXPECT_EQ(desk.legsDone(c), methods);
+}
+
+TEST(RouteFollow, AJumpFromTheFloorComesDownOnItsTargetNotOnATopJustAboveIt)
+{
+    // Window 2 stands behind window 1 and shows its top 20 pt higher, over
+    // the middle of window 1's top: a jump from under the middle would come
+    // down on window 2 every time.
+    RouteDesk desk({Rect{400, 0, 300, 150}, Rect{520, 0, 100, 170}});
+    Creature& c = desk.standing({900, 0});
+    ASSERT_TRUE(desk.world.startExpedition(c, ExpeditionGoal::Plant{1}));
+    ASSERT_EQ(c.expedition->methods(), std::vector<LegMethod>{LegMethod::jump});
+    ASSERT_TRUE(desk.follow(c, 120));
+    EXPECT_EQ(c.groundOwner, 1);
+    EXPECT_EQ(desk.legsDone(c), std::vector<LegMethod>{LegMethod::jump});
+}
+
+TEST(RouteFollow, ABridgeRouteCrossesATopInTheGapWithABridgeToItAndOneOn)
+{
+    // Three tops in a row at one height, too high to go round by the floor.
+    RouteDesk desk({Rect{100, 0, 200, 500}, Rect{400, 0, 60, 500}, Rect{560, 0, 200, 500}});
+    Creature& c = desk.onTop(1, 200);
+    ASSERT_TRUE(desk.world.startExpedition(c, ExpeditionGoal::Plant{3}));
+    const std::vector<LegMethod> twoBridges{LegMethod::bridge, LegMethod::bridge};
+    EXPECT_EQ(c.expedition->methods(), twoBridges);
+    ASSERT_TRUE(desk.follow(c, 120));
+    EXPECT_EQ(c.groundOwner, 3);
+    EXPECT_EQ(desk.legsDone(c), twoBridges);
+    ASSERT_EQ(desk.world.bridges.size(), 2u);
+    for (const Bridge& b : desk.world.bridges) {
+        EXPECT_TRUE(b.isComplete());
+        EXPECT_TRUE(b.maxX <= 400 || b.minX >= 460) << "a bridge through window 2 from " << b.minX << " to " << b.maxX;
+    }
+}
+
+TEST(RouteFollow, ATakeOffPointFarAcrossTheFloorIsReachedBeforeTheLegRunsOutOfTime)
+{
+    // About 15 s of walking to the take-off point before a jump allowed 12 s.
+    RouteDesk desk({Rect{100, 0, 200, 200}});
+    Creature& c = desk.standing({1400, 0});
+    ASSERT_TRUE(desk.world.startExpedition(c, ExpeditionGoal::Plant{1}));
+    ASSERT_EQ(c.expedition->methods(), std::vector<LegMethod>{LegMethod::jump});
+    ASSERT_TRUE(desk.follow(c, 120));
+    EXPECT_EQ(c.groundOwner, 1);
+    EXPECT_EQ(desk.legsDone(c), std::vector<LegMethod>{LegMethod::jump});
+    EXPECT_LT(desk.world.clock, 25);
+}
