@@ -45,6 +45,7 @@ private:
     ControlReply hobby(const ControlQuery& query);
     ControlReply claude(const ControlQuery& query);
     ControlReply say(const ControlQuery& query);
+    ControlReply openLink(const ControlQuery& query);
 
     ControlHost& host_;
 };

@@ -146,6 +146,8 @@ public:
     virtual void updateClickThrough() {}
     // A speech bubble over the creature for that many seconds.
     virtual void showBubble(const std::string& /*text*/, std::int64_t /*creatureID*/, double /*seconds*/) {}
+    // The celebration over a creature whose species' bond reached a new level.
+    virtual void bondLevelUp(const Creature& /*c*/) {}
     // The title shown for the coming meeting.
     virtual void setMeetingTitle(const std::string& /*title*/) {}
     // One panel per current screen.
