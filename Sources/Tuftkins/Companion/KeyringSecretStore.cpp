@@ -19,28 +19,18 @@ public:
     KeyringSecretStore(std::string service, std::function<void(const std::string&)> log)
         : service_(QString::fromStdString(service)), log_(std::move(log))
     {
-        auto* job = new QKeychain::ReadPasswordJob(service_);
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false);
-        job->setKey(QString::fromLatin1(keyringAccount));
-        QObject::connect(job, &QKeychain::Job::finished, job, [this, alive = std::weak_ptr<bool>(alive_), job] {
-            if (alive.expired())
-                return;
-            if (job->error() == QKeychain::NoError) {
-                if (!changed_)
-                    key_ = job->textData().toStdString();
-            } else if (job->error() != QKeychain::EntryNotFound) {
-                unavailable("read", job->errorString());
-            }
-        });
-        job->start();
     }
 
-    std::optional<std::string> key() const override { return key_; }
+    std::optional<std::string> key() const override
+    {
+        load();
+        return key_;
+    }
     std::optional<std::string> note() const override { return note_; }
 
     void setKey(const std::optional<std::string>& key) override
     {
+        load();
         changed_ = true;
         key_ = key;
         if (note_)
@@ -66,6 +56,32 @@ public:
     }
 
 private:
+    // The keyring is first asked when the key is first needed: a run that
+    // never chats never talks to the Secret Service.
+    void load() const
+    {
+        if (loading_)
+            return;
+        loading_ = true;
+        auto* job = new QKeychain::ReadPasswordJob(service_);
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        job->setKey(QString::fromLatin1(keyringAccount));
+        // The store itself is not const: only its first look is made from a reader.
+        auto* self = const_cast<KeyringSecretStore*>(this);
+        QObject::connect(job, &QKeychain::Job::finished, job, [self, alive = std::weak_ptr<bool>(alive_), job] {
+            if (alive.expired())
+                return;
+            if (job->error() == QKeychain::NoError) {
+                if (!self->changed_)
+                    self->key_ = job->textData().toStdString();
+            } else if (job->error() != QKeychain::EntryNotFound) {
+                self->unavailable("read", job->errorString());
+            }
+        });
+        job->start();
+    }
+
     void write(const QString& text)
     {
         auto* job = new QKeychain::WritePasswordJob(service_);
@@ -94,6 +110,7 @@ private:
     std::optional<std::string> key_;
     std::optional<std::string> note_;
     bool changed_ = false;
+    mutable bool loading_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

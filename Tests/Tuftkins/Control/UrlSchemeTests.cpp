@@ -22,7 +22,7 @@ TEST(UrlScheme, CommandIsHostAndPath)
         {"dance", std::nullopt},
         {"tuftkins://focus?minutes=5&minutes=10", Opened{"focus", {{"minutes", "10"}}}},
         {"tuftkins://focus?minutes=5&minutes", Opened{"focus", {}}},
-        {"tuftkins://say?text=hi%20there%21&x=%C3%A9t%C3%A9", Opened{"say", {{"text", "hi%20there%21"}, {"x", "%C3%A9t%C3%A9"}}}},
+        {"tuftkins://say?text=hi%20there%21&x=%C3%A9t%C3%A9", Opened{"say", {{"text", "hi%20there%21"}, {"x", "\u00E9t\u00E9"}}}},
         {"tuftkins://say?text=a+b", Opened{"say", {{"text", "a%2Bb"}}}},
         {"tuftkins://chat/key?_body=", Opened{"chat/key", {}}},
         {"tuftkins://chat/send?_body=spend&name=kindlet", Opened{"chat/send", {{"name", "kindlet"}}}},

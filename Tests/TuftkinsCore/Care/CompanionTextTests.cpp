@@ -14,7 +14,8 @@ TEST(CompanionText, ActionTags)
         Parsed parsed;
     };
     const std::vector<Case> cases{
-        {"Let's go! <DO>Dance</DO> yay", {"Let's go!  yay", "dance"}},
+        {"Let's go! <do>DANCE</do> yay", {"Let's go!  yay", "dance"}},
+        {"<DO>dance</DO>", {"<DO>dance</DO>", std::nullopt}},  // the tag itself is exact
         {"  <do> \tnap\t </do>\n", {"", "nap"}},
         {"Sure <do>fly</do>", {"Sure", std::nullopt}},
         {"Sure <do>dance and more", {"Sure <do>dance and more", std::nullopt}},
