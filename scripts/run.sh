@@ -16,4 +16,20 @@ tuftkins_install_packages
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(tuftkins_jobs)"
-exec build/release/Sources/Tuftkins/tuftkins "$@"
+# tuftkins: links (from a browser or xdg-open) start the program, or hand the
+# link to the one that runs.
+program="$PWD/build/release/Sources/Tuftkins/tuftkins"
+applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+mkdir -p "$applications"
+# The Exec key is quoted only when the path needs it: xdg-open's own reader
+# of desktop files (outside a desktop environment) does not take quotes.
+exec_path="$program"
+case "$program" in *[[:space:]]*) exec_path="\"$program\"" ;; esac
+sed "s|@TUFTKINS_PROGRAM@|$exec_path|" Integrations/desktop/tuftkins.desktop.in > "$applications/tuftkins.desktop"
+if command -v xdg-mime >/dev/null 2>&1; then
+    xdg-mime default tuftkins.desktop x-scheme-handler/tuftkins || true
+fi
+if command -v update-desktop-database >/dev/null 2>&1; then
+    update-desktop-database "$applications" >/dev/null 2>&1 || true
+fi
+exec "$program" "$@"

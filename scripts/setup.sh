@@ -8,10 +8,14 @@ TUFTKINS_PACKAGES=(
     nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
+    # The chat's API key in the desktop keyring
+    qtkeychain-qt6-dev
     libicu-dev
     libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     libxcb-shape0-dev libxcb-shm0-dev imagemagick
     xterm xdotool openbox x11-utils
+    # Registers the tuftkins: link handler
+    xdg-utils
     tzdata
     xvfb time curl iproute2
     fonts-symbola

@@ -8,7 +8,11 @@
 #include "Folders.h"
 #include "Input.h"
 #include "Screens.h"
+#include "Companion/CompanionAI.h"
+#include "Companion/MessagesApi.h"
+#include "Companion/SecretStore.h"
 #include "Control/ControlServer.h"
+#include "Control/LinkHandOff.h"
 #include "Menu/MenuModel.h"
 #include "Menu/QtStatusMenu.h"
 #include "Overlay/OverlayStage.h"
@@ -17,6 +21,7 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
+#include "Shell/SeedBook.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
 #include "Showcase/Showcase.h"
@@ -27,6 +32,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -71,12 +77,27 @@ void printLine(const std::string& line)
     std::fflush(stdout);
 }
 
+// "ANTHROPIC_API_KEY" when set and not empty.
+std::optional<std::string> environmentKey()
+{
+    const char* key = std::getenv("ANTHROPIC_API_KEY");
+    if (!key || !*key)
+        return std::nullopt;
+    return std::string(key);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (RenderModes::runIfRequested(arguments))
+        return 0;
+
+    // Opened with tuftkins: links while the program runs: the running one
+    // carries them out, and this start ends here.
+    const std::vector<std::string> links = LinkHandOff::links(arguments);
+    if (!links.empty() && LinkHandOff::handOver(links, ControlServer::defaultPort))
         return 0;
 
     // The overlay lives on X11; Qt's offscreen platform runs without a display.
@@ -164,7 +185,8 @@ int main(int argc, char** argv)
                  [] { return SpriteLibrary::loadAll(); },
                  FrameRules::houseSprite,
                  ControlServer::defaultPort,
-                 [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }};
+                 [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+                 environmentKey()};
     AppServices services;
     if (sensing) {
         services.windows = sensing->makeWindowTracker();
@@ -188,6 +210,13 @@ int main(int argc, char** argv)
                 delegateRef->runMenuAction(action, argument);
         },
         [] { QCoreApplication::quit(); }});
+    services.bonds = std::make_unique<BondStore>(*defaults, [&clocks] {
+        const double wall = clocks.wall();
+        return localDayKey(wall, clocks.utcOffset(wall));
+    });
+    services.messagesNet = makeQtMessagesNet();
+    services.secrets = makeKeyringSecretStore(CompanionAI::keyringService, logLine);
+    services.soon = [](std::function<void()> work) { QTimer::singleShot(0, qApp, std::move(work)); };
     services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());
     services.weatherNet = makeQtWeatherNet();
     services.makeOverlay = [&clocks, seed](World& world, const SpriteLibrary::SpeciesByID& species) {
@@ -211,6 +240,9 @@ int main(int argc, char** argv)
         blockingAlert(message, informative);
         return 1;
     }
+
+    if (!links.empty())
+        delegate.openLinks(links);
 
     // Ctrl+Alt+G hides and shows the troupe; the presence rules that act
     // on the switch read it on their next evaluation.

@@ -1,30 +1,89 @@
 #pragma once
-// The companion services the shell creates and calls. Until they are built
-// the base classes are the null objects.
+// The companion services the shell creates and calls. The ones not built
+// yet are null objects.
 
 #include "Care/Care.h"
 #include "Engine/WorldEvent.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+class Defaults;
+
+// The user's bond with each species: days, pets, pokes, focus sessions,
+// hours together and seconds at each named place, kept in the settings
+// under "bonds.v1". The counting operations never save; the application
+// saves once a minute and at quit. Made without settings the store keeps
+// its counts in memory only (tests, and a run without a settings folder).
 class BondStore {
 public:
+    static constexpr const char* key = "bonds.v1";
+
+    // A species whose bond reached a higher level, at the creature that made it.
+    struct LevelUp {
+        std::int64_t creatureID = 0;
+        std::string speciesID;
+        double strength = 0;
+        bool operator==(const LevelUp&) const = default;
+    };
+    using SpeciesOf = std::function<std::optional<std::string>(std::int64_t creatureID)>;
+
+    BondStore() = default;
+    // Loads "bonds.v1"; `today` gives the local day key "yyyy-MM-dd" now.
+    BondStore(Defaults& defaults, std::function<std::string()> today);
     virtual ~BondStore() = default;
+    BondStore(const BondStore&) = delete;
+    BondStore& operator=(const BondStore&) = delete;
+
     // Writes every bond record.
-    virtual void save() {}
-    // Bond bookkeeping of a tick's general events (pets, pokes).
-    virtual void track(const std::vector<WorldEvent>&) {}
+    virtual void save();
+    // Bond bookkeeping of a tick's general events: a pet or a poke for the
+    // creature's species; the species whose level rose, in event order.
+    virtual std::vector<LevelUp> track(const std::vector<WorldEvent>& events, const SpeciesOf& speciesOf);
     // Days on which the species and the user have met.
-    virtual std::int64_t daysTogether(const std::string& /*speciesID*/) const { return 0; }
+    virtual std::int64_t daysTogether(const std::string& speciesID) const;
     // Where the species most likes to be, when it has a favourite.
-    virtual std::optional<std::string> favouriteSpot(const std::string& /*speciesID*/) const { return std::nullopt; }
+    virtual std::optional<std::string> favouriteSpot(const std::string& speciesID) const;
     // The species' bond; all zero for a species never met.
-    virtual Bond bond(const std::string& /*speciesID*/) const { return {}; }
+    virtual Bond bond(const std::string& speciesID) const;
     // Counts a day together unless the species was already seen today.
-    virtual void markSeenToday(const std::string& /*speciesID*/) {}
+    virtual void markSeenToday(const std::string& speciesID);
+    virtual void addPet(const std::string& speciesID);
+    virtual void addPoke(const std::string& speciesID);
+    virtual void addFocusSession(const std::string& speciesID);
+    virtual void addHours(const std::string& speciesID, double hours);
+    virtual void addSpot(const std::string& speciesID, const std::string& place, double seconds);
+
+    struct Record {
+        std::int64_t days = 0;
+        std::int64_t pets = 0;
+        std::int64_t pokes = 0;
+        std::int64_t focus = 0;
+        double hours = 0;
+        std::string lastDay;
+        std::map<std::string, double> spots;
+        bool operator==(const Record&) const = default;
+    };
+    using Records = std::map<std::string, Record>;
+    // The persisted form: every member written; on reading each member may be
+    // missing (its default), but a member of the wrong type, or a value that
+    // is not an object of records, makes the whole value unreadable.
+    static nlohmann::json encode(const Records& records);
+    static std::optional<Records> decode(const nlohmann::json& stored);
+    const Records& records() const { return records_; }
+
+private:
+    Record& record(const std::string& speciesID) { return records_[speciesID]; }
+
+    Defaults* defaults_ = nullptr;
+    std::function<std::string()> today_;
+    Records records_;
 };
 
 class FocusTimer {
@@ -69,11 +128,6 @@ struct CompanionDay {
 class MeetingWatcher {
 public:
     virtual ~MeetingWatcher() = default;
-};
-
-class CompanionAI {
-public:
-    virtual ~CompanionAI() = default;
 };
 
 class QuestStore {

@@ -22,6 +22,9 @@ ControlReply grove(ControlHost& host, std::string_view path, const ControlQuery&
 // Stairs, rails, boosts, chests, expeditions, the ferry and screen links.
 ControlReply adventure(ControlHost& host, std::string_view path, const ControlQuery& query);
 
+// The chat page's commands: state, send, key, nick, me and forget.
+ControlReply chat(ControlHost& host, std::string_view path, const ControlQuery& query);
+
 // The reply forms every family shares.
 // 200 {"ok":true}, with the frame timer at full rate so the start is seen.
 ControlReply animatedSuccess(ControlHost& host);

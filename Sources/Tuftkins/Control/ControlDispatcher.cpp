@@ -15,7 +15,7 @@
 namespace {
 
 // Who answers a path of the table.
-enum class Command { unbuilt, react, hobby, claude, say, recap, sky, garden, home, grove, adventure };
+enum class Command { unbuilt, react, hobby, claude, say, recap, sky, garden, home, grove, adventure, chat, link };
 
 struct Route {
     std::string_view path;
@@ -25,11 +25,11 @@ struct Route {
 // Every path in the order it is compared. Paths marked unbuilt answer "not
 // available yet" until their features exist; a family answers the same for
 // the paths it does not know yet.
-constexpr std::array<Route, 69> routes{{
+constexpr std::array<Route, 70> routes{{
     {"focus", Command::unbuilt}, {"hide", Command::unbuilt}, {"show", Command::unbuilt},
-    {"unfocus", Command::unbuilt}, {"chat/state", Command::unbuilt}, {"chat/send", Command::unbuilt},
-    {"chat/key", Command::unbuilt}, {"chat/nick", Command::unbuilt}, {"chat/me", Command::unbuilt},
-    {"chat/forget", Command::unbuilt}, {"phone/pair", Command::unbuilt}, {"phone/send", Command::unbuilt},
+    {"unfocus", Command::unbuilt}, {"chat/state", Command::chat}, {"chat/send", Command::chat},
+    {"chat/key", Command::chat}, {"chat/nick", Command::chat}, {"chat/me", Command::chat},
+    {"chat/forget", Command::chat}, {"phone/pair", Command::unbuilt}, {"phone/send", Command::unbuilt},
     {"event", Command::sky}, {"demo", Command::sky}, {"season", Command::sky},
     {"night", Command::sky}, {"gif", Command::unbuilt}, {"timelapse", Command::unbuilt},
     {"recap", Command::recap}, {"forest", Command::unbuilt}, {"card", Command::unbuilt},
@@ -49,6 +49,7 @@ constexpr std::array<Route, 69> routes{{
     {"village-page", Command::unbuilt}, {"snapshot", Command::unbuilt}, {"merchant", Command::grove},
     {"ferry", Command::adventure}, {"grove/feed", Command::grove}, {"wish", Command::grove},
     {"hobby", Command::hobby}, {"claude", Command::claude}, {"say", Command::say},
+    {"url", Command::link},
 }};
 
 constexpr bool allNamed()
@@ -127,6 +128,8 @@ ControlReply ControlDispatcher::handleControl(const std::string& method, const s
         case Command::home: return ControlCommands::home(host_, path, query);
         case Command::grove: return ControlCommands::grove(host_, path, query);
         case Command::adventure: return ControlCommands::adventure(host_, path, query);
+        case Command::chat: return ControlCommands::chat(host_, path, query);
+        case Command::link: return openLink(query);
         }
     }
     if (const auto signal = parseSignal(path)) {
@@ -173,6 +176,16 @@ ControlReply ControlDispatcher::claude(const ControlQuery& query)
     ControlReply answer = host_.claudeBuddy(query);
     host_.schedule(60);
     return answer;
+}
+
+ControlReply ControlDispatcher::openLink(const ControlQuery& query)
+{
+    // A second start of the program hands its tuftkins: URL over in the body.
+    const auto url = ControlParams::text(query, "_body");
+    if (!url || url->empty())
+        return error(400, "url is required");
+    host_.openLink(*url);
+    return {200, R"({"ok":true})"};
 }
 
 double ControlDispatcher::bubbleSeconds(const ControlQuery& query)

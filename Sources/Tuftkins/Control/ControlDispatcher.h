@@ -46,6 +46,7 @@ private:
     ControlReply claude(const ControlQuery& query);
     ControlReply say(const ControlQuery& query);
     ControlReply recap(const ControlQuery& query);
+    ControlReply openLink(const ControlQuery& query);
 
     ControlHost& host_;
 };

@@ -131,4 +131,26 @@ public:
     virtual void setLinkHabitat(const std::string& /*text*/) {}
     virtual void unlinkScreen() {}
     virtual void linkChanged() {}
+
+    // ---- Chat with a creature ----
+    // The creature a chat command is about: for a species id (lower-cased
+    // first) the first creature out of it; for none or an empty name the
+    // first creature out.
+    struct ChatTarget {
+        std::int64_t creatureID = 0;
+        std::string speciesID;
+    };
+    virtual std::optional<ChatTarget> chatTarget(const std::optional<std::string>& /*name*/) { return std::nullopt; }
+    // The chat page's state document for that name.
+    virtual std::string chatState(const std::optional<std::string>& /*name*/) { return "{}"; }
+    // Hands the message to the chat companion; the answer follows later.
+    virtual void sendChat(const std::string& /*text*/, std::int64_t /*creatureID*/) {}
+    // Stores or (none) removes the API key; whether a key is there afterwards.
+    virtual bool setChatKey(const std::optional<std::string>& /*key*/) { return false; }
+    virtual void setChatNickname(const std::string& /*speciesID*/, const std::optional<std::string>& /*name*/) {}
+    virtual void setChatUserName(const std::optional<std::string>& /*name*/) {}
+    virtual void forgetChat(const std::string& /*speciesID*/) {}
+
+    // Carries out a "tuftkins:" URL as if the desktop had opened it here.
+    virtual void openLink(const std::string& /*url*/) {}
 };

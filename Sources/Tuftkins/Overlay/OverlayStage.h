@@ -108,7 +108,7 @@ public:
     void portal(Vec2 at);
     // Across the top of the first screen; not while the overlay is hidden.
     void shootingStar();
-    void bondLevelUp(const Creature& c);
+    void bondLevelUp(const Creature& c) override;
     // Creature-bound effects; nothing for a creature that has no screen yet.
     void spawnEffect(const ImageRef& image, const Creature& c, double drift, double delay);
     void spawnPop(const ImageRef& image, const Creature& c);

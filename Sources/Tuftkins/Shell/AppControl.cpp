@@ -24,13 +24,15 @@ AppControl::AppControl(AppDelegate& app) : app_(app), dispatcher_(*this) {}
 
 AppControl::~AppControl() = default;
 
-void AppControl::start(std::uint16_t port)
+void AppControl::start(std::uint16_t port, std::map<std::string, std::function<std::string()>> pages)
 {
     // The server outlives no delegate: it is owned here, and the delegate owns this.
     server_ = std::make_unique<ControlServer>(
         [this](const std::string& method, const std::string& path, const ControlQuery& query) {
             return handleControl(method, path, query);
         });
+    for (auto& [path, page] : pages)
+        server_->pages[path] = std::move(page);
     server_->start(port);
 }
 
@@ -275,3 +277,39 @@ void AppControl::linkChanged()
     app_.services.links->updateDoor();
     app_.services.menu->rebuildMenu();
 }
+
+// ---- Chat ----
+
+std::optional<ControlHost::ChatTarget> AppControl::chatTarget(const std::optional<std::string>& name)
+{
+    const Creature* c = app_.chatTarget(name);
+    if (!c)
+        return std::nullopt;
+    return ChatTarget{c->id, c->species.id};
+}
+
+std::string AppControl::chatState(const std::optional<std::string>& name) { return app_.chatState(name); }
+
+void AppControl::sendChat(const std::string& text, std::int64_t creatureID)
+{
+    if (const Creature* c = app_.world.creature(creatureID))
+        app_.sendChat(text, *c);
+}
+
+bool AppControl::setChatKey(const std::optional<std::string>& key)
+{
+    app_.companion->setKey(key);
+    return app_.companion->hasKey();
+}
+
+void AppControl::setChatNickname(const std::string& speciesID, const std::optional<std::string>& name)
+{
+    app_.companion->setNickname(speciesID, name);
+    app_.services.menu->rebuildMenu();
+}
+
+void AppControl::setChatUserName(const std::optional<std::string>& name) { app_.companion->setUserName(name); }
+
+void AppControl::forgetChat(const std::string& speciesID) { app_.companion->forget(speciesID); }
+
+void AppControl::openLink(const std::string& url) { app_.openLinks({url}); }

@@ -7,6 +7,8 @@
 #include "Control/ControlHost.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +28,8 @@ public:
 
     // Starts listening on 127.0.0.1 at that port. A port that is taken is
     // logged and the rest of the application runs on.
-    void start(std::uint16_t port);
+    // `pages` are the local pages by exact path ("/chat").
+    void start(std::uint16_t port, std::map<std::string, std::function<std::string()>> pages = {});
     const ControlServer* server() const { return server_.get(); }
     // The coding-agent companion, once the first hook event made it.
     ClaudeBuddy* buddy() { return buddy_.get(); }
@@ -80,6 +83,14 @@ public:
     void setLinkHabitat(const std::string& text) override;
     void unlinkScreen() override;
     void linkChanged() override;
+    std::optional<ChatTarget> chatTarget(const std::optional<std::string>& name) override;
+    std::string chatState(const std::optional<std::string>& name) override;
+    void sendChat(const std::string& text, std::int64_t creatureID) override;
+    bool setChatKey(const std::optional<std::string>& key) override;
+    void setChatNickname(const std::string& speciesID, const std::optional<std::string>& name) override;
+    void setChatUserName(const std::optional<std::string>& name) override;
+    void forgetChat(const std::string& speciesID) override;
+    void openLink(const std::string& url) override;
 
 private:
     // The local day key of now, as the companion counts its creations.

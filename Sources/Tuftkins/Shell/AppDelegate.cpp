@@ -64,6 +64,16 @@ AppDelegate::AppDelegate(AppHost host, AppServices s)
       perf(host_.perfEnabled, host_.clocks.media(), host_.cpuSeconds, host_.print),
       lastHousekeeping(host_.clocks.media()), launchTime(host_.clocks.media()), services(std::move(s))
 {
+    const Clocks& clocks = host_.clocks;
+    companion = std::make_unique<CompanionAI>(CompanionAIHost{
+        host_.defaults, std::move(services.messagesNet), std::move(services.secrets), host_.environmentKey,
+        [&clocks] { return clocks.wall(); },
+        [&clocks] {
+            const double wall = clocks.wall();
+            const double local = std::fmod(std::fmod(wall + clocks.utcOffset(wall), 86400) + 86400, 86400);
+            return static_cast<std::int64_t>(local / 3600);
+        },
+        [] { return static_cast<double>(systemRandom64() >> 11) * 0x1.0p-53; }, services.soon});
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -295,7 +305,7 @@ void AppDelegate::tick()
 
     {
         const auto events = world.drainEvents();
-        services.bonds->track(events);
+        trackBond(events);
         overlay->handle(events);
     }
     {
@@ -530,12 +540,15 @@ void AppDelegate::housekeeping(double elapsed)
     const double now = host_.clocks.media();
     gardenRituals(now);
     control.tickBuddy();
+    countTimeTogether(elapsed);
     if (bonsaiDirty || every(now, 60))
         saveBonsai();
     if (every(now, 60)) {
         const double reference = world.wallClock - 978307200;  // 1 January 2001 UTC
         world.checkWishwillow(static_cast<std::int64_t>(std::floor(reference / 86400)));
         saveGrove();
+        for (const auto& c : world.creatures)
+            services.bonds->markSeenToday(c->species.id);
         services.bonds->save();
     }
     // A meteor shower now and then on an active night (about one per 100 minutes).
@@ -556,6 +569,32 @@ void AppDelegate::housekeeping(double elapsed)
     // reach the file here, at most once a second, unless a record's own
     // write took them along already.
     host_.defaults.flush();
+}
+
+void AppDelegate::trackBond(const std::vector<WorldEvent>& events)
+{
+    const auto ups = services.bonds->track(events, [this](std::int64_t id) -> std::optional<std::string> {
+        const Creature* c = world.creature(id);
+        return c ? std::optional<std::string>(c->species.id) : std::nullopt;
+    });
+    for (const auto& up : ups) {
+        world.setBond(up.strength, up.speciesID);
+        if (const Creature* c = world.creature(up.creatureID))
+            overlay->bondLevelUp(*c);
+    }
+    if (!ups.empty())
+        services.menu->rebuildMenu();
+}
+
+void AppDelegate::countTimeTogether(double elapsed)
+{
+    if (paused || presence.hidden || presence.isAway)
+        return;
+    std::set<std::string> out;
+    for (const auto& c : world.creatures)
+        out.insert(c->species.id);
+    for (const auto& id : out)
+        services.bonds->addHours(id, elapsed / 3600);
 }
 
 void AppDelegate::updateStatusItem(double now)

@@ -14,6 +14,7 @@
 #include "SystemRandom.h"
 
 #include "Companion/Companion.h"
+#include "Companion/CompanionAI.h"
 #include "Keepsakes/Keepsakes.h"
 #include "Links/Links.h"
 #include "Menu/MenuNode.h"
@@ -66,6 +67,8 @@ struct AppHost {
     std::function<void(const std::string&)> openURL;
     // Where recap cards go; none: Tuftkins/Sessions in the user's pictures folder.
     std::function<std::filesystem::path()> recapFolder;
+    // "ANTHROPIC_API_KEY": the chat's key for this run, over the stored one.
+    std::optional<std::string> environmentKey;
 };
 
 struct AppServices {
@@ -82,7 +85,12 @@ struct AppServices {
     std::unique_ptr<FocusLogStore> focusLog = std::make_unique<FocusLogStore>();
     std::unique_ptr<FocusGardenModel> garden = std::make_unique<FocusGardenModel>();
     std::unique_ptr<MeetingWatcher> meetings = std::make_unique<MeetingWatcher>();
-    std::unique_ptr<CompanionAI> companion = std::make_unique<CompanionAI>();
+    // The chat companion's network and key store; none: calls fail as
+    // unreachable, and the key is kept for the run only (tests).
+    std::unique_ptr<MessagesNet> messagesNet;
+    std::unique_ptr<SecretStore> secrets;
+    // Runs work on the main loop once the current call has returned; none: at once.
+    std::function<void(std::function<void()>)> soon;
     std::unique_ptr<QuestStore> quests = std::make_unique<QuestStore>();
     std::unique_ptr<DayLog> dayLog = std::make_unique<DayLog>();
     std::unique_ptr<Scrapbook> scrapbook = std::make_unique<Scrapbook>();
@@ -136,6 +144,11 @@ public:
     void housekeeping(double elapsed);
     // The status item's logo and title from the sessions and the focus timer.
     void updateStatusItem(double now);
+    // Pets and pokes of a tick raise their species' bond; a new bond level
+    // reaches the world's creatures and is celebrated over the creature.
+    void trackBond(const std::vector<WorldEvent>& events);
+    // Hours on screen together, per species out, while the user is there to see them.
+    void countTimeTogether(double elapsed);
     void updateTyping();
     void watchTheMac();
     // Records the plants that bloomed in the workers' boxes in the seed book
@@ -224,6 +237,28 @@ public:
     // The local chat page, for that creature's species.
     void openChat(std::int64_t id);
     void openChatMenu();
+
+    // ---- Chat ----
+    // The first creature out of the species named (lower-cased first); with
+    // no name, the first creature out.
+    Creature* chatTarget(const std::optional<std::string>& name);
+    // The chat page's state document.
+    std::string chatState(const std::optional<std::string>& name);
+    // Hands the message to the companion; the answer is spoken later by the
+    // first creature out of the species, and its action carried out.
+    void sendChat(const std::string& text, const Creature& to);
+    std::string chatPage();
+    // What an answer's action does, for the creature that spoke it.
+    void perform(const std::string& action, std::int64_t creatureID);
+    // Today's numbers for the chat.
+    CompanionText::Day dayStats();
+    std::unique_ptr<CompanionAI> companion;
+
+    // ---- Links ----
+    // "tuftkins:" URLs, each on its own, in order; other URLs are skipped.
+    // Only commands that show something or start a harmless animation run;
+    // the rest are refused with one log line each.
+    void openLinks(const std::vector<std::string>& urls);
     // The application's own chances (bubbles of the creature menu), kept off
     // the world's generator.
     std::function<std::uint64_t()> draw = systemRandom64;

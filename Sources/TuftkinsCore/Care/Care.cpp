@@ -27,14 +27,29 @@ std::vector<PresenceEvent> PresenceTracker::update(const PresenceInput&) { retur
 std::optional<double> PresenceTracker::maxTickRate(const PresenceInput&) const { return std::nullopt; }
 
 // ---- Bonds ----
-// Every bond scores nothing until bond levels are built.
 
-// seam(care): inert until this feature is built.
-double Bond::score() const { return 0; }
-// seam(care): inert until this feature is built.
-std::int64_t Bond::level() const { return 0; }
-// seam(care): inert until this feature is built.
-std::optional<double> Bond::pointsToNext() const { return std::nullopt; }
+double Bond::score() const
+{
+    return 1.5 * static_cast<double>(daysTogether) + 0.4 * static_cast<double>(pets) +
+           0.1 * static_cast<double>(pokes) + 0.5 * hoursTogether + static_cast<double>(focusSessions);
+}
+
+std::int64_t Bond::level() const
+{
+    const double s = score();
+    for (std::size_t i = thresholds.size(); i-- > 0;)
+        if (s >= thresholds[i])
+            return static_cast<std::int64_t>(i);
+    return 0;
+}
+
+std::optional<double> Bond::pointsToNext() const
+{
+    const auto next = static_cast<std::size_t>(level()) + 1;
+    if (next >= thresholds.size())
+        return std::nullopt;
+    return thresholds[next] - score();
+}
 
 // ---- Daily care ----
 // Snacks are not counted until daily care is built.

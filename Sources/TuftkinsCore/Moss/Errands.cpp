@@ -16,7 +16,7 @@ namespace {
 constexpr double errandTimeout = 60;
 constexpr double picnicTimeout = 200;
 
-void walkTo(Creature& c, double x, double seconds)
+void errandWalkTo(Creature& c, double x, double seconds)
 {
     c.targetX = x;
     c.enter(Activity::walk, seconds);
@@ -198,7 +198,7 @@ void World::mossStep(Creature& c, const MossTask::Kind::Climb& k, const Surface&
         c.mossTask.reset();
         startClimb(c, *vine, k.to, std::nullopt);
     } else {
-        walkTo(c, stance, 20);
+        errandWalkTo(c, stance, 20);
     }
 }
 
@@ -215,7 +215,7 @@ void World::mossStep(Creature& c, const MossTask::Kind::BuildPad& k, const Surfa
         const MossVine copy = *vine;
         startClimb(c, copy, copy.bottom + k.height, k.height);
     } else {
-        walkTo(c, stance, 20);
+        errandWalkTo(c, stance, 20);
     }
 }
 
@@ -235,7 +235,7 @@ void World::mossStep(Creature& c, const MossTask::Kind::Plant& k, const Surface&
     }
     const double x = line->minX + k.offset;
     if (std::abs(c.pos.x - x) > 6) {
-        walkTo(c, x, 20);
+        errandWalkTo(c, x, 20);
         return;
     }
     c.carrying.reset();  // the sprout goes into the ground
@@ -259,7 +259,7 @@ void World::mossStep(Creature& c, const MossTask::Kind::Tend& k, const Surface&)
         return;
     }
     if (std::abs(c.pos.x - x) > 8) {
-        walkTo(c, x, 20);
+        errandWalkTo(c, x, 20);
         return;
     }
     startAct(c, 2.2);
@@ -282,7 +282,7 @@ void World::mossStep(Creature& c, const MossTask::Kind::Trim& k, const Surface& 
         return;
     }
     if (std::abs(c.pos.x - x) > 6) {
-        walkTo(c, x, 20);
+        errandWalkTo(c, x, 20);
         return;
     }
     startAct(c, 2.6);
@@ -311,7 +311,7 @@ void World::mossStep(Creature& c, const MossTask::Kind::Water& k, const Surface&
         startAct(c, 2.2);
         mossEvents.push_back(MossEvent::Watered{{x, s.y}, c.id});
     } else {
-        walkTo(c, x, 20);
+        errandWalkTo(c, x, 20);
     }
 }
 
@@ -336,7 +336,7 @@ void World::fromVineTop(Creature& c, const std::string& key, bool prune, const S
     const double out = vine.outward();
     const double stance = vine.x - 14 * out;  // on the window top, beside the corner
     if (std::abs(c.pos.x - stance) > 6) {
-        walkTo(c, stance, 20);
+        errandWalkTo(c, stance, 20);
         return;
     }
     c.mossTask.reset();
@@ -391,7 +391,7 @@ void World::mossStep(Creature& c, const MossTask::Kind::Hold& k, const Surface& 
         c.facing = out;
         startAct(c, 5);
     } else {
-        walkTo(c, h, 15);
+        errandWalkTo(c, h, 15);
     }
 }
 

@@ -20,8 +20,7 @@ struct Dispatch : ::testing::Test {
 
 // Every path whose family is not built yet.
 const std::vector<std::string> unbuiltPaths{
-    "focus", "hide", "show", "unfocus", "chat/state", "chat/send", "chat/key", "chat/nick", "chat/me",
-    "chat/forget", "phone/pair", "phone/send", "gif", "timelapse",
+    "focus", "hide", "show", "unfocus", "phone/pair", "phone/send", "gif", "timelapse",
     "forest", "card", "morningcard", "quest", "garden", "wrapped", "village-page", "snapshot"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)

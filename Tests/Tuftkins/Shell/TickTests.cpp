@@ -78,7 +78,11 @@ private:
 class LoggingBonds final : public BondStore {
 public:
     explicit LoggingBonds(CallLog& log) : log_(log) {}
-    void track(const std::vector<WorldEvent>&) override { log_.calls.push_back("bonds"); }
+    std::vector<LevelUp> track(const std::vector<WorldEvent>&, const SpeciesOf&) override
+    {
+        log_.calls.push_back("bonds");
+        return {};
+    }
 
 private:
     CallLog& log_;

@@ -1,0 +1,149 @@
+#include "Companion/Companion.h"
+
+#include "Defaults.h"
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+BondStore::BondStore(Defaults& defaults, std::function<std::string()> today)
+    : defaults_(&defaults), today_(std::move(today))
+{
+    // An unreadable record starts the store empty; the next save replaces it.
+    if (const json* stored = defaults.find(key))
+        records_ = decode(*stored).value_or(Records{});
+}
+
+json BondStore::encode(const Records& records)
+{
+    json out = json::object();
+    for (const auto& [id, r] : records)
+        out[id] = json{{"days", r.days},   {"pets", r.pets},       {"pokes", r.pokes}, {"focus", r.focus},
+                       {"hours", r.hours}, {"lastDay", r.lastDay}, {"spots", r.spots}};
+    return out;
+}
+
+std::optional<BondStore::Records> BondStore::decode(const json& stored)
+{
+    if (!stored.is_object())
+        return std::nullopt;
+    const auto integer = [](const json& o, const char* name, std::int64_t& into) {
+        const auto m = o.find(name);
+        if (m == o.end())
+            return true;
+        if (!m->is_number_integer())
+            return false;
+        into = m->get<std::int64_t>();
+        return true;
+    };
+    Records records;
+    for (const auto& [id, o] : stored.items()) {
+        if (!o.is_object())
+            return std::nullopt;
+        Record r;
+        if (!integer(o, "days", r.days) || !integer(o, "pets", r.pets) || !integer(o, "pokes", r.pokes) ||
+            !integer(o, "focus", r.focus))
+            return std::nullopt;
+        if (const auto h = o.find("hours"); h != o.end()) {
+            if (!h->is_number())
+                return std::nullopt;
+            r.hours = h->get<double>();
+        }
+        if (const auto d = o.find("lastDay"); d != o.end()) {
+            if (!d->is_string())
+                return std::nullopt;
+            r.lastDay = d->get<std::string>();
+        }
+        if (const auto s = o.find("spots"); s != o.end()) {
+            if (!s->is_object())
+                return std::nullopt;
+            for (const auto& [place, seconds] : s->items()) {
+                if (!seconds.is_number())
+                    return std::nullopt;
+                r.spots[place] = seconds.get<double>();
+            }
+        }
+        records[id] = std::move(r);
+    }
+    return records;
+}
+
+void BondStore::save()
+{
+    if (defaults_)
+        defaults_->set(key, encode(records_));
+}
+
+Bond BondStore::bond(const std::string& speciesID) const
+{
+    const auto found = records_.find(speciesID);
+    if (found == records_.end())
+        return {};
+    const Record& r = found->second;
+    return Bond{r.days, r.pets, r.pokes, r.hours, r.focus};
+}
+
+std::int64_t BondStore::daysTogether(const std::string& speciesID) const
+{
+    const auto found = records_.find(speciesID);
+    return found == records_.end() ? 0 : found->second.days;
+}
+
+std::optional<std::string> BondStore::favouriteSpot(const std::string& speciesID) const
+{
+    const auto found = records_.find(speciesID);
+    if (found == records_.end())
+        return std::nullopt;
+    std::optional<std::string> best;
+    double most = 0;
+    // Among equal totals the first place in the map's order wins.
+    for (const auto& [place, seconds] : found->second.spots)
+        if (!best || seconds > most) {
+            best = place;
+            most = seconds;
+        }
+    return best;
+}
+
+void BondStore::markSeenToday(const std::string& speciesID)
+{
+    const std::string today = today_ ? today_() : std::string();
+    Record& r = record(speciesID);
+    if (r.lastDay != today)
+        r.days += 1;
+    r.lastDay = today;
+}
+
+void BondStore::addPet(const std::string& speciesID) { record(speciesID).pets += 1; }
+void BondStore::addPoke(const std::string& speciesID) { record(speciesID).pokes += 1; }
+void BondStore::addFocusSession(const std::string& speciesID) { record(speciesID).focus += 1; }
+void BondStore::addHours(const std::string& speciesID, double hours) { record(speciesID).hours += hours; }
+
+void BondStore::addSpot(const std::string& speciesID, const std::string& place, double seconds)
+{
+    record(speciesID).spots[place] += seconds;
+}
+
+std::vector<BondStore::LevelUp> BondStore::track(const std::vector<WorldEvent>& events, const SpeciesOf& speciesOf)
+{
+    std::vector<LevelUp> ups;
+    for (const WorldEvent& e : events) {
+        const auto* petted = e.as<WorldEvent::Petted>();
+        const auto* poked = e.as<WorldEvent::Poked>();
+        if (!petted && !poked)
+            continue;
+        const std::int64_t id = petted ? petted->id : poked->id;
+        const auto speciesID = speciesOf ? speciesOf(id) : std::nullopt;
+        if (!speciesID)
+            continue;
+        const std::int64_t before = bond(*speciesID).level();
+        if (petted)
+            addPet(*speciesID);
+        else
+            addPoke(*speciesID);
+        const Bond after = bond(*speciesID);
+        if (after.level() > before)
+            ups.push_back({id, *speciesID, after.strength()});
+    }
+    return ups;
+}

@@ -1,0 +1,73 @@
+// The chat page's commands. The page sends the user's words as the request
+// body ("_body"), and the species it chats with as "name".
+
+#include "Care/CompanionText.h"
+#include "Control/CommandFamilies.h"
+#include "Control/ControlHost.h"
+#include "Control/ControlParams.h"
+
+namespace ControlCommands {
+
+namespace {
+
+constexpr std::size_t chatMessageLimit = 800;
+
+std::optional<std::string> chatTrimmedBody(const ControlQuery& query)
+{
+    const auto body = ControlParams::text(query, "_body");
+    if (!body)
+        return std::nullopt;
+    return CompanionText::trim(*body);
+}
+
+ControlReply chatOk() { return {200, R"({"ok":true})"}; }
+
+}  // namespace
+
+ControlReply chat(ControlHost& host, std::string_view path, const ControlQuery& query)
+{
+    const auto name = ControlParams::decodedText(query, "name");
+    if (path == "chat/state")
+        return {200, host.chatState(name)};
+    if (path == "chat/send") {
+        const auto target = host.chatTarget(name);
+        const auto text = chatTrimmedBody(query);
+        if (!target || !text || text->empty())
+            return failure(400, "say something");
+        host.sendChat(ControlWire::firstCharacters(*text, chatMessageLimit), target->creatureID);
+        return {202, R"({"ok":true,"pending":true})"};
+    }
+    if (path == "chat/key") {
+        // A request without a key never removes the stored one by accident
+        // (a link or a page posting an empty body): removing is asked for by name.
+        const auto key = chatTrimmedBody(query);
+        bool hasKey = false;
+        if (key && !key->empty())
+            hasKey = host.setChatKey(*key);
+        else if (ControlParams::flag(query, "remove"))
+            hasKey = host.setChatKey(std::nullopt);
+        else
+            return failure(400, "no key given (to remove the stored key, send remove=1)");
+        return {200, hasKey ? R"({"ok":true,"ai":true})" : R"({"ok":true,"ai":false})"};
+    }
+    if (path == "chat/nick") {
+        const auto target = host.chatTarget(name);
+        if (!target)
+            return failure(404, "no Tuftkin by that name is out");
+        host.setChatNickname(target->speciesID, ControlParams::text(query, "_body"));
+        return chatOk();
+    }
+    if (path == "chat/me") {
+        const auto me = chatTrimmedBody(query);
+        host.setChatUserName(me && !me->empty() ? me : std::nullopt);
+        return chatOk();
+    }
+    if (path == "chat/forget") {
+        if (const auto target = host.chatTarget(name))
+            host.forgetChat(target->speciesID);
+        return chatOk();
+    }
+    return notBuilt();
+}
+
+}  // namespace ControlCommands

@@ -1,0 +1,118 @@
+#include "Companion/Companion.h"
+
+#include "Defaults.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nlohmann::json;
+
+struct BondRig {
+    Defaults defaults;
+    std::string today = "2026-03-01";
+    BondStore make() { return BondStore(defaults, [this] { return today; }); }
+};
+
+TEST(BondStore, DaysCountOncePerLocalDay)
+{
+    BondRig rig;
+    BondStore store = rig.make();
+    store.markSeenToday("kindlet");
+    EXPECT_EQ(store.bond("kindlet"), (Bond{.daysTogether = 1}));
+    EXPECT_DOUBLE_EQ(*store.bond("kindlet").pointsToNext(), 2.5);
+    store.markSeenToday("kindlet");
+    store.markSeenToday("kindlet");
+    EXPECT_EQ(store.daysTogether("kindlet"), 1);
+    rig.today = "2026-03-02";
+    store.markSeenToday("kindlet");
+    EXPECT_EQ(store.daysTogether("kindlet"), 2);
+    EXPECT_EQ(store.daysTogether("flurrie"), 0);
+}
+
+TEST(BondStore, SavesEveryMemberAndLoadsItBack)
+{
+    BondRig rig;
+    {
+        BondStore store = rig.make();
+        store.markSeenToday("kindlet");
+        store.addPet("kindlet");
+        store.addPoke("kindlet");
+        store.addFocusSession("kindlet");
+        store.addHours("kindlet", 0.25);
+        store.addSpot("kindlet", "the porch", 12);
+        store.save();
+    }
+    const json stored = *rig.defaults.find(BondStore::key);
+    EXPECT_EQ(stored, json::parse(R"({"kindlet":{"days":1,"pets":1,"pokes":1,"focus":1,"hours":0.25,
+        "lastDay":"2026-03-01","spots":{"the porch":12.0}}})"));
+    BondStore again = rig.make();
+    EXPECT_EQ(again.bond("kindlet"), (Bond{1, 1, 1, 0.25, 1}));
+    EXPECT_EQ(again.favouriteSpot("kindlet"), "the porch");
+}
+
+TEST(BondStore, LoadsPartialRecordsAndDropsUnreadableOnes)
+{
+    struct Case {
+        const char* stored;
+        bool readable;
+    };
+    const std::vector<Case> cases{
+        {R"({"kindlet":{"days":3}})", true},
+        {R"({"kindlet":{"days":"3"}})", false},
+        {R"({"kindlet":{"days":3,"spots":{"a":"x"}}})", false},
+        {R"({"kindlet":{"days":3.5}})", false},
+        {R"([1,2])", false},
+        {R"("bonds")", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        BondRig rig;
+        rig.defaults.set(BondStore::key, json::parse(c.stored));
+        BondStore store = rig.make();
+        EXPECT_EQ(store.daysTogether("kindlet"), c.readable ? 3 : 0);
+        EXPECT_EQ(store.favouriteSpot("kindlet"), std::nullopt);
+        // An empty lastDay: the next mark counts a day.
+        store.markSeenToday("kindlet");
+        EXPECT_EQ(store.daysTogether("kindlet"), c.readable ? 4 : 1);
+        // The next save replaces an unreadable text.
+        store.save();
+        EXPECT_TRUE(BondStore::decode(*rig.defaults.find(BondStore::key)).has_value());
+    }
+}
+
+TEST(BondStore, FavouriteSpotIsTheLongestStay)
+{
+    BondStore store;
+    store.addSpot("kindlet", "a", 10);
+    store.addSpot("kindlet", "b", 30);
+    store.addSpot("kindlet", "a", 5);
+    EXPECT_EQ(store.favouriteSpot("kindlet"), "b");
+    EXPECT_EQ(store.favouriteSpot("flurrie"), std::nullopt);
+}
+
+TEST(BondStore, PetsAndPokesRaiseLevelsOncePerCrossing)
+{
+    BondStore store;
+    const auto speciesOf = [](std::int64_t id) -> std::optional<std::string> {
+        if (id == 1)
+            return "kindlet";
+        return std::nullopt;
+    };
+    std::vector<WorldEvent> events;
+    for (int i = 0; i < 9; ++i)
+        events.emplace_back(WorldEvent::Petted{1});
+    events.emplace_back(WorldEvent::Petted{7});  // a creature that is gone
+    EXPECT_TRUE(store.track(events, speciesOf).empty());
+    // 3.6 points; a poke and a pet more cross 4.0 once.
+    const auto ups = store.track({WorldEvent::Poked{1}, WorldEvent::Petted{1}, WorldEvent::Poked{1},
+                                  WorldEvent::FellAsleep{1}},
+                                 speciesOf);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0], (BondStore::LevelUp{1, "kindlet", 0.25}));
+    EXPECT_EQ(store.bond("kindlet"), (Bond{.pets = 10, .pokes = 2}));
+}
+
+}  // namespace

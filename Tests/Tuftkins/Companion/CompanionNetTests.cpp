@@ -1,0 +1,176 @@
+// The Messages API client and the link hand-off over real loopback sockets:
+// a small local server stands in for the API, recording each request and
+// answering from a table; the program's own control server takes hand-offs.
+
+#include "Companion/MessagesApi.h"
+#include "Control/ControlServer.h"
+#include "Control/LinkHandOff.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+void ensureApplication()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "CompanionNet";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
+}
+
+// Answers every request with the next reply of its table, after the whole
+// body named by Content-Length has come.
+class FakeApi {
+public:
+    std::vector<std::string> replies;
+    std::vector<std::string> requests;
+
+    FakeApi()
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            QTcpSocket* s = server_.nextPendingConnection();
+            auto buffer = std::make_shared<std::string>();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
+                *buffer += s->readAll().toStdString();
+                const auto head = buffer->find("\r\n\r\n");
+                if (head == std::string::npos)
+                    return;
+                const auto length = buffer->find("Content-Length: ");
+                const std::size_t body = length == std::string::npos ? 0 : std::stoul(buffer->substr(length + 16));
+                if (buffer->size() < head + 4 + body)
+                    return;
+                requests.push_back(*buffer);
+                const std::string reply = replies.empty() ? "" : replies.front();
+                if (!replies.empty())
+                    replies.erase(replies.begin());
+                s->write(reply.data(), static_cast<qint64>(reply.size()));
+                s->disconnectFromHost();
+            });
+        });
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/v1/messages"; }
+
+private:
+    QTcpServer server_;
+};
+
+std::string http(int status, const std::string& type, const std::string& body)
+{
+    return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+MessagesApi::CallResult callThrough(MessagesNet& net, const MessagesApi::Request& request)
+{
+    std::optional<MessagesApi::CallResult> result;
+    QEventLoop loop;
+    net.post(request, [&](const MessagesApi::Answer& a) {
+        result = MessagesApi::read(a);
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, [&loop] { loop.quit(); });
+    if (!result)
+        loop.exec();
+    return result.value_or(MessagesApi::CallResult::failure("no answer"));
+}
+
+TEST(CompanionNet, PostsTheRequestAndReadsEachAnswer)
+{
+    ensureApplication();
+    FakeApi api;
+    api.replies = {
+        http(200, "application/json", R"({"content":[{"type":"text","text":"Hi!"}]})"),
+        http(401, "application/json", R"({"error":{"message":"invalid"}})"),
+        http(500, "text/html", "<b>down</b>"),
+        http(429, "application/json", R"({"error":{}})"),
+    };
+    const auto net = makeQtMessagesNet();
+    const auto request = MessagesApi::build(api.url(), "sk-local", "Be small.",
+                                            nlohmann::json::parse(R"([{"role":"user","content":"hi"}])"));
+    EXPECT_EQ(callThrough(*net, request), MessagesApi::CallResult::success("Hi!"));
+    EXPECT_EQ(callThrough(*net, request),
+              MessagesApi::CallResult::failure("That API key didn't work; add it again on this page"));
+    EXPECT_EQ(callThrough(*net, request),
+              MessagesApi::CallResult::failure("Claude sent back something unexpected (HTTP 500)"));
+    EXPECT_EQ(callThrough(*net, request), MessagesApi::CallResult::failure("HTTP 429"));
+
+    ASSERT_EQ(api.requests.size(), 4u);
+    const std::string& first = api.requests[0];
+    EXPECT_EQ(first.rfind("POST /v1/messages HTTP/1.1\r\n", 0), 0u);
+    for (const char* header : {"content-type: application/json\r\n", "x-api-key: sk-local\r\n",
+                               "anthropic-version: 2026-10-21\r\n",
+                               "anthropic-beta: server-side-fallback-2026-07-01\r\n"}) {
+        std::string lower = first;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(lower.find(header), std::string::npos) << header;
+    }
+    EXPECT_EQ(first.substr(first.find("\r\n\r\n") + 4), request.body);
+}
+
+TEST(CompanionNet, NothingListeningIsAClearFailure)
+{
+    ensureApplication();
+    std::uint16_t port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    const auto net = makeQtMessagesNet();
+    const auto request = MessagesApi::build("http://127.0.0.1:" + std::to_string(port) + "/v1/messages", "sk",
+                                            "s", nlohmann::json::array());
+    const auto result = callThrough(*net, request);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.text.rfind("Couldn't reach Claude (", 0), 0u);
+    EXPECT_EQ(result.text.find("sk"), std::string::npos);
+}
+
+TEST(CompanionNet, ASecondStartHandsItsLinksToTheRunningOne)
+{
+    ensureApplication();
+    std::vector<std::pair<std::string, ControlQuery>> calls;
+    ControlServer server([&](const std::string&, const std::string& path, const ControlQuery& query) {
+        calls.emplace_back(path, query);
+        return ControlReply{200, R"({"ok":true})"};
+    });
+    server.start(0);
+    ASSERT_TRUE(server.isListening());
+    const auto port = server.port();
+
+    bool handed = false;
+    QEventLoop loop;
+    std::thread second([&] {
+        handed = LinkHandOff::handOver(LinkHandOff::links({"--spawn", "tuftkins://dance", "tuftkins:wave?x=1"}), port);
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(60000, &loop, [&loop] { loop.quit(); });
+    loop.exec();
+    second.join();
+    EXPECT_TRUE(handed);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], (std::pair<std::string, ControlQuery>{"/url", {{"_body", "tuftkins://dance"}}}));
+    EXPECT_EQ(calls[1].second.at("_body"), "tuftkins:wave?x=1");
+
+    // With nobody listening the second start goes on by itself.
+    std::uint16_t free = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        free = probe.serverPort();
+    }
+    EXPECT_FALSE(LinkHandOff::handOver({"tuftkins://dance"}, free));
+}
+
+}  // namespace

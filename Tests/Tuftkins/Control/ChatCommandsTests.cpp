@@ -1,0 +1,113 @@
+#include "Control/ControlDispatcher.h"
+
+#include "FakeControlHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ChatHost : FakeControlHost {
+    std::vector<ChatTarget> out{{7, "kindlet"}};
+    std::vector<std::pair<std::string, std::int64_t>> sent;
+    std::vector<std::optional<std::string>> keys;
+    std::vector<std::pair<std::string, std::optional<std::string>>> nicks;
+    std::vector<std::optional<std::string>> names;
+    std::vector<std::string> forgotten;
+    std::vector<std::optional<std::string>> asked;
+
+    std::optional<ChatTarget> chatTarget(const std::optional<std::string>& name) override
+    {
+        asked.push_back(name);
+        if (!name || name->empty())
+            return out.empty() ? std::nullopt : std::optional<ChatTarget>(out.front());
+        for (const auto& t : out)
+            if (t.speciesID == *name)
+                return t;
+        return std::nullopt;
+    }
+    std::string chatState(const std::optional<std::string>& name) override
+    {
+        return "{\"for\":\"" + name.value_or("none") + "\"}";
+    }
+    void sendChat(const std::string& text, std::int64_t id) override { sent.emplace_back(text, id); }
+    bool setChatKey(const std::optional<std::string>& key) override
+    {
+        keys.push_back(key);
+        return key.has_value();
+    }
+    void setChatNickname(const std::string& id, const std::optional<std::string>& n) override
+    {
+        nicks.emplace_back(id, n);
+    }
+    void setChatUserName(const std::optional<std::string>& n) override { names.push_back(n); }
+    void forgetChat(const std::string& id) override { forgotten.push_back(id); }
+};
+
+struct ChatCommand : ::testing::Test {
+    ChatHost host;
+    ControlDispatcher dispatcher{host};
+    ControlReply post(const std::string& path, const ControlQuery& query = {})
+    {
+        return dispatcher.handleControl("POST", path, query);
+    }
+};
+
+const ControlReply saySomething{400, R"({"ok":false,"error":"say something"})"};
+
+TEST_F(ChatCommand, SendTrimsAndCutsTheMessage)
+{
+    EXPECT_EQ(post("chat/send", {{"name", "kindlet"}, {"_body", "  hi there \n"}}),
+              (ControlReply{202, R"({"ok":true,"pending":true})"}));
+    EXPECT_EQ(post("chat/send", {{"_body", std::string(2000, 'x')}}).status, 202);
+    ASSERT_EQ(host.sent.size(), 2u);
+    EXPECT_EQ(host.sent[0], (std::pair<std::string, std::int64_t>{"hi there", 7}));
+    EXPECT_EQ(host.sent[1].first.size(), 800u);
+}
+
+TEST_F(ChatCommand, SendRefusesEmptyTextsAndUnknownCreatures)
+{
+    EXPECT_EQ(post("chat/send", {{"_body", " \n\t "}}), saySomething);
+    EXPECT_EQ(post("chat/send", {}), saySomething);
+    EXPECT_EQ(post("chat/send", {{"name", "nobody"}, {"_body", "hi"}}), saySomething);
+    EXPECT_TRUE(host.sent.empty());
+}
+
+TEST_F(ChatCommand, NamesArriveDecoded)
+{
+    EXPECT_EQ(post("chat/state", {{"name", "kind%6Cet"}}), (ControlReply{200, R"({"for":"kindlet"})"}));
+    EXPECT_EQ(post("chat/state"), (ControlReply{200, R"({"for":"none"})"}));
+}
+
+TEST_F(ChatCommand, KeyIsStoredTrimmedAndRemovedOnlyWhenAsked)
+{
+    EXPECT_EQ(post("chat/key", {{"_body", "  sk-1 \n"}}), (ControlReply{200, R"({"ok":true,"ai":true})"}));
+    EXPECT_EQ(post("chat/key", {}).status, 400);
+    EXPECT_EQ(post("chat/key", {{"_body", "   "}}).status, 400);
+    EXPECT_EQ(post("chat/key", {{"remove", "1"}}), (ControlReply{200, R"({"ok":true,"ai":false})"}));
+    EXPECT_EQ(host.keys, (std::vector<std::optional<std::string>>{"sk-1", std::nullopt}));
+}
+
+TEST_F(ChatCommand, NickMeAndForget)
+{
+    EXPECT_EQ(post("chat/nick", {{"name", "kindlet"}, {"_body", " Sparky "}}), (ControlReply{200, R"({"ok":true})"}));
+    EXPECT_EQ(post("chat/nick", {{"name", "kindlet"}}).status, 200);
+    EXPECT_EQ(post("chat/nick", {{"name", "nobody"}, {"_body", "x"}}),
+              (ControlReply{404, R"({"ok":false,"error":"no Tuftkin by that name is out"})"}));
+    using Nick = std::pair<std::string, std::optional<std::string>>;
+    EXPECT_EQ(host.nicks, (std::vector<Nick>{{"kindlet", " Sparky "}, {"kindlet", std::nullopt}}));
+
+    post("chat/me", {{"_body", " Ada \n"}});
+    post("chat/me", {});
+    EXPECT_EQ(host.names, (std::vector<std::optional<std::string>>{"Ada", std::nullopt}));
+
+    EXPECT_EQ(post("chat/forget", {{"name", "nobody"}}), (ControlReply{200, R"({"ok":true})"}));
+    EXPECT_EQ(post("chat/forget", {{"name", "kindlet"}}), (ControlReply{200, R"({"ok":true})"}));
+    EXPECT_EQ(host.forgotten, (std::vector<std::string>{"kindlet"}));
+}
+
+TEST_F(ChatCommand, UrlHandOffNeedsAUrl)
+{
+    EXPECT_EQ(post("url", {}).status, 400);
+}
+
+}  // namespace
