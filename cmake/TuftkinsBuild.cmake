@@ -27,14 +27,25 @@ function(tuftkins_unity_library target)
     endif()
 endfunction()
 
-# Compiles a test executable's sources in batches of a few files each. Test
+# Compiles a test executable's sources in batches of several files each. Test
 # files keep their helpers in anonymous namespaces, so names must not clash
 # within a batch: give helpers names of their own file when they would.
+# Most of a test file's compile time goes to the inline functions and
+# templates it uses (assertions, the World's containers, JSON), which every
+# batch emits again with the sanitizers' checks; a batch of 8 emits them half
+# as often as a batch of 4 and still leaves a dozen batches for the cores.
+# An executable whose files have not yet been checked for clashes in the
+# larger batches passes a smaller BATCH.
 # Test code itself is not optimised: the suites run in seconds, while
 # optimising their assertion-heavy code doubles its compile time.
+#   tuftkins_unity_tests(target [BATCH n])
 function(tuftkins_unity_tests target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "BATCH" "")
+    if(NOT ARG_BATCH)
+        set(ARG_BATCH 8)
+    endif()
     if(TUFTKINS_UNITY_TESTS)
-        tuftkins_unity(${target} 4)
+        tuftkins_unity(${target} ${ARG_BATCH})
     endif()
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
 endfunction()

@@ -5,6 +5,8 @@ set -euo pipefail
 
 TUFTKINS_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
+    # The faster linker the build uses when present
+    lld
     nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
