@@ -17,6 +17,7 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
+#include "Shell/QtPlatformChoice.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
 #include "Showcase/Showcase.h"
@@ -49,15 +50,6 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-bool headlessPlatform()
-{
-    const char* p = std::getenv("QT_QPA_PLATFORM");
-    if (!p)
-        return false;
-    const std::string platform(p);
-    return platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0;
-}
-
 void logLine(const std::string& line)
 {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -78,15 +70,17 @@ int main(int argc, char** argv)
     if (RenderModes::runIfRequested(arguments))
         return 0;
 
-    // The overlay lives on X11; Qt's offscreen platform runs without a display.
-    const bool headless = headlessPlatform();
+    // The overlay lives on X11 (through XWayland in a Wayland session); Qt's
+    // offscreen platform runs without a display.
+    const QtPlatformChoice platform = chooseQtPlatform(std::getenv("QT_QPA_PLATFORM"));
+    const bool headless = platform.headless;
     if (!headless) {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) {
             logLine("tuftkins: no X display (DISPLAY is not set); start it from an X11 desktop session.");
             return 1;
         }
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("QT_QPA_PLATFORM", platform.platform.c_str(), 1);
     }
 
     // Screens are read through Qt; the pointer and idle time straight from X.
