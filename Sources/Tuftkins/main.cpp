@@ -22,6 +22,7 @@
 #include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
 #include "Shell/SeedBook.h"
+#include "Shell/QtPlatformChoice.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
 #include "Showcase/Showcase.h"
@@ -54,15 +55,6 @@ void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
-}
-
-bool headlessPlatform()
-{
-    const char* p = std::getenv("QT_QPA_PLATFORM");
-    if (!p)
-        return false;
-    const std::string platform(p);
-    return platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0;
 }
 
 void logLine(const std::string& line)
@@ -100,15 +92,17 @@ int main(int argc, char** argv)
     if (!links.empty() && LinkHandOff::handOver(links, ControlServer::defaultPort))
         return 0;
 
-    // The overlay lives on X11; Qt's offscreen platform runs without a display.
-    const bool headless = headlessPlatform();
+    // The overlay lives on X11 (through XWayland in a Wayland session); Qt's
+    // offscreen platform runs without a display.
+    const QtPlatformChoice platform = chooseQtPlatform(std::getenv("QT_QPA_PLATFORM"));
+    const bool headless = platform.headless;
     if (!headless) {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) {
             logLine("tuftkins: no X display (DISPLAY is not set); start it from an X11 desktop session.");
             return 1;
         }
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("QT_QPA_PLATFORM", platform.platform.c_str(), 1);
     }
 
     // Screens are read through Qt; the pointer and idle time straight from X.

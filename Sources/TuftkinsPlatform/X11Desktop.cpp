@@ -349,12 +349,15 @@ XDesktopState X11Desktop::scan()
         const double border = geometry->border_width;
         XRect frame{origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
                     geometry->height + 2 * border};
+        // Both may be set: a manager's frame around a window whose toolkit
+        // draws its own decorations and shadows inside it.
         if (const auto e = cardinals(extents.p); e.size() == 4) {  // left, right, top, bottom
             frame.x -= e[0];
             frame.y -= e[2];
             frame.w += e[0] + e[1];
             frame.h += e[2] + e[3];
-        } else if (const auto g = cardinals(gtkExtents.p); g.size() == 4) {
+        }
+        if (const auto g = cardinals(gtkExtents.p); g.size() == 4) {
             // Client-side decorations draw their shadow inside the window.
             frame.x += g[0];
             frame.y += g[2];

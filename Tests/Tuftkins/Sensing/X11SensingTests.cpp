@@ -114,7 +114,8 @@ protected:
 
     // A window of the test's own connection (another program to the
     // tracker) with the given type and state atoms, mapped.
-    std::uint32_t ownWindow(xcb_connection_t* c, XRect r, const char* type, const char* state)
+    std::uint32_t ownWindow(xcb_connection_t* c, XRect r, const char* type, const char* state,
+                            const std::vector<std::pair<const char*, std::vector<std::uint32_t>>>& cardinals = {})
     {
         auto atom = [c](const char* name) {
             auto* reply = xcb_intern_atom_reply(
@@ -137,6 +138,9 @@ protected:
             const xcb_atom_t st = atom(state);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &st);
         }
+        for (const auto& [name, values] : cardinals)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(name), XCB_ATOM_CARDINAL, 32,
+                                static_cast<std::uint32_t>(values.size()), values.data());
         xcb_map_window(c, w);
         xcb_flush(c);
         return w;
@@ -217,6 +221,47 @@ TEST_F(X11SensingTest, UnderAWindowManagerFramesIncludeDecorationsAndHiddenWindo
     EXPECT_TRUE(until([&] { return !frameOf(a); })) << "a window on another desktop is no surface";
     ASSERT_TRUE(xdotool({"set_desktop", "1"}));
     EXPECT_TRUE(until([&] { return frameOf(a).has_value(); })) << "its desktop is showing";
+}
+
+TEST_F(X11SensingTest, AWindowIsWhatItDrawsWithoutItsClientSideShadowsAndWithItsManagersFrame)
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    // left, right, top, bottom: a manager's frame outside the window, a
+    // toolkit's shadow margins inside it.
+    const std::vector<std::uint32_t> managerFrame{2, 2, 20, 2}, shadows{10, 10, 8, 12};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::vector<std::uint32_t>>> properties;
+        XRect frame;
+    };
+    const std::vector<Case> cases{
+        {"neither", {}, {200, 100, 400, 300}},
+        {"the manager's frame", {{"_NET_FRAME_EXTENTS", managerFrame}}, {198, 80, 404, 322}},
+        {"client-side shadows", {{"_GTK_FRAME_EXTENTS", shadows}}, {210, 108, 380, 280}},
+        {"both", {{"_NET_FRAME_EXTENTS", managerFrame}, {"_GTK_FRAME_EXTENTS", shadows}}, {208, 88, 384, 302}},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t w = ownWindow(other, {200, 100, 400, 300}, "_NET_WM_WINDOW_TYPE_NORMAL", nullptr,
+                                          c.properties);
+        std::optional<XRect> seen;
+        EXPECT_TRUE(until([&] {
+            for (const XWindowRecord& r : sensing_->desktop().windows)
+                if (r.id == w)
+                    seen = r.frame;
+            return seen.has_value();
+        })) << c.what;
+        if (seen) {
+            EXPECT_EQ(seen->x, c.frame.x) << c.what;
+            EXPECT_EQ(seen->y, c.frame.y) << c.what;
+            EXPECT_EQ(seen->w, c.frame.w) << c.what;
+            EXPECT_EQ(seen->h, c.frame.h) << c.what;
+        }
+        xcb_destroy_window(other, w);
+        xcb_flush(other);
+        ASSERT_TRUE(until([&] { return sensing_->desktop().windows.empty(); }));
+    }
+    xcb_disconnect(other);
 }
 
 TEST_F(X11SensingTest, AHotKeyRunsOncePerPressWithLockKeysAndNotAfterRelease)

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "Shell/QtPlatformChoice.h"
 #include "Shell/Records.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,31 @@ using nlohmann::json;
 using namespace ShellTest;
 
 namespace {
+
+TEST(Launch, EveryDisplayRunsThroughXAndOnlyTheDisplayLessPlatformsStay)
+{
+    struct Case {
+        const char* chosen;
+        bool headless;
+        std::string platform;
+    };
+    const Case cases[] = {
+        {nullptr, false, "xcb"},  // a Wayland session's default included
+        {"", false, "xcb"},
+        {"wayland", false, "xcb"},
+        {"wayland-egl", false, "xcb"},
+        {"xcb", false, "xcb"},
+        {"xcb:no-grab", false, "xcb:no-grab"},
+        {"offscreen", true, ""},
+        {"offscreen:fontengine=freetype", true, ""},
+        {"minimal", true, ""},
+    };
+    for (const Case& c : cases) {
+        const QtPlatformChoice choice = chooseQtPlatform(c.chosen);
+        EXPECT_EQ(choice.headless, c.headless) << (c.chosen ? c.chosen : "(unset)");
+        EXPECT_EQ(choice.platform, c.platform) << (c.chosen ? c.chosen : "(unset)");
+    }
+}
 
 TEST(Launch, AnEmptySettingsStoreGivesTheDefaults)
 {
