@@ -180,6 +180,7 @@ int main(int argc, char** argv)
                  FrameRules::houseSprite,
                  ControlServer::defaultPort,
                  [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+                 {},  // recap cards go to the user's pictures folder
                  environmentKey()};
     AppServices services;
     if (sensing) {

@@ -112,18 +112,6 @@ public:
     virtual void burst() {}
 };
 
-// Today's numbers, as the chat companion's prompts tell them.
-struct CompanionDay {
-    std::int64_t focusMinutes = 0;
-    std::int64_t streak = 0;
-    std::int64_t plantsToday = 0;
-    std::int64_t seedsFound = 0;
-    std::int64_t seedsTotal = 0;
-    std::int64_t claudeToday = 0;
-    std::vector<std::string> tuftkinsOut;
-    std::optional<std::string> userName;
-    bool operator==(const CompanionDay&) const = default;
-};
 
 class MeetingWatcher {
 public:

@@ -52,19 +52,6 @@ Creature* AppDelegate::chatTarget(const std::optional<std::string>& name)
     return nullptr;
 }
 
-CompanionText::Day AppDelegate::dayStats()
-{
-    CompanionText::Day day;
-    if (seedBook) {
-        day.plantsToday = seedBook->today();
-        day.seedsFound = seedBook->found();
-    }
-    day.seedsTotal = static_cast<std::int64_t>(allPlantKinds.size());
-    for (const auto& c : world.creatures)
-        day.tuftkinsOut.push_back(c->species.name);
-    return day;
-}
-
 std::string AppDelegate::chatState(const std::optional<std::string>& name)
 {
     const Creature* target = chatTarget(name);

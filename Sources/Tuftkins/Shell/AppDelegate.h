@@ -201,8 +201,8 @@ public:
     void plantFinished(const std::optional<FocusPlant>& plant);
     // What the bubble says of a harvested plant of that name and stage.
     static std::string plantFinishedText(const std::string& name, std::int64_t stage);
-    // Today's numbers for the chat companion's prompts.
-    CompanionDay dayStats();
+    // Today's numbers for the chat companion's prompts and the chat page.
+    CompanionText::Day dayStats();
 
     // ---- The troupe ----
     // One creature of the species, at the pointer; nothing for an unknown id.
@@ -250,8 +250,6 @@ public:
     std::string chatPage();
     // What an answer's action does, for the creature that spoke it.
     void perform(const std::string& action, std::int64_t creatureID);
-    // Today's numbers for the chat.
-    CompanionText::Day dayStats();
     std::unique_ptr<CompanionAI> companion;
 
     // ---- Links ----

@@ -77,11 +77,11 @@ void AppDelegate::plantFinished(const std::optional<FocusPlant>& plant)
     services.garden->burst();
 }
 
-CompanionDay AppDelegate::dayStats()
+CompanionText::Day AppDelegate::dayStats()
 {
     const double wall = host_.clocks.wall();
     const std::string today = CreationLog::dayKey(wall, host_.clocks.utcOffset(wall));
-    CompanionDay day;
+    CompanionText::Day day;
     day.focusMinutes = static_cast<std::int64_t>(std::round(services.focusLog->minutes(today)));
     day.streak = services.focusLog->streak(today);
     day.plantsToday = seedBook ? seedBook->today() : 0;

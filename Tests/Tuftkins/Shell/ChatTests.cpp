@@ -13,7 +13,7 @@ using nlohmann::json;
 
 namespace {
 
-class BubbleOverlay final : public OverlayController {
+class ChatBubbleOverlay final : public OverlayController {
 public:
     std::vector<std::pair<std::string, std::int64_t>> bubbles;
     void showBubble(const std::string& text, std::int64_t id, double) override { bubbles.emplace_back(text, id); }
@@ -33,7 +33,7 @@ public:
 
 struct ChatRig {
     Desk desk;
-    BubbleOverlay* overlay = nullptr;
+    ChatBubbleOverlay* overlay = nullptr;
     AnsweringNet* net = nullptr;
     std::vector<std::function<void()>> soon;
     std::vector<std::string> opened;
@@ -43,7 +43,7 @@ struct ChatRig {
     {
         AppServices s;
         s.makeOverlay = [this](World&, const SpriteLibrary::SpeciesByID&) {
-            auto o = std::make_unique<BubbleOverlay>();
+            auto o = std::make_unique<ChatBubbleOverlay>();
             overlay = o.get();
             return o;
         };

@@ -168,7 +168,7 @@ TEST(SessionHandoff, DayStatsRoundFocusMinutesAndUseNicknames)
     rig.focus->today = 12.5;
     EXPECT_EQ(rig.app->dayStats().focusMinutes, 13);
     rig.focus->today = 12.49;
-    const CompanionDay day = rig.app->dayStats();
+    const CompanionText::Day day = rig.app->dayStats();
     EXPECT_EQ(day.focusMinutes, 12);
     EXPECT_EQ(day.streak, 4);
     EXPECT_EQ(day.seedsTotal, 19);

@@ -18,7 +18,7 @@ namespace {
 using TestSession::Drained;
 using TestSession::Session;
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool isFiniteVec(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // A surface the creature may stand on, with its owner and at its height (the
 // footing lookup's tolerance). A walker may have stepped past the surface's
@@ -72,7 +72,7 @@ std::optional<std::string> brokenInvariant(World& w, const Drained& drained, std
         };
         if (!ids.insert(c.id).second)
             return broken("its id is taken twice");
-        if (!finite(c.pos) || !finite(c.vel) || !finite(c.prevPos) || std::isnan(c.timer))
+        if (!isFiniteVec(c.pos) || !isFiniteVec(c.vel) || !isFiniteVec(c.prevPos) || std::isnan(c.timer))
             return broken("position, speed or timer not finite");
         if (!(c.energy >= 0 && c.energy <= 1))
             return broken("energy out of [0, 1]");

@@ -9,7 +9,7 @@
 namespace {
 
 // Plain ASCII stand-ins for the loader's Unicode rules.
-const SpeciesPack::TextRules asciiRules{
+const SpeciesPack::TextRules packAsciiRules{
     [](std::string_view name) -> std::int64_t {
         std::size_t end = name.size();
         while (end > 0 && !std::isdigit(static_cast<unsigned char>(name[end - 1])))
@@ -48,7 +48,7 @@ std::string framesJSON(std::size_t count)
 
 SpeciesPack::Sheet sheetOf(const std::string& text)
 {
-    auto parsed = SpeciesPack::parseSheet(text, asciiRules);
+    auto parsed = SpeciesPack::parseSheet(text, packAsciiRules);
     if (const auto* error = std::get_if<SpeciesPack::Error>(&parsed))
         ADD_FAILURE() << "not parsed: " << error->description;
     return std::get_if<SpeciesPack::Sheet>(&parsed) ? std::get<SpeciesPack::Sheet>(parsed) : SpeciesPack::Sheet{};
@@ -70,13 +70,13 @@ TEST(SpeciesPackSheet, DocumentErrorsComeAtOnce)
         {std::string(300, '[') + std::string(300, ']'), "sheet.json is nested too deeply"},
     };
     for (const auto& [text, expected] : cases) {
-        const auto parsed = SpeciesPack::parseSheet(text, asciiRules);
+        const auto parsed = SpeciesPack::parseSheet(text, packAsciiRules);
         ASSERT_TRUE(std::holds_alternative<SpeciesPack::Error>(parsed)) << text.substr(0, 20);
         EXPECT_EQ(std::get<SpeciesPack::Error>(parsed).description, expected);
     }
     // A number beyond a double is not JSON the parser accepts: the parser's message.
     const auto overflow = SpeciesPack::parseSheet(R"({"frames": [{"frame": {"x": 0, "y": 0, "w": 1e400, "h": 2}}]})",
-                                                  asciiRules);
+                                                  packAsciiRules);
     ASSERT_TRUE(std::holds_alternative<SpeciesPack::Error>(overflow));
     EXPECT_NE(std::get<SpeciesPack::Error>(overflow).description.find("1e400"), std::string::npos);
 }
