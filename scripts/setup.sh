@@ -9,6 +9,8 @@ TUFTKINS_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     libicu-dev
+    # Meetings from the user's calendar files
+    libical-dev
     libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     libxcb-shape0-dev libxcb-shm0-dev imagemagick
     xterm xdotool openbox x11-utils

@@ -17,6 +17,7 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
+#include "Sensing/DesktopSignals.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
 #include "Showcase/Showcase.h"
@@ -179,7 +180,7 @@ int main(int argc, char** argv)
                 delegateRef->runMenuAction(action, argument);
         },
         [] { QCoreApplication::quit(); }});
-    services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());
+    services.signals = std::make_unique<DesktopSignals>(std::make_unique<LinuxSystemSignals>("/", ::getpid()));
     services.weatherNet = makeQtWeatherNet();
     services.makeOverlay = [&clocks](World& world, const SpriteLibrary::SpeciesByID& species) {
         return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),
@@ -203,11 +204,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Ctrl+Alt+G hides and shows the troupe; the presence rules that act
-    // on the switch read it on their next evaluation.
+    // Ctrl+Alt+G hides and shows the troupe at once, through the presence
+    // rules (a call may keep it hidden).
     if (sensing)
         delegate.hideHotKey = sensing->registerHotKey(HideHotKey::keysym, HideHotKey::modifiers, HideHotKey::id,
-                                                      [&delegate] { delegate.manuallyHidden = !delegate.manuallyHidden; });
+                                                      [&delegate] {
+                                                          delegate.manuallyHidden = !delegate.manuallyHidden;
+                                                          delegate.updatePresence();
+                                                      });
 
     // Logging out asks for the data first; the session may end us after it.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,

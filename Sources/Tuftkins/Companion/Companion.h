@@ -3,6 +3,9 @@
 // the base classes are the null objects.
 
 #include "Care/Care.h"
+#include "Companion/Focus.h"
+#include "Companion/Meetings.h"
+#include "Companion/Quests.h"
 #include "Engine/WorldEvent.h"
 
 #include <cstdint>
@@ -27,35 +30,9 @@ public:
     virtual void markSeenToday(const std::string& /*speciesID*/) {}
 };
 
-class FocusTimer {
-public:
-    virtual ~FocusTimer() = default;
-    virtual bool inFocusPeriod() const { return false; }
-    // The running focus or break phase's label; none while idle.
-    virtual std::optional<std::string> label() const { return std::nullopt; }
-};
-
-class FocusLogStore {
-public:
-    virtual ~FocusLogStore() = default;
-};
-
-class FocusGardenModel {
-public:
-    virtual ~FocusGardenModel() = default;
-};
-
-class MeetingWatcher {
-public:
-    virtual ~MeetingWatcher() = default;
-};
 
 class CompanionAI {
 public:
     virtual ~CompanionAI() = default;
 };
 
-class QuestStore {
-public:
-    virtual ~QuestStore() = default;
-};

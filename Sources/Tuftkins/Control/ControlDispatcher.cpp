@@ -15,7 +15,7 @@
 namespace {
 
 // Who answers a path of the table.
-enum class Command { unbuilt, react, hobby, claude, say, sky, garden, home, grove, adventure };
+enum class Command { unbuilt, react, hobby, claude, say, sky, garden, home, grove, adventure, focus };
 
 struct Route {
     std::string_view path;
@@ -26,8 +26,8 @@ struct Route {
 // available yet" until their features exist; a family answers the same for
 // the paths it does not know yet.
 constexpr std::array<Route, 69> routes{{
-    {"focus", Command::unbuilt}, {"hide", Command::unbuilt}, {"show", Command::unbuilt},
-    {"unfocus", Command::unbuilt}, {"chat/state", Command::unbuilt}, {"chat/send", Command::unbuilt},
+    {"focus", Command::focus}, {"hide", Command::focus}, {"show", Command::focus},
+    {"unfocus", Command::focus}, {"chat/state", Command::unbuilt}, {"chat/send", Command::unbuilt},
     {"chat/key", Command::unbuilt}, {"chat/nick", Command::unbuilt}, {"chat/me", Command::unbuilt},
     {"chat/forget", Command::unbuilt}, {"phone/pair", Command::unbuilt}, {"phone/send", Command::unbuilt},
     {"event", Command::sky}, {"demo", Command::sky}, {"season", Command::sky},
@@ -41,8 +41,8 @@ constexpr std::array<Route, 69> routes{{
     {"link", Command::adventure}, {"unlink", Command::adventure}, {"moss", Command::garden},
     {"picnic", Command::garden}, {"blanket", Command::garden}, {"friendseed", Command::garden},
     {"stretch", Command::garden}, {"critters", Command::sky}, {"dock", Command::sky},
-    {"fireflies", Command::sky}, {"quest", Command::unbuilt}, {"sprout", Command::garden},
-    {"weather", Command::sky}, {"garden", Command::unbuilt}, {"boost", Command::adventure},
+    {"fireflies", Command::sky}, {"quest", Command::focus}, {"sprout", Command::garden},
+    {"weather", Command::sky}, {"garden", Command::focus}, {"boost", Command::adventure},
     {"react", Command::react}, {"cross", Command::adventure}, {"expedition", Command::adventure},
     {"chest", Command::adventure}, {"cart", Command::adventure}, {"wrapped", Command::unbuilt},
     {"plant", Command::grove}, {"compact", Command::sky}, {"notch", Command::home},
@@ -126,6 +126,7 @@ ControlReply ControlDispatcher::handleControl(const std::string& method, const s
         case Command::home: return ControlCommands::home(host_, path, query);
         case Command::grove: return ControlCommands::grove(host_, path, query);
         case Command::adventure: return ControlCommands::adventure(host_, path, query);
+        case Command::focus: return ControlCommands::focus(host_, path, query);
         }
     }
     if (const auto signal = parseSignal(path)) {

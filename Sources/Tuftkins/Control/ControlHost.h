@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+class QuestStore;
 class World;
 
 // The application's side of the status document.
@@ -88,6 +89,22 @@ public:
     virtual void showBubble(const std::string& text, std::int64_t creatureID, double seconds) = 0;
     // The title the overlay shows for the coming meeting.
     virtual void setMeetingTitle(const std::string& title) = 0;
+
+    // ---- Focus, hiding and the focus garden ----
+    // A focus phase of that many minutes starts now.
+    virtual void startFocus(double /*minutes*/) {}
+    // Ends focus early (a plant only after five focused minutes).
+    virtual void stopFocus() {}
+    // The user's own hide switch; the presence rules act on it at once.
+    virtual void setManuallyHidden(bool /*hidden*/) {}
+    virtual void waterGarden() {}
+    // A plant grown at once: a one-minute run advanced by that many focused seconds.
+    virtual void growPlantNow(double /*seconds*/) {}
+    virtual void giveSnack() {}
+    // The garden's status document.
+    virtual std::string gardenStatus() { return R"({"ok":true})"; }
+    // The quest list's steps; none when the host keeps no quest.
+    virtual QuestStore* quests() { return nullptr; }
 
     // The town of the live weather ("" while none is chosen).
     virtual std::string weatherPlace() { return {}; }

@@ -69,6 +69,14 @@ public:
     void setLinkHabitat(const std::string& text) override;
     void unlinkScreen() override;
     void linkChanged() override;
+    void startFocus(double minutes) override;
+    void stopFocus() override;
+    void setManuallyHidden(bool hidden) override;
+    void waterGarden() override;
+    void growPlantNow(double seconds) override;
+    void giveSnack() override;
+    std::string gardenStatus() override;
+    QuestStore* quests() override;
 
 private:
     AppDelegate& app_;
