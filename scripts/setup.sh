@@ -13,6 +13,8 @@ TUFTKINS_PACKAGES=(
     # The chat's API key in the desktop keyring
     qtkeychain-qt6-dev
     libicu-dev
+    # Meetings from the user's calendar files
+    libical-dev
     libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     libxcb-shape0-dev libxcb-shm0-dev imagemagick
     xterm xdotool openbox x11-utils

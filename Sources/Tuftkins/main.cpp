@@ -23,6 +23,7 @@
 #include "Shell/FrameTimer.h"
 #include "Shell/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
+#include "Sensing/DesktopSignals.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
 #include "Showcase/Showcase.h"
@@ -212,7 +213,7 @@ int main(int argc, char** argv)
     services.messagesNet = makeQtMessagesNet();
     services.secrets = makeKeyringSecretStore(CompanionAI::keyringService, logLine);
     services.soon = [](std::function<void()> work) { QTimer::singleShot(0, qApp, std::move(work)); };
-    services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());
+    services.signals = std::make_unique<DesktopSignals>(std::make_unique<LinuxSystemSignals>("/", ::getpid()));
     services.weatherNet = makeQtWeatherNet();
     services.makeOverlay = [&clocks, seed](World& world, const SpriteLibrary::SpeciesByID& species) {
         return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),
@@ -239,11 +240,14 @@ int main(int argc, char** argv)
     if (!links.empty())
         delegate.openLinks(links);
 
-    // Ctrl+Alt+G hides and shows the troupe; the presence rules that act
-    // on the switch read it on their next evaluation.
+    // Ctrl+Alt+G hides and shows the troupe at once, through the presence
+    // rules (a call may keep it hidden).
     if (sensing)
         delegate.hideHotKey = sensing->registerHotKey(HideHotKey::keysym, HideHotKey::modifiers, HideHotKey::id,
-                                                      [&delegate] { delegate.manuallyHidden = !delegate.manuallyHidden; });
+                                                      [&delegate] {
+                                                          delegate.manuallyHidden = !delegate.manuallyHidden;
+                                                          delegate.updatePresence();
+                                                      });
 
     // The network monitor: going off or back on line is a signal to the troupe.
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {

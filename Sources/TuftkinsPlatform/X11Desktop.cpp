@@ -53,7 +53,7 @@ struct X11Desktop::State {
     enum Atom {
         clientListStacking, clientList, activeWindow, currentDesktop, workArea, wmPid, wmClass, windowType,
         wmState, wmDesktop, frameExtents, gtkFrameExtents, opacity, typeNormal, typeDialog, typeUtility,
-        typeDock, typeDesktop, stateHidden, stateFullscreen, supported, trayManager, count
+        typeDock, typeDesktop, stateHidden, stateFullscreen, supported, trayManager, wmName, utf8String, count
     };
     std::array<xcb_atom_t, count> atoms{};
 
@@ -75,7 +75,8 @@ struct X11Desktop::State {
             "_NET_WORKAREA", "_NET_WM_PID", "WM_CLASS", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_DESKTOP",
             "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_WINDOW_OPACITY", "_NET_WM_WINDOW_TYPE_NORMAL",
             "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DOCK",
-            "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_SUPPORTED", tray};
+            "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_SUPPORTED", tray,
+            "_NET_WM_NAME", "UTF8_STRING"};
         std::array<xcb_intern_atom_cookie_t, count> cookies{};
         for (std::size_t i = 0; i < count; ++i)
             cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()), names[i].data());
@@ -450,6 +451,19 @@ std::optional<std::int64_t> X11Desktop::windowPID(std::uint32_t window)
     if (values.empty() || values[0] == 0)
         return std::nullopt;
     return static_cast<std::int64_t>(values[0]);
+}
+
+std::optional<std::string> X11Desktop::windowTitle(std::uint32_t window)
+{
+    State& s = *state_;
+    if (s.atoms[State::wmName] == XCB_ATOM_NONE || s.atoms[State::utf8String] == XCB_ATOM_NONE)
+        return std::nullopt;
+    Owned reply(xcb_get_property_reply(
+        s.connection, s.property(window, State::wmName, s.atoms[State::utf8String], 256), nullptr));
+    if (!reply || reply->format != 8)
+        return std::nullopt;
+    const auto* text = static_cast<const char*>(xcb_get_property_value(reply.p));
+    return std::string(text, static_cast<std::size_t>(xcb_get_property_value_length(reply.p)));
 }
 
 bool X11Desktop::managerActivates()

@@ -82,6 +82,8 @@ public:
 
     // The process that owns a window (_NET_WM_PID); none when it does not say.
     std::optional<std::int64_t> windowPID(std::uint32_t window);
+    // The window's title (_NET_WM_NAME); none when it has none.
+    std::optional<std::string> windowTitle(std::uint32_t window);
     // The window manager lists _NET_ACTIVE_WINDOW among what it supports.
     bool managerActivates();
     // Asks the window manager to activate the window, as a pager does.

@@ -3,6 +3,9 @@
 // yet are null objects.
 
 #include "Care/Care.h"
+#include "Companion/Focus.h"
+#include "Companion/Meetings.h"
+#include "Companion/Quests.h"
 #include "Engine/WorldEvent.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -86,39 +89,3 @@ private:
     Records records_;
 };
 
-class FocusTimer {
-public:
-    virtual ~FocusTimer() = default;
-    virtual bool inFocusPeriod() const { return false; }
-    // The running focus or break phase's label; none while idle.
-    virtual std::optional<std::string> label() const { return std::nullopt; }
-};
-
-class FocusLogStore {
-public:
-    virtual ~FocusLogStore() = default;
-    // Focused minutes logged on the day ("yyyy-MM-dd").
-    virtual double minutes(const std::string& /*day*/) const { return 0; }
-    // Consecutive days with focus, back from today (or yesterday).
-    virtual std::int64_t streak(const std::string& /*today*/) const { return 0; }
-};
-
-class FocusGardenModel {
-public:
-    virtual ~FocusGardenModel() = default;
-    // The name of a plant kind of the focus garden.
-    virtual std::string plantName(std::int64_t /*kind*/) const { return "plant"; }
-    // Petals, sparkles and leaves out of the focus garden on screen.
-    virtual void burst() {}
-};
-
-
-class MeetingWatcher {
-public:
-    virtual ~MeetingWatcher() = default;
-};
-
-class QuestStore {
-public:
-    virtual ~QuestStore() = default;
-};

@@ -21,6 +21,8 @@ ControlReply home(ControlHost& host, std::string_view path, const ControlQuery& 
 ControlReply grove(ControlHost& host, std::string_view path, const ControlQuery& query);
 // Stairs, rails, boosts, chests, expeditions, the ferry and screen links.
 ControlReply adventure(ControlHost& host, std::string_view path, const ControlQuery& query);
+// The focus timer, hiding the troupe and the focus garden.
+ControlReply focus(ControlHost& host, std::string_view path, const ControlQuery& query);
 
 // The chat page's commands: state, send, key, nick, me and forget.
 ControlReply chat(ControlHost& host, std::string_view path, const ControlQuery& query);

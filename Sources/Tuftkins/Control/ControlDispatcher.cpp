@@ -15,7 +15,7 @@
 namespace {
 
 // Who answers a path of the table.
-enum class Command { unbuilt, react, hobby, claude, say, recap, sky, garden, home, grove, adventure, chat, link };
+enum class Command { unbuilt, react, hobby, claude, say, recap, sky, garden, home, grove, adventure, chat, link, focus };
 
 struct Route {
     std::string_view path;
@@ -26,8 +26,8 @@ struct Route {
 // available yet" until their features exist; a family answers the same for
 // the paths it does not know yet.
 constexpr std::array<Route, 70> routes{{
-    {"focus", Command::unbuilt}, {"hide", Command::unbuilt}, {"show", Command::unbuilt},
-    {"unfocus", Command::unbuilt}, {"chat/state", Command::chat}, {"chat/send", Command::chat},
+    {"focus", Command::focus}, {"hide", Command::focus}, {"show", Command::focus},
+    {"unfocus", Command::focus}, {"chat/state", Command::chat}, {"chat/send", Command::chat},
     {"chat/key", Command::chat}, {"chat/nick", Command::chat}, {"chat/me", Command::chat},
     {"chat/forget", Command::chat}, {"phone/pair", Command::unbuilt}, {"phone/send", Command::unbuilt},
     {"event", Command::sky}, {"demo", Command::sky}, {"season", Command::sky},
@@ -41,8 +41,8 @@ constexpr std::array<Route, 70> routes{{
     {"link", Command::adventure}, {"unlink", Command::adventure}, {"moss", Command::garden},
     {"picnic", Command::garden}, {"blanket", Command::garden}, {"friendseed", Command::garden},
     {"stretch", Command::garden}, {"critters", Command::sky}, {"dock", Command::sky},
-    {"fireflies", Command::sky}, {"quest", Command::unbuilt}, {"sprout", Command::garden},
-    {"weather", Command::sky}, {"garden", Command::unbuilt}, {"boost", Command::adventure},
+    {"fireflies", Command::sky}, {"quest", Command::focus}, {"sprout", Command::garden},
+    {"weather", Command::sky}, {"garden", Command::focus}, {"boost", Command::adventure},
     {"react", Command::react}, {"cross", Command::adventure}, {"expedition", Command::adventure},
     {"chest", Command::adventure}, {"cart", Command::adventure}, {"wrapped", Command::unbuilt},
     {"plant", Command::grove}, {"compact", Command::sky}, {"notch", Command::home},
@@ -130,6 +130,7 @@ ControlReply ControlDispatcher::handleControl(const std::string& method, const s
         case Command::adventure: return ControlCommands::adventure(host_, path, query);
         case Command::chat: return ControlCommands::chat(host_, path, query);
         case Command::link: return openLink(query);
+        case Command::focus: return ControlCommands::focus(host_, path, query);
         }
     }
     if (const auto signal = parseSignal(path)) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class QuestStore;
 class World;
 
 // The application's side of the status document.
@@ -102,6 +103,22 @@ public:
     }
     // The title the overlay shows for the coming meeting.
     virtual void setMeetingTitle(const std::string& title) = 0;
+
+    // ---- Focus, hiding and the focus garden ----
+    // A focus phase of that many minutes starts now.
+    virtual void startFocus(double /*minutes*/) {}
+    // Ends focus early (a plant only after five focused minutes).
+    virtual void stopFocus() {}
+    // The user's own hide switch; the presence rules act on it at once.
+    virtual void setManuallyHidden(bool /*hidden*/) {}
+    virtual void waterGarden() {}
+    // A plant grown at once: a one-minute run advanced by that many focused seconds.
+    virtual void growPlantNow(double /*seconds*/) {}
+    virtual void giveSnack() {}
+    // The garden's status document.
+    virtual std::string gardenStatus() { return R"({"ok":true})"; }
+    // The quest list's steps; none when the host keeps no quest.
+    virtual QuestStore* quests() { return nullptr; }
 
     // The town of the live weather ("" while none is chosen).
     virtual std::string weatherPlace() { return {}; }

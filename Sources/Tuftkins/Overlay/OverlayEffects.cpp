@@ -190,6 +190,16 @@ void OverlayStage::bondLevelUp(const Creature& c)
           1.6, 0, 0.06);
 }
 
+void OverlayStage::celebrateAt(const Creature& c)
+{
+    const auto local = localPoint(c, 0);
+    if (!local)
+        return;
+    const Vec2 at{local->second.x, local->second.y + 0.7 * spriteHeight(c)};
+    burst({Effects::heart(), Effects::star(), Effects::sparkle()}, local->first, at, 10, {-50, 50}, {20, 70}, 1.4, 0,
+          0.05);
+}
+
 // ---- Effects at a creature ----
 
 void OverlayStage::spawnEffect(const ImageRef& image, const Creature& c, double drift, double delay)

@@ -19,6 +19,7 @@ namespace stage {
 class Layer;
 }
 class DesktopIcons;
+class FocusGardenModel;
 
 // Where a drawn prop (a box, platform, tree, plant or house) takes a click,
 // in world points. A press on a drawn pixel inside a hit shape is the
@@ -175,6 +176,15 @@ public:
     virtual void setPaused(bool) {}
     // Hidden by the user, during calls or while away: every panel leaves the screen.
     virtual void setHidden(bool) {}
+    // The focus garden the planter shows and whether it is thirsty now;
+    // without a garden no planter is drawn.
+    virtual void setFocusGarden(const FocusGardenModel* /*garden*/, std::function<bool()> /*thirsty*/) {}
+    enum class GardenBurst { harvest, water };
+    // Petals, sparkles and leaves (a harvest) or rain, sparkles and bubbles
+    // (watering) from the planter.
+    virtual void focusGardenBurst(GardenBurst) {}
+    // Hearts, stars and sparkles over a creature (a snack streak's milestone).
+    virtual void celebrateAt(const Creature&) {}
     // Desktop icons that creatures carry; their surfaces are left out.
     virtual std::set<std::int64_t> liftedIcons() const { return {}; }
     // The desktop-icon sensor that icon bounces and icon play read; none by default.

@@ -1,5 +1,7 @@
 #include "Overlay/OverlayStage.h"
 
+#include "Overlay/FocusGardenRenderer.h"
+
 #include "Effects.h"
 #include "Overlay/GroveHits.h"
 #include "Overlay/OverlayGeometry.h"
@@ -55,6 +57,7 @@ OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& speci
     install(std::make_unique<SpectacleFX>(*this, world_, now_, [this] { return jitter_(); }));
     install(std::make_unique<BonsaiFX>(*this, world_, now_, [this] { return jitter_(); }));
     install(std::make_unique<EcoFX>(*this, world_, now_, [this] { return jitter_(); }));
+    focusGarden_ = std::make_unique<FocusGardenRenderer>(*this, world_, now_);
     rebuildScreens();
     windows_.setPointer(this);
     windows_.setFrameHandler([this] { frame(); });
@@ -164,6 +167,20 @@ void OverlayStage::setPaused(bool paused)
     paused_ = paused;
     if (paused)
         setClickThrough(std::nullopt);
+}
+
+void OverlayStage::setFocusGarden(const FocusGardenModel* garden, std::function<bool()> thirsty)
+{
+    focusGarden_->model = garden;
+    focusGarden_->thirsty = thirsty ? std::move(thirsty) : [] { return false; };
+}
+
+void OverlayStage::focusGardenBurst(GardenBurst kind)
+{
+    if (kind == GardenBurst::harvest)
+        focusGarden_->burst({Effects::petal(), Effects::sparkle(), Effects::leaf()});
+    else
+        focusGarden_->burst({Effects::rain(), Effects::sparkle(), Effects::bubble()});
 }
 
 void OverlayStage::setHidden(bool hidden)
@@ -283,6 +300,7 @@ void OverlayStage::render()
         fx().render();
         bonsaiFX().render();
         ecoFX().render(peerOnline);
+        focusGarden_->render();
         updateBubbles(alive);
         ecoFX().updateProps();
         if (compactShown_ && now - lastCompactSweep_ > 0.25) {

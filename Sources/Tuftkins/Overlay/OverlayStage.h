@@ -24,6 +24,7 @@
 namespace stage {
 class TextMetrics;
 }
+class FocusGardenRenderer;
 
 class OverlayStage final : public OverlayController, public OverlayPointer {
 public:
@@ -55,6 +56,10 @@ public:
     void setPaused(bool paused) override;
     void setHidden(bool hidden) override;
     void setIcons(DesktopIcons* sensor) override { icons = sensor; }
+    void setFocusGarden(const FocusGardenModel* garden, std::function<bool()> thirsty) override;
+    void focusGardenBurst(GardenBurst kind) override;
+    void celebrateAt(const Creature& c) override;
+    FocusGardenRenderer& focusGarden() { return *focusGarden_; }
     // The world's events of one tick, each shown as a small reaction at its creature.
     void handle(const std::vector<WorldEvent>& events) override;
     // A coding session's work of one tick: blocks laid, commands, web
@@ -186,6 +191,7 @@ private:
     std::shared_ptr<OverlayStage*> alive_;
     std::vector<Screen> screens_;
     std::optional<std::string> meetingTitle_;
+    std::unique_ptr<FocusGardenRenderer> focusGarden_;
 
     std::map<std::int64_t, std::shared_ptr<stage::Layer>> shadows_;
     std::map<std::int64_t, std::shared_ptr<stage::Layer>> layers_;

@@ -207,3 +207,11 @@ std::optional<SystemSignals::Battery> LinuxSystemSignals::battery()
     }
     return std::nullopt;
 }
+
+bool LinuxSystemSignals::lowPowerMode()
+{
+    // The firmware's platform profile, which power-profiles-daemon sets to
+    // "low-power" for its power-saver profile.
+    return firstLine(root_ / "sys" / "firmware" / "acpi" / "platform_profile") ==
+           std::optional<std::string>("low-power");
+}

@@ -21,6 +21,8 @@ public:
     // The first internal battery, by name: its charge and whether the
     // machine is plugged in.
     std::optional<Battery> battery() override;
+    // The firmware's platform profile is the low-power one.
+    bool lowPowerMode() override;
 
 private:
     std::filesystem::path root_;

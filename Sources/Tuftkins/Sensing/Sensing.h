@@ -40,6 +40,17 @@ public:
     virtual std::optional<std::vector<HostWindow>> windowList() const { return std::nullopt; }
     // Other programs' windows can be read (the status document's "ax").
     virtual bool canReadWindows() const { return false; }
+    // The front application and the title of its window.
+    struct FrontApp {
+        // The application's own name for itself (an X window's class);
+        // none when it gives none.
+        std::optional<std::string> appID;
+        std::optional<std::string> title;
+        // The front window belongs to this program.
+        bool isOwn = false;
+    };
+    // Nothing when no window is in front.
+    virtual std::optional<FrontApp> frontmost() const { return std::nullopt; }
 };
 
 class MenuBarSense {
@@ -120,6 +131,10 @@ public:
     virtual bool isPlayingAudio(std::int64_t /*pid*/) { return false; }
     // Nothing on machines without a battery.
     virtual std::optional<Battery> battery() { return std::nullopt; }
+    // The machine saves power (a power-saving profile is chosen).
+    virtual bool lowPowerMode() { return false; }
+    // Some music player is playing.
+    virtual bool musicPlaying() { return false; }
 };
 
 class DockWatcher {

@@ -46,6 +46,22 @@ public:
         return WindowFilters::hostWindows(x_.desktop());
     }
 
+    std::optional<FrontApp> frontmost() const override
+    {
+        const XDesktopState& desktop = x_.desktop();
+        if (!desktop.activeWindow)
+            return std::nullopt;
+        FrontApp app;
+        for (const XWindowRecord& w : desktop.windows)
+            if (w.id == *desktop.activeWindow) {
+                if (!w.wmClass.empty())
+                    app.appID = w.wmClass;
+                app.isOwn = w.pid && *w.pid == x_.ownPID;
+            }
+        app.title = x_.connection().windowTitle(*desktop.activeWindow);
+        return app;
+    }
+
 private:
     X11Sensing& x_;
     bool screenshot_ = false;

@@ -42,10 +42,12 @@ HostStatus AppControl::status()
 {
     HostStatus status;
     status.paused = app_.paused;
-    if (app_.presence.hidden)
-        status.hidden =
-            *app_.presence.hidden == AppDelegate::Presence::Hidden::manual ? HideReason::manual : HideReason::call;
+    status.hidden = app_.presence.hidden;
     status.away = app_.presence.isAway;
+    status.focusLabel = app_.focus.label(app_.clocks().wall());
+    const std::string today = app_.todayKey();
+    status.focusToday = app_.focusLog.todayMinutes(today);
+    status.streak = app_.focusLog.streak(today);
     // The whole frame, not the world's screen: that is the usable area (or,
     // in compact mode, the frame less a notch), so every "y" would move with
     // a panel's height and with compact mode.
@@ -313,3 +315,37 @@ void AppControl::setChatUserName(const std::optional<std::string>& name) { app_.
 void AppControl::forgetChat(const std::string& speciesID) { app_.companion->forget(speciesID); }
 
 void AppControl::openLink(const std::string& url) { app_.openLinks({url}); }
+
+void AppControl::startFocus(double minutes)
+{
+    app_.startFocus(minutes);
+}
+
+void AppControl::stopFocus()
+{
+    app_.stopFocus();
+}
+
+void AppControl::setManuallyHidden(bool hidden)
+{
+    app_.manuallyHidden = hidden;
+    app_.updatePresence();
+}
+
+void AppControl::waterGarden() { app_.waterGarden(); }
+
+void AppControl::growPlantNow(double seconds)
+{
+    app_.garden.begin(1, app_.clocks().wall());
+    app_.garden.advance(seconds, false);
+    app_.plantFinished(app_.garden.finish(0, app_.todayKey()));
+}
+
+void AppControl::giveSnack() { app_.giveSnack(); }
+
+std::string AppControl::gardenStatus()
+{
+    return app_.garden.statusJSON(app_.todayKey(), app_.localHour());
+}
+
+QuestStore* AppControl::quests() { return &app_.quests; }

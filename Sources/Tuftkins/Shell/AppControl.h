@@ -91,6 +91,14 @@ public:
     void setChatUserName(const std::optional<std::string>& name) override;
     void forgetChat(const std::string& speciesID) override;
     void openLink(const std::string& url) override;
+    void startFocus(double minutes) override;
+    void stopFocus() override;
+    void setManuallyHidden(bool hidden) override;
+    void waterGarden() override;
+    void growPlantNow(double seconds) override;
+    void giveSnack() override;
+    std::string gardenStatus() override;
+    QuestStore* quests() override;
 
 private:
     // The local day key of now, as the companion counts its creations.

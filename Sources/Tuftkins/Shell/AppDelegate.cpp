@@ -62,7 +62,8 @@ std::optional<std::vector<T>> decodeArray(const json& j)
 AppDelegate::AppDelegate(AppHost host, AppServices s)
     : host_(std::move(host)), world(host_.seed), lastTick(host_.clocks.media()),
       perf(host_.perfEnabled, host_.clocks.media(), host_.cpuSeconds, host_.print),
-      lastHousekeeping(host_.clocks.media()), launchTime(host_.clocks.media()), services(std::move(s))
+      lastHousekeeping(host_.clocks.media()), launchTime(host_.clocks.media()),
+      lastMinuteDuties(host_.clocks.media()), services(std::move(s))
 {
     const Clocks& clocks = host_.clocks;
     companion = std::make_unique<CompanionAI>(CompanionAIHost{
@@ -107,6 +108,12 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     restoreWorld();
     restoreRoster();
     setUpCompanion();
+    wireFocus();
+    overlay->setFocusGarden(&garden, [this] { return garden.garden.thirsty(todayKey(), localHour()); });
+    if (std::find(host_.arguments.begin(), host_.arguments.end(), "--focus-demo") != host_.arguments.end()) {
+        focus.breakMinutes = 0.25;
+        startFocus(0.25);
+    }
     services.menu->setUp();
     schedule(60);
     return Launched::running;
@@ -231,7 +238,7 @@ void AppDelegate::focusSession(const Creature& c)
 
 bool AppDelegate::soundsAllowed() const
 {
-    return host_.defaults.boolean("sounds.enabled").value_or(false) && !services.focus->inFocusPeriod() &&
+    return host_.defaults.boolean("sounds.enabled").value_or(false) && !focus.inFocusPeriod() &&
            !presence.hidden && !paused;
 }
 
@@ -262,6 +269,7 @@ void AppDelegate::tick()
         lastHousekeeping = now;
     }
     takeLeave(now);
+    runDueActions(now);
 
     overlay->setPaused(paused);
     overlay->setHidden(presence.hidden.has_value());
@@ -538,12 +546,18 @@ void AppDelegate::housekeeping(double elapsed)
     // Only the saving duties run here so far; the rest of the once-a-second
     // work joins with the features it drives.
     const double now = host_.clocks.media();
+    updatePresence();
     gardenRituals(now);
     control.tickBuddy();
     countTimeTogether(elapsed);
-    if (bonsaiDirty || every(now, 60))
+    // A minute since the last time, not a clock second that is a multiple
+    // of 60: runs a second or more apart at low frame rates would skip those.
+    const bool minuteDue = now - lastMinuteDuties >= 60;
+    if (minuteDue)
+        lastMinuteDuties = now;
+    if (bonsaiDirty || minuteDue)
         saveBonsai();
-    if (every(now, 60)) {
+    if (minuteDue) {
         const double reference = world.wallClock - 978307200;  // 1 January 2001 UTC
         world.checkWishwillow(static_cast<std::int64_t>(std::floor(reference / 86400)));
         saveGrove();
@@ -564,6 +578,8 @@ void AppDelegate::housekeeping(double elapsed)
     world.isNight = SkyClock::night(nightOverride, wall, offset);
     const double local = std::fmod(std::fmod(wall + offset, 86400) + 86400, 86400);
     world.checkLanternFestival(static_cast<std::int64_t>(local / 3600));
+    focus.update(host_.clocks.wall());
+    careTick(elapsed);
     updateStatusItem(now);
     // Stamps set many times a second (the coding agent's "claude.lastSeen")
     // reach the file here, at most once a second, unless a record's own
@@ -603,7 +619,7 @@ void AppDelegate::updateStatusItem(double now)
     for (const auto& c : world.creatures)
         if (c->job)
             jobs.push_back(*c->job);
-    const auto change = statusLook.update(now, jobs, world.clock, services.focus->label());
+    const auto change = statusLook.update(now, jobs, world.clock, focus.label(host_.clocks.wall()));
     if (change.logo)
         services.menu->showLogo(*change.logo);
     if (change.title)

@@ -81,17 +81,12 @@ struct AppServices {
     std::unique_ptr<SystemSignals> signals = std::make_unique<SystemSignals>();
     std::unique_ptr<DockWatcher> dock = std::make_unique<DockWatcher>();
     std::unique_ptr<BondStore> bonds = std::make_unique<BondStore>();
-    std::unique_ptr<FocusTimer> focus = std::make_unique<FocusTimer>();
-    std::unique_ptr<FocusLogStore> focusLog = std::make_unique<FocusLogStore>();
-    std::unique_ptr<FocusGardenModel> garden = std::make_unique<FocusGardenModel>();
-    std::unique_ptr<MeetingWatcher> meetings = std::make_unique<MeetingWatcher>();
     // The chat companion's network and key store; none: calls fail as
     // unreachable, and the key is kept for the run only (tests).
     std::unique_ptr<MessagesNet> messagesNet;
     std::unique_ptr<SecretStore> secrets;
     // Runs work on the main loop once the current call has returned; none: at once.
     std::function<void(std::function<void()>)> soon;
-    std::unique_ptr<QuestStore> quests = std::make_unique<QuestStore>();
     std::unique_ptr<DayLog> dayLog = std::make_unique<DayLog>();
     std::unique_ptr<Scrapbook> scrapbook = std::make_unique<Scrapbook>();
     std::unique_ptr<Links> links = std::make_unique<Links>();
@@ -142,6 +137,39 @@ public:
     void refreshEnvironment();
     std::optional<ScreenSense::FrontWindow> frontWindowForSense();
     void housekeeping(double elapsed);
+    // Samples the user's state, feeds the presence tracker and carries out
+    // what it decides: hide, show, away (sleep) and welcome back.
+    void updatePresence();
+    // Calls hide the troupe unless the user switched that off.
+    bool hideDuringCalls() const;
+
+    // ---- Focus and daily care ----
+    // Wires the focus timer's three moments to the troupe, the garden, the
+    // log and the bonds; called once at launch.
+    void wireFocus();
+    // A focus phase of that many minutes starts now.
+    void startFocus(double minutes);
+    // The user ends focus early: a plant only after five focused minutes,
+    // no log entry and no bond session.
+    void stopFocus();
+    // A harvested plant is celebrated at the planter.
+    void plantFinished(const std::optional<FocusPlant>& plant);
+    // Today's watering, with rain at the planter and a remark.
+    void waterGarden();
+    // The first creature that can take a snack eats one.
+    void giveSnack();
+    // After a creature ate a snack: the streak, a milestone, the thanks.
+    void snackGiven(std::int64_t id);
+    // The garden's distraction watch and the care nudges, once a second.
+    void careTick(double elapsed);
+    // Seconds since 1970 now.
+    double wallNow() const;
+    // Local day key and hour now.
+    std::string todayKey() const;
+    std::int64_t localHour() const;
+    // Runs `action` on a later tick, once at least `delay` seconds have passed.
+    void later(double delay, std::function<void()> action);
+    void runDueActions(double now);
     // The status item's logo and title from the sessions and the focus timer.
     void updateStatusItem(double now);
     // Pets and pokes of a tick raise their species' bond; a new bond level
@@ -197,8 +225,6 @@ public:
     // Renders and saves the session's recap card; its file, none when nothing was written.
     std::optional<std::filesystem::path> saveRecapCard(const SessionRecord& record,
                                                        const std::optional<Bonsai>& after);
-    // A focus run ended with a harvested plant (none: nothing grew).
-    void plantFinished(const std::optional<FocusPlant>& plant);
     // What the bubble says of a harvested plant of that name and stage.
     static std::string plantFinishedText(const std::string& name, std::int64_t stage);
     // Today's numbers for the chat companion's prompts and the chat page.
@@ -283,12 +309,34 @@ public:
     const std::string groveKey = "grove.v1";
     const std::string bonsaiKey = "bonsai.v1";
     bool bonsaiDirty = false;
-    struct Presence {
-        enum class Hidden { manual, call };
-        std::optional<Hidden> hidden;
-        bool isAway = false;
-    } presence;
+    // Hidden, shown, away and back, from the samples updatePresence() takes.
+    PresenceTracker presence;
+    // The user's own hide switch (hot key, "hide" and "show").
     bool manuallyHidden = false;
+    // Camera or microphone in use, while calls hide the troupe.
+    bool inCall = false;
+    double idleSeconds = 0;
+    // Media time of the last camera and microphone check.
+    double lastCallCheck = -1e9;
+    FocusTimer focus;
+    FocusLogStore focusLog{host_.defaults};
+    FocusGardenModel garden{host_.defaults};
+    // The calendar files named by "care.calendarFolders", else the usual
+    // local calendar folders of the home folder.
+    std::vector<std::filesystem::path> calendarFiles() const;
+    MeetingWatcher meetings{host_.defaults, [this] { return calendarFiles(); }, host_.log};
+    double lastMeetingCheck = -1e9;
+    QuestStore quests{host_.defaults, [this] { return wallNow(); }};
+    // Media times of the last music and care checks.
+    double lastMusicCheck = -1e9;
+    double lastCareCheck = -1e9;
+    double lastHungryNudge = -1e9;
+    double lastBedtimeNudge = -1e9;
+    struct LaterAction {
+        double at;  // media clock
+        std::function<void()> action;
+    };
+    std::vector<LaterAction> laterActions;
     // The shortcut that flips manuallyHidden; absent when it could not be grabbed.
     std::unique_ptr<HotKey> hideHotKey;
     double compactPreviewUntil = 0;
@@ -301,6 +349,8 @@ public:
     MachineWatch machine;
     double lastDoorCheck = 0;
     double launchTime;
+    // Media time the once-a-minute duties (saves, the wish willow) last ran.
+    double lastMinuteDuties;
     TypingWatch typing;
     const std::string mossKey = "moss.v1";
     double lastMossSave = 0;

@@ -34,7 +34,7 @@ MenuSnapshot AppDelegate::menuSnapshot()
     if (world.postcard)
         s.postcardFrom = world.postcard->from;
     if (presence.hidden)
-        s.hidden = *presence.hidden == Presence::Hidden::call ? MenuSnapshot::Hidden::call
+        s.hidden = *presence.hidden == HideReason::call ? MenuSnapshot::Hidden::call
                                                                : MenuSnapshot::Hidden::manual;
     s.away = presence.isAway;
     for (const auto& [id, loaded] : species)
@@ -231,7 +231,9 @@ void AppDelegate::askPicked(std::int64_t id, const std::string& what)
         overlay->ecoFX().handle(world.drainEcoEvents());
         static constexpr std::array<const char*, 4> acknowledgements{"On it!", "Okay!", "Ooh, yes!", "Can do!"};
         // A snack is its own answer: the creature munches.
-        if (*idea != Idea::snack && draw() % 2 == 0)
+        if (*idea == Idea::snack)
+            snackGiven(id);
+        else if (draw() % 2 == 0)
             overlay->showBubble(acknowledgements[pick(draw(), acknowledgements.size())], id, 1.4);
     } else {
         static constexpr std::array<const char*, 3> refusals{"Hmm, not right now.", "Can't from here!",

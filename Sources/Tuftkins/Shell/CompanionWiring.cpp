@@ -24,9 +24,6 @@ void AppDelegate::setUpCompanion()
     }
     if (host_.controlPort)
         control.start(*host_.controlPort, {{"/chat", [this] { return chatPage(); }}});
-    const auto& args = host_.arguments;
-    if (std::find(args.begin(), args.end(), "--focus-demo") != args.end() && host_.log)
-        host_.log("--focus-demo needs the focus timer, which this version does not have yet");
 }
 
 void AppDelegate::networkChanged(bool nowOnline)

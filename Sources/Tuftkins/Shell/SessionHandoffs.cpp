@@ -67,23 +67,13 @@ std::string AppDelegate::plantFinishedText(const std::string& name, std::int64_t
     return "A little " + name + " sprout. Every session counts 🌱";
 }
 
-void AppDelegate::plantFinished(const std::optional<FocusPlant>& plant)
-{
-    if (!plant)
-        return;
-    const std::string text = plantFinishedText(services.garden->plantName(plant->kind), plant->stage);
-    if (const auto speaker = world.say(); speaker && overlay)
-        overlay->showBubble(text, *speaker, 4);
-    services.garden->burst();
-}
-
 CompanionText::Day AppDelegate::dayStats()
 {
     const double wall = host_.clocks.wall();
     const std::string today = CreationLog::dayKey(wall, host_.clocks.utcOffset(wall));
     CompanionText::Day day;
-    day.focusMinutes = static_cast<std::int64_t>(std::round(services.focusLog->minutes(today)));
-    day.streak = services.focusLog->streak(today);
+    day.focusMinutes = static_cast<std::int64_t>(std::round(focusLog.todayMinutes(today)));
+    day.streak = focusLog.streak(today);
     day.plantsToday = seedBook ? seedBook->today() : 0;
     day.seedsFound = seedBook ? seedBook->found() : 0;
     day.seedsTotal = static_cast<std::int64_t>(allPlantKinds.size());

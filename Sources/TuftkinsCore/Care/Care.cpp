@@ -1,7 +1,10 @@
 #include "Engine/World.h"
 #include "Engine/EnumTexts.h"
+#include "Engine/AsciiText.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 // ---- Enumerations ----
 
@@ -19,12 +22,74 @@ std::string_view name(HideReason reason) { return hideReasonNames.text(reason); 
 std::optional<HideReason> parseHideReason(std::string_view text) { return hideReasonNames.parse(text); }
 
 // ---- Presence ----
-// Presence reports nothing and caps nothing until it is built.
 
-// seam(care): inert until this feature is built.
-std::vector<PresenceEvent> PresenceTracker::update(const PresenceInput&) { return {}; }
-// seam(care): inert until this feature is built.
-std::optional<double> PresenceTracker::maxTickRate(const PresenceInput&) const { return std::nullopt; }
+std::vector<PresenceEvent> PresenceTracker::update(const PresenceInput& input)
+{
+    std::vector<PresenceEvent> events;
+
+    // Hide state: why the troupe should be hidden now, or none to show it.
+    std::optional<HideReason> wanted;
+    bool decided = true;
+    if (input.inCall && input.hideDuringCalls) {
+        callEndedAt.reset();
+        wanted = input.manuallyHidden ? HideReason::manual : HideReason::call;
+    } else if (!hidden) {
+        if (input.manuallyHidden)
+            wanted = HideReason::manual;
+        else
+            decided = false;  // shown and nothing asks to hide
+    } else if (*hidden == HideReason::call) {
+        if (!callEndedAt)
+            callEndedAt = input.now;
+        // A sample from before the end (clock out of order) counts as inside the grace.
+        const bool inGrace = input.now - *callEndedAt < callGrace;
+        if (input.hideDuringCalls && !input.manuallyHidden && inGrace)
+            wanted = HideReason::call;
+        else if (input.manuallyHidden)
+            wanted = HideReason::manual;
+    } else if (input.manuallyHidden) {
+        wanted = HideReason::manual;
+    }
+    if (decided) {
+        if (!wanted) {
+            if (hidden)
+                events.emplace_back(PresenceEvent::Show{});
+            hidden.reset();
+            callEndedAt.reset();
+        } else if (hidden != wanted) {
+            events.emplace_back(PresenceEvent::Hide{*wanted});
+            hidden = wanted;
+        }
+    }
+
+    // Away state: still followed while hidden, but told only while shown.
+    if (isAway && input.idleSeconds < 2) {
+        isAway = false;
+        if (!hidden)
+            events.emplace_back(PresenceEvent::WelcomeBack{});
+    } else if (!isAway && input.idleSeconds >= awayAfter) {
+        isAway = true;
+        if (!hidden)
+            events.emplace_back(PresenceEvent::Away{});
+    }
+    return events;
+}
+
+std::optional<double> PresenceTracker::maxTickRate(const PresenceInput& input) const
+{
+    if (hidden)
+        return 2;
+    if (isAway)
+        return 12;
+    if (input.lowPower)
+        return 30;
+    return std::nullopt;
+}
+
+bool CallDetection::isBackgroundListener(std::string_view path)
+{
+    return path.starts_with("/System/Library/") || path.starts_with("/usr/");
+}
 
 // ---- Bonds ----
 
@@ -52,19 +117,46 @@ std::optional<double> Bond::pointsToNext() const
 }
 
 // ---- Daily care ----
-// Snacks are not counted until daily care is built.
 
-// seam(care): inert until this feature is built.
-std::int64_t DailyCare::streak(std::string_view, std::string_view) const { return 0; }
-// seam(care): inert until this feature is built.
-bool DailyCare::hungry(std::string_view, std::int64_t) const { return false; }
-// seam(care): inert until this feature is built.
-std::optional<std::int64_t> DailyCare::feed(std::string_view, std::string_view) { return std::nullopt; }
+std::int64_t DailyCare::streak(std::string_view today, std::string_view yesterday) const
+{
+    return lastFed && (*lastFed == today || *lastFed == yesterday) ? streakCount : 0;
+}
+
+bool DailyCare::hungry(std::string_view today, std::int64_t hour) const
+{
+    return !fedToday(today) && hour >= hungryHour;
+}
+
+std::optional<std::int64_t> DailyCare::feed(std::string_view today, std::string_view yesterday)
+{
+    // A second snack on one day never changes the streak.
+    if (fedToday(today)) {
+        ++snacksToday;
+        return std::nullopt;
+    }
+    const std::int64_t next = lastFed && *lastFed == yesterday ? streakCount + 1 : 1;
+    streakCount = next;
+    best = std::max(best, next);
+    lastFed = std::string(today);
+    snacksToday = 1;
+    if (std::find(milestones.begin(), milestones.end(), next) != milestones.end())
+        return next;
+    return std::nullopt;
+}
 
 // ---- Focus log ----
 
-// seam(care): nothing is logged until the focus log is built.
-void FocusLog::record(double, const std::string&) {}
+void FocusLog::record(double minutes, const std::string& day)
+{
+    if (!(minutes > 0))
+        return;
+    minutesByDay[day] += minutes;
+    ++sessions;
+    // Day keys sort as dates: the first key is the oldest day.
+    if (minutesByDay.size() > 60)
+        minutesByDay.erase(minutesByDay.begin());
+}
 
 double FocusLog::minutes(const std::string& day) const
 {
@@ -72,31 +164,116 @@ double FocusLog::minutes(const std::string& day) const
     return it == minutesByDay.end() ? 0 : it->second;
 }
 
-// seam(care): inert until this feature is built.
-std::int64_t FocusLog::streak(const std::string&, const std::function<std::string(const std::string&)>&) const
+std::int64_t FocusLog::streak(const std::string& today,
+                              const std::function<std::string(const std::string&)>& previousDay) const
 {
-    return 0;
+    std::string day = minutesByDay.count(today) ? today : previousDay(today);
+    std::int64_t count = 0;
+    // The log holds at most 60 days, so the walk ends by then at the latest.
+    while (minutesByDay.count(day) && count <= static_cast<std::int64_t>(minutesByDay.size())) {
+        ++count;
+        day = previousDay(day);
+    }
+    return count;
 }
 
 // ---- Focus garden ----
 
 FocusRun::FocusRun(double minutes, std::int64_t kind) : planned(std::max(60.0, minutes * 60)), kind(kind) {}
 
-// seam(care): the seedling neither grows nor droops until the focus garden is built.
-std::int64_t FocusRun::stage() const { return 0; }
-// seam(care): inert until this feature is built.
-bool FocusRun::advance(double, bool) { return false; }
-// seam(care): the harvest is a plant of no growth until the focus garden is built.
-FocusPlant FocusRun::harvest(const std::string& day) const { return FocusPlant{kind, 0, day, 0}; }
+std::int64_t FocusRun::stage() const
+{
+    return std::min<std::int64_t>(4, static_cast<std::int64_t>(focused() / planned * 4 + 0.0001));
+}
 
-// seam(care): inert until this feature is built.
-void FocusGarden::add(const FocusPlant&) {}
-// seam(care): inert until this feature is built.
-std::int64_t FocusGarden::nextKind(std::int64_t) const { return 0; }
-// seam(care): inert until this feature is built.
-bool FocusGarden::thirsty(std::string_view, std::int64_t) const { return false; }
-// seam(care): inert until this feature is built.
-std::int64_t FocusGarden::plantsOn(std::string_view) const { return 0; }
+bool FocusRun::advance(double seconds, bool distracted)
+{
+    const bool was = isDistracted();
+    elapsed += seconds;
+    if (distracted) {
+        distractedFor += seconds;
+        currentDistraction += seconds;
+    } else {
+        currentDistraction = 0;
+    }
+    return was != isDistracted();
+}
+
+FocusPlant FocusRun::harvest(const std::string& day) const
+{
+    return FocusPlant{kind, std::max<std::int64_t>(1, stage()), day,
+                      static_cast<std::int64_t>(std::round(focused() / 60))};
+}
+
+void FocusGarden::add(const FocusPlant& plant)
+{
+    plants.push_back(plant);
+    if (plants.size() > static_cast<std::size_t>(capacity))
+        plants.erase(plants.begin(), plants.end() - capacity);
+    ++total;
+}
+
+std::int64_t FocusGarden::nextKind(std::int64_t seed) const
+{
+    // The magnitude as unsigned, so the smallest integer has one too.
+    const auto magnitude = seed < 0 ? 0 - static_cast<std::uint64_t>(seed) : static_cast<std::uint64_t>(seed);
+    const auto k = static_cast<std::int64_t>(magnitude % static_cast<std::uint64_t>(kinds));
+    if (!plants.empty() && plants.back().kind == k)
+        return (k + 1) % kinds;
+    return k;
+}
+
+bool FocusGarden::thirsty(std::string_view today, std::int64_t hour) const
+{
+    if (plants.empty())
+        return false;
+    return !(lastWatered && *lastWatered == today) && hour >= 12;
+}
+
+std::int64_t FocusGarden::plantsOn(std::string_view day) const
+{
+    return std::count_if(plants.begin(), plants.end(), [&](const FocusPlant& p) { return p.day == day; });
+}
+
+namespace {
+constexpr std::array<std::string_view, 13> distractingApps{
+    "com.hnc.Discord",        "com.apple.MobileSMS",   "com.apple.TV",          "com.netflix.Netflix",
+    "tv.twitch.studio",       "com.valvesoftware.steam", "com.facebook.Messenger", "net.whatsapp.WhatsApp",
+    "ru.keepcoder.Telegram",  "com.reddit.Reddit",     "com.apple.news",        "com.burbn.instagram",
+    "com.zhiliaoapp.musically"};
+// The same programs as an X11 desktop names them (the class of WM_CLASS,
+// compared in lower case).
+constexpr std::array<std::string_view, 6> distractingWindowClasses{"discord",         "steam", "telegramdesktop",
+                                                                   "whatsapp-desktop", "signal", "netflix"};
+constexpr std::array<std::string_view, 16> distractingWords{
+    "youtube", "instagram", "tiktok", "reddit",    "facebook", "netflix", "twitch", "hulu",
+    "disney+", "prime video", "pinterest", "snapchat", "tumblr", "9gag",   "/ x",    "twitter"};
+}  // namespace
+
+bool Distraction::isDistractingApp(std::string_view appID)
+{
+    if (std::find(distractingApps.begin(), distractingApps.end(), appID) != distractingApps.end())
+        return true;
+    const std::string low = asciiLowercased(appID);
+    return std::find(distractingWindowClasses.begin(), distractingWindowClasses.end(), low) !=
+           distractingWindowClasses.end();
+}
+
+bool Distraction::isDistractingTitle(std::string_view title)
+{
+    const std::string low = asciiLowercased(title);
+    if (low.empty())
+        return false;
+    return std::any_of(distractingWords.begin(), distractingWords.end(),
+                       [&](std::string_view word) { return low.find(word) != std::string::npos; });
+}
+
+bool Distraction::isDistracting(const std::optional<std::string>& appID, const std::optional<std::string>& title)
+{
+    if (appID && isDistractingApp(*appID))
+        return true;
+    return title && isDistractingTitle(*title);
+}
 
 // ---- World: signals and speech ----
 

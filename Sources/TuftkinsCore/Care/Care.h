@@ -81,6 +81,12 @@ struct PresenceTracker {
     bool operator==(const PresenceTracker&) const = default;
 };
 
+// Which processes keep a microphone open without being in a call.
+namespace CallDetection {
+// System programs: the executable lies under "/System/Library/" or "/usr/".
+bool isBackgroundListener(std::string_view path);
+}  // namespace CallDetection
+
 // ---- Bonds ----
 
 // The user's bond with one species.
@@ -199,6 +205,16 @@ struct FocusGarden {
 
     bool operator==(const FocusGarden&) const = default;
 };
+
+// The apps and window-title words that take the user away from a focus run.
+namespace Distraction {
+// Application ids (on this desktop the window class of the front window).
+bool isDistractingApp(std::string_view appID);
+// A focused window's title naming a distracting site, in any letter case.
+bool isDistractingTitle(std::string_view title);
+// Either of the two above, for what is given.
+bool isDistracting(const std::optional<std::string>& appID, const std::optional<std::string>& title);
+}  // namespace Distraction
 
 // ---- Quest board ----
 

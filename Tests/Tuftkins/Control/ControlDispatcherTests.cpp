@@ -20,8 +20,8 @@ struct Dispatch : ::testing::Test {
 
 // Every path whose family is not built yet.
 const std::vector<std::string> unbuiltPaths{
-    "focus", "hide", "show", "unfocus", "phone/pair", "phone/send", "gif", "timelapse",
-    "forest", "card", "morningcard", "quest", "garden", "wrapped", "village-page", "snapshot"};
+    "phone/pair", "phone/send", "gif", "timelapse",
+    "forest", "card", "morningcard", "wrapped", "village-page", "snapshot"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)
 {

@@ -583,9 +583,9 @@ std::optional<std::uint32_t> windowNumber(const std::optional<std::string>& text
     }
 }
 
-// How many pixels of the screen's rectangle are near white: a speech bubble
-// over the dark root window.
-int brightPixels(XvfbDisplay& display, int x, int y, int w, int h)
+// How many pixels of the screen's rectangle have red, green and blue all at
+// `level` or more.
+int pixelsAtLeast(XvfbDisplay& display, int x, int y, int w, int h, int level)
 {
     const auto text = display.output({"import", "-window", "root", "-crop",
                                       std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
@@ -600,10 +600,17 @@ int brightPixels(XvfbDisplay& display, int x, int y, int w, int h)
         int r = 0, g = 0, b = 0;
         const auto open = line.find(": (");
         if (open != std::string::npos && std::sscanf(line.c_str() + open, ": (%d,%d,%d", &r, &g, &b) == 3 &&
-            r >= 235 && g >= 235 && b >= 235)
+            r >= level && g >= level && b >= level)
             ++n;
     }
     return n;
+}
+
+// How many pixels of the screen's rectangle are near white: a speech bubble
+// over the dark root window.
+int brightPixels(XvfbDisplay& display, int x, int y, int w, int h)
+{
+    return pixelsAtLeast(display, x, y, w, h, 235);
 }
 
 // The creature's place in the status, screen coordinates of its feet.
@@ -748,6 +755,40 @@ TEST(EndToEnd, OnTheRunningOverlayADoubleClickGreetsAHoverTellsAndAClickRaisesTh
                                    },
                                    status))
         << status.dump() << slurp(home.path / "stderr.txt");
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
+}
+
+TEST(EndToEnd, TheHotKeyTakesTheTroupeOffTheScreenAndBringsItBack)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xdotool", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    Home home;
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    // The real panels on the X server, as in the overlay test above.
+    RunningApp app(home, {"--spawn", "kindlet"}, {"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(app.started());
+    nlohmann::json status;
+    ASSERT_TRUE(waitForOneLandedCreature(app, status)) << status.dump() << slurp(home.path / "stderr.txt");
+
+    // Anything drawn on the dark root along the floor: the creature, the moss.
+    const auto lit = [&] { return pixelsAtLeast(display, 0, 900, 1920, 180, 40); };
+    ASSERT_TRUE(waitUntil([&] { return lit() > 100; })) << "nothing drawn";
+
+    xdotool(display, {"key", "ctrl+alt+g"});
+    EXPECT_TRUE(waitUntil([&] {
+        status = statusOfApp();
+        return status.is_object() && status.value("hidden", nlohmann::json()) == "manual" && lit() == 0;
+    })) << status.dump() << " lit " << lit();
+
+    xdotool(display, {"key", "ctrl+alt+g"});
+    EXPECT_TRUE(waitUntil([&] {
+        status = statusOfApp();
+        return status.is_object() && status.value("hidden", nlohmann::json(0)).is_null() && lit() > 100;
+    })) << status.dump() << " lit " << lit();
 
     app.signal(SIGTERM);
     EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");

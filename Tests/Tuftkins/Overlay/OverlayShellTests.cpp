@@ -58,7 +58,7 @@ TEST(OverlayShell, TheTickDrawsTheTroupeAndHidingTakesThePanelsAway)
     EXPECT_TRUE(rig.stage->spriteLayer(rig.app->world.creatures[0]->id));
     EXPECT_TRUE(rig.windows->shown);
 
-    rig.app->presence.hidden = AppDelegate::Presence::Hidden::manual;
+    rig.app->presence.hidden = HideReason::manual;
     rig.desk.clocks.mediaNow += 0.1;
     rig.app->tick();
     EXPECT_FALSE(rig.windows->shown);

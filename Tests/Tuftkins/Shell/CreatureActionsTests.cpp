@@ -202,7 +202,10 @@ TEST(CreatureActions, ASnackThatStartsGetsNoAcknowledgementOtherIdeasMay)
     rig.app->draw = [] { return std::uint64_t{0}; };  // every coin says "speak up"
     rig.app->askPicked(7, "snack");
     EXPECT_EQ(rig.creature->carrying, "berries");
-    EXPECT_TRUE(rig.overlay->bubbles.empty());
+    // No "On it!": the only words are the thanks that count the snack.
+    ASSERT_EQ(rig.overlay->bubbles.size(), 1u);
+    EXPECT_EQ(rig.overlay->bubbles[0].text, "Yum, thank you! \U0001F353");
+    EXPECT_TRUE(rig.app->garden.care.fedToday(rig.app->todayKey()));
     EXPECT_EQ(rig.app->currentRate, 60);
 }
 

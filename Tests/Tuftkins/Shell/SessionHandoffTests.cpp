@@ -34,12 +34,6 @@ public:
     void rebuildMenu() override { ++rebuilds; }
 };
 
-class LoggedFocus final : public FocusLogStore {
-public:
-    double today = 0;
-    double minutes(const std::string&) const override { return today; }
-    std::int64_t streak(const std::string&) const override { return 4; }
-};
 
 struct HandoffRig {
     int argc = 1;
@@ -50,7 +44,6 @@ struct HandoffRig {
     Desk desk;
     HandoffOverlay* overlay = nullptr;
     CountingMenu* menu = nullptr;
-    LoggedFocus* focus = nullptr;
     std::unique_ptr<AppDelegate> app;
 
     HandoffRig()
@@ -70,9 +63,6 @@ struct HandoffRig {
         auto m = std::make_unique<CountingMenu>();
         menu = m.get();
         s.menu = std::move(m);
-        auto f = std::make_unique<LoggedFocus>();
-        focus = f.get();
-        s.focusLog = std::move(f);
         AppHost host = desk.host();
         host.recapFolder = [this] { return folder; };
         app = std::make_unique<AppDelegate>(host, std::move(s));
@@ -165,12 +155,13 @@ TEST(SessionHandoff, PlantWordsByStage)
 TEST(SessionHandoff, DayStatsRoundFocusMinutesAndUseNicknames)
 {
     HandoffRig rig;
-    rig.focus->today = 12.5;
-    EXPECT_EQ(rig.app->dayStats().focusMinutes, 13);
-    rig.focus->today = 12.49;
+    const std::string today = rig.app->todayKey();
+    rig.app->focusLog.record(12.49, today);
     const CompanionText::Day day = rig.app->dayStats();
     EXPECT_EQ(day.focusMinutes, 12);
-    EXPECT_EQ(day.streak, 4);
+    EXPECT_EQ(day.streak, 1);
+    rig.app->focusLog.record(0.01, today);
+    EXPECT_EQ(rig.app->dayStats().focusMinutes, 13);
     EXPECT_EQ(day.seedsTotal, 19);
     EXPECT_FALSE(day.userName);
 
@@ -199,14 +190,12 @@ TEST(CompanionWiring, OnlyAChangeOfTheNetworkIsASignal)
     EXPECT_EQ(rig.app->online, std::optional<bool>(false));
 }
 
-TEST(CompanionWiring, FocusDemoSaysItNeedsTheFocusTimer)
+TEST(CompanionWiring, FocusDemoStartsAShortFocusRun)
 {
     Desk desk;
     desk.arguments = {"tuftkins", "--focus-demo"};
     auto app = desk.launch();
-    EXPECT_NE(std::find_if(desk.logLines.begin(), desk.logLines.end(),
-                           [](const std::string& l) { return l.find("--focus-demo") != std::string::npos; }),
-              desk.logLines.end());
+    EXPECT_TRUE(app->focus.inFocusPeriod());
 }
 
 }  // namespace

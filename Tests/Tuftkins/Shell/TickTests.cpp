@@ -266,7 +266,7 @@ TEST(Tick, PausedKeepsTheRateAndHiddenDropsToTwoHertz)
     EXPECT_TRUE(rig.log.calls.empty());
 
     rig.app->paused = false;
-    rig.app->presence.hidden = AppDelegate::Presence::Hidden::manual;
+    rig.app->presence.hidden = HideReason::manual;
     rig.tick();
     EXPECT_EQ(rig.app->currentRate, 2);
     EXPECT_EQ(rig.desk.timer.intervals.back(), 0.5);
@@ -325,7 +325,13 @@ TEST(Tick, TheLiftChordCountsOnlyControlAndOptionAlone)
 // without the timer being restarted on every tick.
 TEST(Tick, ALiftKeepsSixtyHertzWhileItIsUp)
 {
+    // The machine saves power: the presence check reads it once a second.
+    class SavingPower final : public SystemSignals {
+    public:
+        bool lowPowerMode() override { return true; }
+    };
     TickRig rig;
+    rig.app->services.signals = std::make_unique<SavingPower>();
     rig.app->lowPower = true;
     PointerState& keys = rig.desk.input.state;
     keys.position = PointerState::Point{400, 300};
@@ -382,15 +388,36 @@ TEST(Housekeeping, SavesTheGroveTheBookAndTheBondsOnceAMinute)
     // Loading opened the first plot and the corner would show a plant: both save.
     app->world.rotateGrove = false;
     app->world.drainGroveEvents();
-    desk.clocks.advance(1);  // 1019.5: no gate
+    desk.clocks.advance(1);  // 1019.5: a second after launch
     app->tick();
     EXPECT_FALSE(desk.defaults.contains("grove.v1"));
     EXPECT_EQ(counted->saves, 0);
-    desk.clocks.advance(1);  // 1020.5: the minute gate
+    // A whole-minute clock second means nothing: a minute since launch does.
+    desk.clocks.advance(1);  // 1020.5
+    app->tick();
+    EXPECT_EQ(counted->saves, 0);
+    desk.clocks.advance(58);  // 1078.5: a minute after launch
     app->tick();
     EXPECT_TRUE(desk.defaults.contains("grove.v1"));
     EXPECT_TRUE(desk.defaults.contains("bonsai.v1"));
     EXPECT_EQ(counted->saves, 1);
+}
+
+TEST(Housekeeping, RunsFarApartStillSaveEveryMinute)
+{
+    Desk desk;
+    auto bonds = std::make_unique<CountingBonds>();
+    CountingBonds* counted = bonds.get();
+    AppServices services;
+    services.bonds = std::move(bonds);
+    auto app = desk.launch(std::move(services));
+    // At 2 Hz, runs come 1 to 1.5 s apart: every clock second that is a
+    // multiple of 60 could be stepped over. Each minute still saves once.
+    for (int i = 0; i < 160; ++i) {
+        desk.clocks.advance(1.5);
+        app->tick();
+    }
+    EXPECT_EQ(counted->saves, 4);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// The quest: a short numbered to-do list the user keeps through the control
+// interface, stored under "quest.v1" with the time of the last step ticked
+// off under "quest.v1.progress". Steps are numbered from 1.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Defaults;
+
+class QuestStore {
+public:
+    struct Step {
+        std::string text;
+        bool done = false;
+        // Seconds since 1 January 2001 (UTC) when ticked off.
+        std::optional<double> doneAt;
+        bool operator==(const Step&) const = default;
+    };
+    static constexpr const char* key = "quest.v1";
+    static constexpr std::size_t maxText = 80;
+
+    // `wall` gives seconds since 1970. Nothing readable stored: the
+    // built-in steps, saved at once.
+    QuestStore(Defaults& defaults, std::function<double()> wall);
+
+    const std::vector<Step>& steps() const { return steps_; }
+    // Seconds since 2001 of the last step ticked off (or of the first start).
+    double lastProgress() const { return lastProgress_; }
+
+    void add(const std::string& text);
+    // False when the number is out of range or nothing changes.
+    bool setDone(std::int64_t number, bool done);
+    void remove(std::int64_t number);
+    void save();
+    // One line per step: "[x] 2. text"; a lone line break for no steps.
+    std::string listing() const;
+
+private:
+    double now2001() const;
+
+    Defaults& defaults_;
+    std::function<double()> wall_;
+    std::vector<Step> steps_;
+    double lastProgress_ = 0;
+};
