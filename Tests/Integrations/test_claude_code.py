@@ -23,9 +23,9 @@ INTEGRATION = SOURCE / "Integrations" / "claude-code"
 
 
 def load(name):
-    spec = importlib.util.spec_from_file_location(name, INTEGRATION / (name + ".py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(name, INTEGRATION / (name + ".py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
