@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 #include <QSocketNotifier>
 
@@ -156,6 +157,8 @@ int main(int argc, char** argv)
                  FrameRules::houseSprite,
                  ControlServer::defaultPort,
                  [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }};
+    host.home = QDir::homePath().toStdString();
+    host.copyPicture = KeepsakeFiles::copyToClipboard;
     AppServices services;
     if (sensing) {
         services.windows = sensing->makeWindowTracker();
@@ -179,6 +182,7 @@ int main(int argc, char** argv)
                 delegateRef->runMenuAction(action, argument);
         },
         [] { QCoreApplication::quit(); }});
+    services.dayLog = std::make_unique<DayLog>(*defaults, [&clocks] { return clocks.wall(); }, logLine);
     services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());
     services.weatherNet = makeQtWeatherNet();
     services.makeOverlay = [&clocks](World& world, const SpriteLibrary::SpeciesByID& species) {

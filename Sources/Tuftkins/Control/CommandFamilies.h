@@ -21,6 +21,9 @@ ControlReply home(ControlHost& host, std::string_view path, const ControlQuery& 
 ControlReply grove(ControlHost& host, std::string_view path, const ControlQuery& query);
 // Stairs, rails, boosts, chests, expeditions, the ferry and screen links.
 ControlReply adventure(ControlHost& host, std::string_view path, const ControlQuery& query);
+// The keepsakes made on request: the village snapshot and the GIF of a
+// screen recording.
+ControlReply keepsake(ControlHost& host, std::string_view path, const ControlQuery& query);
 
 // The reply forms every family shares.
 // 200 {"ok":true}, with the frame timer at full rate so the start is seen.

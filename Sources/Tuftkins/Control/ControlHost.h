@@ -117,4 +117,14 @@ public:
     virtual void setLinkHabitat(const std::string& /*text*/) {}
     virtual void unlinkScreen() {}
     virtual void linkChanged() {}
+
+    // ---- Keepsakes ----
+    // Saves the village snapshot in the keepsake folder and puts it on the
+    // clipboard: the file written, none when nothing was.
+    virtual std::optional<std::string> saveSnapshot() { return std::nullopt; }
+    // The user's home folder; empty when keepsakes are not made (tests).
+    virtual std::string homeFolder() { return {}; }
+    // A looping GIF beside the recording (a checked, existing file): the GIF
+    // written, none when the recording could not be read.
+    virtual std::optional<std::string> makeGIF(const std::string& /*recording*/) { return std::nullopt; }
 };

@@ -32,6 +32,8 @@ public:
     ClaudeBuddy* buddy() { return buddy_.get(); }
     // The companion's once-a-second timers, while it exists.
     void tickBuddy();
+    // The garden journal page as it is now.
+    std::string journalPage();
 
     ControlReply handleControl(const std::string& method, const std::string& path, const ControlQuery& query)
     {
@@ -69,6 +71,9 @@ public:
     void setLinkHabitat(const std::string& text) override;
     void unlinkScreen() override;
     void linkChanged() override;
+    std::optional<std::string> saveSnapshot() override;
+    std::string homeFolder() override;
+    std::optional<std::string> makeGIF(const std::string& recording) override;
 
 private:
     AppDelegate& app_;

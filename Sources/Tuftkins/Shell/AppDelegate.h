@@ -14,6 +14,7 @@
 #include "SystemRandom.h"
 
 #include "Companion/Companion.h"
+#include "Keepsakes/KeepsakeFiles.h"
 #include "Keepsakes/Keepsakes.h"
 #include "Links/Links.h"
 #include "Menu/MenuNode.h"
@@ -28,6 +29,7 @@
 #include "Sound/GardenSounds.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +65,10 @@ struct AppHost {
     std::optional<std::uint16_t> controlPort;
     // Opens an address in the default browser; none: nothing opens (tests).
     std::function<void(const std::string&)> openURL;
+    // The home folder the keepsakes are written under; empty: none are (tests).
+    std::filesystem::path home;
+    // Puts a keepsake picture on the clipboard; none: nothing is copied.
+    KeepsakeFiles::CopyPicture copyPicture;
 };
 
 struct AppServices {

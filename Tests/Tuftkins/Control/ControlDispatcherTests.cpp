@@ -21,8 +21,8 @@ struct Dispatch : ::testing::Test {
 // Every path whose family is not built yet.
 const std::vector<std::string> unbuiltPaths{
     "focus", "hide", "show", "unfocus", "chat/state", "chat/send", "chat/key", "chat/nick", "chat/me",
-    "chat/forget", "phone/pair", "phone/send", "gif", "timelapse", "recap",
-    "forest", "card", "morningcard", "quest", "garden", "wrapped", "village-page", "snapshot"};
+    "chat/forget", "phone/pair", "phone/send", "timelapse", "recap",
+    "forest", "card", "morningcard", "quest", "garden", "wrapped", "village-page"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)
 {
