@@ -25,6 +25,8 @@ TUFTKINS_PACKAGES=(
     fonts-symbola
     # The postcard panel's text in tests
     fonts-dejavu-core
+    # GIFs of screen recordings (and the test clips), the clipboard check
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libgif-dev ffmpeg xclip
     python3
     clang libclang-rt-14-dev
 )

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QNetworkInformation>
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -183,6 +184,8 @@ int main(int argc, char** argv)
                  [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
                  {},  // recap cards go to the user's pictures folder
                  environmentKey()};
+    host.home = QDir::homePath().toStdString();
+    host.copyPicture = KeepsakeFiles::copyToClipboard;
     AppServices services;
     if (sensing) {
         services.windows = sensing->makeWindowTracker();
@@ -214,6 +217,7 @@ int main(int argc, char** argv)
     services.secrets = makeKeyringSecretStore(CompanionAI::keyringService, logLine);
     services.soon = [](std::function<void()> work) { QTimer::singleShot(0, qApp, std::move(work)); };
     services.signals = std::make_unique<DesktopSignals>(std::make_unique<LinuxSystemSignals>("/", ::getpid()));
+    services.dayLog = std::make_unique<DayLog>(*defaults, [&clocks] { return clocks.wall(); }, logLine);
     services.weatherNet = makeQtWeatherNet();
     services.makeOverlay = [&clocks, seed](World& world, const SpriteLibrary::SpeciesByID& species) {
         return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),

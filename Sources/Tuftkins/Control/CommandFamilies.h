@@ -26,6 +26,9 @@ ControlReply focus(ControlHost& host, std::string_view path, const ControlQuery&
 
 // The chat page's commands: state, send, key, nick, me and forget.
 ControlReply chat(ControlHost& host, std::string_view path, const ControlQuery& query);
+// The keepsakes made on request: the village snapshot and the GIF of a
+// screen recording.
+ControlReply keepsake(ControlHost& host, std::string_view path, const ControlQuery& query);
 
 // The reply forms every family shares.
 // 200 {"ok":true}, with the frame timer at full rate so the start is seen.

@@ -15,7 +15,7 @@
 namespace {
 
 // Who answers a path of the table.
-enum class Command { unbuilt, react, hobby, claude, say, recap, sky, garden, home, grove, adventure, chat, link, focus };
+enum class Command { unbuilt, react, hobby, claude, say, recap, sky, garden, home, grove, adventure, chat, link, focus, keepsake };
 
 struct Route {
     std::string_view path;
@@ -31,7 +31,7 @@ constexpr std::array<Route, 70> routes{{
     {"chat/key", Command::chat}, {"chat/nick", Command::chat}, {"chat/me", Command::chat},
     {"chat/forget", Command::chat}, {"phone/pair", Command::unbuilt}, {"phone/send", Command::unbuilt},
     {"event", Command::sky}, {"demo", Command::sky}, {"season", Command::sky},
-    {"night", Command::sky}, {"gif", Command::unbuilt}, {"timelapse", Command::unbuilt},
+    {"night", Command::sky}, {"gif", Command::keepsake}, {"timelapse", Command::unbuilt},
     {"recap", Command::recap}, {"forest", Command::unbuilt}, {"card", Command::unbuilt},
     {"kite", Command::sky}, {"postcard", Command::home}, {"patch", Command::home},
     {"porch", Command::home}, {"jar", Command::home}, {"seeds", Command::home},
@@ -46,7 +46,7 @@ constexpr std::array<Route, 70> routes{{
     {"react", Command::react}, {"cross", Command::adventure}, {"expedition", Command::adventure},
     {"chest", Command::adventure}, {"cart", Command::adventure}, {"wrapped", Command::unbuilt},
     {"plant", Command::grove}, {"compact", Command::sky}, {"notch", Command::home},
-    {"village-page", Command::unbuilt}, {"snapshot", Command::unbuilt}, {"merchant", Command::grove},
+    {"village-page", Command::unbuilt}, {"snapshot", Command::keepsake}, {"merchant", Command::grove},
     {"ferry", Command::adventure}, {"grove/feed", Command::grove}, {"wish", Command::grove},
     {"hobby", Command::hobby}, {"claude", Command::claude}, {"say", Command::say},
     {"url", Command::link},
@@ -131,6 +131,7 @@ ControlReply ControlDispatcher::handleControl(const std::string& method, const s
         case Command::chat: return ControlCommands::chat(host_, path, query);
         case Command::link: return openLink(query);
         case Command::focus: return ControlCommands::focus(host_, path, query);
+        case Command::keepsake: return ControlCommands::keepsake(host_, path, query);
         }
     }
     if (const auto signal = parseSignal(path)) {

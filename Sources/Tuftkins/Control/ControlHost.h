@@ -170,4 +170,13 @@ public:
 
     // Carries out a "tuftkins:" URL as if the desktop had opened it here.
     virtual void openLink(const std::string& /*url*/) {}
+    // ---- Keepsakes ----
+    // Saves the village snapshot in the keepsake folder and puts it on the
+    // clipboard: the file written, none when nothing was.
+    virtual std::optional<std::string> saveSnapshot() { return std::nullopt; }
+    // The user's home folder; empty when keepsakes are not made (tests).
+    virtual std::string homeFolder() { return {}; }
+    // A looping GIF beside the recording (a checked, existing file): the GIF
+    // written, none when the recording could not be read.
+    virtual std::optional<std::string> makeGIF(const std::string& /*recording*/) { return std::nullopt; }
 };

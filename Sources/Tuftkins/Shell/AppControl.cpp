@@ -7,6 +7,9 @@
 #include "Control/ControlServer.h"
 #include "Control/ToolServer.h"
 #include "Defaults.h"
+#include "Keepsakes/GifMaker.h"
+#include "Keepsakes/Journal.h"
+#include "Keepsakes/Snapshot.h"
 #include "Sensing/ProcessTree.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/FrameRules.h"
@@ -33,6 +36,8 @@ void AppControl::start(std::uint16_t port, std::map<std::string, std::function<s
         });
     for (auto& [path, page] : pages)
         server_->pages[path] = std::move(page);
+    server_->pages["/journal"] = [this] { return journalPage(); };
+    server_->pages["/scrapbook"] = [this] { return Scrapbook::page(*app_.services.dayLog); };
     server_->start(port);
 }
 
@@ -349,3 +354,36 @@ std::string AppControl::gardenStatus()
 }
 
 QuestStore* AppControl::quests() { return &app_.quests; }
+std::optional<std::string> AppControl::saveSnapshot()
+{
+    const AppHost& host = app_.host();
+    if (host.home.empty())
+        return std::nullopt;
+    const KeepsakeFiles::Shelf shelf{host.home, [&host] { return host.clocks.wall(); }, host.copyPicture};
+    const auto file = VillageSnapshot::make(app_.world, app_.species, shelf);
+    if (!file)
+        return std::nullopt;
+    return file->string();
+}
+
+std::string AppControl::journalPage()
+{
+    const double now = app_.clocks().wall();
+    if (buddy_)
+        return Journal::page(app_.world, app_.species, *app_.services.dayLog, buddy_->sessionLog().recent(), now);
+    // The companion is made by the first hook event; until then the ended
+    // sessions are the stored ones.
+    const SessionLog stored(app_.defaults(), [now] { return now; }, app_.host().log);
+    return Journal::page(app_.world, app_.species, *app_.services.dayLog, stored.recent(), now);
+}
+
+std::string AppControl::homeFolder() { return app_.host().home.string(); }
+
+std::optional<std::string> AppControl::makeGIF(const std::string& recording)
+{
+    // Ten frames a second, at most 900 pixels a side, the first 45 seconds.
+    const auto gif = GIFMaker::make(recording, 10, 900, 45);
+    if (!gif)
+        return std::nullopt;
+    return gif->string();
+}

@@ -42,6 +42,8 @@ public:
     std::optional<std::string> madeToday();
     // Every live coding session ends now (quitting), while the companion exists.
     void endAllSessions();
+    // The garden journal page as it is now.
+    std::string journalPage();
 
     ControlReply handleControl(const std::string& method, const std::string& path, const ControlQuery& query)
     {
@@ -99,6 +101,9 @@ public:
     void giveSnack() override;
     std::string gardenStatus() override;
     QuestStore* quests() override;
+    std::optional<std::string> saveSnapshot() override;
+    std::string homeFolder() override;
+    std::optional<std::string> makeGIF(const std::string& recording) override;
 
 private:
     // The local day key of now, as the companion counts its creations.

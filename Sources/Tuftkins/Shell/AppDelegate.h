@@ -15,6 +15,7 @@
 
 #include "Companion/Companion.h"
 #include "Companion/CompanionAI.h"
+#include "Keepsakes/KeepsakeFiles.h"
 #include "Keepsakes/Keepsakes.h"
 #include "Links/Links.h"
 #include "Menu/MenuNode.h"
@@ -69,6 +70,10 @@ struct AppHost {
     std::function<std::filesystem::path()> recapFolder;
     // "ANTHROPIC_API_KEY": the chat's key for this run, over the stored one.
     std::optional<std::string> environmentKey;
+    // The home folder the keepsakes are written under; empty: none are (tests).
+    std::filesystem::path home;
+    // Puts a keepsake picture on the clipboard; none: nothing is copied.
+    KeepsakeFiles::CopyPicture copyPicture;
 };
 
 struct AppServices {

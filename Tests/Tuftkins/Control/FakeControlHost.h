@@ -200,4 +200,26 @@ struct FakeControlHost : ControlHost {
         trail.push_back("unlink");
     }
     void linkChanged() override { trail.push_back("door and menu"); }
+
+    // The file the snapshot maker answers; none: it made nothing.
+    std::optional<std::string> snapshotFile;
+    int snapshots = 0;
+    std::optional<std::string> saveSnapshot() override
+    {
+        ++snapshots;
+        return snapshotFile;
+    }
+
+    std::string home;
+    std::string homeFolder() override { return home; }
+    // The recordings asked for; `gifMade` answers each (none: unreadable).
+    std::vector<std::string> gifAsked;
+    bool gifMade = true;
+    std::optional<std::string> makeGIF(const std::string& recording) override
+    {
+        gifAsked.push_back(recording);
+        if (!gifMade)
+            return std::nullopt;
+        return recording.substr(0, recording.rfind('.')) + ".gif";
+    }
 };

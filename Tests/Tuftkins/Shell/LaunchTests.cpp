@@ -378,4 +378,20 @@ TEST(RecordHome, CountsTheFourKindsOfHomeEvents)
     EXPECT_EQ(days->updates, 1);
 }
 
+TEST(RecordHome, OneSupperStoresAllFourHomeCounts)
+{
+    Desk desk;
+    AppServices services;
+    services.dayLog = std::make_unique<DayLog>(desk.defaults, [&desk] { return desk.clocks.wall(); }, nullptr);
+    auto app = desk.launch(std::move(services));
+    app->recordHome({HomeEvent::Supper{Vec2{}, 1}});
+    const nlohmann::json& stored = *desk.defaults.find(DayLog::key);
+    ASSERT_EQ(stored.size(), 1u);
+    const nlohmann::json& day = stored.begin().value();
+    EXPECT_EQ(day["suppers"], 1);
+    EXPECT_EQ(day["harvests"], 0);
+    EXPECT_EQ(day["birds"], 0);
+    EXPECT_EQ(day["lanterns"], 0);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // captions they float, fireflies and play balls.
 
 #include "Renderers/Spectacle/SpectacleFX.h"
+#include "Renderers/Spectacle/GrovePicture.h"
 
 #include "BonsaiArt.h"
 #include "Effects.h"
@@ -25,16 +26,6 @@ constexpr stage::Color groveGreen{52 / 255.0, 199 / 255.0, 89 / 255.0, 1};
 double groveRound(double v)
 {
     return std::round(v);  // halves away from zero
-}
-
-GroveArt::Plant grovePicture(const GrovePlant& plant)
-{
-    GroveArt::Plant p;
-    p.kind = static_cast<GroveArt::Kind>(plant.kind);
-    p.level = static_cast<int>(plant.level());
-    p.berries = plant.berries;
-    p.golden = plant.golden;
-    return p;
 }
 
 bool groveIndexIn(std::int64_t i, std::size_t count)

@@ -1,0 +1,99 @@
+#pragma once
+// The per-day counts behind the journal, the scrapbook and the morning line:
+// what the coding agent finished and edited, what the grove built and dug up,
+// what happened at the hanging home and in the moss. One log per process,
+// kept whole under "daylog.v1" and rewritten on every change; at most 100
+// days are kept.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Defaults;
+
+// One day's entry. The five plain counts are always stored; an optional
+// count, once written, stays stored (possibly 0).
+struct DayLogDay {
+    std::int64_t tasks = 0;
+    std::int64_t edits = 0;
+    std::int64_t houses = 0;
+    std::int64_t gems = 0;
+    // No writer fills it yet; stored days with 0 keep loading.
+    double minutes = 0;
+    std::optional<std::map<std::string, std::int64_t>> projects;
+    std::optional<std::int64_t> daisies;
+    std::optional<std::int64_t> mushrooms;
+    std::optional<std::int64_t> berries;
+    std::optional<std::int64_t> dandelions;
+    std::optional<std::int64_t> fireflies;
+    std::optional<std::int64_t> tufts;
+    std::optional<std::int64_t> boxed;
+    std::optional<std::vector<std::string>> anniversaries;
+    std::optional<std::int64_t> harvests;
+    std::optional<std::int64_t> birds;
+    std::optional<std::int64_t> suppers;
+    std::optional<std::int64_t> lanterns;
+    bool operator==(const DayLogDay&) const = default;
+};
+
+void to_json(nlohmann::json& j, const DayLogDay& day);
+// Throws nlohmann::json::exception when a plain count is missing or a field
+// has the wrong type.
+void from_json(const nlohmann::json& j, DayLogDay& day);
+
+class DayLog {
+public:
+    static constexpr const char* key = "daylog.v1";
+    // Where an unreadable stored log is kept before anything overwrites it.
+    static constexpr const char* badKey = "daylog.v1.bad";
+    static constexpr std::size_t maxDays = 100;
+
+    using LogSink = std::function<void(const std::string&)>;
+
+    // In memory only, dated by the system clock.
+    DayLog();
+    // Loaded from `defaults`; `now` is the wall clock (seconds since 1970).
+    DayLog(Defaults& defaults, std::function<double()> now, LogSink log);
+    virtual ~DayLog() = default;
+    DayLog(const DayLog&) = delete;
+    DayLog& operator=(const DayLog&) = delete;
+
+    // Seconds since 1970 now, by the log's clock.
+    double now() const { return now_(); }
+
+    // "yyyy-MM-dd" of the local calendar day holding `date`.
+    static std::string dayKey(double date);
+
+    // Applies `update` to the entry of the day holding `date` (seconds since
+    // 1970) and saves the log.
+    virtual void add(const std::function<void(DayLogDay&)>& update, double date);
+
+    // The entry of the day holding `date`, or an empty day (nothing is stored).
+    DayLogDay operator[](double date) const;
+    const std::map<std::string, DayLogDay>& days() const { return days_; }
+
+    // The run of consecutive days with tasks, ending today (or yesterday
+    // while today has none yet).
+    std::int64_t streak() const;
+    // The last `count` days, oldest first, ending today: (date, day).
+    std::vector<std::pair<double, DayLogDay>> recent(int count) const;
+    // "Yesterday: 3 Claude tasks, 1 edit. That's 4 days in a row." or none.
+    std::optional<std::string> yesterdayLine() const;
+    // The morning postcard's text about yesterday, or none.
+    std::optional<std::string> yesterdayCard() const;
+
+private:
+    void load();
+    void save();
+
+    Defaults* defaults_ = nullptr;
+    std::function<double()> now_;
+    LogSink log_;
+    std::map<std::string, DayLogDay> days_;
+};

@@ -1,0 +1,55 @@
+#include "Keepsakes/KeepsakeFiles.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include <system_error>
+
+namespace KeepsakeFiles {
+
+std::filesystem::path folder(const std::filesystem::path& home) { return home / "Pictures" / "Tuftkins"; }
+
+std::string minuteStamp(double wall)
+{
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(wall * 1000.0))
+        .toString(QStringLiteral("yyyy-MM-dd HH.mm"))
+        .toStdString();
+}
+
+std::optional<std::filesystem::path> save(const std::optional<QImage>& picture, const Shelf& shelf,
+                                          const std::string& fileName)
+{
+    if (!picture || picture->isNull())
+        return std::nullopt;
+    const std::filesystem::path dir = folder(shelf.home);
+    std::error_code ignored;
+    // An existing folder is the usual case; a real failure shows as a failed write.
+    std::filesystem::create_directories(dir, ignored);
+    const std::filesystem::path file = dir / fileName;
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture->save(&buffer, "PNG") || png.isEmpty())
+        return std::nullopt;
+    // Written whole or not at all, so a failed save never leaves half a picture
+    // in place of the one taken a moment ago.
+    QSaveFile out(QString::fromStdString(file.string()));
+    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
+        return std::nullopt;
+    if (shelf.copy)
+        shelf.copy(*picture);
+    return file;
+}
+
+void copyToClipboard(const QImage& picture)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setImage(picture);
+}
+
+}  // namespace KeepsakeFiles

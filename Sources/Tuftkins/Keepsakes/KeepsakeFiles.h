@@ -1,0 +1,42 @@
+#pragma once
+// Where keepsake pictures go and how they are written: one folder,
+// "Pictures/Tuftkins" under the home folder, a minute stamp in the file
+// name, PNG, and a copy on the clipboard so the user can paste it at once.
+
+#include <QImage>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace KeepsakeFiles {
+
+// Puts a finished picture on the clipboard.
+using CopyPicture = std::function<void(const QImage&)>;
+
+// Where the savers write and what they tell.
+struct Shelf {
+    // The user's home folder.
+    std::filesystem::path home;
+    // Seconds since 1970 now.
+    std::function<double()> now;
+    CopyPicture copy;
+};
+
+// "<home>/Pictures/Tuftkins".
+std::filesystem::path folder(const std::filesystem::path& home);
+// The local time of `wall` as "yyyy-MM-dd HH.mm".
+std::string minuteStamp(double wall);
+
+// Writes `picture` as PNG under the keepsake folder with `fileName`,
+// replacing a file of that name, then copies it to the clipboard. Nothing
+// painted: no folder is made and nothing is written. Any failure: none, and
+// the clipboard keeps what it held.
+std::optional<std::filesystem::path> save(const std::optional<QImage>& picture, const Shelf& shelf,
+                                          const std::string& fileName);
+
+// The system clipboard, for the application.
+void copyToClipboard(const QImage& picture);
+
+}  // namespace KeepsakeFiles
