@@ -19,6 +19,7 @@
 #include "Shell/FrameTimer.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
+#include "Sound/QtSoundOutput.h"
 #include "Showcase/Showcase.h"
 #include "SystemRandom.h"
 
@@ -180,6 +181,8 @@ int main(int argc, char** argv)
         },
         [] { QCoreApplication::quit(); }});
     services.signals = std::make_unique<LinuxSystemSignals>("/", ::getpid());
+    services.sounds = std::make_unique<GardenSounds>(*defaults, [&clocks] { return clocks.media(); },
+                                                     makeQtSoundOutput(), logLine);
     services.weatherNet = makeQtWeatherNet();
     services.makeOverlay = [&clocks](World& world, const SpriteLibrary::SpeciesByID& species) {
         return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),
