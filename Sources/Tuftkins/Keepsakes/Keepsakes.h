@@ -3,6 +3,7 @@
 // the base classes are the null objects.
 
 #include "Engine/World.h"
+#include "SpriteLibrary.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,8 @@ struct DayLogDay {
     std::optional<std::int64_t> birds;
     std::optional<std::int64_t> suppers;
     std::optional<std::int64_t> lanterns;
+    // "<species name>: <days> days together", once per species and day.
+    std::optional<std::vector<std::string>> anniversaries;
     bool operator==(const DayLogDay&) const = default;
 };
 
@@ -31,6 +34,16 @@ public:
     // Applies `update` to the entry of the day holding `date` (seconds since
     // 1970) and saves the log.
     virtual void add(const std::function<void(DayLogDay&)>& /*update*/, double /*date*/) {}
+    // The entry of the day holding `date`; empty for a day without one.
+    virtual DayLogDay day(double /*date*/) const { return {}; }
+};
+
+// The daily picture of the grown world.
+class TimeLapse {
+public:
+    virtual ~TimeLapse() = default;
+    // Starts today's picture unless it exists; whether one is being made.
+    virtual bool saveToday(const World&, const SpriteLibrary::SpeciesByID& /*species*/) { return false; }
 };
 
 class Scrapbook {

@@ -36,4 +36,13 @@ public:
     virtual std::optional<std::string> inviteURL() const { return std::nullopt; }
     // Stops the link and forgets its room, side and secret.
     virtual void unlinkScreen() {}
+
+    // The linked friend's screen: when it was last heard from (seconds since
+    // 1970), and whether it is a computer (else a tablet).
+    virtual std::optional<double> peerSeen() const { return std::nullopt; }
+    virtual bool peerIsMac() const { return false; }
+    // Drops finished sessions from the terrarium board; true when some went,
+    // and then the linked terrarium is sent the board's status.
+    virtual bool pruneTerrarium(double /*now*/) { return false; }
+    virtual void sendTerrariumStatus(bool /*showNames*/) {}
 };

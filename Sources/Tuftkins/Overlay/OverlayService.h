@@ -148,6 +148,12 @@ public:
     virtual void showBubble(const std::string& /*text*/, std::int64_t /*creatureID*/, double /*seconds*/) {}
     // The title shown for the coming meeting.
     virtual void setMeetingTitle(const std::string& /*title*/) {}
+    // A shooting star across the sky.
+    virtual void shootingStar() {}
+    // The celebration of a creature's new bond level.
+    virtual void bondLevelUp(const Creature&) {}
+    // Whether the linked friend's screen is online (the doorway's log glows).
+    virtual void setPeerOnline(bool) {}
     // One panel per current screen.
     virtual void rebuildScreens() {}
 

@@ -75,15 +75,6 @@ private:
     LoggingEco eco_;
 };
 
-class LoggingBonds final : public BondStore {
-public:
-    explicit LoggingBonds(CallLog& log) : log_(log) {}
-    void track(const std::vector<WorldEvent>&) override { log_.calls.push_back("bonds"); }
-
-private:
-    CallLog& log_;
-};
-
 class LoggingScrapbook final : public Scrapbook {
 public:
     explicit LoggingScrapbook(CallLog& log) : log_(log) {}
@@ -120,7 +111,6 @@ struct TickRig {
             overlay = o.get();
             return o;
         };
-        s.bonds = std::make_unique<LoggingBonds>(log);
         s.scrapbook = std::make_unique<LoggingScrapbook>(log);
         auto d = std::make_unique<RecordingDayLog>();
         days = d.get();
@@ -150,7 +140,7 @@ TEST(Tick, HandsEveryQueueOnInTheFixedOrder)
 {
     TickRig rig;
     rig.tick();
-    const std::vector<std::string> expected{"bonds",    "general", "grove",      "spectacle", "claude",
+    const std::vector<std::string> expected{"general", "grove",      "spectacle", "claude",
                                             "build",    "terrain", "expedition", "team",      "moss",
                                             "sprout",   "scrapbook", "garden",   "wildlife",  "home",
                                             "plan",     "merchant", "adventure", "render",    "clickThrough"};
