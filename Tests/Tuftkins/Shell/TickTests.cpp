@@ -151,8 +151,8 @@ TEST(Tick, HandsEveryQueueOnInTheFixedOrder)
     rig.app->world.bonsaiEvents.push_back(BonsaiEvent::Planted{"p"});
     rig.tick();
     ASSERT_GE(rig.log.calls.size(), 6u);
-    EXPECT_EQ(rig.log.calls[4], "claude");
-    EXPECT_EQ(rig.log.calls[5], "bonsai");
+    EXPECT_EQ(rig.log.calls[3], "claude");
+    EXPECT_EQ(rig.log.calls[4], "bonsai");
     EXPECT_TRUE(rig.app->bonsaiDirty);
 }
 
@@ -368,11 +368,14 @@ TEST(Housekeeping, SavesTheGroveTheBookAndTheBondsOnceAMinute)
     // Loading opened the first plot and the corner would show a plant: both save.
     app->world.rotateGrove = false;
     app->world.drainGroveEvents();
-    desk.clocks.advance(1);  // 1019.5: no gate
+    desk.clocks.advance(1);  // 1019.5: the minute starts counting
     app->tick();
     EXPECT_FALSE(desk.defaults.contains("grove.v1"));
     EXPECT_EQ(counted->saves, 0);
-    desk.clocks.advance(1);  // 1020.5: the minute gate
+    desk.clocks.advance(58.9);  // not a minute yet
+    app->tick();
+    EXPECT_FALSE(desk.defaults.contains("grove.v1"));
+    desk.clocks.advance(1.4);  // past the minute, between whole seconds
     app->tick();
     EXPECT_TRUE(desk.defaults.contains("grove.v1"));
     EXPECT_TRUE(desk.defaults.contains("bonsai.v1"));
