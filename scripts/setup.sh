@@ -12,6 +12,8 @@ TUFTKINS_PACKAGES=(
     qt6-base-dev libgl-dev
     # The chat's API key in the desktop keyring
     qtkeychain-qt6-dev
+    # The sound cues
+    qt6-multimedia-dev
     libicu-dev
     # Meetings from the user's calendar files
     libical-dev

@@ -26,6 +26,7 @@
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
+#include "Sound/QtSoundOutput.h"
 #include "Showcase/Showcase.h"
 #include "SystemRandom.h"
 
@@ -218,6 +219,8 @@ int main(int argc, char** argv)
     services.soon = [](std::function<void()> work) { QTimer::singleShot(0, qApp, std::move(work)); };
     services.signals = std::make_unique<DesktopSignals>(std::make_unique<LinuxSystemSignals>("/", ::getpid()));
     services.dayLog = std::make_unique<DayLog>(*defaults, [&clocks] { return clocks.wall(); }, logLine);
+    services.sounds = std::make_unique<GardenSounds>(*defaults, [&clocks] { return clocks.media(); },
+                                                     makeQtSoundOutput(), logLine);
     services.weatherNet = makeQtWeatherNet();
     services.makeOverlay = [&clocks, seed](World& world, const SpriteLibrary::SpeciesByID& species) {
         return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),

@@ -89,6 +89,12 @@ std::int64_t BondStore::daysTogether(const std::string& speciesID) const
     return found == records_.end() ? 0 : found->second.days;
 }
 
+std::string BondStore::lastDay(const std::string& speciesID) const
+{
+    const auto found = records_.find(speciesID);
+    return found == records_.end() ? std::string() : found->second.lastDay;
+}
+
 std::optional<std::string> BondStore::favouriteSpot(const std::string& speciesID) const
 {
     const auto found = records_.find(speciesID);

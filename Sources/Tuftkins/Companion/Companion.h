@@ -57,6 +57,8 @@ public:
     virtual Bond bond(const std::string& speciesID) const;
     // Counts a day together unless the species was already seen today.
     virtual void markSeenToday(const std::string& speciesID);
+    // The day key of the species' last day together; empty when never met.
+    virtual std::string lastDay(const std::string& speciesID) const;
     virtual void addPet(const std::string& speciesID);
     virtual void addPoke(const std::string& speciesID);
     virtual void addFocusSession(const std::string& speciesID);

@@ -75,7 +75,7 @@ public:
     virtual void add(const std::function<void(DayLogDay&)>& update, double date);
 
     // The entry of the day holding `date`, or an empty day (nothing is stored).
-    DayLogDay operator[](double date) const;
+    virtual DayLogDay operator[](double date) const;
     const std::map<std::string, DayLogDay>& days() const { return days_; }
 
     // The run of consecutive days with tasks, ending today (or yesterday

@@ -52,4 +52,11 @@ public:
     }
     // Sends the board to the linked tablet when one is listening.
     virtual void sendTerrarium(bool /*showNames*/) {}
+    // The linked friend's screen: when it was last heard from (seconds since
+    // 1970), and whether it is a computer (else a tablet).
+    virtual std::optional<double> peerSeen() const { return std::nullopt; }
+    virtual bool peerIsMac() const { return false; }
+    // Drops finished sessions from the terrarium board; true when some went,
+    // and then the board is sent again.
+    virtual bool pruneTerrarium(double /*now*/) { return false; }
 };

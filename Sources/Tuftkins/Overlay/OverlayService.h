@@ -165,6 +165,10 @@ public:
     virtual void bondLevelUp(const Creature& /*c*/) {}
     // The title shown for the coming meeting.
     virtual void setMeetingTitle(const std::string& /*title*/) {}
+    // A shooting star across the sky.
+    virtual void shootingStar() {}
+    // Whether the linked friend's screen is online (the doorway's log glows).
+    virtual void setPeerOnline(bool) {}
     // One panel per current screen.
     virtual void rebuildScreens() {}
 

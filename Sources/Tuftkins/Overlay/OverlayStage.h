@@ -112,8 +112,9 @@ public:
     // Rings opening and closing where a creature leaves for or comes back from the phone.
     void portal(Vec2 at);
     // Across the top of the first screen; not while the overlay is hidden.
-    void shootingStar();
+    void shootingStar() override;
     void bondLevelUp(const Creature& c) override;
+    void setPeerOnline(bool online) override { peerOnline = online; }
     // Creature-bound effects; nothing for a creature that has no screen yet.
     void spawnEffect(const ImageRef& image, const Creature& c, double drift, double delay);
     void spawnPop(const ImageRef& image, const Creature& c);

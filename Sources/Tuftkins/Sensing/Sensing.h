@@ -79,6 +79,8 @@ public:
     virtual std::vector<Surface> surfaces(const std::set<std::int64_t>& /*excluding*/) { return {}; }
     // The icons that no window covers.
     virtual std::vector<Icon> visible() const { return {}; }
+    // Reads the desktop's items anew.
+    virtual void refresh() {}
     // The icon's picture; nothing when it cannot be had.
     virtual std::shared_ptr<const Image> image(const Icon&) { return nullptr; }
     // The desktop picture under a global rectangle, to cover the real icon with.
@@ -140,4 +142,6 @@ public:
 class DockWatcher {
 public:
     virtual ~DockWatcher() = default;
+    // The once-a-second look at the Dock (media time; a full-screen app in front).
+    virtual void tick(double /*now*/, bool /*fullScreen*/) {}
 };

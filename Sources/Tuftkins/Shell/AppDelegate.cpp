@@ -26,13 +26,6 @@ using nlohmann::json;
 
 namespace {
 
-// A clock gate: true on a run whose media time, in whole seconds, is a
-// multiple of `period`.
-bool every(double now, std::int64_t period)
-{
-    return static_cast<std::int64_t>(std::floor(now)) % period == 0;
-}
-
 bool allFinite(const std::vector<Postcard>& cards)
 {
     for (const auto& c : cards)
@@ -62,8 +55,8 @@ std::optional<std::vector<T>> decodeArray(const json& j)
 AppDelegate::AppDelegate(AppHost host, AppServices s)
     : host_(std::move(host)), world(host_.seed), lastTick(host_.clocks.media()),
       perf(host_.perfEnabled, host_.clocks.media(), host_.cpuSeconds, host_.print),
-      lastHousekeeping(host_.clocks.media()), launchTime(host_.clocks.media()),
-      lastMinuteDuties(host_.clocks.media()), services(std::move(s))
+      lastHousekeeping(host_.clocks.media()), lastReminder(host_.clocks.wall()), launchTime(host_.clocks.media()),
+      services(std::move(s))
 {
     const Clocks& clocks = host_.clocks;
     companion = std::make_unique<CompanionAI>(CompanionAIHost{
@@ -430,8 +423,10 @@ void AppDelegate::tick()
         lastDoorCheck = t;
         services.links->updateDoor();
     }
-    for (const auto& c : world.creaturesPastDoor())
+    for (const auto& c : world.creaturesPastDoor()) {
+        guestLeft(c->id);
         services.links->crossOut(c);
+    }
     {
         const auto events = world.drainMerchantEvents();
         fx.handle(events);
@@ -541,52 +536,6 @@ std::optional<ScreenSense::FrontWindow> AppDelegate::frontWindowForSense()
     return FrameRules::pickFrontWindow(*list, *pid);
 }
 
-void AppDelegate::housekeeping(double elapsed)
-{
-    // Only the saving duties run here so far; the rest of the once-a-second
-    // work joins with the features it drives.
-    const double now = host_.clocks.media();
-    updatePresence();
-    gardenRituals(now);
-    control.tickBuddy();
-    countTimeTogether(elapsed);
-    // A minute since the last time, not a clock second that is a multiple
-    // of 60: runs a second or more apart at low frame rates would skip those.
-    const bool minuteDue = now - lastMinuteDuties >= 60;
-    if (minuteDue)
-        lastMinuteDuties = now;
-    if (bonsaiDirty || minuteDue)
-        saveBonsai();
-    if (minuteDue) {
-        const double reference = world.wallClock - 978307200;  // 1 January 2001 UTC
-        world.checkWishwillow(static_cast<std::int64_t>(std::floor(reference / 86400)));
-        saveGrove();
-        for (const auto& c : world.creatures)
-            services.bonds->markSeenToday(c->species.id);
-        services.bonds->save();
-    }
-    // A meteor shower now and then on an active night (about one per 100 minutes).
-    if (world.isNight && world.userActive && !world.spectacle) {
-        const double r = static_cast<double>(systemRandom64() >> 11) * 0x1.0p-53;
-        if (r < elapsed / 6000)
-            world.requestEvent(SpectacleKind::meteors);
-    }
-    // The month and night the world sees, honouring the sky commands' overrides.
-    const double wall = host_.clocks.wall();
-    const double offset = host_.clocks.utcOffset(wall);
-    world.month = SkyClock::month(seasonOverride, wall, offset);
-    world.isNight = SkyClock::night(nightOverride, wall, offset);
-    const double local = std::fmod(std::fmod(wall + offset, 86400) + 86400, 86400);
-    world.checkLanternFestival(static_cast<std::int64_t>(local / 3600));
-    focus.update(host_.clocks.wall());
-    careTick(elapsed);
-    updateStatusItem(now);
-    // Stamps set many times a second (the coding agent's "claude.lastSeen")
-    // reach the file here, at most once a second, unless a record's own
-    // write took them along already.
-    host_.defaults.flush();
-}
-
 void AppDelegate::trackBond(const std::vector<WorldEvent>& events)
 {
     const auto ups = services.bonds->track(events, [this](std::int64_t id) -> std::optional<std::string> {
@@ -600,17 +549,6 @@ void AppDelegate::trackBond(const std::vector<WorldEvent>& events)
     }
     if (!ups.empty())
         services.menu->rebuildMenu();
-}
-
-void AppDelegate::countTimeTogether(double elapsed)
-{
-    if (paused || presence.hidden || presence.isAway)
-        return;
-    std::set<std::string> out;
-    for (const auto& c : world.creatures)
-        out.insert(c->species.id);
-    for (const auto& id : out)
-        services.bonds->addHours(id, elapsed / 3600);
 }
 
 void AppDelegate::updateStatusItem(double now)
@@ -656,7 +594,7 @@ WorkSiteHooks AppDelegate::siteHooks()
 
 void AppDelegate::gardenRituals(double now)
 {
-    if (!world.userActive || world.compact() || presence.hidden || !every(now, 15))
+    if (!world.userActive || world.compact() || presence.hidden || !gates.rituals.due(now))
         return;
     const double wall = host_.clocks.wall();
     const double offset = host_.clocks.utcOffset(wall);
@@ -781,23 +719,6 @@ void AppDelegate::restoreRoster()
     for (const auto& id : ids)
         world.spawn(species.at(id).info, std::nullopt);
     saveRoster();
-}
-
-void AppDelegate::wishOnAStar()
-{
-    world.wishes = std::min<std::int64_t>(world.wishes + 1, 3);
-    std::vector<std::int64_t> grounded;
-    for (const auto& c : world.creatures)
-        if (c->isGrounded())
-            grounded.push_back(c->id);
-    if (!grounded.empty() && overlay) {
-        // An application draw, kept off the world's generator.
-        std::random_device pick;
-        const std::int64_t id = grounded[std::uniform_int_distribution<std::size_t>(0, grounded.size() - 1)(pick)];
-        overlay->showBubble("A shooting star! Make a wish \u2728", id, 4);
-    }
-    schedule(60);
-    services.menu->rebuildMenu();
 }
 
 std::int64_t AppDelegate::sendAllHome()

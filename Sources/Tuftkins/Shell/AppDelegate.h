@@ -7,6 +7,7 @@
 
 #include "Engine/World.h"
 #include "Shell/AppControl.h"
+#include "Shell/PeriodGate.h"
 #include "Shell/SeedBook.h"
 #include "Shell/SkyClock.h"
 #include "Shell/Watches.h"
@@ -94,6 +95,7 @@ struct AppServices {
     std::function<void(std::function<void()>)> soon;
     std::unique_ptr<DayLog> dayLog = std::make_unique<DayLog>();
     std::unique_ptr<Scrapbook> scrapbook = std::make_unique<Scrapbook>();
+    std::unique_ptr<TimeLapse> timeLapse = std::make_unique<TimeLapse>();
     std::unique_ptr<Links> links = std::make_unique<Links>();
     std::unique_ptr<StatusMenu> menu = std::make_unique<StatusMenu>();
     std::unique_ptr<GardenSounds> sounds = std::make_unique<GardenSounds>();
@@ -141,6 +143,7 @@ public:
     void tick();
     void refreshEnvironment();
     std::optional<ScreenSense::FrontWindow> frontWindowForSense();
+    // The once-a-second duties, in their fixed order (Shell/Housekeeping.cpp).
     void housekeeping(double elapsed);
     // Samples the user's state, feeds the presence tracker and carries out
     // what it decides: hide, show, away (sleep) and welcome back.
@@ -177,11 +180,6 @@ public:
     void runDueActions(double now);
     // The status item's logo and title from the sessions and the focus timer.
     void updateStatusItem(double now);
-    // Pets and pokes of a tick raise their species' bond; a new bond level
-    // reaches the world's creatures and is celebrated over the creature.
-    void trackBond(const std::vector<WorldEvent>& events);
-    // Hours on screen together, per species out, while the user is there to see them.
-    void countTimeTogether(double elapsed);
     void updateTyping();
     void watchTheMac();
     // Records the plants that bloomed in the workers' boxes in the seed book
@@ -292,6 +290,23 @@ public:
     // the world's generator.
     std::function<std::uint64_t()> draw = systemRandom64;
 
+    // ---- Friends, wishes and bonds ----
+    // Guests going home and own creatures visiting, through the doorway to
+    // the linked friend's screen.
+    void friendVisits();
+    // Pets and pokes of a tick raise their species' bond; a new bond level
+    // reaches the world's creatures and is celebrated over the creature.
+    void trackBond(const std::vector<WorldEvent>& events);
+    // A creature of the linked friend came through the doorway, or went back.
+    void guestArrived(std::int64_t id, const std::string& speciesID);
+    void guestLeft(std::int64_t id);
+    // Seconds a guest stays before it heads home.
+    static double guestStay(std::int64_t id);
+
+    // ---- The morning card and the daily moments ----
+    void postMorningCard(bool force);
+    void dailyMoments();
+
     bool soundsAllowed() const;
     // Timed spectacles are allowed: "events.epic" is on unless it holds false.
     bool epicEvents() const;
@@ -349,13 +364,31 @@ public:
     std::optional<SkyClock::SeasonOverride> seasonOverride;
     std::optional<SkyClock::NightOverride> nightOverride;
     std::map<std::int64_t, std::string> guests;
+    // Media time at which each guest arrived.
+    std::map<std::int64_t, double> guestSince;
+    // Media time from which the next own creature may go visiting.
+    double nextVisitAt = 0;
+    // The friend's screen was online at the last look (announced once per stay online).
+    bool peerWasOnline = false;
+    // Wall-clock time of the last water or stretch reminder.
+    double lastReminder;
+    bool nextReminderIsWater = true;
+    bool dailyPostcardTried = false;
+    // The housekeeping duties that run once per period.
+    struct HousekeepingGates {
+        PeriodGate rituals{15};
+        PeriodGate anniversaries{20};
+        PeriodGate bonsai{60};
+        PeriodGate grove{60};
+        PeriodGate icons{15};
+        PeriodGate daysSeen{60};
+        PeriodGate bondSave{300};
+    } gates;
     std::optional<double> liftKeysSince;
     bool lowPower = false;
     MachineWatch machine;
     double lastDoorCheck = 0;
     double launchTime;
-    // Media time the once-a-minute duties (saves, the wish willow) last ran.
-    double lastMinuteDuties;
     TypingWatch typing;
     const std::string mossKey = "moss.v1";
     double lastMossSave = 0;
@@ -372,4 +405,22 @@ private:
     void bringOut(const SpeciesInfo& info, double x, const Rect& area);
     Rect arrivalArea() const;
     void requestClip(const std::string& name, double seconds, bool& requested);
+    // The housekeeping's duties, each a step of housekeeping().
+    void terrariumDuty();
+    void placesDuty(double elapsed, double now);
+    void claudeAroundDuty();
+    void anniversariesDuty(double now);
+    void eventSwitchDuty();
+    void nurserySideDuty();
+    void tourDuty(double now);
+    void dailyPictureDuty(double now);
+    void meteorDuty(double elapsed);
+    void skyDuty();
+    void starWishDuty(double elapsed);
+    void hoursTogetherDuty(double elapsed);
+    void remindersDuty();
+    void sleepinessDuty();
+    void daysSeenDuty(double now);
+    // A uniform draw in [0, 1) from the application's own random source.
+    double unitDraw();
 };

@@ -196,13 +196,17 @@ TEST(GardenShell, NoonPicnicOnceADayAndBloomsReachTheSeedBook)
     app->world.creatures.push_back(c);
 
     desk.defaults.set("garden.lastPicnic", 20231114);  // not a day key: kept aside, not lost
-    desk.clocks.mediaNow = 1005;                       // a multiple of 15 s
+    desk.clocks.mediaNow = 1005;
+    app->housekeeping(1);  // the 15-s gate starts counting
+    EXPECT_FALSE(app->world.picnic);
+    desk.clocks.mediaNow = 1020;
     app->housekeeping(1);
     ASSERT_TRUE(app->world.picnic);
     EXPECT_EQ(desk.defaults.string("garden.lastPicnic"), "2023-11-15");
     EXPECT_EQ(*desk.defaults.find("garden.lastPicnic.bad"), 20231114);
 
     app->world.picnic.reset();
+    desk.clocks.mediaNow += 15;
     app->housekeeping(1);
     EXPECT_FALSE(app->world.picnic);  // once a day
 
@@ -219,6 +223,7 @@ TEST(GardenShell, NoonPicnicOnceADayAndBloomsReachTheSeedBook)
     c->job.reset();
     desk.clocks.wallNow = 1700100000;  // 2023-11-16 02:00 UTC
     desk.input.state.position = PointerState::Point{500, 400};
+    desk.clocks.mediaNow += 15;
     app->housekeeping(1);
     ASSERT_TRUE(c->mossTask);
     EXPECT_EQ(c->mossTask->kind, MossTask::Kind(MossTask::Kind::Blanket{500}));

@@ -54,6 +54,7 @@ public:
         update(today);
         ++updates;
     }
+    DayLogDay operator[](double) const override { return today; }
 };
 
 class RecordingSounds final : public GardenSounds {

@@ -124,7 +124,6 @@ struct TickRig {
             overlay = o.get();
             return o;
         };
-        s.bonds = std::make_unique<LoggingBonds>(log);
         s.scrapbook = std::make_unique<LoggingScrapbook>(log);
         auto d = std::make_unique<RecordingDayLog>();
         days = d.get();
@@ -154,7 +153,7 @@ TEST(Tick, HandsEveryQueueOnInTheFixedOrder)
 {
     TickRig rig;
     rig.tick();
-    const std::vector<std::string> expected{"bonds",    "general", "grove",      "spectacle", "claude",
+    const std::vector<std::string> expected{"general", "grove",      "spectacle", "claude",
                                             "build",    "terrain", "expedition", "team",      "moss",
                                             "sprout",   "scrapbook", "garden",   "wildlife",  "home",
                                             "plan",     "merchant", "adventure", "render",    "clickThrough"};
@@ -165,8 +164,8 @@ TEST(Tick, HandsEveryQueueOnInTheFixedOrder)
     rig.app->world.bonsaiEvents.push_back(BonsaiEvent::Planted{"p"});
     rig.tick();
     ASSERT_GE(rig.log.calls.size(), 6u);
-    EXPECT_EQ(rig.log.calls[4], "claude");
-    EXPECT_EQ(rig.log.calls[5], "bonsai");
+    EXPECT_EQ(rig.log.calls[3], "claude");
+    EXPECT_EQ(rig.log.calls[4], "bonsai");
     EXPECT_TRUE(rig.app->bonsaiDirty);
 }
 
@@ -388,15 +387,14 @@ TEST(Housekeeping, SavesTheGroveTheBookAndTheBondsOnceAMinute)
     // Loading opened the first plot and the corner would show a plant: both save.
     app->world.rotateGrove = false;
     app->world.drainGroveEvents();
-    desk.clocks.advance(1);  // 1019.5: a second after launch
+    desk.clocks.advance(1);  // 1019.5: the minute starts counting
     app->tick();
     EXPECT_FALSE(desk.defaults.contains("grove.v1"));
     EXPECT_EQ(counted->saves, 0);
-    // A whole-minute clock second means nothing: a minute since launch does.
-    desk.clocks.advance(1);  // 1020.5
+    desk.clocks.advance(58.9);  // not a minute yet
     app->tick();
-    EXPECT_EQ(counted->saves, 0);
-    desk.clocks.advance(58);  // 1078.5: a minute after launch
+    EXPECT_FALSE(desk.defaults.contains("grove.v1"));
+    desk.clocks.advance(1.4);  // past the minute, between whole seconds
     app->tick();
     EXPECT_TRUE(desk.defaults.contains("grove.v1"));
     EXPECT_TRUE(desk.defaults.contains("bonsai.v1"));
@@ -412,8 +410,9 @@ TEST(Housekeeping, RunsFarApartStillSaveEveryMinute)
     services.bonds = std::move(bonds);
     auto app = desk.launch(std::move(services));
     // At 2 Hz, runs come 1 to 1.5 s apart: every clock second that is a
-    // multiple of 60 could be stepped over. Each minute still saves once.
-    for (int i = 0; i < 160; ++i) {
+    // multiple of 60 could be stepped over. Each minute still saves once,
+    // counted from the first run (1.5 s): four minutes end at 241.5 s.
+    for (int i = 0; i < 161; ++i) {
         desk.clocks.advance(1.5);
         app->tick();
     }
