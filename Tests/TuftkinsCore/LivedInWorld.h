@@ -111,7 +111,6 @@ private:
 
     Vec2 pointer_{900, 500};
     Vec2 pointerGoal_{900, 500};
-    bool pointerAway_ = false;
     double nextPointerGoalAt_ = 0;
 
     double typingFrom_ = 0;

@@ -179,7 +179,7 @@ std::optional<std::pair<Leg, double>> World::leg(const Surface& a, const Surface
         for (const auto& [x, dir] : {std::pair{a.maxX + 14, 1.0}, std::pair{a.minX - 14, -1.0}}) {
             if (!b.supports(x))
                 continue;
-            const bool blocked = std::any_of(surfaces.begin(), surfaces.end(), [&](const Surface& s) {
+            const bool blocked = std::any_of(surfaces.begin(), surfaces.end(), [&, x = x](const Surface& s) {
                 return !OwnerRange::cartDeck.contains(s.ownerID) && b.y + 1 < s.y && s.y < a.y - 1 && s.supports(x);
             });
             if (blocked)

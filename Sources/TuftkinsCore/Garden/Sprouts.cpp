@@ -194,7 +194,7 @@ void World::sproutUp()
         }
         if (!rect)
             continue;
-        auto onBed = [&](double at) {
+        auto onBed = [&, owner = owner](double at) {
             return std::any_of(surfaces.begin(), surfaces.end(), [&](const Surface& s) {
                 return s.ownerID == owner && (s.kind == Surface::Kind::floor || s.kind == Surface::Kind::windowTop) &&
                        s.supports(at);
@@ -204,7 +204,7 @@ void World::sproutUp()
             continue;
         if (owner >= 0 && !(rect->x + 26 < x && x < rect->x + rect->w - 26))
             continue;
-        const bool near = std::any_of(sprouts.begin(), sprouts.end(), [&](const MossSprout& s) {
+        const bool near = std::any_of(sprouts.begin(), sprouts.end(), [&, owner = owner, x = x](const MossSprout& s) {
             return s.windowID == owner && std::abs(sproutX(s) - x) < 40;
         });
         if (near)

@@ -141,7 +141,7 @@ void World::nestChoices(Creature& c, const Brain::Add& add)
         weight = 2.6;
     }
     const double door = hut->surface.minX + 22;
-    add("goInside", weight, [this, &c, door] {
+    add("goInside", weight, [&c, door] {
         walkFacing(c, door, 10);
         c.groveTask = GroveVisit::NestHome{};
     });

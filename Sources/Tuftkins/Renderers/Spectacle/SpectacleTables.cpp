@@ -17,7 +17,7 @@ template <class Table, class Parts>
 void visitTable(const SpectacleTables::Visitor& visit, std::string_view table, const Table& entries, Parts parts)
 {
     for (const auto& [key, entry] : entries)
-        parts(entry, [&](std::string_view part, const SpectacleTables::LayerRef& layer) {
+        parts(entry, [&, &key = key](std::string_view part, const SpectacleTables::LayerRef& layer) {
             if (layer)
                 visit(table, tableKey(key), part, layer);
         });
