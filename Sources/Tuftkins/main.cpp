@@ -26,7 +26,7 @@
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
-#include "Showcase/Showcase.h"
+#include "Showcase/RenderModes.h"
 #include "SystemRandom.h"
 
 #include <QApplication>
