@@ -132,6 +132,7 @@ std::optional<Rect> Showcase::start(double seconds, std::optional<std::int64_t> 
 
 void Showcase::schedule(std::int64_t window, double length)
 {
+    length_ = length;
     const std::string windowText = std::to_string(window);
     const auto send = [this, &windowText](double at, const std::string& event, ControlQuery extra) {
         ControlQuery hook{{"event", event}, {"session", session_}, {"project", demoProject}, {"window", windowText}};
@@ -174,10 +175,12 @@ void Showcase::tick()
         (step.at <= elapsed ? due : later).push_back(std::move(step));
     steps_ = std::move(later);
     for (const Step& step : due) {
-        // Nothing of the demo runs once it has finished and put things back.
+        // Nothing of the demo runs once it has finished and put things back,
+        // nor a step meant for after its end when one late tick covers both.
         if (!running_)
             break;
-        step.run();
+        if (step.at <= length_)
+            step.run();
     }
 }
 

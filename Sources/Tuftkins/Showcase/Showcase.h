@@ -98,6 +98,7 @@ private:
     std::unique_ptr<FrameTimer> timer_;
     std::vector<Step> steps_;
     double began_ = 0;
+    double length_ = 0;
     std::optional<nlohmann::json> savedGrove_;
     std::optional<BonsaiBook> savedBook_;
     bool running_ = false;

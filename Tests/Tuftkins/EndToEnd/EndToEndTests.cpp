@@ -416,6 +416,28 @@ TEST(EndToEnd, WithoutADisplayItSaysSoInOneLineAndFails)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+TEST(EndToEnd, WithoutADisplayTheRenderModesWriteTheirPicturesAndEndWell)
+{
+    Home home;
+    const fs::path art = home.path / "art";
+    const fs::path shots = home.path / "shots";
+    {
+        RunningApp app(home, {"--render-art", art.string(), "--render-showcase", shots.string()}, {});
+        ASSERT_TRUE(app.started());
+        EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
+    }
+    EXPECT_TRUE(fs::exists(art / "islands.png"));
+    EXPECT_TRUE(fs::exists(art / "grove.png"));
+    EXPECT_FALSE(fs::exists(shots));
+    {
+        RunningApp app(home, {"--render-showcase", shots.string()}, {});
+        ASSERT_TRUE(app.started());
+        EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
+    }
+    for (const char* name : {"hero.png", "hero-dusk.png", "props.png"})
+        EXPECT_TRUE(fs::exists(shots / name)) << name;
+}
+
 // Runs one hook command of the installed settings the way the agent does: by
 // a shell, in the project, with the event's JSON on standard input.
 int runAgentHook(const Home& home, const fs::path& project, const std::string& command, const nlohmann::json& input)
