@@ -16,7 +16,7 @@ constexpr double demoAge = 1'036'800;  // twelve days
 constexpr std::array<std::pair<std::int64_t, std::int64_t>, 4> demoBranches{{{38, 3}, {27, 1}, {16, 1}, {9, 1}}};
 
 // The screen whose horizontal range holds x, the first in order.
-const ScreenInfo* screenUnder(const std::vector<ScreenInfo>& screens, double x)
+const ScreenInfo* stageScreenUnder(const std::vector<ScreenInfo>& screens, double x)
 {
     for (const ScreenInfo& s : screens)
         if (s.frame.x <= x && x < s.frame.x + s.frame.w)
@@ -24,12 +24,12 @@ const ScreenInfo* screenUnder(const std::vector<ScreenInfo>& screens, double x)
     return nullptr;
 }
 
-bool fits(const WindowInfo& window, const std::vector<ScreenInfo>& screens)
+bool fitsAsStage(const WindowInfo& window, const std::vector<ScreenInfo>& screens)
 {
     const Rect& f = window.frame;
     if (f.w < 420 || f.h < 200)
         return false;
-    const ScreenInfo* screen = screenUnder(screens, f.x + f.w / 2);
+    const ScreenInfo* screen = stageScreenUnder(screens, f.x + f.w / 2);
     if (!screen)
         return false;
     const ScreenRect& s = screen->frame;
@@ -68,11 +68,11 @@ std::optional<WindowInfo> Showcase::stage(const std::vector<WindowInfo>& windows
     if (preferredWindow) {
         const auto found = std::find_if(windows.begin(), windows.end(),
                                         [&](const WindowInfo& w) { return w.id == *preferredWindow; });
-        if (found != windows.end() && fits(*found, screens))
+        if (found != windows.end() && fitsAsStage(*found, screens))
             return *found;
     }
     for (const WindowInfo& w : windows)
-        if (fits(w, screens))
+        if (fitsAsStage(w, screens))
             return w;
     return std::nullopt;
 }

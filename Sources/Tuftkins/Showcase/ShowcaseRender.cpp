@@ -51,20 +51,20 @@ QFont systemFont(int size, bool bold, bool mono)
     return font;
 }
 
-QColor grey(double level, double alpha = 1)
+QColor greyLevel(double level, double alpha = 1)
 {
     return rgb(level, level, level, alpha);
 }
 
 // The scene's canvas with its placement rules, in points of the 1280 × 720
 // picture.
-class Scene {
+class HeroScene {
 public:
-    Scene(const SpriteLibrary::SpeciesByID& species, bool dusk) : canvas(2560, 1440, 2), dusk(dusk), species_(species) {}
+    HeroScene(const SpriteLibrary::SpeciesByID& species, bool dusk) : canvas(2560, 1440, 2), dusk(dusk), species_(species) {}
 
     SheetCanvas canvas;
 
-    QColor textColour() const { return dusk ? grey(1) : grey(0); }
+    QColor textColour() const { return dusk ? greyLevel(1) : greyLevel(0); }
 
     void text(std::string_view line, double x, double y, int size, const QColor& colour, bool bold = false,
               bool mono = false)
@@ -128,10 +128,10 @@ public:
         QPainterPath rounded;
         rounded.addRoundedRect(box, 12, 12);
         drawShadow(rounded);
-        p.fillPath(rounded, dark ? rgb(0.11, 0.12, 0.14) : grey(0.98));
+        p.fillPath(rounded, dark ? rgb(0.11, 0.12, 0.14) : greyLevel(0.98));
         p.save();
         p.setClipPath(rounded);
-        p.fillRect(QRectF(box.x(), box.y(), box.width(), 34), dark ? grey(0.2) : grey(0.9));
+        p.fillRect(QRectF(box.x(), box.y(), box.width(), 34), dark ? greyLevel(0.2) : greyLevel(0.9));
         p.restore();
         const std::array<QColor, 3> buttons{QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
         for (std::size_t k = 0; k < buttons.size(); ++k) {
@@ -142,7 +142,7 @@ public:
         }
         const double characters = static_cast<double>(QString::fromUtf8(title.data(), std::ssize(title)).size());
         text(title, frame.x + frame.w / 2 - 3.4 * characters, frame.maxY() - 23, 13,
-             dark ? grey(0.8) : grey(0.3), true);
+             dark ? greyLevel(0.8) : greyLevel(0.3), true);
     }
 
     const bool dusk;
@@ -192,7 +192,7 @@ Bonsai showcaseTree()
 
 QImage ShowcaseRender::scene(const SpriteLibrary::SpeciesByID& species, bool dusk)
 {
-    Scene s(species, dusk);
+    HeroScene s(species, dusk);
     SheetCanvas& c = s.canvas;
     if (!c.valid())
         return {};
@@ -206,7 +206,7 @@ QImage ShowcaseRender::scene(const SpriteLibrary::SpeciesByID& species, bool dus
         c.verticalGradient(0, 0, 1280, 720, rgb(0.3, 0.47, 0.36), rgb(0.62, 0.78, 0.74));
     for (const auto& [x, w] : std::array<std::pair<double, double>, 4>{{{90, 60}, {340, 40}, {940, 70}, {1170, 46}}})
         c.fill(x, 0, w, 720, rgb(0, 0, 0, dusk ? 0.22 : 0.12));
-    c.fill(0, 690, 1280, 30, grey(dusk ? 0.12 : 0.92, 0.92));
+    c.fill(0, 690, 1280, 30, greyLevel(dusk ? 0.12 : 0.92, 0.92));
     s.text(" Terminal    Shell    Edit    View    Window    Help", 14, 698, 13, s.textColour(), true);
     c.stretch(MenuLogo::image(MenuLogo::State::working), 1030, 696, 22, 18);
     s.text("9:41 AM", 1190, 698, 13, s.textColour());
@@ -218,7 +218,7 @@ QImage ShowcaseRender::scene(const SpriteLibrary::SpeciesByID& species, bool dus
         const std::string_view line = terminalLines[i];
         const QColor colour = line.starts_with("●")                    ? rgb(0.85, 0.6, 0.4)
                               : line.find("✓") != std::string_view::npos ? rgb(0.5, 0.85, 0.5)
-                                                                          : grey(0.85);
+                                                                          : greyLevel(0.85);
         s.text(line, 188, 394 - 22 * static_cast<double>(i), 14, colour, false, true);
     }
     c.fill(824, 230, 372, 160, rgb(0.93, 0.95, 0.93));
@@ -226,7 +226,7 @@ QImage ShowcaseRender::scene(const SpriteLibrary::SpeciesByID& species, bool dus
     for (std::size_t i = 0; i < blocks.size(); ++i)
         c.fill(844 + 116 * static_cast<double>(i), 254, 100, 70, blocks[i]);
     s.text("Tuftkins", 844, 360, 30, rgb(0.18, 0.32, 0.2), true);
-    s.text("A garden that grows while Claude works.", 844, 328, 15, grey(0.3));
+    s.text("A garden that grows while Claude works.", 844, 328, 15, greyLevel(0.3));
 
     // Moss along the window tops and strands hanging from their corners.
     for (const auto& [frame, seed] : std::array<std::pair<Rect, std::uint64_t>, 2>{{{terminal, 3}, {browser, 7}}}) {

@@ -62,17 +62,17 @@ std::string bytesOf(const fs::path& file)
 }
 
 // The colour of a canvas pixel given with the sheets' bottom-left origin.
-QColor at(const QImage& image, int x, int yUp)
+QColor sheetPixel(const QImage& image, int x, int yUp)
 {
     return image.pixelColor(x, image.height() - 1 - yUp);
 }
 
-QColor colourOf(double red, double green, double blue)
+QColor sheetColour(double red, double green, double blue)
 {
     return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
 }
 
-void expectNear(const QColor& actual, const QColor& expected, int tolerance = 2)
+void expectColourNear(const QColor& actual, const QColor& expected, int tolerance = 2)
 {
     EXPECT_NEAR(actual.red(), expected.red(), tolerance);
     EXPECT_NEAR(actual.green(), expected.green(), tolerance);
@@ -161,7 +161,7 @@ TEST(ArtPictures, TheMenuLogoShowsEachLogoPixelAsAnEightPixelSquare)
     const QImage sheet = ArtSheets::menuLogo();
     ASSERT_EQ(sheet.size(), QSize(344, 204));
     const std::array states{MenuLogo::State::idle, MenuLogo::State::working, MenuLogo::State::waiting};
-    const std::array<QColor, 2> bars{colourOf(0.93, 0.93, 0.94), colourOf(0.16, 0.16, 0.18)};
+    const std::array<QColor, 2> bars{sheetColour(0.93, 0.93, 0.94), sheetColour(0.16, 0.16, 0.18)};
     const std::array<int, 2> bottoms{15, 117};
     for (std::size_t s = 0; s < states.size(); ++s) {
         const PixelCanvas map = MenuLogo::pixels(states[s]);
@@ -176,7 +176,7 @@ TEST(ArtPictures, TheMenuLogoShowsEachLogoPixelAsAnEightPixelSquare)
                     // Two corners of the 8 × 8 square.
                     for (const int inset : {0, 7}) {
                         const QColor actual =
-                            at(sheet, left + 8 * column + inset, bottoms[bar] + 8 * row + inset);
+                            sheetPixel(sheet, left + 8 * column + inset, bottoms[bar] + 8 * row + inset);
                         ASSERT_EQ(actual.rgb(), expected.rgb())
                             << "state " << s << " bar " << bar << " pixel " << column << "," << row;
                     }
@@ -192,20 +192,20 @@ TEST(ArtPictures, TheIconFadesFromSkyAtTheTopToGrassBelowTheLogo)
     for (const int size : {180, 192, 512}) {
         const QImage icon = ArtSheets::icon(size);
         ASSERT_EQ(icon.size(), QSize(size, size));
-        expectNear(icon.pixelColor(0, 0), colourOf(0.75, 0.88, 0.95));
-        expectNear(icon.pixelColor(size - 1, 0), colourOf(0.75, 0.88, 0.95));
+        expectColourNear(icon.pixelColor(0, 0), sheetColour(0.75, 0.88, 0.95));
+        expectColourNear(icon.pixelColor(size - 1, 0), sheetColour(0.75, 0.88, 0.95));
         // Grass along the bottom, its darker top band above it.
-        expectNear(at(icon, 0, 0), colourOf(0.49, 0.77, 0.42));
-        expectNear(at(icon, size - 1, size * 25 / (16 * 10)), colourOf(0.35, 0.65, 0.31));
+        expectColourNear(sheetPixel(icon, 0, 0), sheetColour(0.49, 0.77, 0.42));
+        expectColourNear(sheetPixel(icon, size - 1, size * 25 / (16 * 10)), sheetColour(0.35, 0.65, 0.31));
         // Just above the grass the gradient is nearly its bottom colour.
-        const QColor above = at(icon, 0, size * 3 / 16 + 1);
+        const QColor above = sheetPixel(icon, 0, size * 3 / 16 + 1);
         EXPECT_GT(above.red(), icon.pixelColor(0, 0).red());
         EXPECT_LT(above.blue(), icon.pixelColor(0, 0).blue());
         // The logo stands on the grass in the middle: its outline is dark.
         const int middle = size / 2;
         bool logo = false;
         for (int y = size * 26 / 160; y < size * 9 / 16 && !logo; ++y)
-            logo = at(icon, middle, y).lightness() < 60;
+            logo = sheetPixel(icon, middle, y).lightness() < 60;
         EXPECT_TRUE(logo) << size;
     }
 }
