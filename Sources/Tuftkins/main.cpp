@@ -27,7 +27,7 @@
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
 #include "Sound/QtSoundOutput.h"
-#include "Showcase/Showcase.h"
+#include "Showcase/RenderModes.h"
 #include "SystemRandom.h"
 
 #include <QApplication>

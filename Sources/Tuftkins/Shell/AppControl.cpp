@@ -102,6 +102,12 @@ ClaudeBuddy& AppControl::ensureBuddy()
 
 ControlReply AppControl::claudeBuddy(const ControlQuery& query) { return ensureBuddy().handle(query); }
 
+std::optional<std::int64_t> AppControl::terminalWindowOf(std::int32_t pid)
+{
+    ensureBuddy();
+    return terminals_->frontWindow(pid);
+}
+
 std::optional<SessionRecord> AppControl::lastSession(const std::string& project)
 {
     return ensureBuddy().sessionLog().last(project);
@@ -262,7 +268,7 @@ void AppControl::previewCompact(bool on)
 
 std::optional<Rect> AppControl::startDemo(double seconds, std::optional<std::int64_t> pid)
 {
-    return app_.services.showcase->start(seconds, pid);
+    return app_.ensureShowcase().start(seconds, pid);
 }
 
 bool AppControl::canLinkScreens() { return app_.services.links->canLinkScreens(); }

@@ -35,6 +35,8 @@ public:
     ClaudeBuddy* buddy() { return buddy_.get(); }
     // The companion, made on first use.
     ClaudeBuddy& ensureBuddy();
+    // The terminal window of a coding agent's process, when it can be told.
+    std::optional<std::int64_t> terminalWindowOf(std::int32_t pid);
     // The companion's once-a-second timers, while it exists.
     void tickBuddy();
     // What the companion made today ("2 window boxes"), also before its

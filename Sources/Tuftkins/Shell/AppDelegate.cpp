@@ -648,6 +648,13 @@ void AppDelegate::watchTheMac()
 
 void AppDelegate::saveGrove()
 {
+    // During a demo the world holds the demo's grove: the user's own, held
+    // aside, is what gets stored, so quitting mid-demo loses nothing.
+    if (const auto held = services.showcase->held()) {
+        if (held->grove)
+            host_.defaults.set(groveKey, *held->grove);
+        return;
+    }
     try {
         host_.defaults.set(groveKey, Records::encodeGrove(*world.grove));
     } catch (const json::exception&) {
@@ -676,12 +683,40 @@ void AppDelegate::saveMoss()
 
 void AppDelegate::saveBonsai()
 {
+    const auto held = services.showcase->held();
     try {
-        host_.defaults.set(bonsaiKey, Records::encodeBonsaiBook(world.bonsaiBook));
+        host_.defaults.set(bonsaiKey, Records::encodeBonsaiBook(held ? held->book : world.bonsaiBook));
     } catch (const json::exception&) {
         // The stored book stays; the next change or minute tries again.
     }
     bonsaiDirty = false;
+}
+
+Showcase& AppDelegate::ensureShowcase()
+{
+    if (showcaseMade)
+        return *services.showcase;
+    showcaseMade = true;
+    ShowcaseHost showcaseHost{
+        world,
+        [this](const ControlQuery& hook) { control.claudeBuddy(hook); },
+        [this] { return services.windows->snapshot(); },
+        [this] { return host_.screens.screens(); },
+        [this](std::int32_t pid) { return control.terminalWindowOf(pid); },
+        [this] { return host_.clocks.wall(); },
+        [this] { return host_.clocks.media(); },
+        [](std::function<void()> fire) { return makeQtFrameTimer(std::move(fire)); },
+        [](const World& w) { return Records::encodeGrove(*w.grove); },
+        [](World& w, const json& stored) {
+            auto grove = Records::decodeGrove(stored);
+            if (!grove)
+                return false;
+            w.loadGrove(std::make_shared<Grove>(std::move(*grove)));
+            return true;
+        }};
+    services.showcase = std::make_unique<Showcase>(std::move(showcaseHost));
+    services.showcase->onFinish = [this] { services.menu->rebuildMenu(); };
+    return *services.showcase;
 }
 
 void AppDelegate::recordHome(const std::vector<HomeEvent>& events)

@@ -193,6 +193,9 @@ public:
     void saveGrove();
     void saveMoss();
     void saveBonsai();
+    // The demo player, made with its ties to the world, the companion and
+    // the windows the first time a demo is asked for.
+    Showcase& ensureShowcase();
     void recordHome(const std::vector<HomeEvent>& events);
     void restoreRoster();
     void saveRoster();
@@ -329,6 +332,7 @@ public:
     const std::string groveKey = "grove.v1";
     const std::string bonsaiKey = "bonsai.v1";
     bool bonsaiDirty = false;
+    bool showcaseMade = false;
     // Hidden, shown, away and back, from the samples updatePresence() takes.
     PresenceTracker presence;
     // The user's own hide switch (hot key, "hide" and "show").

@@ -38,7 +38,7 @@ void AppDelegate::openLinks(const std::vector<std::string>& urls)
             break;
         }
         case UrlScheme::Use::demo:
-            if (!services.showcase->start(42, std::nullopt))
+            if (!ensureShowcase().start(42, std::nullopt))
                 log("tuftkins: no front window with room above it for the demo");
             schedule(60);
             break;

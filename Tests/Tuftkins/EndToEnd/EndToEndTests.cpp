@@ -416,6 +416,70 @@ TEST(EndToEnd, WithoutADisplayItSaysSoInOneLineAndFails)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+TEST(EndToEnd, TheDemoPlaysBesideTheTerminalAndQuittingMidDemoKeepsTheUsersTrees)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    // On the offscreen platform's 800 x 800 screen: 300 points free above
+    // the terminal and room on both sides.
+    ASSERT_GT(display.start({"xterm", "-geometry", "80x20+100+300"}), 0);
+
+    Home home;
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    RunningApp app(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(waitForControl(app)) << slurp(home.path / "stderr.txt");
+
+    std::string reply;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            reply = postControl("demo?seconds=20");
+            return !app.running() || reply.find("\"ok\":true") != std::string::npos;
+        },
+        generousDeadline, std::chrono::milliseconds(250)))
+        << reply;
+    EXPECT_EQ(reply.rfind(R"({"ok":true,"seconds":20,"region":")", 0), 0u) << reply;
+    // The demo's tree for "Tuftkins" stands in the world meanwhile.
+    nlohmann::json status;
+    EXPECT_TRUE(waitUntil([&] {
+        status = statusOfApp();
+        return status.is_object() && !status.value("trees", nlohmann::json::array()).empty();
+    })) << status.dump();
+    // A second demo is refused while this one runs.
+    EXPECT_NE(postControl("demo?seconds=20").find(R"("ok":false)"), std::string::npos);
+
+    // Quitting now stores the user's own (empty) book, not the demo's tree.
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
+    const nlohmann::json book = savedValue(home, "bonsai.v1");
+    ASSERT_TRUE(book.is_object()) << savedSettings(home).dump();
+    EXPECT_EQ(book.value("trees", nlohmann::json::array()), nlohmann::json::array()) << book.dump();
+}
+
+TEST(EndToEnd, WithoutADisplayTheRenderModesWriteTheirPicturesAndEndWell)
+{
+    Home home;
+    const fs::path art = home.path / "art";
+    const fs::path shots = home.path / "shots";
+    {
+        RunningApp app(home, {"--render-art", art.string(), "--render-showcase", shots.string()}, {});
+        ASSERT_TRUE(app.started());
+        EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
+    }
+    EXPECT_TRUE(fs::exists(art / "islands.png"));
+    EXPECT_TRUE(fs::exists(art / "grove.png"));
+    EXPECT_FALSE(fs::exists(shots));
+    {
+        RunningApp app(home, {"--render-showcase", shots.string()}, {});
+        ASSERT_TRUE(app.started());
+        EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
+    }
+    for (const char* name : {"hero.png", "hero-dusk.png", "props.png"})
+        EXPECT_TRUE(fs::exists(shots / name)) << name;
+}
+
 // Runs one hook command of the installed settings the way the agent does: by
 // a shell, in the project, with the event's JSON on standard input.
 int runAgentHook(const Home& home, const fs::path& project, const std::string& command, const nlohmann::json& input)
