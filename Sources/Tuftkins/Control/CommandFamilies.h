@@ -5,7 +5,9 @@
 
 #include "Control/ControlWire.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 class ControlHost;
 
@@ -29,6 +31,10 @@ ControlReply chat(ControlHost& host, std::string_view path, const ControlQuery& 
 // The keepsakes made on request: the village snapshot and the GIF of a
 // screen recording.
 ControlReply keepsake(ControlHost& host, std::string_view path, const ControlQuery& query);
+
+// The year and month a "wrapped" request names ("2025-3"; pieces that are
+// not numbers are dropped), else those of today at `now`.
+std::pair<int, int> monthAsked(const std::string& text, double now);
 
 // The reply forms every family shares.
 // 200 {"ok":true}, with the frame timer at full rate so the start is seen.

@@ -3,6 +3,7 @@
 #include "Clocks.h"
 #include "Defaults.h"
 #include "Input.h"
+#include "Keepsakes/TimeLapse.h"
 #include "Overlay/JobText.h"
 #include "Screens.h"
 #include "Shell/DayText.h"
@@ -580,11 +581,23 @@ void AppDelegate::housekeeping(double elapsed)
     world.checkLanternFestival(static_cast<std::int64_t>(local / 3600));
     focus.update(host_.clocks.wall());
     careTick(elapsed);
+    // The day's pictures once a run, two minutes in, while the troupe is shown.
+    if (!dailyPicturesTaken && std::floor(now - launchTime) > 120 && !presence.hidden) {
+        dailyPicturesTaken = true;
+        saveDailyPictures();
+    }
     updateStatusItem(now);
     // Stamps set many times a second (the coding agent's "claude.lastSeen")
     // reach the file here, at most once a second, unless a record's own
     // write took them along already.
     host_.defaults.flush();
+}
+
+bool AppDelegate::saveDailyPictures()
+{
+    if (host_.home.empty())
+        return false;
+    return TimeLapse::saveToday(world, species, host_.home, host_.clocks.wall());
 }
 
 void AppDelegate::trackBond(const std::vector<WorldEvent>& events)

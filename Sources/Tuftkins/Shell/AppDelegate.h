@@ -192,6 +192,9 @@ public:
     void gardenRituals(double now);
 
     // ---- Records ----
+    // Today's daily pictures of the village and the trees, those not taken
+    // yet; true when a new village picture was written.
+    bool saveDailyPictures();
     void saveGrove();
     void saveMoss();
     void saveBonsai();
@@ -354,6 +357,8 @@ public:
     MachineWatch machine;
     double lastDoorCheck = 0;
     double launchTime;
+    // Whether this run took its daily pictures yet (once, two minutes in).
+    bool dailyPicturesTaken = false;
     // Media time the once-a-minute duties (saves, the wish willow) last ran.
     double lastMinuteDuties;
     TypingWatch typing;
