@@ -28,8 +28,9 @@ ControlReply focus(ControlHost& host, std::string_view path, const ControlQuery&
 
 // The chat page's commands: state, send, key, nick, me and forget.
 ControlReply chat(ControlHost& host, std::string_view path, const ControlQuery& query);
-// The keepsakes made on request: the village snapshot and the GIF of a
-// screen recording.
+// The keepsakes made on request: the village snapshot, the GIF of a screen
+// recording, the tree card, the forest and monthly posters, the village web
+// page, and the time-lapse movie or a tree's GIF.
 ControlReply keepsake(ControlHost& host, std::string_view path, const ControlQuery& query);
 
 // The year and month a "wrapped" request names ("2025-3"; pieces that are
