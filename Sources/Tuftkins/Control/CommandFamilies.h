@@ -5,7 +5,9 @@
 
 #include "Control/ControlWire.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 class ControlHost;
 
@@ -26,9 +28,14 @@ ControlReply focus(ControlHost& host, std::string_view path, const ControlQuery&
 
 // The chat page's commands: state, send, key, nick, me and forget.
 ControlReply chat(ControlHost& host, std::string_view path, const ControlQuery& query);
-// The keepsakes made on request: the village snapshot and the GIF of a
-// screen recording.
+// The keepsakes made on request: the village snapshot, the GIF of a screen
+// recording, the tree card, the forest and monthly posters, the village web
+// page, and the time-lapse movie or a tree's GIF.
 ControlReply keepsake(ControlHost& host, std::string_view path, const ControlQuery& query);
+
+// The year and month a "wrapped" request names ("2025-3"; pieces that are
+// not numbers are dropped), else those of today at `now`.
+std::pair<int, int> monthAsked(const std::string& text, double now);
 
 // The reply forms every family shares.
 // 200 {"ok":true}, with the frame timer at full rate so the start is seen.

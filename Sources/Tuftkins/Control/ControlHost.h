@@ -8,6 +8,7 @@
 #include "Engine/WorldEvent.h"
 #include "Care/Care.h"
 #include "Companion/SessionLog.h"
+#include "Keepsakes/WrappedPoster.h"
 
 #include <cstdint>
 #include <optional>
@@ -179,4 +180,29 @@ public:
     // A looping GIF beside the recording (a checked, existing file): the GIF
     // written, none when the recording could not be read.
     virtual std::optional<std::string> makeGIF(const std::string& /*recording*/) { return std::nullopt; }
+    // Saves the tree's card in the keepsake folder (and on the clipboard):
+    // the file written, none when nothing was.
+    virtual std::optional<std::string> saveTreeCard(const Bonsai& /*tree*/) { return std::nullopt; }
+    // Saves the forest poster of every project tree: the file written, none
+    // when there is no tree (or nothing could be written).
+    virtual std::optional<std::string> saveForest() { return std::nullopt; }
+    // Today's daily pictures of the village and the trees, unless taken already.
+    virtual void saveDailyPictures() {}
+    // The village time-lapse movie of the daily pictures, or the growing GIF
+    // of the project's tree: the file written, none without pictures.
+    virtual std::optional<std::string> makeTimeLapse() { return std::nullopt; }
+    virtual std::optional<std::string> makeTreeGIF(const std::string& /*project*/) { return std::nullopt; }
+    // Writes the village web page into the folder (checked already): its
+    // index file, none when anything failed.
+    virtual std::optional<std::string> writeVillagePage(const std::string& /*folder*/) { return std::nullopt; }
+    // The month gathered from the day log, the ended sessions and the trees.
+    virtual WrappedPoster::Month gatherMonth(int year, int month)
+    {
+        WrappedPoster::Month empty;
+        empty.year = year;
+        empty.month = month;
+        return empty;
+    }
+    // Saves the month's poster: the file written, none when nothing was.
+    virtual std::optional<std::string> saveWrapped(const WrappedPoster::Month& /*month*/) { return std::nullopt; }
 };

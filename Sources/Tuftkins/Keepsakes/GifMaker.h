@@ -50,6 +50,8 @@ public:
 
     // False once anything failed.
     bool add(const Frame& frame);
+    // A frame shown `delay` seconds instead of the writer's own.
+    bool add(const Frame& frame, double delay);
     // Closes the file; false when it is not a whole GIF with at least one frame.
     bool finish();
     int frames() const { return frames_; }

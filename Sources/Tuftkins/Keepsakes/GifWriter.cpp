@@ -141,8 +141,11 @@ Writer::~Writer()
     }
 }
 
-bool Writer::add(const Frame& frame)
+bool Writer::add(const Frame& frame) { return add(frame, delayHundredths_ / 100.0); }
+
+bool Writer::add(const Frame& frame, double delay)
 {
+    const int hundredths = std::clamp(static_cast<int>(std::lround(delay * 100)), 0, 0xffff);
     if (failed_)
         return false;
     if (!gif_) {
@@ -177,8 +180,8 @@ bool Writer::add(const Frame& frame)
         failed_ = true;
         return false;
     }
-    const GifByteType control[] = {0, static_cast<GifByteType>(delayHundredths_ & 0xff),
-                                   static_cast<GifByteType>((delayHundredths_ >> 8) & 0xff), 0};
+    const GifByteType control[] = {0, static_cast<GifByteType>(hundredths & 0xff),
+                                   static_cast<GifByteType>((hundredths >> 8) & 0xff), 0};
     failed_ = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof control, control) == GIF_ERROR ||
               EGifPutImageDesc(gif_, 0, 0, width_, height_, false, map) == GIF_ERROR;
     GifFreeMapObject(map);

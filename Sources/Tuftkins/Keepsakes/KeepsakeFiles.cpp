@@ -20,6 +20,19 @@ std::string minuteStamp(double wall)
         .toStdString();
 }
 
+bool writePNG(const QImage& picture, const std::filesystem::path& file)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (picture.isNull() || !picture.save(&buffer, "PNG") || png.isEmpty())
+        return false;
+    // Written whole or not at all, so a failed save never leaves half a picture
+    // in place of the one taken a moment ago.
+    QSaveFile out(QString::fromStdString(file.string()));
+    return out.open(QIODevice::WriteOnly) && out.write(png) == png.size() && out.commit();
+}
+
 std::optional<std::filesystem::path> save(const std::optional<QImage>& picture, const Shelf& shelf,
                                           const std::string& fileName)
 {
@@ -31,15 +44,7 @@ std::optional<std::filesystem::path> save(const std::optional<QImage>& picture, 
     std::filesystem::create_directories(dir, ignored);
     const std::filesystem::path file = dir / fileName;
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture->save(&buffer, "PNG") || png.isEmpty())
-        return std::nullopt;
-    // Written whole or not at all, so a failed save never leaves half a picture
-    // in place of the one taken a moment ago.
-    QSaveFile out(QString::fromStdString(file.string()));
-    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
+    if (!writePNG(*picture, file))
         return std::nullopt;
     if (shelf.copy)
         shelf.copy(*picture);

@@ -29,6 +29,9 @@ std::filesystem::path folder(const std::filesystem::path& home);
 // The local time of `wall` as "yyyy-MM-dd HH.mm".
 std::string minuteStamp(double wall);
 
+// Writes `picture` as a PNG file, whole or not at all; false on any failure.
+bool writePNG(const QImage& picture, const std::filesystem::path& file);
+
 // Writes `picture` as PNG under the keepsake folder with `fileName`,
 // replacing a file of that name, then copies it to the clipboard. Nothing
 // painted: no folder is made and nothing is written. Any failure: none, and

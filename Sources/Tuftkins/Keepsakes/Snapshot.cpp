@@ -1,5 +1,7 @@
 #include "Keepsakes/Snapshot.h"
 
+#include "Keepsakes/PosterCanvas.h"
+
 #include "AdventureArt.h"
 #include "ArtRNG.h"
 #include "Biome.h"
@@ -27,35 +29,9 @@
 namespace VillageSnapshot {
 namespace {
 
-// The picture is laid out y up from its bottom edge; the painter is y down.
-struct Canvas {
-    QPainter& p;
+using PosterCanvas::Canvas;
 
-    double flip(double y) const { return height - y; }
-
-    // `image` at `scale` times its pixel size, its bottom-left at (left, bottom).
-    QSizeF draw(const Image& image, double scale, double left, double bottom)
-    {
-        const QSizeF size(image.width() * scale, image.height() * scale);
-        p.drawImage(QRectF(QPointF(left, flip(bottom) - size.height()), size), toQImage(image));
-        return size;
-    }
-
-    void text(const QString& line, const QFont& font, const QColor& colour, double x, double baseline)
-    {
-        p.setFont(font);
-        p.setPen(colour);
-        p.drawText(QPointF(x, flip(baseline)), line);
-    }
-};
-
-QFont font(const char* family, int pixels, QFont::Weight weight)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
-}
+QFont font(const char* family, int pixels, QFont::Weight weight) { return PosterCanvas::font(pixels, weight, family); }
 
 std::optional<VillageArt::Item> amenity(std::string_view kind)
 {
@@ -271,7 +247,7 @@ std::optional<QImage> render(const World& world, const SpriteLibrary::SpeciesByI
     QPainter painter(&image);
     // Pixel art stays crisp when scaled up.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    Canvas c{painter};
+    Canvas c{painter, height};
 
     paintSky(c, world, rng);
 

@@ -7,9 +7,14 @@
 #include "Control/ControlServer.h"
 #include "Control/ToolServer.h"
 #include "Defaults.h"
+#include "Keepsakes/ForestPoster.h"
 #include "Keepsakes/GifMaker.h"
 #include "Keepsakes/Journal.h"
 #include "Keepsakes/Snapshot.h"
+#include "Keepsakes/TimeLapse.h"
+#include "Keepsakes/TreeCard.h"
+#include "Keepsakes/VillagePage.h"
+#include "Keepsakes/WrappedPoster.h"
 #include "Sensing/ProcessTree.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/FrameRules.h"
@@ -360,27 +365,89 @@ std::string AppControl::gardenStatus()
 }
 
 QuestStore* AppControl::quests() { return &app_.quests; }
-std::optional<std::string> AppControl::saveSnapshot()
+std::optional<KeepsakeFiles::Shelf> AppControl::keepsakeShelf() const
 {
     const AppHost& host = app_.host();
     if (host.home.empty())
         return std::nullopt;
-    const KeepsakeFiles::Shelf shelf{host.home, [&host] { return host.clocks.wall(); }, host.copyPicture};
-    const auto file = VillageSnapshot::make(app_.world, app_.species, shelf);
-    if (!file)
+    return KeepsakeFiles::Shelf{host.home, [&host] { return host.clocks.wall(); }, host.copyPicture};
+}
+
+namespace {
+std::optional<std::string> pathText(const std::optional<std::filesystem::path>& file)
+{
+    return file ? std::optional<std::string>(file->string()) : std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> AppControl::saveSnapshot()
+{
+    const auto shelf = keepsakeShelf();
+    return shelf ? pathText(VillageSnapshot::make(app_.world, app_.species, *shelf)) : std::nullopt;
+}
+
+std::optional<std::string> AppControl::saveForest()
+{
+    const auto shelf = keepsakeShelf();
+    return shelf ? pathText(ForestPoster::make(app_.world, app_.species, *shelf)) : std::nullopt;
+}
+
+void AppControl::saveDailyPictures() { app_.saveDailyPictures(); }
+
+std::optional<std::string> AppControl::makeTimeLapse()
+{
+    const AppHost& host = app_.host();
+    if (host.home.empty())
         return std::nullopt;
-    return file->string();
+    // Half a second of movie a day.
+    return pathText(TimeLapse::build(host.home, 0.5, host.clocks.wall()));
+}
+
+std::optional<std::string> AppControl::makeTreeGIF(const std::string& project)
+{
+    const AppHost& host = app_.host();
+    if (host.home.empty())
+        return std::nullopt;
+    return pathText(TimeLapse::treeGIF(host.home, project));
+}
+
+std::optional<std::string> AppControl::writeVillagePage(const std::string& folder)
+{
+    return pathText(VillagePage::write(folder, app_.world, app_.species, app_.clocks().wall()));
+}
+
+std::optional<std::string> AppControl::saveTreeCard(const Bonsai& tree)
+{
+    const auto shelf = keepsakeShelf();
+    return shelf ? pathText(TreeCard::make(tree, app_.world, *shelf)) : std::nullopt;
+}
+
+std::vector<SessionRecord> AppControl::endedSessions()
+{
+    if (buddy_)
+        return buddy_->sessionLog().recent();
+    // The companion is made by the first hook event; until then the ended
+    // sessions are the stored ones.
+    const double now = app_.clocks().wall();
+    const SessionLog stored(app_.defaults(), [now] { return now; }, app_.host().log);
+    return stored.recent();
 }
 
 std::string AppControl::journalPage()
 {
-    const double now = app_.clocks().wall();
-    if (buddy_)
-        return Journal::page(app_.world, app_.species, *app_.services.dayLog, buddy_->sessionLog().recent(), now);
-    // The companion is made by the first hook event; until then the ended
-    // sessions are the stored ones.
-    const SessionLog stored(app_.defaults(), [now] { return now; }, app_.host().log);
-    return Journal::page(app_.world, app_.species, *app_.services.dayLog, stored.recent(), now);
+    return Journal::page(app_.world, app_.species, *app_.services.dayLog, endedSessions(), app_.clocks().wall());
+}
+
+WrappedPoster::Month AppControl::gatherMonth(int year, int month)
+{
+    return WrappedPoster::gather(year, month, app_.world, app_.services.dayLog->days(), endedSessions(),
+                                 app_.clocks().wall());
+}
+
+std::optional<std::string> AppControl::saveWrapped(const WrappedPoster::Month& month)
+{
+    const auto shelf = keepsakeShelf();
+    return shelf ? pathText(WrappedPoster::make(month, app_.world, *shelf)) : std::nullopt;
 }
 
 std::string AppControl::homeFolder() { return app_.host().home.string(); }

@@ -5,6 +5,7 @@
 
 #include "Control/ControlDispatcher.h"
 #include "Control/ControlHost.h"
+#include "Keepsakes/KeepsakeFiles.h"
 
 #include <cstdint>
 #include <functional>
@@ -106,8 +107,21 @@ public:
     std::optional<std::string> saveSnapshot() override;
     std::string homeFolder() override;
     std::optional<std::string> makeGIF(const std::string& recording) override;
+    std::optional<std::string> saveTreeCard(const Bonsai& tree) override;
+    std::optional<std::string> saveForest() override;
+    void saveDailyPictures() override;
+    std::optional<std::string> makeTimeLapse() override;
+    std::optional<std::string> makeTreeGIF(const std::string& project) override;
+    std::optional<std::string> writeVillagePage(const std::string& folder) override;
+    WrappedPoster::Month gatherMonth(int year, int month) override;
+    std::optional<std::string> saveWrapped(const WrappedPoster::Month& month) override;
 
 private:
+    // Where keepsakes are written and what they tell; none without a home
+    // folder (tests).
+    std::optional<KeepsakeFiles::Shelf> keepsakeShelf() const;
+    // The companion's ended sessions, or the stored ones before it exists.
+    std::vector<SessionRecord> endedSessions();
     // The local day key of now, as the companion counts its creations.
     std::string today();
 

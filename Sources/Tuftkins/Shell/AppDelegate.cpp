@@ -3,6 +3,7 @@
 #include "Clocks.h"
 #include "Defaults.h"
 #include "Input.h"
+#include "Keepsakes/TimeLapse.h"
 #include "Overlay/JobText.h"
 #include "Screens.h"
 #include "Shell/DayText.h"
@@ -534,6 +535,13 @@ std::optional<ScreenSense::FrontWindow> AppDelegate::frontWindowForSense()
     if (!list)
         return std::nullopt;
     return FrameRules::pickFrontWindow(*list, *pid);
+}
+
+bool AppDelegate::saveDailyPictures()
+{
+    if (host_.home.empty())
+        return false;
+    return TimeLapse::saveToday(world, species, host_.home, host_.clocks.wall());
 }
 
 void AppDelegate::trackBond(const std::vector<WorldEvent>& events)

@@ -95,7 +95,6 @@ struct AppServices {
     std::function<void(std::function<void()>)> soon;
     std::unique_ptr<DayLog> dayLog = std::make_unique<DayLog>();
     std::unique_ptr<Scrapbook> scrapbook = std::make_unique<Scrapbook>();
-    std::unique_ptr<TimeLapse> timeLapse = std::make_unique<TimeLapse>();
     std::unique_ptr<Links> links = std::make_unique<Links>();
     std::unique_ptr<StatusMenu> menu = std::make_unique<StatusMenu>();
     std::unique_ptr<GardenSounds> sounds = std::make_unique<GardenSounds>();
@@ -190,6 +189,9 @@ public:
     void gardenRituals(double now);
 
     // ---- Records ----
+    // Today's daily pictures of the village and the trees, those not taken
+    // yet; true when a new village picture was written.
+    bool saveDailyPictures();
     void saveGrove();
     void saveMoss();
     void saveBonsai();
@@ -377,7 +379,8 @@ public:
     // Wall-clock time of the last water or stretch reminder.
     double lastReminder;
     bool nextReminderIsWater = true;
-    bool dailyPostcardTried = false;
+    // Whether this run took its daily pictures yet (once, two minutes in).
+    bool dailyPicturesTaken = false;
     // The housekeeping duties that run once per period.
     struct HousekeepingGates {
         PeriodGate rituals{15};

@@ -6,10 +6,11 @@
 
 #include <memory>
 
-std::string mediumDateText(double wall)
+namespace {
+
+std::string dateText(double wall, icu::DateFormat::EStyle style)
 {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu::Locale::getDefault()));
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(style, icu::Locale::getDefault()));
     if (!format)
         return {};
     icu::UnicodeString text;
@@ -18,3 +19,8 @@ std::string mediumDateText(double wall)
     text.toUTF8String(out);
     return out;
 }
+
+}  // namespace
+
+std::string mediumDateText(double wall) { return dateText(wall, icu::DateFormat::kMedium); }
+std::string longDateText(double wall) { return dateText(wall, icu::DateFormat::kLong); }

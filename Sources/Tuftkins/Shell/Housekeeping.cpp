@@ -180,10 +180,10 @@ void AppDelegate::tourDuty(double now)
 
 void AppDelegate::dailyPictureDuty(double now)
 {
-    if (dailyPostcardTried || std::trunc(now - launchTime) <= 120 || presence.hidden)
+    if (dailyPicturesTaken || std::trunc(now - launchTime) <= 120 || presence.hidden)
         return;
-    dailyPostcardTried = true;
-    services.timeLapse->saveToday(world, species);
+    dailyPicturesTaken = true;
+    saveDailyPictures();
 }
 
 void AppDelegate::meteorDuty(double elapsed)

@@ -20,8 +20,8 @@ struct Dispatch : ::testing::Test {
 
 // Every path whose family is not built yet.
 const std::vector<std::string> unbuiltPaths{
-    "phone/pair", "phone/send", "timelapse",
-    "forest", "card", "morningcard", "wrapped", "village-page"};
+    "phone/pair", "phone/send",
+    "morningcard"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)
 {

@@ -222,4 +222,68 @@ struct FakeControlHost : ControlHost {
             return std::nullopt;
         return recording.substr(0, recording.rfind('.')) + ".gif";
     }
+
+    // The projects whose cards were asked for; `cardMade` answers each.
+    std::vector<std::string> cardsAsked;
+    bool cardMade = true;
+    std::optional<std::string> saveTreeCard(const Bonsai& tree) override
+    {
+        cardsAsked.push_back(tree.project);
+        if (!cardMade)
+            return std::nullopt;
+        return "/home/ann/Pictures/Tuftkins/Tree " + tree.project + ".png";
+    }
+
+    // The file the forest poster answers; none: no trees.
+    std::optional<std::string> forestFile;
+    std::optional<std::string> saveForest() override { return forestFile; }
+
+    // The months gathered, the edits each gathered month reports, and the
+    // months whose posters were saved.
+    std::vector<std::pair<int, int>> monthsGathered;
+    std::int64_t monthEdits = 0;
+    std::vector<WrappedPoster::Month> wrappedSaved;
+    WrappedPoster::Month gatherMonth(int year, int month) override
+    {
+        monthsGathered.emplace_back(year, month);
+        WrappedPoster::Month gathered;
+        gathered.year = year;
+        gathered.month = month;
+        if (monthEdits > 0)
+            gathered.days[1].edits = monthEdits;
+        return gathered;
+    }
+    std::optional<std::string> saveWrapped(const WrappedPoster::Month& month) override
+    {
+        wrappedSaved.push_back(month);
+        return "/home/ann/Pictures/Tuftkins/Wrapped.png";
+    }
+
+    // The folders the village page was written into; `pageWritten` answers each.
+    std::vector<std::string> pageFolders;
+    bool pageWritten = true;
+    std::optional<std::string> writeVillagePage(const std::string& folder) override
+    {
+        pageFolders.push_back(folder);
+        if (!pageWritten)
+            return std::nullopt;
+        return folder + "/index.html";
+    }
+
+    // What the time-lapse command did, in order; `movieFile` and `treeGifFile`
+    // answer (none: no pictures).
+    std::vector<std::string> timeLapseTrail;
+    std::optional<std::string> movieFile;
+    std::optional<std::string> treeGifFile;
+    void saveDailyPictures() override { timeLapseTrail.push_back("daily"); }
+    std::optional<std::string> makeTimeLapse() override
+    {
+        timeLapseTrail.push_back("movie");
+        return movieFile;
+    }
+    std::optional<std::string> makeTreeGIF(const std::string& project) override
+    {
+        timeLapseTrail.push_back("gif " + project);
+        return treeGifFile;
+    }
 };
