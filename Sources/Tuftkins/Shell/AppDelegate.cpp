@@ -109,6 +109,8 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     restoreRoster();
     setUpCompanion();
     wireFocus();
+    // The links come last: an arrival needs the overlay, the roster and the menu.
+    services.links->launch(*this);
     overlay->setFocusGarden(&garden, [this] { return garden.garden.thirsty(todayKey(), localHour()); });
     if (std::find(host_.arguments.begin(), host_.arguments.end(), "--focus-demo") != host_.arguments.end()) {
         focus.breakMinutes = 0.25;
@@ -549,6 +551,7 @@ void AppDelegate::housekeeping(double elapsed)
     updatePresence();
     gardenRituals(now);
     control.tickBuddy();
+    services.links->housekeeping(host_.clocks.wall(), host_.defaults.boolean("terrarium.names").value_or(false));
     countTimeTogether(elapsed);
     // A minute since the last time, not a clock second that is a multiple
     // of 60: runs a second or more apart at low frame rates would skip those.

@@ -343,7 +343,9 @@ public:
     // Set by the "season" and "night" commands for ten minutes.
     std::optional<SkyClock::SeasonOverride> seasonOverride;
     std::optional<SkyClock::NightOverride> nightOverride;
+    // Visitors from another owner's screen: their owner ids and arrival (media) times.
     std::map<std::int64_t, std::string> guests;
+    std::map<std::int64_t, double> guestSince;
     std::optional<double> liftKeysSince;
     bool lowPower = false;
     MachineWatch machine;

@@ -20,7 +20,7 @@ struct Dispatch : ::testing::Test {
 
 // Every path whose family is not built yet.
 const std::vector<std::string> unbuiltPaths{
-    "phone/pair", "phone/send", "gif", "timelapse",
+    "gif", "timelapse",
     "forest", "card", "morningcard", "wrapped", "village-page", "snapshot"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)
