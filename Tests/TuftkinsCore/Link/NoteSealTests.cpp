@@ -61,7 +61,7 @@ TEST(NoteSeal, EnvelopeIsCompactWithSortedKeysAndOpensAgain)
     ASSERT_TRUE(envelope);
     EXPECT_EQ(envelope->rfind(R"({"c":")", 0), 0u);
     EXPECT_NE(envelope->find(R"(","n":")"), std::string::npos);
-    EXPECT_EQ(envelope->substr(envelope->size() - 8), R"(,"v":2})");
+    EXPECT_EQ(envelope->substr(envelope->size() - 7), R"(,"v":2})");
     EXPECT_EQ(envelope->find(' '), std::string::npos);
     const auto plain = NoteSeal::open(*envelope, key, room);
     ASSERT_TRUE(plain);
