@@ -309,16 +309,7 @@ void DeviceLinks::arriveFromPhone(const PhoneLink::Arrival& arrival)
         app.saveRoster();
         if (app.overlay)
             app.overlay->render();
-        std::string text = "I'm back! 📱→💻";
-        if (!harvest.empty()) {
-            std::string names;
-            for (std::size_t i = 0; i < harvest.size() && i < 4; ++i) {
-                if (i)
-                    names += ", ";
-                names += (harvest[i].golden ? "golden " : "") + lowercased(name(harvest[i].kind));
-            }
-            text = "I'm back! Grew: " + names + (harvest.size() > 4 ? "…" : "");
-        }
+        const std::string text = homecomingText(harvest);
         app.later(0.8, [this, id, text] {
             if (app_->overlay && stillOut(app_->world, id))
                 app_->overlay->showBubble(text, id, 6);
@@ -333,6 +324,19 @@ void DeviceLinks::arriveFromPhone(const PhoneLink::Arrival& arrival)
         app.schedule(60);
         app.services.menu->rebuildMenu();
     });
+}
+
+std::string DeviceLinks::homecomingText(const std::vector<Plant>& harvest)
+{
+    if (harvest.empty())
+        return "I'm back! 📱→💻";
+    std::string names;
+    for (std::size_t i = 0; i < harvest.size() && i < 4; ++i) {
+        if (i)
+            names += ", ";
+        names += (harvest[i].golden ? "golden " : "") + lowercased(name(harvest[i].kind));
+    }
+    return "I'm back! Grew: " + names + (harvest.size() > 4 ? "…" : "");
 }
 
 std::uint32_t DeviceLinks::friendTint(const std::string& owner)

@@ -80,6 +80,8 @@ public:
     PhoneLink& phone() { return *phone_; }
     TerrariumBoard& board() { return board_; }
     Secrets& secrets() { return *secrets_; }
+    // What a creature back from the phone says of what it grew there.
+    static std::string homecomingText(const std::vector<Plant>& harvest);
     // A friend's colour: FNV-1a of the owner id, each channel at least 64.
     static std::uint32_t friendTint(const std::string& owner);
 

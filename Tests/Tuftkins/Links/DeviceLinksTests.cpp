@@ -17,13 +17,13 @@ struct LinkedDesk {
     DeviceLinks* links = nullptr;
     std::unique_ptr<AppDelegate> app;
 
-    LinkedDesk()
+    explicit LinkedDesk(std::string relayBase = "http://relay.invalid")
     {
         ensureLinkApplication();
         std::string pattern = (fs::temp_directory_path() / "links-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         // A relay address the channel refuses: nothing leaves the test.
-        desk.defaults.set(DeviceLinks::relayBaseKey, "http://relay.invalid");
+        desk.defaults.set(DeviceLinks::relayBaseKey, relayBase);
         AppServices services;
         auto made = std::make_unique<DeviceLinks>(desk.defaults, desk.clocks, DeviceLinks::Options{folder});
         links = made.get();
@@ -153,4 +153,67 @@ TEST(LinkNet, APhoneArrivalBringsTheCreatureAndItsHarvestHome)
     // An unloaded species stays on the phone.
     d.links->arriveFromPhone({"ghostkin", {}});
     EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
+}
+
+TEST(LinkNet, CrossingOutSendsTheHeightAboveTheFloorAndTheFerrySailsEvenEmpty)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    LinkedDesk d(relay.base());
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"reply", true}});  // a tablet: no gifts
+    const Rect screen = d.app->world.screens.front();
+    d.app->world.pantry = 6;
+    for (const double feet : {screen.y, screen.y + screen.h - 40}) {
+        d.app->addCreature("kindlet");
+        auto c = d.app->world.creatures.back();
+        c->pos.y = feet;
+        d.links->crossOut(c);
+    }
+    d.links->ferryCrossedOut({}, 0.25);
+    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), (std::vector<std::string>{"kindlet", "kindlet"}));
+    EXPECT_EQ(d.app->world.pantry, 6);
+
+    const auto room = *d.links->bridge().room();
+    const auto key = NoteSeal::key(*d.links->bridge().secret(), room);
+    std::vector<nlohmann::json> walks, ferries;
+    ASSERT_TRUE(spinUntil([&] {
+        walks.clear();
+        ferries.clear();
+        for (const auto& m : relay.messages()) {
+            const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room);
+            if (!plain)
+                continue;
+            const auto note = nlohmann::json::parse(plain->begin(), plain->end());
+            if (note["type"] == "walk")
+                walks.push_back(note);
+            if (note["type"] == "visitor")
+                ferries.push_back(note);
+        }
+        return walks.size() == 2 && ferries.size() == 1;
+    }));
+    std::vector<double> heights;
+    for (const auto& w : walks) {
+        heights.push_back(w["y"].get<double>());
+        EXPECT_EQ(w["owner"], d.links->bridge().owner);
+        EXPECT_FALSE(w.contains("gift"));
+        EXPECT_EQ(w["to"], "left");
+    }
+    std::sort(heights.begin(), heights.end());
+    EXPECT_EQ(heights, (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(ferries[0]["riders"], nlohmann::json::array());
+    EXPECT_EQ(ferries[0]["kind"], "ferry");
+    EXPECT_EQ(ferries[0]["y"], 0.25);
+}
+
+TEST(LinkNet, AHarvestOfMoreThanFourPlantsIsToldInShort)
+{
+    std::vector<Plant> harvest(5);
+    harvest[0].golden = true;
+    harvest[1].kind = PlantKind::cherryBlossom;
+    EXPECT_EQ(DeviceLinks::homecomingText({}), "I'm back! 📱→💻");
+    EXPECT_EQ(DeviceLinks::homecomingText(harvest), "I'm back! Grew: golden tulip, cherry blossom, tulip, tulip…");
+    harvest.pop_back();
+    EXPECT_EQ(DeviceLinks::homecomingText(harvest), "I'm back! Grew: golden tulip, cherry blossom, tulip, tulip");
 }
