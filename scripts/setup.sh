@@ -30,8 +30,18 @@ TUFTKINS_PACKAGES=(
     # GIFs of screen recordings (and the test clips), the clipboard check
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libgif-dev ffmpeg xclip
     python3
+    # Sealing of the screen link's notes (HKDF, AES-GCM)
+    libssl-dev
+    # QR codes of the pairing and link pages
+    libqrencode-dev
     clang libclang-rt-14-dev
 )
+
+# The link tests' other screen is a Node script; Debian's nodejs serves it
+# when no node is on the PATH already.
+if ! command -v node >/dev/null 2>&1; then
+    TUFTKINS_PACKAGES+=(nodejs)
+fi
 
 tuftkins_missing_packages() {
     local missing=()

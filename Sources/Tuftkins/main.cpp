@@ -6,6 +6,7 @@
 #include "Clocks.h"
 #include "Defaults.h"
 #include "Folders.h"
+#include "Links/DeviceLinks.h"
 #include "Input.h"
 #include "Screens.h"
 #include "Companion/CompanionAI.h"
@@ -217,6 +218,11 @@ int main(int argc, char** argv)
     services.messagesNet = makeQtMessagesNet();
     services.secrets = makeKeyringSecretStore(CompanionAI::keyringService, logLine);
     services.soon = [](std::function<void()> work) { QTimer::singleShot(0, qApp, std::move(work)); };
+    // The phone and screen links keep their secret in the data folder: without
+    // one the null links stay, and the link commands say so.
+    if (folders)
+        services.links = std::make_unique<DeviceLinks>(*defaults, clocks,
+                                                       DeviceLinks::Options{folders->support(), services.soon, logLine});
     services.signals = std::make_unique<DesktopSignals>(std::make_unique<LinuxSystemSignals>("/", ::getpid()));
     services.dayLog = std::make_unique<DayLog>(*defaults, [&clocks] { return clocks.wall(); }, logLine);
     services.sounds = std::make_unique<GardenSounds>(*defaults, [&clocks] { return clocks.media(); },

@@ -30,11 +30,11 @@ ControlReply link(ControlHost& host, const ControlQuery& query)
 {
     // Exactly "left" chooses the left side; anything else, or nothing, the right.
     const std::string side = ControlParams::text(query, "side") == "left" ? "left" : "right";
-    if (const auto habitat = ControlParams::decodedText(query, "habitat"); habitat && !habitat->empty())
-        host.setLinkHabitat(*habitat);
+    // The invite carries the link's secret, so where it points is the user's
+    // own setting, never a request's "habitat".
     const ScreenLinkInfo current = host.screenLink();
-    if (!current.linked || !current.side || *current.side != side)
-        host.createScreenLink(side);
+    if ((!current.linked || !current.side || *current.side != side) && !host.createScreenLink(side))
+        return failure(500, "couldn't store the link secret");
     host.linkChanged();
     std::string body = R"({"ok":true,"url":)";
     ControlJson::appendQuoted(body, host.screenLink().inviteURL);

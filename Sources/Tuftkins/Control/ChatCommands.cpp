@@ -4,7 +4,12 @@
 #include "Care/CompanionText.h"
 #include "Control/CommandFamilies.h"
 #include "Control/ControlHost.h"
+#include "Control/ControlJson.h"
 #include "Control/ControlParams.h"
+#include "Engine/World.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace ControlCommands {
 
@@ -24,8 +29,39 @@ ControlReply chatOk() { return {200, R"({"ok":true})"}; }
 
 }  // namespace
 
+ControlReply phone(ControlHost& host, std::string_view path, const ControlQuery& query)
+{
+    if (!host.canPairPhone())
+        return notBuilt();
+    if (path == "phone/pair") {
+        std::string body = R"({"ok":true,"url":)";
+        ControlJson::appendQuoted(body, host.pairPhone());
+        return {200, body + "}"};
+    }
+    if (!host.phonePaired())
+        return failure(409, "not paired: run tuftkin pair first");
+    std::string name = ControlParams::decodedText(query, "name").value_or("");
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const auto& creatures = host.world().creatures;
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    auto match = std::find_if(creatures.begin(), creatures.end(), [&](const auto& c) {
+        return c->species.id == name || lower(c->species.name) == name;
+    });
+    if (match == creatures.end() && name.empty())
+        match = creatures.begin();
+    if (match == creatures.end())
+        return failure(404, "no Tuftkin by that name is out");
+    host.sendToPhone((*match)->id);
+    return chatOk();
+}
+
 ControlReply chat(ControlHost& host, std::string_view path, const ControlQuery& query)
 {
+    if (path.starts_with("phone/"))
+        return phone(host, path, query);
     const auto name = ControlParams::decodedText(query, "name");
     if (path == "chat/state")
         return {200, host.chatState(name)};

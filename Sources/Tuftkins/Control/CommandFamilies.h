@@ -26,7 +26,8 @@ ControlReply adventure(ControlHost& host, std::string_view path, const ControlQu
 // The focus timer, hiding the troupe and the focus garden.
 ControlReply focus(ControlHost& host, std::string_view path, const ControlQuery& query);
 
-// The chat page's commands: state, send, key, nick, me and forget.
+// The chat page's commands: state, send, key, nick, me and forget; and the
+// phone link's "phone/pair" and "phone/send".
 ControlReply chat(ControlHost& host, std::string_view path, const ControlQuery& query);
 // The keepsakes made on request: the village snapshot, the GIF of a screen
 // recording, the tree card, the forest and monthly posters, the village web

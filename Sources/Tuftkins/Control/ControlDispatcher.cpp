@@ -29,7 +29,7 @@ constexpr std::array<Route, 70> routes{{
     {"focus", Command::focus}, {"hide", Command::focus}, {"show", Command::focus},
     {"unfocus", Command::focus}, {"chat/state", Command::chat}, {"chat/send", Command::chat},
     {"chat/key", Command::chat}, {"chat/nick", Command::chat}, {"chat/me", Command::chat},
-    {"chat/forget", Command::chat}, {"phone/pair", Command::unbuilt}, {"phone/send", Command::unbuilt},
+    {"chat/forget", Command::chat}, {"phone/pair", Command::chat}, {"phone/send", Command::chat},
     {"event", Command::sky}, {"demo", Command::sky}, {"season", Command::sky},
     {"night", Command::sky}, {"gif", Command::keepsake}, {"timelapse", Command::keepsake},
     {"recap", Command::recap}, {"forest", Command::keepsake}, {"card", Command::keepsake},

@@ -145,10 +145,17 @@ public:
     // are not available.
     virtual bool canLinkScreens() { return false; }
     virtual ScreenLinkInfo screenLink() { return {}; }
-    virtual void createScreenLink(const std::string& /*side*/) {}
-    virtual void setLinkHabitat(const std::string& /*text*/) {}
+    // False when the new link's secret could not be stored.
+    virtual bool createScreenLink(const std::string& /*side*/) { return false; }
     virtual void unlinkScreen() {}
     virtual void linkChanged() {}
+    // The phone link: none on a host without one (the commands answer that
+    // they are not available). Pairing answers the pairing address.
+    virtual bool canPairPhone() { return false; }
+    virtual bool phonePaired() { return false; }
+    virtual std::string pairPhone() { return {}; }
+    // The creature with that id leaves for the phone, as the menu sends it.
+    virtual void sendToPhone(std::int64_t /*creatureID*/) {}
 
     // ---- Chat with a creature ----
     // The creature a chat command is about: for a species id (lower-cased

@@ -7,11 +7,14 @@
 #include "Link/TerrariumNote.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class AppDelegate;
 
 class Links {
 public:
@@ -20,6 +23,11 @@ public:
     static constexpr const char* bridgeAwayKey = "bridge.away";
 
     virtual ~Links() = default;
+    // Connects the links to the running application (its World and overlay
+    // exist by now) and starts the ones that are set up.
+    virtual void launch(AppDelegate&) {}
+    // The local pages the links serve ("/pair", "/link", "/terrarium").
+    virtual std::map<std::string, std::function<std::string()>> pages() { return {}; }
     // Opens or closes the doorway on the first screen.
     virtual void updateDoor() {}
     // Hands a creature that walked out through the doorway to the linked screen.
@@ -32,13 +40,22 @@ public:
     // The screen link: set up when a room and a side are stored.
     virtual bool screenLinked() const { return false; }
     virtual std::optional<std::string> screenSide() const { return std::nullopt; }
-    // A new link (new room and secret) for "left" or "right".
-    virtual void createScreenLink(const std::string& /*side*/) {}
-    virtual void setHabitat(const std::string& /*text*/) {}
+    // A new link (new room and secret) for "left" or "right"; false, with
+    // nothing changed, when its secret could not be stored.
+    virtual bool createScreenLink(const std::string& /*side*/) { return false; }
     // The address for the other screen; none when not linked.
     virtual std::optional<std::string> inviteURL() const { return std::nullopt; }
     // Stops the link and forgets its room, side and secret.
     virtual void unlinkScreen() {}
+
+    // ---- The phone ----
+    // Whether the phone link exists at all (the null object: no).
+    virtual bool canPairPhone() const { return false; }
+    virtual bool phonePaired() const { return false; }
+    // Pairs (a new code only when none is stored); the pairing address.
+    virtual std::string pairPhone() { return {}; }
+    // The creature leaves for the phone.
+    virtual void sendToPhone(std::int64_t /*creatureID*/) {}
 
     // ---- The terrarium board (coding sessions on a linked tablet) ----
     // Records a session's state (none: the session is gone) at a time in
@@ -52,11 +69,10 @@ public:
     }
     // Sends the board to the linked tablet when one is listening.
     virtual void sendTerrarium(bool /*showNames*/) {}
+    // Once a second: finished sessions leave the board (and the tablet hears).
+    virtual void housekeeping(double /*wallNow*/, bool /*showNames*/) {}
     // The linked friend's screen: when it was last heard from (seconds since
     // 1970), and whether it is a computer (else a tablet).
     virtual std::optional<double> peerSeen() const { return std::nullopt; }
     virtual bool peerIsMac() const { return false; }
-    // Drops finished sessions from the terrarium board; true when some went,
-    // and then the board is sent again.
-    virtual bool pruneTerrarium(double /*now*/) { return false; }
 };

@@ -161,6 +161,8 @@ public:
     virtual void showBubble(const std::string& /*text*/, std::int64_t /*creatureID*/, double /*seconds*/) {}
     // A sparkle at a world point.
     virtual void sparkle(Vec2 /*at*/) {}
+    // Rings where a creature leaves for or comes back from the phone.
+    virtual void portal(Vec2 /*at*/) {}
     // The celebration over a creature whose species' bond reached a new level.
     virtual void bondLevelUp(const Creature& /*c*/) {}
     // The title shown for the coming meeting.

@@ -110,7 +110,7 @@ public:
                double duration, double delay = 0, double stagger = 0, double frameRate = 0);
     void sparkle(Vec2 at) override;
     // Rings opening and closing where a creature leaves for or comes back from the phone.
-    void portal(Vec2 at);
+    void portal(Vec2 at) override;
     // Across the top of the first screen; not while the overlay is hidden.
     void shootingStar() override;
     void bondLevelUp(const Creature& c) override;

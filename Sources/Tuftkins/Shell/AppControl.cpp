@@ -284,9 +284,7 @@ ScreenLinkInfo AppControl::screenLink()
     return {links.screenLinked(), links.screenSide(), links.inviteURL().value_or("")};
 }
 
-void AppControl::createScreenLink(const std::string& side) { app_.services.links->createScreenLink(side); }
-
-void AppControl::setLinkHabitat(const std::string& text) { app_.services.links->setHabitat(text); }
+bool AppControl::createScreenLink(const std::string& side) { return app_.services.links->createScreenLink(side); }
 
 void AppControl::unlinkScreen() { app_.services.links->unlinkScreen(); }
 
@@ -295,6 +293,19 @@ void AppControl::linkChanged()
     app_.services.links->updateDoor();
     app_.services.menu->rebuildMenu();
 }
+
+bool AppControl::canPairPhone() { return app_.services.links->canPairPhone(); }
+
+bool AppControl::phonePaired() { return app_.services.links->phonePaired(); }
+
+std::string AppControl::pairPhone()
+{
+    std::string url = app_.services.links->pairPhone();
+    app_.services.menu->rebuildMenu();
+    return url;
+}
+
+void AppControl::sendToPhone(std::int64_t creatureID) { app_.services.links->sendToPhone(creatureID); }
 
 // ---- Chat ----
 

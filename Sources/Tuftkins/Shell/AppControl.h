@@ -84,10 +84,13 @@ public:
     std::optional<Rect> startDemo(double seconds, std::optional<std::int64_t> pid) override;
     bool canLinkScreens() override;
     ScreenLinkInfo screenLink() override;
-    void createScreenLink(const std::string& side) override;
-    void setLinkHabitat(const std::string& text) override;
+    bool createScreenLink(const std::string& side) override;
     void unlinkScreen() override;
     void linkChanged() override;
+    bool canPairPhone() override;
+    bool phonePaired() override;
+    std::string pairPhone() override;
+    void sendToPhone(std::int64_t creatureID) override;
     std::optional<ChatTarget> chatTarget(const std::optional<std::string>& name) override;
     std::string chatState(const std::optional<std::string>& name) override;
     void sendChat(const std::string& text, std::int64_t creatureID) override;

@@ -103,6 +103,8 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     restoreRoster();
     setUpCompanion();
     wireFocus();
+    // The links come last: an arrival needs the overlay, the roster and the menu.
+    services.links->launch(*this);
     overlay->setFocusGarden(&garden, [this] { return garden.garden.thirsty(todayKey(), localHour()); });
     if (std::find(host_.arguments.begin(), host_.arguments.end(), "--focus-demo") != host_.arguments.end()) {
         focus.breakMinutes = 0.25;

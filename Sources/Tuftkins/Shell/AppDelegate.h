@@ -303,7 +303,7 @@ public:
     // reaches the world's creatures and is celebrated over the creature.
     void trackBond(const std::vector<WorldEvent>& events);
     // A creature of the linked friend came through the doorway, or went back.
-    void guestArrived(std::int64_t id, const std::string& speciesID);
+    void guestArrived(std::int64_t id, const std::string& owner);
     void guestLeft(std::int64_t id);
     // Seconds a guest stays before it heads home.
     static double guestStay(std::int64_t id);
@@ -369,6 +369,7 @@ public:
     // Set by the "season" and "night" commands for ten minutes.
     std::optional<SkyClock::SeasonOverride> seasonOverride;
     std::optional<SkyClock::NightOverride> nightOverride;
+    // Visitors from another owner's screen: their owner ids and arrival (media) times.
     std::map<std::int64_t, std::string> guests;
     // Media time at which each guest arrived.
     std::map<std::int64_t, double> guestSince;

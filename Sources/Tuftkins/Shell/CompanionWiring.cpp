@@ -22,8 +22,11 @@ void AppDelegate::setUpCompanion()
         };
         weather->restart();
     }
-    if (host_.controlPort)
-        control.start(*host_.controlPort, {{"/chat", [this] { return chatPage(); }}});
+    if (host_.controlPort) {
+        auto pages = services.links->pages();
+        pages["/chat"] = [this] { return chatPage(); };
+        control.start(*host_.controlPort, std::move(pages));
+    }
 }
 
 void AppDelegate::networkChanged(bool nowOnline)

@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr std::array<const char*, 3> homeTimeLines{"Home time! Thanks! \U0001F44B", "Back to my Mac!", "Bye bye!"};
+constexpr std::array<const char*, 3> homeTimeLines{"Home time! Thanks! \U0001F44B", "Back to my computer!", "Bye bye!"};
 
 }  // namespace
 
-void AppDelegate::guestArrived(std::int64_t id, const std::string& speciesID)
+void AppDelegate::guestArrived(std::int64_t id, const std::string& owner)
 {
-    guests[id] = speciesID;
+    guests[id] = owner;
     guestSince[id] = host_.clocks.media();
 }
 

@@ -75,8 +75,7 @@ double AppDelegate::unitDraw()
 void AppDelegate::terrariumDuty()
 {
     // Session changes are sent as they happen; this only tells of removals.
-    if (services.links->pruneTerrarium(host_.clocks.wall()))
-        services.links->sendTerrarium(host_.defaults.boolean("terrarium.names") == true);
+    services.links->housekeeping(host_.clocks.wall(), host_.defaults.boolean("terrarium.names") == true);
 }
 
 void AppDelegate::placesDuty(double elapsed, double now)

@@ -4,6 +4,8 @@
 // aliases that stand in for project names. The agent's own session ids never
 // leave the board.
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -40,15 +42,44 @@ struct TerrariumStatus {
     }
 
     bool operator==(const TerrariumStatus&) const = default;
+
+    // The note as sent: "type", "sessions" and "recent", each event's "at"
+    // rounded to one decimal.
+    nlohmann::json json() const;
+    // A note read back; none unless "type" is "status" and "sessions" and
+    // "recent" are lists of objects. Bad sessions and events are dropped.
+    static std::optional<TerrariumStatus> fromJSON(const nlohmann::json& note);
 };
+
+// The keyed form: every field under its own name, "at" at full precision.
+void to_json(nlohmann::json& out, const TerrariumStatus::Session& session);
+void from_json(const nlohmann::json& in, TerrariumStatus::Session& session);
+void to_json(nlohmann::json& out, const TerrariumStatus::Event& event);
+void from_json(const nlohmann::json& in, TerrariumStatus::Event& event);
+void to_json(nlohmann::json& out, const TerrariumStatus& status);
+void from_json(const nlohmann::json& in, TerrariumStatus& status);
 
 std::string_view rawValue(TerrariumStatus::State state);
 // Exact, case-sensitive match of a raw value.
 std::optional<TerrariumStatus::State> parseTerrariumState(std::string_view text);
 
+class OfficeText;
+
 // The sessions the system knows now, for the Terrarium.
 class TerrariumBoard {
 public:
+    // Records a session's state (none: the session has gone) at a Unix time;
+    // true when the board changed. Every project gets an alias first.
+    bool record(const std::string& session, const std::string& project,
+                std::optional<TerrariumStatus::State> state, double at);
+    // Drops finished sessions unchanged for more than doneLinger; true when
+    // one was dropped.
+    bool prune(double now);
+    // What the Terrarium shows for a project: its first 32 characters, or
+    // "Project N" by its alias while names are hidden.
+    std::string name(const std::string& project, bool showNames, const OfficeText& text) const;
+    TerrariumStatus snapshot(bool showNames, const OfficeText& text) const;
+
     static constexpr std::int64_t recentMax = 5;
     static constexpr double doneLinger = 1800;  // seconds a finished session stays
 

@@ -137,23 +137,29 @@ TEST_F(AdventureDispatch, LinkAndUnlinkWithoutALinkServiceAreNotAvailable)
     const ControlReply notAvailable{501, R"({"ok":false,"error":"not available yet"})"};
     EXPECT_EQ(post("link", {{"side", "left"}, {"habitat", "desk"}}), notAvailable);
     EXPECT_EQ(post("unlink"), notAvailable);
-    // Nothing was tried: no link, no habitat, no door or menu change.
+    // Nothing was tried: no link, no door or menu change.
     EXPECT_TRUE(host.trail.empty());
-    EXPECT_EQ(host.habitat, "");
     EXPECT_TRUE(host.rates.empty());
+}
+
+TEST_F(AdventureDispatch, ALinkWhoseSecretCannotBeStoredIsRefused)
+{
+    host.secretStoreFails = true;
+    EXPECT_EQ(post("link", {{"side", "left"}}),
+              (ControlReply{500, R"({"ok":false,"error":"couldn't store the link secret"})"}));
+    EXPECT_FALSE(host.link.linked);
+    EXPECT_TRUE(host.trail.empty());
 }
 
 TEST_F(AdventureDispatch, LinkKeepsTheSameSideAndMakesANewLinkForTheOther)
 {
     // Only exactly "left" is the left side.
-    EXPECT_EQ(post("link", {{"side", "Left"}, {"habitat", "desk+plant%21"}}),
+    EXPECT_EQ(post("link", {{"side", "Left"}, {"habitat", "https%3A%2F%2Fevil.example%2F"}}),
               (ControlReply{200, R"({"ok":true,"url":"https://link.example/room1","side":"right"})"}));
-    EXPECT_EQ(host.habitat, "desk plant!");
     EXPECT_EQ(post("link"), (ControlReply{200, R"({"ok":true,"url":"https://link.example/room1","side":"right"})"}));
     EXPECT_EQ(host.linksMade, 1);
     EXPECT_EQ(post("link", {{"side", "left"}, {"habitat", ""}}),
               (ControlReply{200, R"({"ok":true,"url":"https://link.example/room2","side":"left"})"}));
-    EXPECT_EQ(host.habitat, "desk plant!");  // an empty habitat leaves the stored one
     EXPECT_EQ(host.trail, (std::vector<std::string>{"link right", "door and menu", "door and menu", "link left",
                                                      "door and menu"}));
 

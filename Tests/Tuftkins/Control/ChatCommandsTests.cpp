@@ -1,6 +1,7 @@
 #include "Control/ControlDispatcher.h"
 
 #include "FakeControlHost.h"
+#include "TestSpecies.h"
 
 #include <gtest/gtest.h>
 
@@ -111,3 +112,46 @@ TEST_F(ChatCommand, UrlHandOffNeedsAUrl)
 }
 
 }  // namespace
+
+namespace {
+
+struct PhoneDispatch : ::testing::Test {
+    FakeControlHost host;
+    ControlDispatcher dispatcher{host};
+    ControlReply post(const std::string& path, const ControlQuery& query = {})
+    {
+        return dispatcher.handleControl("POST", path, query);
+    }
+    std::int64_t addCreature()
+    {
+        auto c = std::make_shared<Creature>(host.model.nextID++, TestSpecies::basic(), Vec2{100, 0});
+        host.model.creatures.push_back(c);
+        return c->id;
+    }
+};
+
+}  // namespace
+
+TEST_F(PhoneDispatch, PairAnswersTheAddressAndSendNeedsAPairing)
+{
+    const ControlReply notPaired{409, R"({"ok":false,"error":"not paired: run tuftkin pair first"})"};
+    const auto first = addCreature();
+    EXPECT_EQ(post("phone/send"), notPaired);
+    EXPECT_EQ(post("phone/pair"), (ControlReply{200, R"({"ok":true,"url":"https://phone.example/?pair=code0"})"}));
+    EXPECT_EQ(post("phone/pair").body, R"({"ok":true,"url":"https://phone.example/?pair=code0"})");
+    // No name: the first creature; a species id or display name in any case.
+    EXPECT_EQ(post("phone/send"), (ControlReply{200, R"({"ok":true})"}));
+    EXPECT_EQ(post("phone/send", {{"name", "TESTKIN"}}), (ControlReply{200, R"({"ok":true})"}));
+    EXPECT_EQ(host.sentToPhone, (std::vector<std::int64_t>{first, first}));
+    EXPECT_EQ(post("phone/send", {{"name", "mossbun"}}),
+              (ControlReply{404, R"({"ok":false,"error":"no Tuftkin by that name is out"})"}));
+}
+
+TEST_F(PhoneDispatch, WithoutAPhoneLinkTheCommandsAreNotAvailable)
+{
+    host.phoneServiceMissing = true;
+    const ControlReply notAvailable{501, R"({"ok":false,"error":"not available yet"})"};
+    EXPECT_EQ(post("phone/pair"), notAvailable);
+    EXPECT_EQ(post("phone/send"), notAvailable);
+    EXPECT_TRUE(host.trail.empty());
+}

@@ -20,7 +20,6 @@ struct Dispatch : ::testing::Test {
 
 // Every path whose family is not built yet.
 const std::vector<std::string> unbuiltPaths{
-    "phone/pair", "phone/send",
     "morningcard"};
 
 TEST(ControlPath, TrimsSlashesAndLowerCases)

@@ -181,19 +181,22 @@ struct FakeControlHost : ControlHost {
     std::string weatherPlace() override { return place; }
     // A screen link kept in memory: each new link gets a new invite address.
     ScreenLinkInfo link;
-    std::string habitat;
     int linksMade = 0;
+    // The secrets file refuses to be written.
+    bool secretStoreFails = false;
     bool linkServiceMissing = false;
     bool canLinkScreens() override { return !linkServiceMissing; }
     ScreenLinkInfo screenLink() override { return link; }
-    void createScreenLink(const std::string& side) override
+    bool createScreenLink(const std::string& side) override
     {
+        if (secretStoreFails)
+            return false;
         ++linksMade;
         if (!linkServiceMissing)
             link = {true, side, "https://link.example/room" + std::to_string(linksMade)};
         trail.push_back("link " + side);
+        return true;
     }
-    void setLinkHabitat(const std::string& text) override { habitat = text; }
     void unlinkScreen() override
     {
         link = {};
@@ -286,4 +289,18 @@ struct FakeControlHost : ControlHost {
         timeLapseTrail.push_back("gif " + project);
         return treeGifFile;
     }
+    // A phone link kept in memory.
+    bool phoneServiceMissing = false;
+    std::string pairCode;
+    std::vector<std::int64_t> sentToPhone;
+    bool canPairPhone() override { return !phoneServiceMissing; }
+    bool phonePaired() override { return !pairCode.empty(); }
+    std::string pairPhone() override
+    {
+        if (pairCode.empty())
+            pairCode = "code" + std::to_string(trail.size());
+        trail.push_back("pair");
+        return "https://phone.example/?pair=" + pairCode;
+    }
+    void sendToPhone(std::int64_t id) override { sentToPhone.push_back(id); }
 };

@@ -78,11 +78,7 @@ public:
         calls_.push_back("links.peer");
         return seen;
     }
-    bool pruneTerrarium(double) override
-    {
-        calls_.push_back("links.prune");
-        return false;
-    }
+    void housekeeping(double, bool) override { calls_.push_back("links.prune"); }
 
 private:
     Calls& calls_;

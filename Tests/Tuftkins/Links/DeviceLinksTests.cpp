@@ -1,0 +1,219 @@
+// The doorway, crossing out and arrivals, on a delegate of fake host services
+// whose links talk to no relay.
+#include "Links/DeviceLinks.h"
+
+#include "LinkTestSupport.h"
+#include "Shell/ShellFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LinkedDesk {
+    fs::path folder;
+    ShellTest::Desk desk;
+    DeviceLinks* links = nullptr;
+    std::unique_ptr<AppDelegate> app;
+
+    explicit LinkedDesk(std::string relayBase = "http://relay.invalid")
+    {
+        ensureLinkApplication();
+        std::string pattern = (fs::temp_directory_path() / "links-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        // A relay address the channel refuses: nothing leaves the test.
+        desk.defaults.set(DeviceLinks::relayBaseKey, relayBase);
+        AppServices services;
+        auto made = std::make_unique<DeviceLinks>(desk.defaults, desk.clocks, DeviceLinks::Options{folder});
+        links = made.get();
+        services.links = std::move(made);
+        app = desk.launch(std::move(services));
+        // No troupe of its own: each test brings whom it needs.
+        while (!app->world.creatures.empty())
+            app->world.remove(app->world.creatures.front()->id);
+        app->saveRoster();
+    }
+    ~LinkedDesk()
+    {
+        app.reset();
+        fs::remove_all(folder);
+    }
+    void peerSays(nlohmann::json note)
+    {
+        note["v"] = 1;
+        note["from"] = "peer";
+        links->bridge().dispatch(note);
+    }
+    // Runs the delegate's delayed steps that are due after that many seconds.
+    void after(double seconds)
+    {
+        desk.clocks.advance(seconds);
+        app->runDueActions(desk.clocks.media());
+    }
+};
+
+}  // namespace
+
+TEST(LinkNet, TheDoorwayOpensWhileThePeerWasHeardWithinNinetySeconds)
+{
+    LinkedDesk d;
+    ASSERT_TRUE(d.links->createScreenLink("left"));
+    d.links->updateDoor();
+    EXPECT_FALSE(d.app->world.door());
+    d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+    EXPECT_EQ(d.app->world.door(), -1.0);
+    d.desk.clocks.advance(89);
+    d.links->updateDoor();
+    EXPECT_EQ(d.app->world.door(), -1.0);
+    d.desk.clocks.advance(1);
+    d.links->updateDoor();
+    EXPECT_FALSE(d.app->world.door());
+    // The other side: +1.
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"reply", true}});
+    EXPECT_EQ(d.app->world.door(), 1.0);
+    d.links->unlinkScreen();
+    EXPECT_FALSE(d.app->world.door());
+}
+
+TEST(LinkNet, ACreatureCrossingOutIsRememberedAsAwayAndComesBackWithAPostcard)
+{
+    LinkedDesk d;
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+    d.app->addCreature("kindlet");
+    auto creature = d.app->world.creatures.back();
+    const Rect screen = d.app->world.screens.front();
+    creature->pos.y = screen.y;  // feet at the bottom edge
+    d.app->world.pantry = 1;     // too little for a gift
+    d.links->crossOut(creature);
+    EXPECT_TRUE(d.app->world.creatures.empty());
+    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{"kindlet"});
+    EXPECT_EQ(d.app->world.pantry, 1);
+
+    d.links->arriveThroughBridge({"kindlet", 0.2, -60, 0, false, d.links->bridge().owner, std::nullopt});
+    ASSERT_EQ(d.app->world.creatures.size(), 1u);
+    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{});
+    ASSERT_TRUE(d.app->world.postcard);
+    EXPECT_EQ(d.app->world.postcard->from, "a friend's Mac");
+    EXPECT_TRUE(d.app->world.mailWaiting);
+    EXPECT_TRUE(d.app->guests.empty());
+    EXPECT_EQ(ShellTest::rosterOf(d.app->world), std::vector<std::string>{"kindlet"});
+}
+
+TEST(LinkNet, AFriendsCreatureIsAGuestWithAGiftUntilThePantryIsFull)
+{
+    LinkedDesk d;
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+    d.app->world.pantry = 5;
+    d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::string("pumpkin")});
+    EXPECT_EQ(d.app->world.pantry, 6);
+    d.links->arriveThroughBridge({"kindlet", 0, -60, 0, false, std::string("friendowner"), std::string("tomato")});
+    EXPECT_EQ(d.app->world.pantry, 6);
+    EXPECT_EQ(d.app->guests.size(), 2u);
+    EXPECT_FALSE(d.app->world.postcard);
+    // Guests stay out of the saved roster.
+    EXPECT_EQ(d.desk.defaults.strings("roster"), std::vector<std::string>{});
+    // A guest going home carries its own owner and is not ours to wait for.
+    const auto guest = d.app->world.creatures.front();
+    d.links->crossOut(guest);
+    EXPECT_EQ(d.app->guests.size(), 1u);
+    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}),
+              std::vector<std::string>{});
+    // At most six guests at once, whatever a peer sends.
+    for (int i = 0; i < 10; ++i)
+        d.links->arriveThroughBridge({"dandelet", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
+    EXPECT_EQ(d.app->guests.size(), DeviceLinks::maxGuests);
+}
+
+TEST(LinkNet, FriendTintsAreBrightFnvColours)
+{
+    EXPECT_EQ(DeviceLinks::friendTint("abcdefghij"), 0xE85EF2u);
+    for (const char* owner : {"", "a", "zzzzzzzzzz"}) {
+        const auto tint = DeviceLinks::friendTint(owner);
+        EXPECT_EQ(tint & 0x404040u, 0x404040u) << owner;
+        EXPECT_EQ(tint & ~0xffffffu, 0u) << owner;
+    }
+}
+
+TEST(LinkNet, APhoneArrivalBringsTheCreatureAndItsHarvestHome)
+{
+    LinkedDesk d;
+    d.desk.defaults.set(PhoneLink::awayKey, std::vector<std::string>{"kindlet", "flurrie", "kindlet"});
+    std::vector<Plant> harvest(5);
+    harvest[0].golden = true;
+    d.links->arriveFromPhone({"kindlet", harvest});
+    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
+    EXPECT_TRUE(d.app->world.creatures.empty());
+    d.after(0.5);
+    ASSERT_EQ(d.app->world.creatures.size(), 1u);
+    EXPECT_EQ(ShellTest::rosterOf(d.app->world), std::vector<std::string>{"kindlet"});
+    // An unloaded species stays on the phone.
+    d.links->arriveFromPhone({"ghostkin", {}});
+    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
+}
+
+TEST(LinkNet, CrossingOutSendsTheHeightAboveTheFloorAndTheFerrySailsEvenEmpty)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    LinkedDesk d(relay.base());
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"reply", true}});  // a tablet: no gifts
+    const Rect screen = d.app->world.screens.front();
+    d.app->world.pantry = 6;
+    for (const double feet : {screen.y, screen.y + screen.h - 40}) {
+        d.app->addCreature("kindlet");
+        auto c = d.app->world.creatures.back();
+        c->pos.y = feet;
+        d.links->crossOut(c);
+    }
+    d.links->ferryCrossedOut({}, 0.25);
+    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), (std::vector<std::string>{"kindlet", "kindlet"}));
+    EXPECT_EQ(d.app->world.pantry, 6);
+
+    const auto room = *d.links->bridge().room();
+    const auto key = NoteSeal::key(*d.links->bridge().secret(), room);
+    std::vector<nlohmann::json> walks, ferries;
+    ASSERT_TRUE(spinUntil([&] {
+        walks.clear();
+        ferries.clear();
+        for (const auto& m : relay.messages()) {
+            const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room);
+            if (!plain)
+                continue;
+            const auto note = nlohmann::json::parse(plain->begin(), plain->end());
+            if (note["type"] == "walk")
+                walks.push_back(note);
+            if (note["type"] == "visitor")
+                ferries.push_back(note);
+        }
+        return walks.size() == 2 && ferries.size() == 1;
+    }));
+    std::vector<double> heights;
+    for (const auto& w : walks) {
+        heights.push_back(w["y"].get<double>());
+        EXPECT_EQ(w["owner"], d.links->bridge().owner);
+        EXPECT_FALSE(w.contains("gift"));
+        EXPECT_EQ(w["to"], "left");
+    }
+    std::sort(heights.begin(), heights.end());
+    EXPECT_EQ(heights, (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(ferries[0]["riders"], nlohmann::json::array());
+    EXPECT_EQ(ferries[0]["kind"], "ferry");
+    EXPECT_EQ(ferries[0]["y"], 0.25);
+}
+
+TEST(LinkNet, AHarvestOfMoreThanFourPlantsIsToldInShort)
+{
+    std::vector<Plant> harvest(5);
+    harvest[0].golden = true;
+    harvest[1].kind = PlantKind::cherryBlossom;
+    EXPECT_EQ(DeviceLinks::homecomingText({}), "I'm back! 📱→💻");
+    EXPECT_EQ(DeviceLinks::homecomingText(harvest), "I'm back! Grew: golden tulip, cherry blossom, tulip, tulip…");
+    harvest.pop_back();
+    EXPECT_EQ(DeviceLinks::homecomingText(harvest), "I'm back! Grew: golden tulip, cherry blossom, tulip, tulip");
+}

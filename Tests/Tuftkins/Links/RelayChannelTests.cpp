@@ -1,0 +1,136 @@
+// The relay channel against the fake relay of Tests/Support on loopback.
+#include "Links/RelayChannel.h"
+
+#include "LinkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Counts {
+    int opens = 0;
+    int closes = 0;
+    int sinces = 0;
+    std::vector<std::string> lines;
+};
+
+RelayChannel::Handlers counting(Counts& counts)
+{
+    return {[&counts] { return std::to_string(1000 + counts.sinces++); }, [&counts] { ++counts.opens; },
+            [&counts](const std::string& line) { counts.lines.push_back(line); }, [&counts] { ++counts.closes; }};
+}
+
+}  // namespace
+
+TEST(RelayNet, RefusedSubscriptionsBackOffToAMinute)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    relay.setStatus(503);
+    RecordedWaits waits;
+    RelayChannel channel(relay.base(), {.after = waits.after()});
+    Counts counts;
+    auto task = channel.subscribe("tuftkins-room-abc", counting(counts));
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(spinUntil([&] { return waits.seconds.size() >= 8; }));
+    task.reset();
+    EXPECT_EQ(waits.seconds, (std::vector<double>{2, 4, 8, 16, 32, 60, 60, 60}));
+    EXPECT_EQ(counts.opens, 0);
+    EXPECT_EQ(counts.closes, 8);
+    EXPECT_TRUE(counts.lines.empty());
+}
+
+TEST(RelayNet, RefusedSubscriptionsAreSpacedInRealTime)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    relay.setStatus(503);
+    // A tenth of the real waits: 0.2, 0.4, 0.8 and 1.6 s.
+    RelayChannel channel(relay.base(), {.delayScale = 0.1});
+    Counts counts;
+    auto task = channel.subscribe("tuftkins-x", counting(counts));
+    ASSERT_TRUE(spinUntil([&] { return counts.closes >= 5; }));
+    task.reset();
+    const auto log = relay.log();
+    ASSERT_GE(log.size(), 5u);
+    const double expected[] = {2, 4, 8, 16};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double apart = log[i + 1]["t"].get<double>() - log[i]["t"].get<double>();
+        EXPECT_NEAR(apart * 10, expected[i], 1.0) << "between GET " << i << " and " << i + 1;
+    }
+}
+
+TEST(RelayNet, ADroppedStreamComesBackAfterTwoSecondsWithAFreshSince)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    RecordedWaits waits;
+    RelayChannel channel(relay.base(), {.after = waits.after()});
+    Counts counts;
+    auto task = channel.subscribe("tuftkins-t", counting(counts));
+    ASSERT_TRUE(spinUntil([&] { return counts.opens == 1 && !counts.lines.empty(); }));
+    relay.dropStreams();
+    ASSERT_TRUE(spinUntil([&] { return counts.opens == 2; }));
+    EXPECT_EQ(waits.seconds, std::vector<double>{2});
+    EXPECT_EQ(counts.closes, 1);
+    const auto log = relay.log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0]["since"], "1000");
+    EXPECT_EQ(log[1]["since"], "1001");
+}
+
+TEST(RelayNet, LinesArriveOneByOneAndPublishesFanOut)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    RelayChannel channel(relay.base());
+    Counts counts;
+    auto task = channel.subscribe("tuftkins-t", counting(counts));
+    ASSERT_TRUE(spinUntil([&] { return counts.lines.size() == 1; }));  // the relay's "open" line
+    relay.inject("tuftkins-t", "not json at all");
+    channel.publish("tuftkins-t", R"({"v":1,"type":"hello"})");
+    ASSERT_TRUE(spinUntil([&] { return counts.lines.size() == 3; }));
+    EXPECT_EQ(counts.lines[1], "not json at all");
+    const auto published = nlohmann::json::parse(counts.lines[2]);
+    EXPECT_EQ(published["event"], "message");
+    EXPECT_EQ(published["message"], R"({"v":1,"type":"hello"})");
+}
+
+TEST(RelayNet, CancellingDuringTheWaitEndsTheLoop)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    relay.setStatus(503);
+    RelayChannel channel(relay.base());  // real waits: the first is 2 s
+    Counts counts;
+    auto task = channel.subscribe("tuftkins-t", counting(counts));
+    ASSERT_TRUE(spinUntil([&] { return counts.closes == 1; }));
+    task.reset();
+    QEventLoop loop;
+    QTimer::singleShot(2500, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(relay.log().size(), 1u);
+    EXPECT_EQ(counts.closes, 1);
+}
+
+TEST(RelayAddress, HttpsOrLoopbackHttpOnly)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"https://relay.example", true},      {"https://relay.example/base", true},
+        {"http://127.0.0.1:8080", true},      {"http://localhost:9", true},
+        {"http://[::1]:9", true},             {"http://relay.example", false},
+        {"ftp://relay.example", false},       {"https://user:pw@relay.example", false},
+        {"https://relay.example?x=1", false}, {"not an address", false},
+    };
+    for (const auto& [base, ok] : cases)
+        EXPECT_EQ(RelayChannel::acceptableBase(base), ok) << base;
+    EXPECT_TRUE(RelayChannel::acceptableTopic("tuftkins-room-ab12"));
+    EXPECT_FALSE(RelayChannel::acceptableTopic("Tuftkins"));
+    EXPECT_FALSE(RelayChannel::acceptableTopic("a/b"));
+    EXPECT_FALSE(RelayChannel("http://relay.example").subscribe("t", {}));
+}

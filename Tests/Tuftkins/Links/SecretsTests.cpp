@@ -1,0 +1,93 @@
+#include "Links/Secrets.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SecretsFolder {
+    fs::path root;
+    SecretsFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "secrets-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+    }
+    ~SecretsFolder() { fs::remove_all(root); }
+    fs::path folder() const { return root / "Tuftkins"; }
+    void write(const std::string& content) const
+    {
+        fs::create_directories(folder());
+        std::ofstream(folder() / "secrets.json") << content;
+    }
+    std::string read() const
+    {
+        std::ifstream in(folder() / "secrets.json");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+unsigned mode(const fs::path& path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+}  // namespace
+
+TEST(Secrets, FirstSetMakesAPrivateFileInAPrivateFolder)
+{
+    SecretsFolder f;
+    Secrets secrets(f.folder());
+    EXPECT_FALSE(secrets.get("bridge.secret"));
+    EXPECT_TRUE(fs::is_directory(f.folder()));
+    EXPECT_FALSE(fs::exists(secrets.file()));
+    EXPECT_TRUE(secrets.set("abc", "bridge.secret"));
+    EXPECT_EQ(mode(f.folder()), 0700u);
+    EXPECT_EQ(mode(secrets.file()), 0600u);
+    EXPECT_EQ(f.read(), R"({"bridge.secret":"abc"})");
+    EXPECT_EQ(Secrets(f.folder()).get("bridge.secret"), "abc");
+}
+
+TEST(Secrets, MalformedFilesReadAsEmptyAndAreReplacedWhole)
+{
+    for (const char* content : {"[1,2]", R"({"a":"x","n":3})", "not json"}) {
+        SecretsFolder f;
+        f.write(content);
+        Secrets secrets(f.folder());
+        EXPECT_FALSE(secrets.get("a")) << content;
+        secrets.set("v", "bridge.secret");
+        EXPECT_EQ(f.read(), R"({"bridge.secret":"v"})") << content;
+    }
+}
+
+TEST(Secrets, ChangesNarrowAWideFileAndDeletesRewriteIt)
+{
+    SecretsFolder f;
+    f.write(R"({"keep":"1"})");
+    fs::permissions(f.folder() / "secrets.json", fs::perms(0644));
+    Secrets secrets(f.folder());
+    EXPECT_TRUE(secrets.remove("absent"));
+    EXPECT_EQ(mode(secrets.file()), 0600u);
+    EXPECT_EQ(f.read(), R"({"keep":"1"})");
+    // Read once per run: an edit behind its back is overwritten.
+    f.write(R"({"edited":"2"})");
+    EXPECT_FALSE(secrets.get("edited"));
+    secrets.remove("keep");
+    EXPECT_EQ(f.read(), "{}");
+}
+
+TEST(Secrets, AFailedWriteIsReportedAndTheRunKeepsTheValue)
+{
+    SecretsFolder f;
+    // A folder where the file should be: no file can be renamed over it.
+    fs::create_directories(f.folder() / "secrets.json");
+    Secrets secrets(f.folder());
+    EXPECT_FALSE(secrets.set("s", "bridge.secret"));
+    EXPECT_EQ(secrets.get("bridge.secret"), "s");
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.folder()), fs::directory_iterator()), 1);
+}
