@@ -34,6 +34,7 @@ TUFTKINS_PACKAGES=(
     libssl-dev
     # QR codes of the pairing and link pages
     libqrencode-dev
+    # The test build's compiler and its sanitizer runtimes (the fuzz target too)
     clang libclang-rt-14-dev
 )
 
