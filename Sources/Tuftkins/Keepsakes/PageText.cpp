@@ -20,6 +20,20 @@ std::string escaped(std::string_view text)
     return out;
 }
 
+std::string attributeEscaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += escaped(std::string_view(&c, 1));
+        }
+    }
+    return out;
+}
+
 std::string pngAddress(const QImage& picture)
 {
     if (picture.isNull())

@@ -12,6 +12,8 @@ namespace PageText {
 
 // "&", "<" and ">" as entities (in that order); quotes are left alone.
 std::string escaped(std::string_view text);
+// As `escaped`, and both quotes too: safe inside an attribute's value.
+std::string attributeEscaped(std::string_view text);
 // "data:image/png;base64,..." of the picture; empty when it cannot be encoded.
 std::string pngAddress(const QImage& picture);
 // The count and the word, with `plural` appended unless the count is 1.

@@ -3,6 +3,7 @@
 #include "Biome.h"
 #include "Engine/World.h"
 #include "Keepsakes/KeepsakeFiles.h"
+#include "Keepsakes/PageText.h"
 #include "Keepsakes/Snapshot.h"
 #include "Menu/QtStatusMenu.h"
 #include "Shell/DayText.h"
@@ -19,22 +20,6 @@ namespace VillagePage {
 namespace {
 
 namespace fs = std::filesystem;
-
-// "&", "<", ">" and the double quote as entities, in that order.
-std::string escaped(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string grouped(std::int64_t count) { return QLocale().toString(static_cast<qlonglong>(count)).toStdString(); }
 
@@ -151,16 +136,16 @@ std::string page(const Stats& stats, const std::vector<Resident>& residents, dou
     for (const Resident& resident : residents) {
         if (!residentText.empty())
             residentText += "\n      ";
-        residentText += "<li><img src=\"" + escaped(resident.file) + "\" alt=\"\" width=\"96\" height=\"96\"><b>" +
-                        escaped(resident.name) + "</b><span>" + escaped(resident.element) + "</span></li>";
+        residentText += "<li><img src=\"" + PageText::attributeEscaped(resident.file) + "\" alt=\"\" width=\"96\" height=\"96\"><b>" +
+                        PageText::attributeEscaped(resident.name) + "</b><span>" + PageText::attributeEscaped(resident.element) + "</span></li>";
     }
     std::string html;
     html += "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     html += "<title>My Tuftkins village</title>\n";
-    html += "<meta name=\"description\" content=\"" + escaped(summary) + "\">\n";
+    html += "<meta name=\"description\" content=\"" + PageText::attributeEscaped(summary) + "\">\n";
     html += "<meta property=\"og:title\" content=\"My Tuftkins village\">\n";
-    html += "<meta property=\"og:description\" content=\"" + escaped(summary) + "\">\n";
+    html += "<meta property=\"og:description\" content=\"" + PageText::attributeEscaped(summary) + "\">\n";
     html += "<meta property=\"og:image\" content=\"village.png\">\n";
     html += "<meta name=\"twitter:card\" content=\"summary_large_image\">\n";
     html += styleSheet;
@@ -175,7 +160,7 @@ std::string page(const Stats& stats, const std::vector<Resident>& residents, dou
             "front\" width=\"1600\" height=\"660\">\n";
     html += "  <div class=\"tiles\">\n    " + tileText + "\n  </div>\n";
     html += "  <h2>Who lives here</h2>\n  <ul>\n      " + residentText + "\n  </ul>\n";
-    html += "  <footer>Updated " + escaped(longDateText(updated)) +
+    html += "  <footer>Updated " + PageText::attributeEscaped(longDateText(updated)) +
             ". A snapshot, not a live feed: no project names or anything from the sessions themselves are on "
             "this page.</footer>\n";
     html += "</main>\n</body>\n</html>\n";

@@ -2,6 +2,7 @@
 
 #include "Control/ControlWire.h"
 #include "Defaults.h"
+#include "Keepsakes/PageText.h"
 #include "Link/NoteSeal.h"
 #include "Links/ScreenBridge.h"
 
@@ -151,10 +152,10 @@ std::string PhoneLink::pairPage() const
             "keep it handy.</p>";
     if (const auto png = env_.qrPNG(*url))
         page += "<img src=\"data:image/png;base64," + *png + "\" alt=\"QR code\">";
-    page += "<p>Or open this on your phone:<br><code>" + htmlEscaped(*url) + "</code></p>";
+    page += "<p>Or open this on your phone:<br><code>" + PageText::attributeEscaped(*url) + "</code></p>";
     page += "<p>Then use the Tuftkins menu → Send to Phone, and watch one hop through the portal.</p>";
     page += "<p style=\"font-size:.85rem\">Only Tuftkin names and plant kinds pass through " +
-            htmlEscaped(env_.relay.host()) +
+            PageText::attributeEscaped(env_.relay.host()) +
             ", a free public relay, on a channel named after this private code. Unlink from the menu any time.</p>"
             "</main></body></html>";
     return page;

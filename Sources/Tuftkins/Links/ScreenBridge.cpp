@@ -3,6 +3,7 @@
 #include "Control/ControlWire.h"
 #include "Defaults.h"
 #include "Home/Porch.h"
+#include "Keepsakes/PageText.h"
 #include "Links/Secrets.h"
 
 #include <QUrl>
@@ -59,22 +60,6 @@ bool acceptableHabitat(const std::string& text)
 }
 
 }  // namespace
-
-std::string htmlEscaped(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
-}
 
 std::string linkPageStyle(int mainWidth, const std::string& extra)
 {
@@ -439,13 +424,13 @@ std::string ScreenBridge::linkPage(bool terrarium)
                        "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
                        "<title>Link another screen</title>" +
                        linkPageStyle(460, ".ok{color:#2f7a3a}") + "</head><body><main><h1>Link another screen</h1>";
-    page += "<p>Put your iPad (or phone) against the <b>" + htmlEscaped(*s) +
+    page += "<p>Put your iPad (or phone) against the <b>" + PageText::attributeEscaped(*s) +
             "</b> edge of your Mac, point its camera at this code and open the link. Keep that page open.</p>";
     if (const auto png = env_.qrPNG(*address))
         page += "<img src=\"data:image/png;base64," + *png + "\" alt=\"QR code\">";
-    page += "<p>Or open this on the other screen:<br><code>" + htmlEscaped(*address) + "</code></p>";
+    page += "<p>Or open this on the other screen:<br><code>" + PageText::attributeEscaped(*address) + "</code></p>";
     if (peerFresh())
-        page += "<p class=\"ok\">The other screen is open: the doorway is on the " + htmlEscaped(*s) +
+        page += "<p class=\"ok\">The other screen is open: the doorway is on the " + PageText::attributeEscaped(*s) +
                 " edge of your Mac.</p>";
     else
         page += "<p class=\"\">Waiting for the other screen to open the link…</p>";
@@ -455,7 +440,7 @@ std::string ScreenBridge::linkPage(bool terrarium)
             "and shows what Claude is up to)</p>";
     page += "<p style=\"font-size:.85rem\">Only Tuftkin names, which edge they left through and how fast they were "
             "going pass through " +
-            htmlEscaped(relayHost()) + ", a free public relay, on a channel named after this private code";
+            PageText::attributeEscaped(relayHost()) + ", a free public relay, on a channel named after this private code";
     if (secret())
         page += ", sealed with a key that's only in this code";
     page += ". Unlink from the menu any time.</p></main></body></html>";
@@ -482,7 +467,7 @@ std::string ScreenBridge::terrariumPage(const std::string& address)
         page += "<p class=\"ok\">The Terrarium is open and linked.</p>";
     else
         page += "<p>Waiting for the iPad to open the link…</p>";
-    page += "<p style=\"font-size:.85rem\">Notes pass through " + htmlEscaped(relayHost()) +
+    page += "<p style=\"font-size:.85rem\">Notes pass through " + PageText::attributeEscaped(relayHost()) +
             ", a free public relay, sealed with a key that only lives in this code. Project names are sent only if "
             "you turn on Show Project Names on the Terrarium in the Tuftkins menu; otherwise they're \"Project 1\", "
             "\"Project 2\".</p></main></body></html>";

@@ -142,7 +142,5 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// Text for an HTML page: "&", "<", ">" and quotes escaped.
-std::string htmlEscaped(const std::string& text);
 // The shared look of the link pages.
 std::string linkPageStyle(int mainWidth, const std::string& extra = {});

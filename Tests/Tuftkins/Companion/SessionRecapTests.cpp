@@ -2,6 +2,8 @@
 // the picture it writes and where, and the mailbox line.
 
 #include "Companion/SessionRecap.h"
+#include "GuiTestApp.h"
+#include "TempFolder.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -16,30 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RecapGui {
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    RecapGui()
-    {
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
-};
-
-struct RecapFolder {
-    fs::path path;
-    RecapFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "recap-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~RecapFolder() { fs::remove_all(path); }
-};
 
 SessionRecord recapSession(double seconds, std::vector<SessionRecord::Minute> minutes)
 {
@@ -138,12 +116,12 @@ TEST(SessionRecap, AProjectNameNeverLeavesTheSessionsFolder)
 // Drawing text needs the GUI application: these run in a process of their own.
 TEST(RecapCardPictures, TheCardIsA1200By675PngInTheFolder)
 {
-    RecapGui gui;
-    RecapFolder folder;
+    GuiTestApp gui;
+    TempFolder folder;
     const auto [record, tree] = SessionRecord::sample("org/repo", recapNow);
-    const auto file = SessionRecapCard::make(record, tree, {5, false, recapNow}, folder.path / "Tuftkins" / "Sessions");
+    const auto file = SessionRecapCard::make(record, tree, {5, false, recapNow}, folder.path() / "Tuftkins" / "Sessions");
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->parent_path(), folder.path / "Tuftkins" / "Sessions");
+    EXPECT_EQ(file->parent_path(), folder.path() / "Tuftkins" / "Sessions");
     EXPECT_EQ(file->filename().string(), SessionRecapCard::fileName("org/repo", record.started));
     QImageReader reader(QString::fromStdString(file->string()));
     EXPECT_EQ(reader.format(), "png");
@@ -164,13 +142,13 @@ TEST(RecapCardPictures, TheCardIsA1200By675PngInTheFolder)
 
 TEST(RecapCardPictures, ACardNeverReplacesAFileItDidNotWrite)
 {
-    RecapGui gui;
-    RecapFolder folder;
+    GuiTestApp gui;
+    TempFolder folder;
     const auto [record, tree] = SessionRecord::sample("p", recapNow);
-    const fs::path theirs = folder.path / SessionRecapCard::fileName("p", record.started);
+    const fs::path theirs = folder.path() / SessionRecapCard::fileName("p", record.started);
     std::ofstream(theirs) << "my own notes";
 
-    const auto first = SessionRecapCard::make(record, tree, {5, false, recapNow}, folder.path);
+    const auto first = SessionRecapCard::make(record, tree, {5, false, recapNow}, folder.path());
     ASSERT_TRUE(first);
     EXPECT_NE(*first, theirs);
     std::ifstream in(theirs);
@@ -178,15 +156,15 @@ TEST(RecapCardPictures, ACardNeverReplacesAFileItDidNotWrite)
     EXPECT_EQ(kept, "my own notes");
 
     // Its own card of the same session is made anew in its place.
-    const auto again = SessionRecapCard::make(record, tree, {5, false, recapNow}, folder.path);
+    const auto again = SessionRecapCard::make(record, tree, {5, false, recapNow}, folder.path());
     EXPECT_EQ(again, first);
 
     // A link planted under the card's name is not followed.
-    RecapFolder other;
-    const fs::path target = other.path / "target.txt";
+    TempFolder other;
+    const fs::path target = other.path() / "target.txt";
     std::ofstream(target) << "x";
-    fs::create_symlink(target, other.path / SessionRecapCard::fileName("p", record.started));
-    const auto beside = SessionRecapCard::make(record, tree, {5, false, recapNow}, other.path);
+    fs::create_symlink(target, other.path() / SessionRecapCard::fileName("p", record.started));
+    const auto beside = SessionRecapCard::make(record, tree, {5, false, recapNow}, other.path());
     ASSERT_TRUE(beside);
     EXPECT_FALSE(fs::is_symlink(*beside));
     EXPECT_EQ(fs::file_size(target), 1u);

@@ -3,6 +3,7 @@
 // (offscreen) in the en_US locale, a home folder of their own, and a clock stopped at a known
 // local minute.
 
+#include "GuiTestApp.h"
 #include "Keepsakes/KeepsakeFiles.h"
 
 #include <QCoreApplication>
@@ -18,17 +19,9 @@
 
 namespace KeepsakeTest {
 
-struct GuiApp {
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
+struct GuiApp : GuiTestApp {
     GuiApp()
     {
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
         // Dates and lists as an American English user's, whatever LANG says.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         UErrorCode status = U_ZERO_ERROR;

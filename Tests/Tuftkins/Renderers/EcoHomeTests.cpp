@@ -10,6 +10,7 @@
 
 #include "Layer.h"
 #include "PorchArt.h"
+#include "GuiTestApp.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -47,21 +48,6 @@ struct HomeRig : OverlayRig {
     EcoFX& eco() { return dynamic_cast<EcoFX&>(overlay->ecoFX()); }
     SpectacleFX& fx() { return dynamic_cast<SpectacleFX&>(overlay->fx()); }
     void frame() { overlay->render(); }
-};
-
-// Qt's fonts need a GUI application; the test process may have none.
-struct GuiApp {
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    GuiApp()
-    {
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
 };
 
 double snapped(double v)
@@ -303,7 +289,7 @@ TEST(EcoHome, PorchPropsHangAndStandAtTheirPlaces)
 
 TEST(EcoHome, ThePostcardPanelOpensBesideTheMailboxAndEmptiesWithTheCards)
 {
-    GuiApp gui;
+    GuiTestApp gui;
     HomeRig rig;
     rig.world.mailbox.push_back(Postcard{"tuftkins", "Tests pass", rig.unix - 120, false});
     rig.world.mailOpen = true;
@@ -329,7 +315,7 @@ TEST(EcoHome, ThePostcardPanelOpensBesideTheMailboxAndEmptiesWithTheCards)
 
 TEST(PorchPostcards, SizeTitleAndTheLastFourCards)
 {
-    GuiApp gui;
+    GuiTestApp gui;
     EXPECT_EQ(PorchArt::postcards({}, 0, 1), nullptr);
     std::vector<Postcard> cards;
     for (int i = 0; i < 6; ++i)
@@ -514,7 +500,7 @@ TEST(EcoHome, OnTheNestHutTheBedSeasonVaneAndCakeStandAtTheirAnchors)
 
 TEST(EcoHome, AMailboxInTheRightHalfOpensItsPanelToTheLeft)
 {
-    GuiApp gui;
+    GuiTestApp gui;
     HomeRig rig;
     rig.world.setNotchHome(NotchHome{700, 890, 770});
     rig.world.mailbox.push_back(Postcard{"p", "t", rig.unix, false});

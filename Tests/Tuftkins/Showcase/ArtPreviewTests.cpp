@@ -5,6 +5,8 @@
 #include "MenuLogo.h"
 #include "Showcase/ArtPreview.h"
 #include "Showcase/ArtSheets.h"
+#include "GuiTestApp.h"
+#include "TempFolder.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -25,36 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Text needs a GUI application; the tests draw without a display.
-struct ArtGui {
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    ArtGui()
-    {
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
-};
-
-struct ArtFolder {
-    fs::path path;
-    ArtFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "artsheets-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~ArtFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 std::string bytesOf(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -109,9 +81,9 @@ TEST(ArtPreviewArguments, TheFolderFollowsTheFirstFlag)
 
 TEST(ArtPictures, EverySheetIsWrittenAtItsSizeInOrder)
 {
-    const ArtGui gui;
-    const ArtFolder folder;
-    ArtPreview::writeAll(folder.path / "new" / "sheets", fixedNow);
+    const GuiTestApp gui;
+    const TempFolder folder;
+    ArtPreview::writeAll(folder.path() / "new" / "sheets", fixedNow);
 
     const std::vector<std::pair<std::string, QSize>> expected{
         {"islands.png", {651, 546}},   {"stump.png", {26 * 8 + 40, 14 * 8 + 40}},
@@ -132,32 +104,32 @@ TEST(ArtPictures, EverySheetIsWrittenAtItsSizeInOrder)
     ASSERT_EQ(order.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(order[i], expected[i].first);
-        const QImage written(QString::fromStdString((folder.path / "new" / "sheets" / expected[i].first).string()));
+        const QImage written(QString::fromStdString((folder.path() / "new" / "sheets" / expected[i].first).string()));
         EXPECT_EQ(written.size(), expected[i].second) << expected[i].first;
     }
     // Nothing but the sheets: no temporary files left behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "new" / "sheets"), fs::directory_iterator()),
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "new" / "sheets"), fs::directory_iterator()),
               static_cast<long>(expected.size()));
 }
 
 TEST(ArtPictures, TwoRunsWriteTheSameBytesAndTheSecondOverwrites)
 {
-    const ArtGui gui;
-    const ArtFolder folder;
-    ArtPreview::writeAll(folder.path / "a", fixedNow);
-    ArtPreview::writeAll(folder.path / "b", fixedNow + 86400);  // the postcards' ages stay the same
-    { std::ofstream(folder.path / "b" / "grove.png") << "stale"; }
-    ArtPreview::writeAll(folder.path / "b", fixedNow);
+    const GuiTestApp gui;
+    const TempFolder folder;
+    ArtPreview::writeAll(folder.path() / "a", fixedNow);
+    ArtPreview::writeAll(folder.path() / "b", fixedNow + 86400);  // the postcards' ages stay the same
+    { std::ofstream(folder.path() / "b" / "grove.png") << "stale"; }
+    ArtPreview::writeAll(folder.path() / "b", fixedNow);
     for (const auto& sheet : ArtPreview::sheets(fixedNow)) {
-        const std::string first = bytesOf(folder.path / "a" / sheet.fileName);
+        const std::string first = bytesOf(folder.path() / "a" / sheet.fileName);
         EXPECT_FALSE(first.empty()) << sheet.fileName;
-        EXPECT_EQ(first, bytesOf(folder.path / "b" / sheet.fileName)) << sheet.fileName;
+        EXPECT_EQ(first, bytesOf(folder.path() / "b" / sheet.fileName)) << sheet.fileName;
     }
 }
 
 TEST(ArtPictures, TheMenuLogoShowsEachLogoPixelAsAnEightPixelSquare)
 {
-    const ArtGui gui;
+    const GuiTestApp gui;
     const QImage sheet = ArtSheets::menuLogo();
     ASSERT_EQ(sheet.size(), QSize(344, 204));
     const std::array states{MenuLogo::State::idle, MenuLogo::State::working, MenuLogo::State::waiting};
@@ -188,7 +160,7 @@ TEST(ArtPictures, TheMenuLogoShowsEachLogoPixelAsAnEightPixelSquare)
 
 TEST(ArtPictures, TheIconFadesFromSkyAtTheTopToGrassBelowTheLogo)
 {
-    const ArtGui gui;
+    const GuiTestApp gui;
     for (const int size : {180, 192, 512}) {
         const QImage icon = ArtSheets::icon(size);
         ASSERT_EQ(icon.size(), QSize(size, size));
@@ -212,9 +184,9 @@ TEST(ArtPictures, TheIconFadesFromSkyAtTheTopToGrassBelowTheLogo)
 
 TEST(ArtPictures, WritingReplacesTheFileWholeOrNotAtAll)
 {
-    const ArtGui gui;
-    const ArtFolder folder;
-    const fs::path file = folder.path / "sheet.png";
+    const GuiTestApp gui;
+    const TempFolder folder;
+    const fs::path file = folder.path() / "sheet.png";
     { std::ofstream(file) << "earlier"; }
     EXPECT_FALSE(ArtPreview::write(QImage(), file));
     EXPECT_EQ(bytesOf(file), "earlier");
@@ -223,6 +195,6 @@ TEST(ArtPictures, WritingReplacesTheFileWholeOrNotAtAll)
     small.fill(Qt::red);
     EXPECT_TRUE(ArtPreview::write(small, file));
     EXPECT_EQ(QImage(QString::fromStdString(file.string())).pixelColor(2, 1), QColor(Qt::red));
-    EXPECT_FALSE(ArtPreview::write(small, folder.path / "missing" / "sheet.png"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
+    EXPECT_FALSE(ArtPreview::write(small, folder.path() / "missing" / "sheet.png"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }

@@ -3,6 +3,8 @@
 
 #include "Showcase/RenderModes.h"
 #include "Showcase/ShowcaseRender.h"
+#include "GuiTestApp.h"
+#include "TempFolder.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -20,34 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ShowcaseGui {
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    ShowcaseGui()
-    {
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
-};
-
-struct ShowcaseFolder {
-    fs::path path;
-    ShowcaseFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "showcase-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~ShowcaseFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 std::string fileBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -58,19 +32,19 @@ std::string fileBytes(const fs::path& file)
 
 TEST(ArtPictures, TheShowcaseWritesItsThreePicturesTheSameOnEveryRun)
 {
-    const ShowcaseGui gui;
-    const ShowcaseFolder folder;
+    const GuiTestApp gui;
+    const TempFolder folder;
     const SpriteLibrary::SpeciesByID species = SpriteLibrary::loadAll();
-    ShowcaseRender::writeAll(folder.path / "one", species);
-    ShowcaseRender::writeAll(folder.path / "two", species);
+    ShowcaseRender::writeAll(folder.path() / "one", species);
+    ShowcaseRender::writeAll(folder.path() / "two", species);
     for (const char* name : {"hero.png", "hero-dusk.png", "props.png"}) {
-        const std::string bytes = fileBytes(folder.path / "one" / name);
+        const std::string bytes = fileBytes(folder.path() / "one" / name);
         ASSERT_FALSE(bytes.empty()) << name;
-        EXPECT_EQ(bytes, fileBytes(folder.path / "two" / name)) << name;
+        EXPECT_EQ(bytes, fileBytes(folder.path() / "two" / name)) << name;
     }
-    const QImage hero(QString::fromStdString((folder.path / "one" / "hero.png").string()));
+    const QImage hero(QString::fromStdString((folder.path() / "one" / "hero.png").string()));
     EXPECT_EQ(hero.size(), QSize(2560, 1440));
-    const QImage dusk(QString::fromStdString((folder.path / "one" / "hero-dusk.png").string()));
+    const QImage dusk(QString::fromStdString((folder.path() / "one" / "hero-dusk.png").string()));
     EXPECT_EQ(dusk.size(), QSize(2560, 1440));
     // Day and dusk differ in the sky: the top-left corner below the menu bar.
     EXPECT_GT(hero.pixelColor(2, 100).lightness(), dusk.pixelColor(2, 100).lightness() + 40);
@@ -78,7 +52,7 @@ TEST(ArtPictures, TheShowcaseWritesItsThreePicturesTheSameOnEveryRun)
 
 TEST(ArtPictures, ACreatureOfAMissingSpeciesIsLeftOut)
 {
-    const ShowcaseGui gui;
+    const GuiTestApp gui;
     const SpriteLibrary::SpeciesByID species = SpriteLibrary::loadAll();
     ASSERT_TRUE(species.contains("kindlet"));
     const QImage with = ShowcaseRender::scene(species, false);
@@ -93,7 +67,7 @@ TEST(ArtPictures, ACreatureOfAMissingSpeciesIsLeftOut)
 
 TEST(ArtPictures, ThePropsStripFitsItsTallestPropAndIsTransparentBetween)
 {
-    const ShowcaseGui gui;
+    const GuiTestApp gui;
     EXPECT_EQ(ShowcaseRender::stripOf({}).size(), QSize(28, 136));
     const auto tall = Image::make(2, 5, std::vector<std::uint32_t>(10, 0xFF112233u));
     const auto wide = Image::make(4, 1, std::vector<std::uint32_t>(4, 0xFF445566u));
@@ -110,15 +84,15 @@ TEST(ArtPictures, ThePropsStripFitsItsTallestPropAndIsTransparentBetween)
 
 TEST(ArtPictures, WithBothFlagsOnlyTheArtIsWritten)
 {
-    const ShowcaseGui gui;
-    const ShowcaseFolder folder;
-    const std::string art = (folder.path / "art").string();
-    const std::string shots = (folder.path / "shots").string();
+    const GuiTestApp gui;
+    const TempFolder folder;
+    const std::string art = (folder.path() / "art").string();
+    const std::string shots = (folder.path() / "shots").string();
     EXPECT_FALSE(RenderModes::runIfRequested({"--spawn", "kindlet", "--render-art"}));
-    EXPECT_FALSE(fs::exists(folder.path / "art"));
+    EXPECT_FALSE(fs::exists(folder.path() / "art"));
     EXPECT_TRUE(RenderModes::runIfRequested({"--render-showcase", shots, "--render-art", art}));
-    EXPECT_TRUE(fs::exists(folder.path / "art" / "grove.png"));
-    EXPECT_FALSE(fs::exists(folder.path / "shots"));
+    EXPECT_TRUE(fs::exists(folder.path() / "art" / "grove.png"));
+    EXPECT_FALSE(fs::exists(folder.path() / "shots"));
     EXPECT_TRUE(RenderModes::runIfRequested({"--render-showcase", shots}));
-    EXPECT_TRUE(fs::exists(folder.path / "shots" / "props.png"));
+    EXPECT_TRUE(fs::exists(folder.path() / "shots" / "props.png"));
 }
