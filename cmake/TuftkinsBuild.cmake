@@ -27,6 +27,14 @@ function(tuftkins_unity_library target)
     endif()
 endfunction()
 
+# The application's glue code (windows, menus, commands, files) is not
+# optimised in the test build either: its tests run in seconds, and
+# optimising it with the sanitizers' checks costs more to compile than they
+# save. The model, the Stage and the art stay optimised for the long soak.
+function(tuftkins_unoptimised_in_tests target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # Compiles a test executable's sources in batches of several files each. Test
 # files keep their helpers in anonymous namespaces, so names must not clash
 # within a batch: give helpers names of their own file when they would.

@@ -104,7 +104,7 @@ private:
     Calls& calls_;
 };
 
-class BubbleOverlay final : public OverlayController {
+class HouseOverlay final : public OverlayController {
 public:
     std::vector<std::pair<std::string, std::int64_t>> bubbles;
     int stars = 0;
@@ -121,7 +121,7 @@ struct HouseRig {
     StubLinks* links = nullptr;
     StubIcons* icons = nullptr;
     RecordingDayLog* days = nullptr;
-    BubbleOverlay* overlay = nullptr;
+    HouseOverlay* overlay = nullptr;
     std::unique_ptr<AppDelegate> app;
 
     AppServices services()
@@ -141,7 +141,7 @@ struct HouseRig {
         days = d.get();
         s.dayLog = std::move(d);
         s.makeOverlay = [this](World&, const SpriteLibrary::SpeciesByID&) {
-            auto o = std::make_unique<BubbleOverlay>();
+            auto o = std::make_unique<HouseOverlay>();
             overlay = o.get();
             return o;
         };
