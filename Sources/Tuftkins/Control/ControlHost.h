@@ -116,6 +116,10 @@ public:
     // A plant grown at once: a one-minute run advanced by that many focused seconds.
     virtual void growPlantNow(double /*seconds*/) {}
     virtual void giveSnack() {}
+    // Posts the card about yesterday to the mailbox now, whatever the hour
+    // and whether today's card came; false when there is no porch or
+    // nothing to tell.
+    virtual bool postMorningCard() { return false; }
     // The garden's status document.
     virtual std::string gardenStatus() { return R"({"ok":true})"; }
     // The quest list's steps; none when the host keeps no quest.

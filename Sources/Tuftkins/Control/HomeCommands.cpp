@@ -112,7 +112,9 @@ ControlReply home(ControlHost& host, std::string_view path, const ControlQuery& 
                                 "the screen)");
         return animatedSuccess(host);
     }
-    // "morningcard": the morning card comes with the day's moments.
+    if (path == "morningcard")
+        return host.postMorningCard() ? ControlReply{200, R"({"ok":true})"}
+                                      : failure(409, "nothing to tell about yesterday");
     return notBuilt();
 }
 

@@ -209,6 +209,8 @@ void AppControl::showBubble(const std::string& text, std::int64_t creatureID, do
         app_.overlay->showBubble(text, creatureID, seconds);
 }
 
+bool AppControl::postMorningCard() { return app_.postMorningCard(true); }
+
 void AppControl::setMeetingTitle(const std::string& title)
 {
     if (app_.overlay)

@@ -76,6 +76,7 @@ public:
     void overlayRender() override;
     void showBubble(const std::string& text, std::int64_t creatureID, double seconds) override;
     void setMeetingTitle(const std::string& title) override;
+    bool postMorningCard() override;
     std::string weatherPlace() override;
     bool lookUpWeatherCity(const std::string& city) override;
     void overrideSeason(std::optional<std::int64_t> month) override;

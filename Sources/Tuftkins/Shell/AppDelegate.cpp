@@ -59,6 +59,8 @@ AppDelegate::AppDelegate(AppHost host, AppServices s)
       lastHousekeeping(host_.clocks.media()), lastReminder(host_.clocks.wall()), launchTime(host_.clocks.media()),
       services(std::move(s))
 {
+    lastMorning = host_.defaults.string("companion.lastMorning").value_or("");
+    lastEvening = host_.defaults.string("companion.lastEvening").value_or("");
     const Clocks& clocks = host_.clocks;
     companion = std::make_unique<CompanionAI>(CompanionAIHost{
         host_.defaults, std::move(services.messagesNet), std::move(services.secrets), host_.environmentKey,

@@ -309,7 +309,12 @@ public:
     static double guestStay(std::int64_t id);
 
     // ---- The morning card and the daily moments ----
-    void postMorningCard(bool force);
+    // Posts the card about yesterday to the home's mailbox, once a day from
+    // 05:00; `force` posts one now, whatever the hour and the day already
+    // done. True when a card was posted.
+    bool postMorningCard(bool force);
+    // One free creature says the morning line (05:00 to 11:59) or the
+    // evening line (from 18:00), once a day each.
     void dailyMoments();
 
     bool soundsAllowed() const;
@@ -358,6 +363,9 @@ public:
     double lastCareCheck = -1e9;
     double lastHungryNudge = -1e9;
     double lastBedtimeNudge = -1e9;
+    // Day keys of the last morning and evening moments; kept over restarts.
+    std::string lastMorning;
+    std::string lastEvening;
     struct LaterAction {
         double at;  // media clock
         std::function<void()> action;

@@ -18,10 +18,6 @@ struct Dispatch : ::testing::Test {
     }
 };
 
-// Every path whose family is not built yet.
-const std::vector<std::string> unbuiltPaths{
-    "morningcard"};
-
 TEST(ControlPath, TrimsSlashesAndLowerCases)
 {
     EXPECT_EQ(ControlDispatcher::normalisedPath("/STATUS/"), "status");
@@ -58,15 +54,11 @@ TEST_F(Dispatch, UnknownPathsAnswerNotFound)
         EXPECT_EQ(post(path), (ControlReply{404, R"({"ok":false,"error":"unknown action"})"})) << path;
 }
 
-TEST_F(Dispatch, FamiliesStillToComeAreRoutedAndSaySo)
+TEST_F(Dispatch, MorningCardIsRoutedWhateverItsCase)
 {
-    for (const std::string& path : unbuiltPaths) {
-        EXPECT_EQ(post(path), (ControlReply{501, R"({"ok":false,"error":"not available yet"})"})) << path;
-        std::string shouted = "/" + path + "/";
-        for (char& c : shouted)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_EQ(post(shouted).status, 501) << shouted;
-    }
+    for (const char* path : {"morningcard", "/MORNINGCARD/", "MorningCard"})
+        EXPECT_EQ(post(path).status, 409) << path;
+    EXPECT_EQ(host.morningCards, 3);
     EXPECT_TRUE(host.rates.empty());
 }
 

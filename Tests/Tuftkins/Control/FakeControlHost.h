@@ -134,6 +134,14 @@ struct FakeControlHost : ControlHost {
         trail.push_back("bubble");
     }
     void setMeetingTitle(const std::string& title) override { meetingTitles.push_back(title); }
+    int morningCards = 0;
+    bool morningCardPosted = false;
+    bool postMorningCard() override
+    {
+        ++morningCards;
+        trail.push_back("morning card");
+        return morningCardPosted;
+    }
 
     // Sky previews: the month and night the calendar and the clock would
     // give, applied at once as the housekeeping would.

@@ -172,7 +172,12 @@ TEST_F(HomeCommands, LanternsSendACreatureUpOnAWindowTop)
     EXPECT_EQ(host.rates, std::vector<double>{60});
 }
 
-TEST_F(HomeCommands, MorningCardWaitsForTheDaysMoments)
+TEST_F(HomeCommands, MorningCardAnswersWhetherACardWasPosted)
 {
-    EXPECT_EQ(post("morningcard").status, 501);
+    EXPECT_EQ(post("morningcard"), (ControlReply{409, R"({"ok":false,"error":"nothing to tell about yesterday"})"}));
+    host.morningCardPosted = true;
+    EXPECT_EQ(post("morningcard"), (ControlReply{200, R"({"ok":true})"}));
+    EXPECT_EQ(host.morningCards, 2);
+    // Nothing starts moving: the frame rate stays where it was.
+    EXPECT_TRUE(host.rates.empty());
 }

@@ -74,6 +74,9 @@ pid_t start(const Home& home, const std::vector<std::string>& args, const std::v
     ::setenv("XDG_DATA_HOME", (home.path / "data").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", home.path.c_str(), 1);
     ::setenv("TZ", "UTC", 1);
+    // The keyring lookup of the chat key (the morning and evening lines ask
+    // for it) goes through libdbus, which keeps a buffer to the end.
+    ::setenv("LSAN_OPTIONS", "suppressions=" TUFTKINS_SOURCE_DIR "/Tests/Tuftkins/EndToEnd/lsan.supp", 1);
     for (const auto& e : env)
         ::putenv(const_cast<char*>(e.c_str()));
     const std::string out = (home.path / "stdout.txt").string();
