@@ -287,10 +287,60 @@ MenuNode MenuModel::seedBookItem(const MenuSnapshot& s)
     return MenuNode::submenu(s.seedBookTitle, std::move(items));
 }
 
+MenuNode MenuModel::focusTimerMenu(const MenuSnapshot& s)
+{
+    std::vector<MenuNode> items;
+    if (s.focusLabel) {
+        items.push_back(quiet(s.focusResting ? *s.focusLabel + " left" : "Focusing · " + *s.focusLabel + " left"));
+        items.push_back(MenuNode::item("Stop Focus Timer", MenuAction::stopFocus));
+    } else {
+        for (const std::int64_t minutes : {25, 50})
+            items.push_back(MenuNode::item("Focus for " + std::to_string(minutes) + " min", MenuAction::startFocus,
+                                           std::int64_t{minutes}));
+    }
+    // Halves round away from zero, as a clock reader would.
+    const auto minutes = static_cast<std::int64_t>(std::llround(s.focusMinutesToday));
+    if (minutes >= 1 || s.focusStreak >= 1) {
+        std::string line = "Today: " + std::to_string(minutes) + " min focused";
+        if (s.focusStreak >= 1)
+            line += " · " + std::to_string(s.focusStreak) + "-day streak";
+        items.push_back(quiet(line).tip("Tuftkins that keep you company through a focus session grow closer to you."));
+    }
+    items.push_back(MenuNode::divider());
+    const FocusGarden& g = s.focusGarden;
+    std::string gardenLine = "🌱 Focus Garden: finish a session to plant the first seed";
+    if (g.total != 0) {
+        gardenLine = "🌱 Focus Garden: " + plural(g.total, "plant") + " grown";
+        if (const std::int64_t today = g.plantsOn(s.today); today >= 1)
+            gardenLine += " · " + std::to_string(today) + " today";
+    }
+    items.push_back(quiet(gardenLine).tip("Every focus session grows a plant in the planter at the bottom-left of your "
+                                          "screen. Wander off to something distracting and it droops until you're "
+                                          "back."));
+    if (!g.plants.empty())
+        items.push_back(g.lastWatered == s.today ? quiet("💧 Watered today")
+                                                 : MenuNode::item("💧 Water the Focus Garden", MenuAction::waterGarden));
+    std::string snack;
+    if (s.lastFed == s.today) {
+        snack = "🍓 Snack given today";
+        if (s.snackStreak >= 2)
+            snack += " · " + std::to_string(s.snackStreak) + "-day streak";
+    } else {
+        snack = "🍓 Give the Tuftkins a snack";
+        if (s.snackStreak >= 1)
+            snack += " (keep your " + std::to_string(s.snackStreak) + "-day streak)";
+    }
+    items.push_back(MenuNode::item(snack, MenuAction::giveSnack)
+                        .tip("Once a day your Tuftkins would love a berry (you can also right-click one → Give a "
+                             "berry). Days in a row build a streak."));
+    return MenuNode::submenu(s.focusLabel ? "Focus Timer · " + *s.focusLabel + " left" : "Focus Timer",
+                             std::move(items));
+}
+
 std::vector<MenuNode> MenuModel::moreMenu(const MenuSnapshot& s)
 {
     std::vector<MenuNode> more;
-    more.push_back(MenuNode::later("Focus Timer"));
+    more.push_back(focusTimerMenu(s));
     if (!s.creatures.empty())
         more.push_back(yourTuftkinsMenu(s));
     more.push_back(MenuNode::item("Chat with a Tuftkin…", MenuAction::openChatMenu)

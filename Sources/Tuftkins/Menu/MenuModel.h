@@ -21,6 +21,7 @@ MenuNode yourTuftkinsMenu(const MenuSnapshot& s);
 MenuNode groveItem(const MenuSnapshot& s);
 MenuNode bonsaiItem(const MenuSnapshot& s);
 MenuNode seedBookItem(const MenuSnapshot& s);
+MenuNode focusTimerMenu(const MenuSnapshot& s);
 std::vector<MenuNode> moreMenu(const MenuSnapshot& s);
 
 // "♥" for every level reached and one more, "♡" for the rest: five hearts.

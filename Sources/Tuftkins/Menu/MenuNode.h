@@ -23,6 +23,10 @@ enum class MenuAction : std::uint8_t {
     sendEveryoneHome,
     askPicked,         // argument: CreatureAsk
     openChatMenu,
+    startFocus,        // argument: minutes
+    stopFocus,
+    waterGarden,
+    giveSnack,
     quit,
 };
 

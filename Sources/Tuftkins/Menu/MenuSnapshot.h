@@ -4,6 +4,7 @@
 
 #include "Companion/Companion.h"
 #include "Bonsai/Bonsai.h"
+#include "Care/Care.h"
 #include "Engine/Ask.h"
 #include "Grove/Grove.h"
 #include "Grove/Merchant.h"
@@ -54,6 +55,17 @@ struct MenuSnapshot {
     // What the coding-agent companion made today ("2 window boxes"); none
     // when it made nothing.
     std::optional<std::string> madeToday;
+
+    // ---- Focus and daily care ----
+    // The timer's time left ("24:59", "Break 4:59"); none while idle.
+    std::optional<std::string> focusLabel;
+    bool focusResting = false;  // the label is the break's
+    double focusMinutesToday = 0;
+    std::int64_t focusStreak = 0;
+    FocusGarden focusGarden;
+    std::optional<std::string> lastFed;
+    std::int64_t snackStreak = 0;
+    std::string today;  // the local day key ("yyyy-MM-dd")
 
     // ---- Grove ----
     Grove grove;

@@ -159,6 +159,8 @@ void AppDelegate::stopFocus()
     plantFinished(garden.finish(300, todayKey()));
     focus.stop();
     world.setFocusMode(false);
+    // The calm ends for everyone: whoever dozed off during the session wakes.
+    world.receive(Signal::wake);
     services.menu->rebuildMenu();
 }
 

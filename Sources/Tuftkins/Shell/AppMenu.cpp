@@ -49,6 +49,16 @@ MenuSnapshot AppDelegate::menuSnapshot()
     s.paused = paused;
     s.manuallyHidden = manuallyHidden;
 
+    const double wall = host_.clocks.wall();
+    s.today = todayKey();
+    s.focusLabel = focus.label(wall);
+    s.focusResting = focus.phase() == FocusTimer::Phase::rest;
+    s.focusMinutesToday = focusLog.todayMinutes(s.today);
+    s.focusStreak = focusLog.streak(s.today);
+    s.focusGarden = garden.garden;
+    s.lastFed = garden.care.lastFed;
+    s.snackStreak = garden.streak(s.today);
+
     s.grove = *world.grove;
     s.tasksToday = world.tasksToday();
     for (VillageItem item : allVillageItems) {
@@ -122,6 +132,21 @@ void AppDelegate::runMenuAction(MenuAction action, const MenuArgument& argument)
         break;
     case MenuAction::openChatMenu:
         openChatMenu();
+        break;
+    case MenuAction::startFocus: {
+        // An item without a whole number of minutes starts the usual 25.
+        const auto* minutes = std::get_if<std::int64_t>(&argument);
+        startFocus(minutes ? static_cast<double>(*minutes) : 25.0);
+        break;
+    }
+    case MenuAction::stopFocus:
+        stopFocus();
+        break;
+    case MenuAction::waterGarden:
+        waterGarden();
+        break;
+    case MenuAction::giveSnack:
+        giveSnack();
         break;
     case MenuAction::none:
     case MenuAction::quit:  // the desktop adapter ends the event loop itself

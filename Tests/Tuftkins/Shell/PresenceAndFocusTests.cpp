@@ -3,6 +3,8 @@
 
 #include "ShellFixture.h"
 
+#include "Menu/MenuModel.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -81,6 +83,15 @@ struct App {
     {
         for (double t = 0; t < seconds; t += 1) {
             desk.clocks.advance(1);
+            app->tick();
+        }
+    }
+
+    // The troupe lands frame by frame: a creature in the air neither sleeps nor eats.
+    void land()
+    {
+        for (int i = 0; i < 600; ++i) {
+            desk.clocks.advance(1.0 / 60);
             app->tick();
         }
     }
@@ -259,6 +270,62 @@ TEST(FocusInTheApp, GardenCommandsPlantWaterAndFeed)
     const auto fed = nlohmann::json::parse(a.post("garden", snack).body);
     EXPECT_EQ(fed.at("fedToday"), true);
     EXPECT_EQ(fed.at("streak"), 1);
+}
+
+TEST(FocusInTheApp, MenuStartsTheTimerAndShowsItInTheFocusSubmenu)
+{
+    struct Case {
+        MenuArgument argument;
+        const char* title;
+    };
+    for (const Case& c : {Case{std::int64_t{50}, "Focus Timer · 50:00 left"}, Case{{}, "Focus Timer · 25:00 left"},
+                          Case{std::string("x"), "Focus Timer · 25:00 left"}}) {
+        App a;
+        a.app->runMenuAction(MenuAction::startFocus, c.argument);
+        EXPECT_EQ(a.app->focus.phase(), FocusTimer::Phase::focus);
+        EXPECT_EQ(MenuModel::focusTimerMenu(a.app->menuSnapshot()).title, c.title);
+    }
+}
+
+TEST(FocusInTheApp, StoppingFromTheMenuEndsTheCalmAndWakesEveryone)
+{
+    App a;
+    a.app->runMenuAction(MenuAction::startFocus, std::int64_t{25});
+    a.run(4 * 60);
+    a.land();
+    a.app->world.receive(Signal::sleep);
+    ASSERT_TRUE(std::any_of(a.app->world.creatures.begin(), a.app->world.creatures.end(),
+                            [](const auto& c) { return c->isAsleep(); }));
+    a.app->runMenuAction(MenuAction::stopFocus, {});
+    EXPECT_FALSE(a.app->world.focusMode());
+    EXPECT_TRUE(a.app->garden.garden.plants.empty());
+    for (const auto& c : a.app->world.creatures)
+        EXPECT_FALSE(c->isAsleep()) << c->id;
+    EXPECT_EQ(MenuModel::focusTimerMenu(a.app->menuSnapshot()).children.front().title, "Focus for 25 min");
+}
+
+TEST(FocusInTheApp, MenuWatersAndTheItemGreysOut)
+{
+    App a;
+    a.app->garden.garden.add(FocusPlant{1, 3, a.app->todayKey(), 25});
+    a.app->runMenuAction(MenuAction::waterGarden, {});
+    EXPECT_EQ(a.app->garden.garden.lastWatered, a.app->todayKey());
+    EXPECT_EQ(a.overlay->waterBursts, 1);
+    ASSERT_EQ(a.overlay->bubbles.size(), 1U);
+    const auto items = MenuModel::focusTimerMenu(a.app->menuSnapshot()).children;
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(),
+                            [](const MenuNode& n) { return n.title == "💧 Watered today" && !n.enabled; }));
+}
+
+TEST(FocusInTheApp, MenuSnackWithEveryoneAsleepAsksToBeWoken)
+{
+    App a;
+    a.land();
+    a.app->world.receive(Signal::sleep);
+    a.app->runMenuAction(MenuAction::giveSnack, {});
+    ASSERT_FALSE(a.overlay->bubbles.empty());
+    EXPECT_EQ(a.overlay->bubbles.back(), "Wake us up first! 😴");
+    EXPECT_FALSE(a.app->garden.care.lastFed.has_value());
 }
 
 TEST(QuestInTheApp, AddDecodesTheTextAndEveryAnswerListsTheSteps)
