@@ -22,6 +22,8 @@ void AppDelegate::setUpCompanion()
         };
         weather->restart();
     }
+    // The quest lives in its own store; the world's board stays down.
+    world.questBoard.reset();
     if (host_.controlPort) {
         auto pages = services.links->pages();
         pages["/chat"] = [this] { return chatPage(); };

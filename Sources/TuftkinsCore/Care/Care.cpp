@@ -509,13 +509,106 @@ std::optional<std::string> World::placeName(const Creature& who)
 }
 
 // ---- World: quest board ----
-// The board stays idle until quests are built.
 
-// seam(care): inert until this feature is built.
-std::optional<Vec2> World::questBoardSpot() const { return std::nullopt; }
-// seam(care): inert until this feature is built.
-bool World::startQuestNag() { return false; }
-// seam(care): inert until this feature is built.
-void World::questNagDecide(Creature&, MossTask&, const Surface&) {}
-// seam(care): inert until this feature is built.
-void World::celebrateQuestStep() {}
+bool World::canDropEverything(const Creature& c, bool evenAsleep) const
+{
+    const bool onAHead = c.groundOwner && OwnerRange::creatureHead.contains(*c.groundOwner);
+    return c.isGrounded() && (evenAsleep || !c.isAsleep()) && !c.job && !c.expedition && !c.homeUntil && !c.stair &&
+           !c.rail && !c.building && !c.climb && !onAHead;
+}
+
+std::optional<Vec2> World::questBoardSpot() const
+{
+    if (!questBoard || compact() || screens.empty())
+        return std::nullopt;
+    const Rect& main = screens.front();
+    return Vec2{main.minX() + 64, main.minY()};
+}
+
+bool World::startQuestNag()
+{
+    const auto spot = questBoardSpot();
+    if (!spot)
+        return false;
+    const auto floor = std::find_if(surfaces.begin(), surfaces.end(), [&](const Surface& s) {
+        return s.kind == Surface::Kind::floor && s.supports(spot->x);
+    });
+    if (floor == surfaces.end())
+        return false;
+    const Surface board = *floor;  // a copy: moving creatures can rebuild the list
+
+    Creature* chosen = nullptr;
+    for (const auto& c : creatures) {
+        if (!canDropEverything(*c, false) || supportingSurface(*c) != board)
+            continue;
+        if (!chosen || std::abs(c->pos.x - spot->x) < std::abs(chosen->pos.x - spot->x))
+            chosen = c.get();
+    }
+    if (!chosen)
+        for (const auto& c : creatures)
+            if (canDropEverything(*c, false)) {
+                chosen = c.get();
+                break;
+            }
+    if (!chosen)
+        return false;
+
+    chosen->mossTask.reset();
+    chosen->groveTask.reset();
+    chosen->snowmanTask.reset();
+    const Vec2 target{spot->x + 36, board.y};
+    if (supportingSurface(*chosen) != board) {
+        startFloat(*chosen, target, Ride::leaf);
+        chosen->mossTask = MossTask{MossTask::Kind::QuestNag{}, false, 0, clock};
+    } else {
+        startMossTask(*chosen, MossTask::Kind::QuestNag{}, target.x);
+    }
+    return true;
+}
+
+void World::questNagDecide(Creature& c, MossTask& task, const Surface& s)
+{
+    const auto spot = questBoardSpot();
+    if (!spot) {
+        c.mossTask.reset();
+        c.enter(Activity::idle, 0.3);
+        return;
+    }
+    const double bx = spot->x + 36;
+    if (std::abs(c.pos.x - bx) > 8 && s.supports(bx) && clock - task.started < 40) {
+        c.targetX = bx;
+        c.facing = bx > c.pos.x ? 1 : -1;
+        c.enter(Activity::walk, 15);
+        return;
+    }
+    // Arrived, or the board cannot be reached in time: remind from here.
+    c.mossTask.reset();
+    if (cursor && std::abs(cursor->x - c.pos.x) > 200)
+        facePointer(c);
+    else
+        c.facing = -1;
+    c.enter(Activity::wave, 2.2);
+    gardenEvents.push_back(GardenEvent::QuestNag{c.id});
+}
+
+void World::celebrateQuestStep()
+{
+    const auto spot = questBoardSpot();
+    if (!spot)
+        return;
+    std::vector<Creature*> party;
+    for (const auto& c : creatures) {
+        if (party.size() == 3)
+            break;
+        if (canDropEverything(*c, false) && std::abs(c->pos.x - spot->x) < 600)
+            party.push_back(c.get());
+    }
+    for (Creature* c : party) {
+        leaveSocialPlay(*c);
+        c->enter(Activity::react, c->animationLength(Activity::react) + 0.4);
+    }
+    if (!party.empty())
+        startDance(*party.front(), 4, true);
+    gardenEvents.push_back(GardenEvent::QuestStepDone{party.empty() ? std::nullopt
+                                                                     : std::optional<std::int64_t>(party.front()->id)});
+}
