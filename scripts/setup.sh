@@ -14,6 +14,8 @@ TUFTKINS_PACKAGES=(
     qtkeychain-qt6-dev
     # The sound cues
     qt6-multimedia-dev
+    # Calls: who records from the microphone, asked of PulseAudio or PipeWire
+    libpulse-dev
     libicu-dev
     # Meetings from the user's calendar files
     libical-dev

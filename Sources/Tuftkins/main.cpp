@@ -25,6 +25,7 @@
 #include "Shell/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
 #include "Sensing/DesktopSignals.h"
+#include "Sensing/SoundServerMicrophone.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/X11Sensing.h"
 #include "Sound/QtSoundOutput.h"
@@ -223,7 +224,10 @@ int main(int argc, char** argv)
     if (folders)
         services.links = std::make_unique<DeviceLinks>(*defaults, clocks,
                                                        DeviceLinks::Options{folders->support(), services.soon, logLine});
-    services.signals = std::make_unique<DesktopSignals>(std::make_unique<LinuxSystemSignals>("/", ::getpid()));
+    // The sound server is asked on the main thread: a quarter second at most.
+    services.signals = std::make_unique<DesktopSignals>(
+        std::make_unique<LinuxSystemSignals>("/", ::getpid()),
+        [ownPID = std::int64_t{::getpid()}] { return soundServerMicrophoneInUse(ownPID, std::chrono::milliseconds(250)); });
     services.dayLog = std::make_unique<DayLog>(*defaults, [&clocks] { return clocks.wall(); }, logLine);
     services.sounds = std::make_unique<GardenSounds>(*defaults, [&clocks] { return clocks.media(); },
                                                      makeQtSoundOutput(), logLine);

@@ -32,10 +32,10 @@ void writeFile(const fs::path& file, std::string_view bytes)
 
 // Non-premultiplied colour of the standard sheet: every pixel differs, so a
 // wrong cut shows.
-QRgb sheetColour(int x, int y) { return qRgba(10 + 30 * x, 20 + 100 * y, 7, 255); }
+QRgb packPixelColour(int x, int y) { return qRgba(10 + 30 * x, 20 + 100 * y, 7, 255); }
 
 // Writes a PNG through our own file write, so non-UTF-8 paths work too.
-void writePNG(const fs::path& file, int width, int height, const std::function<QRgb(int, int)>& colour = sheetColour)
+void writePNG(const fs::path& file, int width, int height, const std::function<QRgb(int, int)>& colour = packPixelColour)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
@@ -94,7 +94,7 @@ std::vector<std::uint32_t> sheetPixels(int x, int y, int w, int h)
     std::vector<std::uint32_t> pixels;
     for (int row = y; row < y + h; ++row)
         for (int column = x; column < x + w; ++column)
-            pixels.push_back(qPremultiply(sheetColour(column, row)));
+            pixels.push_back(qPremultiply(packPixelColour(column, row)));
     return pixels;
 }
 

@@ -47,7 +47,19 @@ bool systemBusReachable()
 
 }  // namespace
 
-DesktopSignals::DesktopSignals(std::unique_ptr<LinuxSystemSignals> devices) : devices_(std::move(devices)) {}
+DesktopSignals::DesktopSignals(std::unique_ptr<LinuxSystemSignals> devices,
+                               SoundServerMicrophone soundServerMicrophone)
+    : devices_(std::move(devices)), soundServerMicrophone_(std::move(soundServerMicrophone))
+{
+}
+
+bool DesktopSignals::microphoneInUse()
+{
+    if (soundServerMicrophone_)
+        if (const auto inUse = soundServerMicrophone_())
+            return *inUse;
+    return devices_->microphoneInUse();
+}
 
 bool DesktopSignals::lowPowerMode()
 {

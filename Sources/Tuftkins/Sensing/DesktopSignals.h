@@ -1,19 +1,27 @@
 #pragma once
 // The machine signals of a desktop session: the devices from /proc and
-// /sys (LinuxSystemSignals), music from the media players on the session
+// /sys (LinuxSystemSignals), the microphone as the sound server sees it
+// (with /proc where no server answers), music from the media players on the session
 // bus (MPRIS) and the power profile from power-profiles-daemon, with the
 // firmware's platform profile where no daemon answers.
 
 #include "Sensing/LinuxSignals.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class DesktopSignals final : public SystemSignals {
 public:
-    explicit DesktopSignals(std::unique_ptr<LinuxSystemSignals> devices);
+    // Whether the sound server sees the microphone in use; nothing when no
+    // server answers.
+    using SoundServerMicrophone = std::function<std::optional<bool>()>;
+
+    DesktopSignals(std::unique_ptr<LinuxSystemSignals> devices, SoundServerMicrophone soundServerMicrophone);
 
     bool cameraInUse() override { return devices_->cameraInUse(); }
-    bool microphoneInUse() override { return devices_->microphoneInUse(); }
+    // The sound server's recording streams; without a server, /proc.
+    bool microphoneInUse() override;
     bool isPlayingAudio(std::int64_t pid) override { return devices_->isPlayingAudio(pid); }
     std::optional<Battery> battery() override { return devices_->battery(); }
     // The "power-saver" profile; without the daemon, the firmware's profile.
@@ -23,4 +31,5 @@ public:
 
 private:
     std::unique_ptr<LinuxSystemSignals> devices_;
+    SoundServerMicrophone soundServerMicrophone_;
 };
