@@ -2,26 +2,14 @@
 // controls, today's minutes and streak, the focus garden and the snack.
 
 #include "Menu/MenuModel.h"
+#include "Menu/MenuTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 namespace focus_timer_menu_tests {
 
-std::vector<std::string> titles(const std::vector<MenuNode>& nodes)
-{
-    std::vector<std::string> out;
-    for (const MenuNode& n : nodes)
-        out.push_back(n.separator ? "---" : n.title);
-    return out;
-}
-
-const MenuNode* find(const std::vector<MenuNode>& nodes, const std::string& title)
-{
-    for (const MenuNode& n : nodes)
-        if (!n.separator && n.title == title)
-            return &n;
-    return nullptr;
-}
+using MenuTest::find;
+using MenuTest::titles;
 
 MenuSnapshot today()
 {

@@ -3,6 +3,7 @@
 // seed book and the creature's pop-up.
 
 #include "Menu/MenuModel.h"
+#include "Menu/MenuTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,8 @@
 
 namespace {
 
-std::vector<std::string> titles(const std::vector<MenuNode>& nodes)
-{
-    std::vector<std::string> out;
-    for (const MenuNode& n : nodes)
-        out.push_back(n.separator ? "---" : n.title);
-    return out;
-}
-
-const MenuNode* find(const std::vector<MenuNode>& nodes, const std::string& title)
-{
-    for (const MenuNode& n : nodes)
-        if (!n.separator && n.title == title)
-            return &n;
-    return nullptr;
-}
+using MenuTest::find;
+using MenuTest::titles;
 
 MenuSnapshot withCreatures(std::vector<MenuSnapshot::CreatureOut> creatures)
 {
