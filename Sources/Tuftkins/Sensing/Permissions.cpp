@@ -6,7 +6,9 @@
 
 bool DesktopPermissions::accessibilityTrusted()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = sessionBus_.empty() ? QDBusConnection::sessionBus()
+                                              : QDBusConnection::connectToBus(QString::fromStdString(sessionBus_),
+                                                                              QStringLiteral("tuftkins-permissions"));
     if (!bus.isConnected())
         return false;
     // Only a bus that runs counts: asking an unowned name would start the

@@ -7,6 +7,8 @@
 // keeps saying where to switch it on.
 
 #include <chrono>
+#include <string>
+#include <utility>
 
 class Permissions {
 public:
@@ -28,6 +30,13 @@ public:
     // How long the bus may take to answer: the menu waits for it on opening.
     static constexpr std::chrono::milliseconds answerTime{300};
 
+    // `sessionBus`: the address of the session bus to ask; empty: the
+    // session's own.
+    explicit DesktopPermissions(std::string sessionBus = {}) : sessionBus_(std::move(sessionBus)) {}
+
     bool accessibilityTrusted() override;
     bool screenCaptureAllowed() override { return true; }
+
+private:
+    std::string sessionBus_;
 };
