@@ -6,6 +6,14 @@
 
 bool DesktopPermissions::accessibilityTrusted()
 {
+    const auto now = std::chrono::steady_clock::now();
+    if (!lastAnswer_ || now - lastAnswer_->first >= answerKept)
+        lastAnswer_ = std::pair{now, askBus()};
+    return lastAnswer_->second;
+}
+
+bool DesktopPermissions::askBus() const
+{
     QDBusConnection bus = sessionBus_.empty() ? QDBusConnection::sessionBus()
                                               : QDBusConnection::connectToBus(QString::fromStdString(sessionBus_),
                                                                               QStringLiteral("tuftkins-permissions"));

@@ -7,6 +7,7 @@
 // keeps saying where to switch it on.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,9 @@ class DesktopPermissions final : public Permissions {
 public:
     // How long the bus may take to answer: the menu waits for it on opening.
     static constexpr std::chrono::milliseconds answerTime{300};
+    // An answer stands this long: the tray's copy of the menu is renewed every
+    // second, and a bus that hangs must not cost that wait each time.
+    static constexpr std::chrono::seconds answerKept{2};
 
     // `sessionBus`: the address of the session bus to ask; empty: the
     // session's own.
@@ -38,5 +42,8 @@ public:
     bool screenCaptureAllowed() override { return true; }
 
 private:
+    bool askBus() const;
+
     std::string sessionBus_;
+    std::optional<std::pair<std::chrono::steady_clock::time_point, bool>> lastAnswer_;
 };
