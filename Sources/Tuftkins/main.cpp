@@ -24,6 +24,8 @@
 #include "Shell/FrameTimer.h"
 #include "Shell/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
+#include "Shell/QtPrompts.h"
+#include "Sensing/Permissions.h"
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/SoundServerMicrophone.h"
 #include "Sensing/LinuxSignals.h"
@@ -189,6 +191,8 @@ int main(int argc, char** argv)
                  environmentKey()};
     host.home = QDir::homePath().toStdString();
     host.copyPicture = KeepsakeFiles::copyToClipboard;
+    host.alert = blockingAlert;
+    host.askCity = QtPrompts::askCity;
     AppServices services;
     if (sensing) {
         services.windows = sensing->makeWindowTracker();
@@ -232,6 +236,10 @@ int main(int argc, char** argv)
     services.sounds = std::make_unique<GardenSounds>(*defaults, [&clocks] { return clocks.media(); },
                                                      makeQtSoundOutput(), logLine);
     services.weatherNet = makeQtWeatherNet();
+    services.permissions = std::make_unique<DesktopPermissions>();
+    if (folders)
+        services.loginItem = std::make_unique<LoginItem>(folders->config / "autostart" / "tuftkins.desktop",
+                                                         QCoreApplication::applicationFilePath().toStdString());
     services.makeOverlay = [&clocks, seed](World& world, const SpriteLibrary::SpeciesByID& species) {
         return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),
                                               std::make_unique<stage::QtTextMetrics>(),
@@ -261,10 +269,7 @@ int main(int argc, char** argv)
     // rules (a call may keep it hidden).
     if (sensing)
         delegate.hideHotKey = sensing->registerHotKey(HideHotKey::keysym, HideHotKey::modifiers, HideHotKey::id,
-                                                      [&delegate] {
-                                                          delegate.manuallyHidden = !delegate.manuallyHidden;
-                                                          delegate.updatePresence();
-                                                      });
+                                                      [&delegate] { delegate.toggleHidden(); });
 
     // The network monitor: going off or back on line is a signal to the troupe.
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {

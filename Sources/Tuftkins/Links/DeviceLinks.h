@@ -72,6 +72,8 @@ public:
     void housekeeping(double wallNow, bool showNames) override;
     std::optional<double> peerSeen() const override { return bridge_->peerSeen; }
     bool peerIsMac() const override { return bridge_->peerIsMac; }
+    bool peerIsTerrarium() const override { return bridge_->peerIsTerrarium; }
+    bool screenHasSecret() override { return bridge_->secret().has_value(); }
 
     // ---- Arrivals (on the main loop) ----
     void arriveFromPhone(const PhoneLink::Arrival& arrival);

@@ -75,4 +75,8 @@ public:
     // 1970), and whether it is a computer (else a tablet).
     virtual std::optional<double> peerSeen() const { return std::nullopt; }
     virtual bool peerIsMac() const { return false; }
+    // The other side is a Terrarium page.
+    virtual bool peerIsTerrarium() const { return false; }
+    // The screen link's secret is stored (a link without one can seal nothing).
+    virtual bool screenHasSecret() { return false; }
 };

@@ -217,7 +217,9 @@ MenuNode MenuModel::groveItem(const MenuSnapshot& s)
     gemLine.toolTip = "Every Claude task earns a dig. Tuftkins go into the mine (it opens once the grove has 3 "
                       "plots) and come back with gems.";
     items.push_back(std::move(gemLine));
-    MenuNode epic = MenuNode::later("Surprise Events");
+    MenuNode epic = MenuNode::item("Surprise Events", MenuAction::toggleEpic)
+                        .tip("Quiet little moments: a meteor shower on some nights, a festival when a plant maxes "
+                             "out. Never during focus sessions or calls.");
     epic.checked = s.epicEvents;
     items.push_back(std::move(epic));
     return MenuNode::submenu("Grove · " + plural(g.tasks, "Claude task"), std::move(items));
@@ -264,7 +266,8 @@ MenuNode MenuModel::bonsaiItem(const MenuSnapshot& s)
         items.push_back(MenuNode::later("Save Last Session Recap (" + *s.lastSessionProject + ")"));
     }
     items.push_back(MenuNode::divider());
-    MenuNode side = MenuNode::later("Nursery on the Right Side");
+    MenuNode side = MenuNode::item("Nursery on the Right Side", MenuAction::toggleNurserySide)
+                        .tip("Trees rest on bracket shelves up the side of your main screen between sessions.");
     side.checked = s.nurserySide > 0;
     items.push_back(std::move(side));
     const auto n = static_cast<std::int64_t>(s.trees.size());
@@ -384,22 +387,13 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
     list.push_back(MenuNode::later("Visit a Friend's computer"));
     list.push_back(MenuNode::later("Make an iPad a Terrarium…"));
     list.push_back(MenuNode::divider());
-    std::vector<MenuNode> settings;
-    for (const char* title : {"Play with Desktop Icons", "Meeting Heads-Up (Calendar)", "Help with Claude Code",
-                              "Sounds", "Water & Stretch Reminders", "Hide During Calls", "Start When I Log In"})
-        settings.push_back(MenuNode::later(title));
-    settings.push_back(MenuNode::divider());
-    settings.push_back(quiet("Extras that need your permission"));
-    for (const char* title : {"Stand on Buttons and Search Bars", "Play on the Dock", "Stand on Text in Windows",
-                              "Save Highlight GIFs"})
-        settings.push_back(MenuNode::later(title));
-    list.push_back(MenuNode::submenu("Settings", std::move(settings)));
+    list.push_back(settingsMenu(s));
     list.push_back(MenuNode::submenu("More", moreMenu(s)));
     list.push_back(MenuNode::divider());
-    MenuNode pause = MenuNode::later(s.paused ? "Resume" : "Pause");
+    MenuNode pause = MenuNode::item(s.paused ? "Resume" : "Pause", MenuAction::togglePause);
     pause.shortcut = "Ctrl+P";
     list.push_back(std::move(pause));
-    MenuNode hide = MenuNode::later(s.manuallyHidden ? "Show Tuftkins" : "Hide Tuftkins");
+    MenuNode hide = MenuNode::item(s.manuallyHidden ? "Show Tuftkins" : "Hide Tuftkins", MenuAction::toggleHidden);
     hide.shortcut = "Ctrl+Alt+G";
     hide.toolTip = "Works anywhere with Ctrl+Alt+G";
     list.push_back(std::move(hide));

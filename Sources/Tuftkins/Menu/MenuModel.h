@@ -23,6 +23,9 @@ MenuNode bonsaiItem(const MenuSnapshot& s);
 MenuNode seedBookItem(const MenuSnapshot& s);
 MenuNode focusTimerMenu(const MenuSnapshot& s);
 std::vector<MenuNode> moreMenu(const MenuSnapshot& s);
+// The "Settings" item: eight switches, then the extras that need the
+// desktop's permission (Shell side: Menu/MenuModelSettings.cpp).
+MenuNode settingsMenu(const MenuSnapshot& s);
 
 // "♥" for every level reached and one more, "♡" for the rest: five hearts.
 std::string heartRow(std::int64_t level);

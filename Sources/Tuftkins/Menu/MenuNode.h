@@ -27,6 +27,25 @@ enum class MenuAction : std::uint8_t {
     stopFocus,
     waterGarden,
     giveSnack,
+    // The settings switches and their prompts.
+    togglePause,
+    toggleHidden,
+    toggleHideDuringCalls,
+    toggleLogin,
+    toggleMeetings,
+    toggleSense,       // argument: "text" or "clips"
+    toggleSounds,
+    toggleIcons,
+    toggleControls,
+    toggleDock,
+    toggleBuddy,
+    toggleReminders,
+    toggleEpic,
+    toggleNurserySide,
+    toggleTerrariumNames,
+    makeTerrarium,
+    askWeatherCity,
+    weatherOff,
     quit,
 };
 

@@ -80,6 +80,29 @@ struct MenuSnapshot {
     double nurserySide = 1;
     std::optional<std::string> lastSessionProject;
 
+    // ---- Settings ----
+    // Each switch as it reads now; the fresh defaults are a new user's.
+    struct SettingsView {
+        bool icons = false;
+        // Why the last reading of the desktop icons failed; none after a good one.
+        std::optional<std::string> iconsError;
+        bool meetings = false;
+        bool buddy = true;
+        bool sounds = false;
+        bool reminders = false;
+        bool hideDuringCalls = true;
+        // The autostart entry is there and not hidden.
+        bool launchAtLogin = false;
+        bool controls = false;
+        bool dock = true;
+        bool senseText = false;
+        bool senseClips = false;
+        // What the desktop allows now, asked without prompting.
+        bool accessibility = false;
+        bool screenCapture = false;
+    };
+    SettingsView settings;
+
     // ---- Seed book ----
     std::string seedBookTitle;
     std::vector<std::vector<std::string>> seedBookTiers;  // rarity 0 to 4

@@ -85,6 +85,10 @@ public:
     virtual std::shared_ptr<const Image> image(const Icon&) { return nullptr; }
     // The desktop picture under a global rectangle, to cover the real icon with.
     virtual std::shared_ptr<const Image> wallpaperPatch(Rect) { return nullptr; }
+    // The "icons.enabled" switch was just written: off forgets the icons.
+    virtual void setEnabled(bool /*on*/) {}
+    // Why the last reading failed, for the user; none after a good one.
+    virtual std::optional<std::string> lastError() const { return std::nullopt; }
 };
 
 class AppControls {
@@ -92,6 +96,8 @@ public:
     virtual ~AppControls() = default;
     // The front app's buttons and fields as surfaces.
     virtual std::vector<Surface> surfaces(double /*now*/) { return {}; }
+    // The switch went off: the last scan's controls are dropped.
+    virtual void forget() {}
 };
 
 // Text lines recognised in windows, and highlight clips.
@@ -144,4 +150,6 @@ public:
     virtual ~DockWatcher() = default;
     // The once-a-second look at the Dock (media time; a full-screen app in front).
     virtual void tick(double /*now*/, bool /*fullScreen*/) {}
+    // The "dock.enabled" switch was just written: off forgets the Dock's icons.
+    virtual void setEnabled(bool /*on*/) {}
 };

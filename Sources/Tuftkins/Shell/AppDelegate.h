@@ -7,6 +7,7 @@
 
 #include "Engine/World.h"
 #include "Shell/AppControl.h"
+#include "Shell/LoginItem.h"
 #include "Shell/PeriodGate.h"
 #include "Shell/SeedBook.h"
 #include "Shell/SkyClock.h"
@@ -24,6 +25,7 @@
 #include "Menu/StatusLook.h"
 #include "Menu/StatusMenu.h"
 #include "Overlay/OverlayService.h"
+#include "Sensing/Permissions.h"
 #include "Sensing/Sensing.h"
 #include "Sensing/WindowRaiser.h"
 #include "Sensing/WeatherService.h"
@@ -75,6 +77,12 @@ struct AppHost {
     std::filesystem::path home;
     // Puts a keepsake picture on the clipboard; none: nothing is copied.
     KeepsakeFiles::CopyPicture copyPicture;
+    // A modal alert (message, informative text) for a failed menu action;
+    // none: the two go to the log.
+    std::function<void(const std::string&, const std::string&)> alert;
+    // The city dialog, prefilled with the current city; the text typed when
+    // the user chose to use it, none when cancelled. None: no dialog (tests).
+    std::function<std::optional<std::string>(const std::string& current)> askCity;
 };
 
 struct AppServices {
@@ -103,6 +111,10 @@ struct AppServices {
     std::unique_ptr<WindowRaiser> raiser = std::make_unique<WindowRaiser>();
     // The network of the live weather; none: no live weather (tests).
     std::unique_ptr<WeatherNet> weatherNet;
+    // What the desktop lets the program read; the null object allows nothing.
+    std::unique_ptr<Permissions> permissions = std::make_unique<Permissions>();
+    // The autostart entry; none: starting at login cannot be switched here.
+    std::unique_ptr<LoginItem> loginItem;
 };
 
 class AppDelegate {
@@ -209,6 +221,40 @@ public:
     std::optional<CreatureSnapshot> creatureSnapshot(std::int64_t id);
     // Runs a chosen menu item. An argument of the wrong kind does nothing.
     void runMenuAction(MenuAction action, const MenuArgument& argument);
+    // The switches as the Settings submenu shows them now.
+    MenuSnapshot::SettingsView settingsView();
+
+    // ---- Settings switches and prompts (Shell/AppSettings.cpp) ----
+    // Each flips its setting, does what the change needs at once, and leaves
+    // the menu to show it at its next opening.
+    void togglePause();
+    // Flips the user's own hide; a call may still keep the troupe hidden.
+    void toggleHidden();
+    void toggleHideDuringCalls();
+    // Writes or removes the autostart entry; a failure is shown in an alert.
+    void toggleLogin();
+    void toggleMeetings();
+    // "text" or "clips"; anything else only refreshes the environment.
+    void toggleSense(const std::string& which);
+    void toggleSounds();
+    void toggleIcons();
+    void toggleControls();
+    // Without the accessibility bus a Dock play that is on only asks for it.
+    void toggleDock();
+    void toggleBuddy();
+    void toggleReminders();
+    void toggleEpic();
+    void toggleNurserySide();
+    // The Terrarium hears the new choice at once when it was heard from
+    // within 90 s; otherwise its next status carries it.
+    void toggleTerrariumNames();
+    // Links a Terrarium (a new link unless one with its secret exists) and
+    // opens the local page with its code.
+    void makeTerrarium();
+    void askWeatherCity();
+    void weatherOff();
+    // Shows a modal alert, or logs it where no alert can be shown.
+    void alert(const std::string& message, const std::string& informative);
     // The status item's logo and title, as the once-a-second pass sees them.
     StatusLook::Gate statusLook;
 

@@ -84,6 +84,7 @@ MenuSnapshot AppDelegate::menuSnapshot()
         s.grownToday = seedBook->grownTodayItem();
     }
     s.wishes = world.wishes;
+    s.settings = settingsView();
     return s;
 }
 
@@ -147,6 +148,62 @@ void AppDelegate::runMenuAction(MenuAction action, const MenuArgument& argument)
         break;
     case MenuAction::giveSnack:
         giveSnack();
+        break;
+    case MenuAction::togglePause:
+        togglePause();
+        break;
+    case MenuAction::toggleHidden:
+        toggleHidden();
+        break;
+    case MenuAction::toggleHideDuringCalls:
+        toggleHideDuringCalls();
+        break;
+    case MenuAction::toggleLogin:
+        toggleLogin();
+        break;
+    case MenuAction::toggleMeetings:
+        toggleMeetings();
+        break;
+    case MenuAction::toggleSense: {
+        const auto* which = std::get_if<std::string>(&argument);
+        toggleSense(which ? *which : std::string());
+        break;
+    }
+    case MenuAction::toggleSounds:
+        toggleSounds();
+        break;
+    case MenuAction::toggleIcons:
+        toggleIcons();
+        break;
+    case MenuAction::toggleControls:
+        toggleControls();
+        break;
+    case MenuAction::toggleDock:
+        toggleDock();
+        break;
+    case MenuAction::toggleBuddy:
+        toggleBuddy();
+        break;
+    case MenuAction::toggleReminders:
+        toggleReminders();
+        break;
+    case MenuAction::toggleEpic:
+        toggleEpic();
+        break;
+    case MenuAction::toggleNurserySide:
+        toggleNurserySide();
+        break;
+    case MenuAction::toggleTerrariumNames:
+        toggleTerrariumNames();
+        break;
+    case MenuAction::makeTerrarium:
+        makeTerrarium();
+        break;
+    case MenuAction::askWeatherCity:
+        askWeatherCity();
+        break;
+    case MenuAction::weatherOff:
+        weatherOff();
         break;
     case MenuAction::none:
     case MenuAction::quit:  // the desktop adapter ends the event loop itself

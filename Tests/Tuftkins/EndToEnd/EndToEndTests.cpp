@@ -861,4 +861,55 @@ TEST(EndToEnd, TheHotKeyTakesTheTroupeOffTheScreenAndBringsItBack)
     EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
 }
 
+// ---- The status menu on the running program ----
+
+TEST(EndToEnd, StartWhenILogInChosenInTheOpenMenuWritesTheAutostartEntryAndChosenAgainRemovesIt)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xdotool", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    Home home;
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    RunningApp app(home, {"--spawn", "kindlet"}, {"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(waitForControl(app)) << slurp(home.path / "stderr.txt");
+    const fs::path entry = home.path / "config" / "autostart" / "tuftkins.desktop";
+
+    // The light menu over the dark root, under the handle at the top right;
+    // the Settings submenu opens to its left.
+    const auto menuOpen = [&] { return pixelsAtLeast(display, 1600, 40, 300, 250, 200) > 20000; };
+    const auto settingsOpen = [&] { return pixelsAtLeast(display, 1100, 220, 400, 230, 200) > 12000; };
+    const auto chooseStartAtLogin = [&] {
+        // There is no tray under Xvfb: a click on the handle opens the menu.
+        if (!waitUntil(
+                [&] {
+                    if (!menuOpen())
+                        xdotool(display, {"mousemove", "1910", "12", "click", "1"});
+                    return menuOpen();
+                },
+                generousDeadline, std::chrono::seconds(2)))
+            return false;
+        // Add a Tuftkin, Send One Home, Send Everyone Home, then Settings.
+        xdotool(display, {"key", "Down", "Down", "Down", "Down", "Right"});
+        if (!waitUntil(settingsOpen))
+            return false;
+        // The seventh switch.
+        xdotool(display, {"key", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+        return waitUntil([&] { return !menuOpen(); });
+    };
+
+    ASSERT_TRUE(chooseStartAtLogin());
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(entry); }));
+    const std::string text = slurp(entry);
+    EXPECT_NE(text.find("Exec=\"" + fs::canonical(TUFTKINS_PROGRAM).string() + "\"\n"), std::string::npos) << text;
+
+    ASSERT_TRUE(chooseStartAtLogin());
+    EXPECT_TRUE(waitUntil([&] { return !fs::exists(entry); }));
+    EXPECT_TRUE(app.running());
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
+}
+
 }  // namespace

@@ -1,0 +1,244 @@
+// The settings switches of the status menu and the prompts that belong with
+// them: each flips its setting and carries out what the change needs now.
+// The menu is built afresh on every opening, so rebuildMenu() only makes
+// sure there is one.
+
+#include "Shell/AppDelegate.h"
+
+#include "Companion/ClaudeBuddy.h"
+#include "Defaults.h"
+
+namespace {
+
+// Writes the opposite of what the setting reads now and returns the new value.
+// `unset` is what a key that holds no Boolean reads as.
+bool flipSetting(Defaults& defaults, const std::string& key, bool unset)
+{
+    const bool now = !defaults.boolean(key).value_or(unset);
+    defaults.set(key, now);
+    return now;
+}
+
+}  // namespace
+
+MenuSnapshot::SettingsView AppDelegate::settingsView()
+{
+    const Defaults& d = host_.defaults;
+    MenuSnapshot::SettingsView v;
+    v.icons = d.boolean("icons.enabled").value_or(false);
+    v.iconsError = services.icons->lastError();
+    v.meetings = d.boolean("care.meetings").value_or(false);
+    v.buddy = d.boolean("claudeBuddy.enabled").value_or(true);
+    v.sounds = d.boolean("sounds.enabled").value_or(false);
+    v.reminders = d.boolean("reminders").value_or(false);
+    v.hideDuringCalls = hideDuringCalls();
+    v.launchAtLogin = services.loginItem && services.loginItem->enabled();
+    v.controls = d.boolean("controls.enabled").value_or(false);
+    v.dock = d.boolean("dock.enabled").value_or(true);
+    v.senseText = d.boolean("sense.text").value_or(false);
+    v.senseClips = d.boolean("sense.clips").value_or(false);
+    v.accessibility = services.permissions->accessibilityTrusted();
+    v.screenCapture = services.permissions->screenCaptureAllowed();
+    return v;
+}
+
+void AppDelegate::alert(const std::string& message, const std::string& informative)
+{
+    if (host_.alert)
+        host_.alert(message, informative);
+    else if (host_.log)
+        host_.log(message + ": " + informative);
+}
+
+// ---- Pause and hide ----
+
+void AppDelegate::togglePause()
+{
+    paused = !paused;
+    // While paused the panels let every click through.
+    if (overlay)
+        overlay->setPaused(paused);
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleHidden()
+{
+    manuallyHidden = !manuallyHidden;
+    updatePresence();
+}
+
+// ---- Plain switches ----
+
+void AppDelegate::toggleHideDuringCalls()
+{
+    flipSetting(host_.defaults, "hideDuringCalls", true);
+    // A call going on now hides or shows the troupe under the new rule at once.
+    updatePresence();
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleMeetings()
+{
+    // The calendar files are read when a meeting check is due; there is no
+    // access to ask for first.
+    flipSetting(host_.defaults, "care.meetings", false);
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleSounds()
+{
+    const bool now = !host_.defaults.boolean("sounds.enabled").value_or(false);
+    host_.defaults.set("sounds.enabled", now);
+    // Switching off also silences a chime in flight.
+    services.sounds->setEnabled(now);
+    if (now)
+        services.sounds->play(GardenSounds::Cue::bloom);  // what they will hear
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleIcons()
+{
+    const bool now = flipSetting(host_.defaults, "icons.enabled", false);
+    services.icons->setEnabled(now);
+    if (now)
+        services.icons->refresh();
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleBuddy()
+{
+    const bool wasOn = !flipSetting(host_.defaults, "claudeBuddy.enabled", true);
+    // Switched off, every session the companion follows ends now rather than
+    // leaving its worker at the window.
+    if (wasOn)
+        control.endAllSessions();
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleReminders()
+{
+    flipSetting(host_.defaults, "reminders", false);
+    // The next reminder is a whole interval away, not due at once.
+    lastReminder = wallNow();
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleEpic()
+{
+    flipSetting(host_.defaults, "events.epic", true);
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleNurserySide()
+{
+    const double side = world.nurserySide() > 0 ? -1.0 : 1.0;
+    world.setNurserySide(side);
+    // A stored side is the user's choice: the desktop icons no longer move it.
+    host_.defaults.set("nursery.side", side);
+    services.menu->rebuildMenu();
+}
+
+// ---- Switches that need the desktop's permission ----
+
+void AppDelegate::toggleControls()
+{
+    const bool now = flipSetting(host_.defaults, "controls.enabled", false);
+    // The next environment refresh has no buttons or fields to stand on.
+    if (!now)
+        services.controls->forget();
+    else if (!services.permissions->accessibilityTrusted())
+        services.permissions->requestAccessibility();
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleDock()
+{
+    const bool on = host_.defaults.boolean("dock.enabled").value_or(true);
+    const bool trusted = services.permissions->accessibilityTrusted();
+    // The menu shows this state unchecked with a hint: choosing it asks for
+    // the permission and leaves the setting as it is.
+    if (on && !trusted) {
+        services.permissions->requestAccessibility();
+        return;
+    }
+    host_.defaults.set("dock.enabled", !on);
+    services.dock->setEnabled(!on);
+    if (!on && !trusted)
+        services.permissions->requestAccessibility();
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleSense(const std::string& which)
+{
+    const char* key = which == "text" ? "sense.text" : which == "clips" ? "sense.clips" : nullptr;
+    if (key && flipSetting(host_.defaults, key, false) && !services.permissions->screenCaptureAllowed())
+        services.permissions->requestScreenCapture();
+    refreshEnvironment();
+    services.menu->rebuildMenu();
+}
+
+// ---- Starting at login ----
+
+void AppDelegate::toggleLogin()
+{
+    std::optional<std::string> error = "There is no autostart folder to write to.";
+    if (services.loginItem)
+        error = services.loginItem->setEnabled(!services.loginItem->enabled());
+    if (error)
+        alert("Couldn't change Launch at Login",
+              "Tuftkins starts at login through an entry in your autostart folder, which could not be changed.\n\n" +
+                  *error);
+    services.menu->rebuildMenu();
+}
+
+// ---- Weather ----
+
+void AppDelegate::askWeatherCity()
+{
+    // Without a network there is no weather service to look the city up.
+    if (!host_.askCity || !weather)
+        return;
+    const auto place = weather->place();
+    const auto typed = host_.askCity(place ? place->name : std::string());
+    if (!typed)
+        return;
+    // The service lives as long as the delegate, so its answer finds it here.
+    weather->setCity(*typed, [this](const std::optional<WeatherService::Place>& found) {
+        if (!found)
+            alert("Couldn't find that city", "Try just the city's name, like \"Austin\".");
+        services.menu->rebuildMenu();
+    });
+}
+
+void AppDelegate::weatherOff()
+{
+    if (weather)
+        weather->setPlace(std::nullopt);
+    services.menu->rebuildMenu();
+}
+
+// ---- The Terrarium ----
+
+void AppDelegate::makeTerrarium()
+{
+    Links& links = *services.links;
+    if (!links.screenLinked() || !links.screenHasSecret()) {
+        const std::string side = host_.defaults.string("bridge.side").value_or("right");
+        if (links.createScreenLink(side))
+            links.updateDoor();
+    }
+    // The page shows the Terrarium's code; it is served on the fixed port.
+    if (host_.openURL)
+        host_.openURL("http://127.0.0.1:47920/terrarium");
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::toggleTerrariumNames()
+{
+    const bool names = flipSetting(host_.defaults, "terrarium.names", false);
+    Links& links = *services.links;
+    const auto seen = links.peerSeen();
+    if (links.screenLinked() && links.peerIsTerrarium() && seen && wallNow() - *seen < 90)
+        links.sendTerrarium(names);
+    services.menu->rebuildMenu();
+}

@@ -1,0 +1,132 @@
+#include "Shell/LoginItem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trimmedLine(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// "Hidden=true" in the main group: the desktop's own way of switching an
+// autostart entry off without deleting it.
+bool hiddenEntry(std::istream& in)
+{
+    bool mainGroup = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string t = trimmedLine(line);
+        if (t.empty() || t.front() == '#')
+            continue;
+        if (t.front() == '[') {
+            mainGroup = t == "[Desktop Entry]";
+            continue;
+        }
+        const auto eq = t.find('=');
+        if (mainGroup && eq != std::string::npos && trimmedLine(t.substr(0, eq)) == "Hidden")
+            return trimmedLine(t.substr(eq + 1)) == "true";
+    }
+    return false;
+}
+
+std::string loginFailure(const std::string& what, const fs::path& path, const std::string& reason)
+{
+    return "Could not " + what + " " + path.string() + ": " + reason;
+}
+
+}  // namespace
+
+LoginItem::LoginItem(fs::path entry, fs::path program) : entry_(std::move(entry)), program_(std::move(program)) {}
+
+bool LoginItem::enabled() const
+{
+    std::ifstream in(entry_);
+    if (!in)
+        return false;
+    return !hiddenEntry(in);
+}
+
+std::string LoginItem::execArgument(const std::string& argument)
+{
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string out;
+    for (const char c : quoted) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '%': out += "%%"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string LoginItem::entryText(const fs::path& program)
+{
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Tuftkins\n"
+           "Comment=Pixel-art creatures that live on your desktop\n"
+           "Exec=" +
+           execArgument(program.string()) +
+           "\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+std::optional<std::string> LoginItem::setEnabled(bool on)
+{
+    std::error_code error;
+    if (!on) {
+        fs::remove(entry_, error);
+        if (error)
+            return loginFailure("remove", entry_, error.message());
+        return std::nullopt;
+    }
+    fs::create_directories(entry_.parent_path(), error);
+    if (error)
+        return loginFailure("create", entry_.parent_path(), error.message());
+    // Written beside the entry and renamed over it, so a session starting
+    // meanwhile never reads half an entry.
+    const fs::path temporary = entry_.string() + ".tmp-" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return loginFailure("write", entry_, std::strerror(errno));
+        out << entryText(program_);
+        out.flush();
+        if (!out) {
+            const std::string reason = std::strerror(errno);
+            out.close();
+            fs::remove(temporary, error);
+            return loginFailure("write", entry_, reason);
+        }
+    }
+    fs::rename(temporary, entry_, error);
+    if (error) {
+        const std::string reason = error.message();
+        fs::remove(temporary, error);
+        return loginFailure("write", entry_, reason);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,63 @@
+// The autostart entry: how the program's path is written into its Exec line,
+// and when the entry counts as switched on.
+
+#include "Shell/LoginItem.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace login_item_tests {
+
+TEST(LoginItem, ExecQuotesThePathAndEscapesWhatTheEntryFormatReserves)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"/usr/bin/tuftkins", R"("/usr/bin/tuftkins")"},
+        {"/opt/tuft kins/tuftkins", R"("/opt/tuft kins/tuftkins")"},
+        // Quote, backtick and dollar get a backslash, which the string
+        // escapes then double; a literal backslash becomes four.
+        {R"(/a"b/c`d/$HOME/e\f)", R"("/a\\"b/c\\`d/\\$HOME/e\\\\f")"},
+        // A percent sign is no field code.
+        {"/srv/100%/tuftkins", R"("/srv/100%%/tuftkins")"},
+        {"/odd\nname", R"("/odd\nname")"},
+        {"/semi;colon|pipe&amp'quote", R"("/semi;colon|pipe&amp'quote")"},
+    };
+    for (const auto& [path, exec] : cases)
+        EXPECT_EQ(LoginItem::execArgument(path), exec) << path;
+}
+
+TEST(LoginItem, OnWhileTheEntryExistsAndIsNotHidden)
+{
+    TempFolder folder;
+    const auto entry = folder.path() / "autostart" / "tuftkins.desktop";
+    LoginItem item(entry, "/usr/bin/tuftkins");
+    EXPECT_FALSE(item.enabled());
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
+    EXPECT_TRUE(item.enabled());
+    EXPECT_EQ(std::filesystem::directory_iterator(entry.parent_path())->path(), entry);  // no temporary left
+
+    const std::vector<std::pair<std::string, bool>> texts{
+        {"[Desktop Entry]\nExec=x\nHidden=true\n", false},
+        {"[Desktop Entry]\nHidden = true\n", false},
+        {"[Desktop Entry]\nHidden=false\n", true},
+        // Only the main group speaks for the entry.
+        {"[Desktop Entry]\nExec=x\n[Desktop Action quit]\nHidden=true\n", true},
+        {"# Hidden=true\n[Desktop Entry]\nExec=x\n", true},
+    };
+    for (const auto& [text, on] : texts) {
+        std::ofstream(entry) << text;
+        EXPECT_EQ(item.enabled(), on) << text;
+    }
+
+    // A hidden entry switched on is written anew, visible.
+    std::ofstream(entry) << "[Desktop Entry]\nHidden=true\n";
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
+    EXPECT_TRUE(item.enabled());
+    ASSERT_EQ(item.setEnabled(false), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    // Removing what is not there is no failure.
+    EXPECT_EQ(item.setEnabled(false), std::nullopt);
+}
+
+}  // namespace login_item_tests
