@@ -24,6 +24,7 @@
 #include "Shell/FrameTimer.h"
 #include "Shell/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
+#include "Shell/QtDesktopSinks.h"
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/SoundServerMicrophone.h"
 #include "Sensing/LinuxSignals.h"
@@ -189,6 +190,11 @@ int main(int argc, char** argv)
                  environmentKey()};
     host.home = QDir::homePath().toStdString();
     host.copyPicture = KeepsakeFiles::copyToClipboard;
+    host.desktop = makeQtDesktopSinks();
+    if (const char* port = std::getenv("TUFTKINS_PORT"))
+        host.pagePort = port;
+    host.builtInSpecies = SpriteLibrary::builtInFolder();
+    host.userSpecies = SpriteLibrary::userFolder();
     AppServices services;
     if (sensing) {
         services.windows = sensing->makeWindowTracker();

@@ -351,7 +351,7 @@ std::vector<MenuNode> MenuModel::moreMenu(const MenuSnapshot& s)
     more.push_back(bonsaiItem(s));
     more.push_back(MenuNode::later("Open Garden Journal"));
     more.push_back(MenuNode::later("Open Scrapbook"));
-    more.push_back(MenuNode::later("Pair with Phone…"));
+    more.push_back(phoneItem(s));
     more.push_back(MenuNode::divider());
     more.push_back(seedBookItem(s));
     if (s.wishes >= 1)
@@ -367,7 +367,7 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
 {
     std::vector<MenuNode> list;
     if (s.postcardFrom)
-        list.push_back(MenuNode::later("💌 A postcard from " + *s.postcardFrom));
+        list.push_back(MenuNode::item("💌 A postcard from " + *s.postcardFrom, MenuAction::openPostcard));
     list.push_back(quiet(headerLine(s)));
     list.push_back(MenuNode::divider());
     list.push_back(addTuftkinMenu(s));
@@ -379,10 +379,9 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
     }
     if (s.madeToday)
         list.push_back(quiet("Made with Claude today: " + *s.madeToday));
-    list.push_back(MenuNode::later("Weather…"));
-    list.push_back(MenuNode::later("Walk onto My iPad…"));
-    list.push_back(MenuNode::later("Visit a Friend's computer"));
-    list.push_back(MenuNode::later("Make an iPad a Terrarium…"));
+    list.push_back(weatherItem(s));
+    for (MenuNode& link : screenLinkItems(s))
+        list.push_back(std::move(link));
     list.push_back(MenuNode::divider());
     std::vector<MenuNode> settings;
     for (const char* title : {"Play with Desktop Icons", "Meeting Heads-Up (Calendar)", "Help with Claude Code",

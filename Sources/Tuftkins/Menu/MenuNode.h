@@ -27,6 +27,17 @@ enum class MenuAction : std::uint8_t {
     stopFocus,
     waterGarden,
     giveSnack,
+    // The phone and the linked screen.
+    pairPhone,
+    sendToPhone,       // argument: creature id
+    unlinkPhone,
+    linkScreen,        // argument: side
+    showLinkCode,
+    inviteFriend,
+    joinFriend,
+    crossNow,
+    unlinkScreen,
+    openPostcard,
     quit,
 };
 

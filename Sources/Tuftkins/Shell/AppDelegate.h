@@ -7,6 +7,7 @@
 
 #include "Engine/World.h"
 #include "Shell/AppControl.h"
+#include "Shell/DesktopSinks.h"
 #include "Shell/PeriodGate.h"
 #include "Shell/SeedBook.h"
 #include "Shell/SkyClock.h"
@@ -75,6 +76,16 @@ struct AppHost {
     std::filesystem::path home;
     // Puts a keepsake picture on the clipboard; none: nothing is copied.
     KeepsakeFiles::CopyPicture copyPicture;
+    // Alerts, prompts, the clipboard, the file manager and the beep of the
+    // menu's actions; left empty, they show nothing (tests).
+    DesktopSinks desktop;
+    // "TUFTKINS_PORT" as set: the port of the journal and scrapbook pages
+    // opened in the browser; none: the control port 47920.
+    std::optional<std::string> pagePort;
+    // The built-in species packs and the user's own species folder; none
+    // when there is no such place.
+    std::optional<std::filesystem::path> builtInSpecies;
+    std::optional<std::filesystem::path> userSpecies;
 };
 
 struct AppServices {
@@ -211,6 +222,28 @@ public:
     void runMenuAction(MenuAction action, const MenuArgument& argument);
     // The status item's logo and title, as the once-a-second pass sees them.
     StatusLook::Gate statusLook;
+
+    // ---- The menu's link actions (Shell/AppMenuActions.cpp) ----
+    // Pairs the phone (a code only when none is stored) and opens "/pair".
+    void pairPhone();
+    // Forgets the pairing; the list of creatures on the phone stays.
+    void unlinkPhone();
+    // A new screen link on that side ("left"; anything else: "right"), then its page.
+    void linkScreen(const std::string& side);
+    // The local "/link" page with the invite.
+    void showLinkCode();
+    void unlinkScreen();
+    // Makes a link on the right when there is none, copies its friend code
+    // and shows it.
+    void inviteFriend();
+    // Asks for a friend's code and joins its room.
+    void joinFriend();
+    // A free creature walks out through the open doorway now.
+    void crossNow();
+    // Shows the waiting postcard, then takes the mail in.
+    void openPostcard();
+    // A local page of the control server, always on port 47920.
+    void openLocalPage(const std::string& path);
 
     // ---- Companion wiring ----
     // Connects the long-lived services to the delegate and the World once at

@@ -50,6 +50,23 @@ MenuSnapshot AppDelegate::menuSnapshot()
     s.manuallyHidden = manuallyHidden;
 
     const double wall = host_.clocks.wall();
+    if (weather) {
+        s.weatherSummary = weather->summary();
+        s.weatherCitySet = weather->place().has_value();
+    }
+    s.now = wall;
+    const Links& links = *services.links;
+    s.screenLinked = links.screenLinked();
+    s.peerSeen = links.peerSeen();
+    s.peerIsComputer = links.peerIsMac();
+    s.peerIsTerrarium = links.peerIsTerrarium();
+    s.linkSide = links.screenSide();
+    s.awayOnScreen = host_.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{});
+    s.onPhone = host_.defaults.strings(Links::phoneAwayKey).value_or(std::vector<std::string>{});
+    s.terrariumNames = host_.defaults.boolean("terrarium.names").value_or(false);
+    s.phonePaired = links.phonePaired();
+    s.phoneConnected = links.phoneConnected();
+
     s.today = todayKey();
     s.focusLabel = focus.label(wall);
     s.focusResting = focus.phase() == FocusTimer::Phase::rest;
@@ -147,6 +164,40 @@ void AppDelegate::runMenuAction(MenuAction action, const MenuArgument& argument)
         break;
     case MenuAction::giveSnack:
         giveSnack();
+        break;
+    case MenuAction::pairPhone:
+        pairPhone();
+        break;
+    case MenuAction::sendToPhone:
+        if (const auto* id = std::get_if<std::int64_t>(&argument))
+            services.links->sendToPhone(*id);
+        break;
+    case MenuAction::unlinkPhone:
+        unlinkPhone();
+        break;
+    case MenuAction::linkScreen: {
+        // An item without a side links on the right.
+        const auto* side = std::get_if<std::string>(&argument);
+        linkScreen(side ? *side : "right");
+        break;
+    }
+    case MenuAction::showLinkCode:
+        showLinkCode();
+        break;
+    case MenuAction::inviteFriend:
+        inviteFriend();
+        break;
+    case MenuAction::joinFriend:
+        joinFriend();
+        break;
+    case MenuAction::crossNow:
+        crossNow();
+        break;
+    case MenuAction::unlinkScreen:
+        unlinkScreen();
+        break;
+    case MenuAction::openPostcard:
+        openPostcard();
         break;
     case MenuAction::none:
     case MenuAction::quit:  // the desktop adapter ends the event loop itself

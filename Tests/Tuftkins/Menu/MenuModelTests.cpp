@@ -72,7 +72,7 @@ TEST(MenuMainList, ItemsNotBuiltYetAreGreyAndDoNothing)
     MenuSnapshot s = withCreatures({{1, "kindlet", "Kindlet"}});
     s.postcardFrom = "Ana";
     const auto list = MenuModel::mainList(s);
-    for (const std::string title : {"💌 A postcard from Ana", "Weather…", "Pause", "Hide Tuftkins"}) {
+    for (const std::string title : {"Pause", "Hide Tuftkins"}) {
         const MenuNode* n = find(list, title);
         ASSERT_NE(n, nullptr) << title;
         EXPECT_FALSE(n->enabled) << title;

@@ -79,10 +79,10 @@ TEST(QtStatusMenu, ItemsBecomeActionsThatRunTheirChoice)
     EXPECT_FALSE(species->toolTip().contains("<b>"));
     EXPECT_TRUE(custom->menu()->toolTipsVisible());
 
-    QAction* weather = actionNamed(menu, "Weather…");
-    ASSERT_NE(weather, nullptr);
-    EXPECT_FALSE(weather->isEnabled());
-    weather->trigger();
+    QAction* pause = actionNamed(menu, "Pause");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_FALSE(pause->isEnabled());
+    pause->trigger();
     EXPECT_EQ(ran.size(), 1u);  // inert
 
     QAction* quit = menu.actions().back();

@@ -1,0 +1,104 @@
+// The status menu's ways out of the desktop: the weather, the linked screen
+// and the phone.
+
+#include "Menu/MenuModel.h"
+
+namespace {
+
+// The other screen counts as there while heard from within this many seconds.
+constexpr double peerFreshSeconds = 90;
+
+std::string commaList(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (const std::string& name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> MenuModel::speciesNames(const MenuSnapshot& s, const std::vector<std::string>& ids)
+{
+    std::vector<std::string> names;
+    for (const std::string& id : ids)
+        for (const auto& sp : s.species)
+            if (sp.id == id) {
+                names.push_back(sp.name);
+                break;
+            }
+    return names;
+}
+
+MenuNode MenuModel::weatherItem(const MenuSnapshot& s)
+{
+    std::vector<MenuNode> items;
+    // The city prompt and the off switch belong with the settings' prompts.
+    items.push_back(MenuNode::later(s.weatherCitySet ? "Change City…" : "Set Your City…"));
+    if (s.weatherCitySet)
+        items.push_back(MenuNode::later("Turn Weather Off"));
+    items.push_back(MenuNode::line("From Open-Meteo: only the city leaves your computer"));
+    return MenuNode::submenu(s.weatherSummary ? "Weather · " + *s.weatherSummary : "Weather…", std::move(items))
+        .tip("Rain splashes on your window tops, snow piles up along them, wind sends the kites up. Only shows where "
+             "it lands, never across your work.");
+}
+
+std::vector<MenuNode> MenuModel::screenLinkItems(const MenuSnapshot& s)
+{
+    std::vector<MenuNode> out;
+    if (s.screenLinked) {
+        const std::string peer = s.peerIsComputer ? "Friend's computer" : "iPad";
+        const bool fresh = s.peerSeen && s.now - *s.peerSeen < peerFreshSeconds;
+        std::vector<MenuNode> items;
+        if (const auto names = speciesNames(s, s.awayOnScreen); !names.empty())
+            items.push_back(MenuNode::line("On the other screen: " + commaList(names)));
+        if (fresh)
+            items.push_back(MenuNode::item("Send One Over Now", MenuAction::crossNow));
+        items.push_back(MenuNode::item("Show Link Code…", MenuAction::showLinkCode));
+        items.push_back(MenuNode::later(s.peerIsTerrarium ? "Terrarium Link Code…" : "Make It a Terrarium…"));
+        MenuNode names = MenuNode::later("Show Project Names on the Terrarium");
+        names.checked = s.terrariumNames;
+        names.tip("Off: the Terrarium shows \"Project 1\", \"Project 2\" instead of your project names.");
+        items.push_back(std::move(names));
+        items.push_back(MenuNode::divider());
+        items.push_back(MenuNode::item("Unlink Screen", MenuAction::unlinkScreen));
+        out.push_back(MenuNode::submenu(fresh ? peer + " linked · " + s.linkSide.value_or("right") + " edge"
+                                              : "Link · waiting for the other screen…",
+                                        std::move(items)));
+        return out;
+    }
+    out.push_back(MenuNode::submenu("Walk onto My iPad…",
+                                    {MenuNode::item("It's to the right of my computer", MenuAction::linkScreen,
+                                                    std::string("right")),
+                                     MenuNode::item("It's to the left of my computer", MenuAction::linkScreen,
+                                                    std::string("left"))})
+                      .tip("Tuftkins walk off one edge of your computer and in from the edge of the other screen, "
+                           "and back."));
+    out.push_back(MenuNode::submenu("Visit a Friend's computer",
+                                    {MenuNode::item("Invite a Friend…", MenuAction::inviteFriend),
+                                     MenuNode::item("Join a Friend's Code…", MenuAction::joinFriend)}));
+    out.push_back(MenuNode::later("Make an iPad a Terrarium…")
+                      .tip("An iPad on the desk as a Tuftkins home that stays on all day, showing what Claude is up "
+                           "to."));
+    return out;
+}
+
+MenuNode MenuModel::phoneItem(const MenuSnapshot& s)
+{
+    if (!s.phonePaired)
+        return MenuNode::item("Pair with Phone…", MenuAction::pairPhone)
+            .tip("Tuftkins can hop over to your iPhone's web habitat and come back with what they grew.");
+    std::vector<MenuNode> items;
+    if (!s.creatures.empty()) {
+        std::vector<MenuNode> send;
+        for (const auto& c : s.creatures)
+            send.push_back(MenuNode::item(c.name, MenuAction::sendToPhone, std::int64_t{c.id}));
+        items.push_back(MenuNode::submenu("Send to Phone", std::move(send)));
+    }
+    if (const auto names = speciesNames(s, s.onPhone); !names.empty())
+        items.push_back(MenuNode::line("On your phone: " + commaList(names)));
+    items.push_back(MenuNode::item("Show Pairing Code…", MenuAction::pairPhone));
+    items.push_back(MenuNode::divider());
+    items.push_back(MenuNode::item("Unlink Phone", MenuAction::unlinkPhone));
+    return MenuNode::submenu(s.phoneConnected ? "Phone · linked" : "Phone · connecting…", std::move(items));
+}

@@ -1,0 +1,140 @@
+// What the status menu's items do beyond the troupe and the daily care: the
+// phone and the linked screen, the postcard.
+
+#include "Shell/AppDelegate.h"
+
+#include "NotchArt.h"
+
+namespace {
+
+// Texts that talk about the friend's side say "computer": the program runs on
+// computers of every make.
+constexpr const char* inviteText =
+    "It's copied. Send it to a friend who has Tuftkins; they choose Join a Friend's computer and paste it. Your "
+    "Tuftkins walk off the right edge of your screen and onto theirs (and theirs onto yours), and wander home when "
+    "they're ready. Only Tuftkin names travel, through a public relay.";
+
+}  // namespace
+
+void AppDelegate::openLocalPage(const std::string& path)
+{
+    // The local pages other than the journal and the scrapbook are always
+    // served on the control port.
+    if (host_.openURL)
+        host_.openURL("http://127.0.0.1:47920" + path);
+}
+
+void AppDelegate::pairPhone()
+{
+    services.links->pairPhone();
+    openLocalPage("/pair");
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::unlinkPhone()
+{
+    services.links->unpairPhone();
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::linkScreen(const std::string& side)
+{
+    services.links->createScreenLink(side == "left" ? "left" : "right");
+    services.links->updateDoor();
+    showLinkCode();
+}
+
+void AppDelegate::showLinkCode()
+{
+    openLocalPage("/link");
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::unlinkScreen()
+{
+    services.links->unlinkScreen();
+    services.links->updateDoor();
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::inviteFriend()
+{
+    Links& links = *services.links;
+    if (!links.screenLinked()) {
+        links.createScreenLink("right");
+        links.updateDoor();
+    }
+    const std::string code = links.friendCode();
+    if (code.empty()) {
+        // No link could be made (its secret could not be stored): say so
+        // rather than hand out an empty code as if it were copied.
+        if (host_.desktop.alert)
+            host_.desktop.alert({"Couldn't make a link", "Its secret couldn't be stored in the Tuftkins data folder."});
+        services.menu->rebuildMenu();
+        return;
+    }
+    if (host_.desktop.copyText)
+        host_.desktop.copyText(code);
+    if (host_.desktop.alert)
+        host_.desktop.alert({"Your friend code: " + code, inviteText});
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::joinFriend()
+{
+    TextPrompt prompt;
+    prompt.text = {"Join a friend's computer", "Paste the code your friend sent you."};
+    prompt.confirm = "Join";
+    prompt.cancel = "Cancel";
+    const auto code = host_.desktop.ask ? host_.desktop.ask(prompt) : std::nullopt;
+    if (!code)
+        return;
+    if (!services.links->joinFriend(*code) && host_.desktop.alert)
+        host_.desktop.alert({"That code doesn't look right",
+                             "Paste the whole code your friend sent (letters, numbers and a dash)."});
+    services.links->updateDoor();
+    services.menu->rebuildMenu();
+}
+
+void AppDelegate::crossNow()
+{
+    services.links->updateDoor();
+    if (!world.door()) {
+        if (host_.desktop.alert)
+            host_.desktop.alert({"The other screen isn't open yet",
+                                 "Your friend needs Tuftkins running with the same code joined. Once their computer "
+                                 "says hello, the hollow log at the edge of your screen lights up."});
+        return;
+    }
+    if (world.sendThroughDoor(std::nullopt, true)) {
+        if (overlay)
+            overlay->ecoFX().handle(world.drainEcoEvents());
+        schedule(60);
+        return;
+    }
+    if (!world.creatures.empty() && overlay)
+        overlay->showBubble("Busy right now! In a sec…", world.creatures.front()->id, 2);
+}
+
+void AppDelegate::openPostcard()
+{
+    if (!world.postcard)
+        return;
+    const IncomingPostcard card = *world.postcard;
+    PostcardPicture picture;
+    picture.from = card.from;
+    picture.writer = "A Tuftkin";
+    if (const auto loaded = species.find(card.species); loaded != species.end()) {
+        picture.writer = loaded->second.info.name;
+        if (!loaded->second.frames.empty())
+            picture.writerFrame = loaded->second.frames.front();
+    }
+    picture.home = NotchArt::house(true, world.month, false, world.houseStage(), 3);
+    const AlertText text{"A postcard from " + card.from,
+                         picture.writer + " brought it home and left it in the mailbox."};
+    if (host_.desktop.showPostcard)
+        host_.desktop.showPostcard(text, picture);
+    world.postcard.reset();
+    world.mailWaiting = false;
+    services.menu->rebuildMenu();
+}
