@@ -29,6 +29,11 @@ std::vector<MenuNode> moreMenu(const MenuSnapshot& s);
 MenuNode weatherItem(const MenuSnapshot& s);
 std::vector<MenuNode> screenLinkItems(const MenuSnapshot& s);
 MenuNode phoneItem(const MenuSnapshot& s);
+// The grove's spectacles and keepsakes, in the grove submenu's order.
+std::vector<MenuNode> groveActions();
+// The text "Copy Terminal Command Setup" puts on the clipboard, naming the
+// full script at `script`.
+std::string terminalSetup(const std::string& script);
 // The names of the loaded species among the ids, in order, duplicates kept.
 std::vector<std::string> speciesNames(const MenuSnapshot& s, const std::vector<std::string>& ids);
 

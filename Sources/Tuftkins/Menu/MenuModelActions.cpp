@@ -102,3 +102,38 @@ MenuNode MenuModel::phoneItem(const MenuSnapshot& s)
     items.push_back(MenuNode::item("Unlink Phone", MenuAction::unlinkPhone));
     return MenuNode::submenu(s.phoneConnected ? "Phone · linked" : "Phone · connecting…", std::move(items));
 }
+
+std::vector<MenuNode> MenuModel::groveActions()
+{
+    std::vector<MenuNode> items;
+    // The spectacles come with their own actions, built apart.
+    for (const char* title :
+         {"Start a Meteor Shower", "Bloom Festival", "Lantern Festival", "Call the Sky Ferry", "Play a Claude Session Demo"})
+        items.push_back(MenuNode::later(title));
+    items.push_back(MenuNode::item("Save Forest Poster", MenuAction::saveForest)
+                        .tip("Every project's tree together on one hillside, with names and numbers. Saved to "
+                             "Pictures › Tuftkins and copied."));
+    items.push_back(MenuNode::item("Save Village Time-lapse", MenuAction::saveTimelapse)
+                        .tip("A postcard of the village is saved once a day (Pictures › Tuftkins › Daily). This "
+                             "stitches them into a short video in Movies › Tuftkins."));
+    items.push_back(MenuNode::item("Save This Month, Wrapped", MenuAction::saveWrapped)
+                        .tip("The month with Claude Code as one poster: the numbers, a calendar shaded by how much "
+                             "got done each day, the trees that grew. Saved to Pictures › Tuftkins and copied."));
+    items.push_back(MenuNode::item("Save Village Snapshot", MenuAction::saveSnapshot)
+                        .tip("Saves a picture of your village and its Claude stats to Pictures › Tuftkins and copies "
+                             "it, ready to paste into a post."));
+    items.push_back(MenuNode::later("Call the Merchant"));
+    return items;
+}
+
+std::string MenuModel::terminalSetup(const std::string& script)
+{
+    // The function always names the control port itself: the port of the
+    // pages opened in the browser may differ.
+    return "# Tuftkins terminal command. Paste into your shell config (~/.zshrc):\n"
+           "tuftkin() { curl -s -m 2 -X POST -H 'X-Tuftkins: 1' \"http://127.0.0.1:47920/$1\" >/dev/null; }\n"
+           "# Then:  npm test && tuftkin pass || tuftkin fail\n"
+           "#        tuftkin done  (after any long command)\n"
+           "# Full version with `tuftkin run <cmd>` and auto-react to long commands: " +
+           script;
+}

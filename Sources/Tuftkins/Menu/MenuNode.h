@@ -38,6 +38,17 @@ enum class MenuAction : std::uint8_t {
     crossNow,
     unlinkScreen,
     openPostcard,
+    // Keepsakes and pages.
+    saveForest,
+    saveSnapshot,
+    saveTreeCard,      // argument: the tree's place, latest seen first
+    saveWrapped,
+    saveRecap,
+    saveTimelapse,
+    openJournal,
+    openScrapbook,
+    copyCLISetup,
+    openSpritesFolder,
     quit,
 };
 

@@ -245,6 +245,26 @@ public:
     // A local page of the control server, always on port 47920.
     void openLocalPage(const std::string& path);
 
+    // ---- The menu's keepsake and page actions (Shell/AppMenuActions.cpp) ----
+    // Each keepsake shows its file in the file manager, or beeps when none
+    // was written.
+    void showKeepsake(const std::optional<std::string>& file);
+    void saveForest();
+    void saveSnapshot();
+    // The card of the tree at that place of the tree order (latest seen first).
+    void saveTreeCard(std::int64_t position);
+    // This month's poster.
+    void saveWrapped();
+    // The card of the last ended coding session.
+    void saveRecap();
+    // Today's village picture, then the movie made on a worker thread.
+    void saveTimelapse();
+    // The journal or scrapbook page on the port "TUFTKINS_PORT" names.
+    void openPage(const std::string& path);
+    // The shell function and how to use it, on the clipboard.
+    void copyCLISetup();
+    void openSpritesFolder();
+
     // ---- Companion wiring ----
     // Connects the long-lived services to the delegate and the World once at
     // launch: the bonds of the creatures out, the weather, the control

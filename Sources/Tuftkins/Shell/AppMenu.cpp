@@ -199,6 +199,40 @@ void AppDelegate::runMenuAction(MenuAction action, const MenuArgument& argument)
     case MenuAction::openPostcard:
         openPostcard();
         break;
+    case MenuAction::saveForest:
+        saveForest();
+        break;
+    case MenuAction::saveSnapshot:
+        saveSnapshot();
+        break;
+    case MenuAction::saveTreeCard:
+        // An item without a place names no tree.
+        if (const auto* position = std::get_if<std::int64_t>(&argument))
+            saveTreeCard(*position);
+        else
+            saveTreeCard(-1);
+        break;
+    case MenuAction::saveWrapped:
+        saveWrapped();
+        break;
+    case MenuAction::saveRecap:
+        saveRecap();
+        break;
+    case MenuAction::saveTimelapse:
+        saveTimelapse();
+        break;
+    case MenuAction::openJournal:
+        openPage("/journal");
+        break;
+    case MenuAction::openScrapbook:
+        openPage("/scrapbook");
+        break;
+    case MenuAction::copyCLISetup:
+        copyCLISetup();
+        break;
+    case MenuAction::openSpritesFolder:
+        openSpritesFolder();
+        break;
     case MenuAction::none:
     case MenuAction::quit:  // the desktop adapter ends the event loop itself
         break;

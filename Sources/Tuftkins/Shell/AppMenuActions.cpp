@@ -3,7 +3,11 @@
 
 #include "Shell/AppDelegate.h"
 
+#include "Keepsakes/TimeLapse.h"
+#include "Menu/MenuModel.h"
 #include "NotchArt.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -137,4 +141,112 @@ void AppDelegate::openPostcard()
     world.postcard.reset();
     world.mailWaiting = false;
     services.menu->rebuildMenu();
+}
+
+// ---- Keepsakes and pages ----
+
+void AppDelegate::showKeepsake(const std::optional<std::string>& file)
+{
+    if (file) {
+        if (host_.desktop.reveal)
+            host_.desktop.reveal(*file);
+    } else if (host_.desktop.beep) {
+        host_.desktop.beep();
+    }
+}
+
+void AppDelegate::saveForest() { showKeepsake(control.saveForest()); }
+
+void AppDelegate::saveSnapshot() { showKeepsake(control.saveSnapshot()); }
+
+void AppDelegate::saveTreeCard(std::int64_t position)
+{
+    std::vector<const Bonsai*> order;
+    for (const Bonsai& tree : world.bonsaiBook.trees)
+        order.push_back(&tree);
+    std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->lastSeen > b->lastSeen; });
+    // A tree may have gone between the menu's opening and the click.
+    if (position < 0 || position >= static_cast<std::int64_t>(order.size())) {
+        showKeepsake(std::nullopt);
+        return;
+    }
+    showKeepsake(control.saveTreeCard(*order[static_cast<std::size_t>(position)]));
+}
+
+void AppDelegate::saveWrapped()
+{
+    int year = 2026, month = 1;
+    const std::string today = todayKey();
+    if (today.size() >= 7) {
+        year = std::stoi(today.substr(0, 4));
+        month = std::stoi(today.substr(5, 2));
+    }
+    showKeepsake(control.saveWrapped(control.gatherMonth(year, month)));
+}
+
+void AppDelegate::saveRecap()
+{
+    const std::vector<SessionRecord> sessions = control.endedSessions();
+    if (sessions.empty()) {
+        showKeepsake(std::nullopt);
+        return;
+    }
+    const SessionRecord& last = sessions.back();
+    std::optional<Bonsai> tree;
+    for (const Bonsai& t : world.bonsaiBook.trees)
+        if (t.project == last.project)
+            tree = t;
+    showKeepsake(control.saveRecap(last, tree, true));
+}
+
+void AppDelegate::saveTimelapse()
+{
+    if (host_.home.empty()) {
+        showKeepsake(std::nullopt);
+        return;
+    }
+    // Today's picture first, so the movie ends with today.
+    saveDailyPictures();
+    const std::filesystem::path home = host_.home;
+    const double now = host_.clocks.wall();
+    DesktopSinks::Work work = [home, now] { return TimeLapse::build(home, 0.5, now); };
+    DesktopSinks::Done done = [this](const std::optional<std::filesystem::path>& file) {
+        showKeepsake(file ? std::optional<std::string>(file->string()) : std::nullopt);
+    };
+    if (host_.desktop.inBackground)
+        host_.desktop.inBackground(std::move(work), std::move(done));
+    else
+        done(work());
+}
+
+void AppDelegate::openPage(const std::string& path)
+{
+    const std::string port = host_.pagePort.value_or("47920");
+    // Only a port number makes an address on this computer; anything else in
+    // the variable would change where the browser goes.
+    const bool digits = !port.empty() && port.size() <= 5 &&
+                        std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || std::stoi(port) < 1 || std::stoi(port) > 65535)
+        return;
+    if (host_.openURL)
+        host_.openURL("http://127.0.0.1:" + port + path);
+}
+
+void AppDelegate::copyCLISetup()
+{
+    const std::string script = host_.builtInSpecies
+                                   ? (host_.builtInSpecies->parent_path() / "scripts" / "tuftkin").string()
+                                   : "scripts/tuftkin in the Tuftkins repo";
+    if (host_.desktop.copyText)
+        host_.desktop.copyText(MenuModel::terminalSetup(script));
+}
+
+void AppDelegate::openSpritesFolder()
+{
+    if (!host_.userSpecies)
+        return;
+    std::error_code error;  // an existing folder is no failure worth telling
+    std::filesystem::create_directories(*host_.userSpecies, error);
+    if (host_.desktop.openFolder)
+        host_.desktop.openFolder(*host_.userSpecies);
 }
