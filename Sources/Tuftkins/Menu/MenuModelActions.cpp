@@ -106,10 +106,19 @@ MenuNode MenuModel::phoneItem(const MenuSnapshot& s)
 std::vector<MenuNode> MenuModel::groveActions()
 {
     std::vector<MenuNode> items;
-    // The spectacles come with their own actions, built apart.
-    for (const char* title :
-         {"Start a Meteor Shower", "Bloom Festival", "Lantern Festival", "Call the Sky Ferry", "Play a Claude Session Demo"})
-        items.push_back(MenuNode::later(title));
+    items.push_back(MenuNode::item("Start a Meteor Shower", MenuAction::summonEvent, std::int64_t{1})
+                        .tip("Shooting stars drop star shards. Every shard the Tuftkins catch grows the grove."));
+    items.push_back(MenuNode::item("Bloom Festival", MenuAction::summonEvent, std::int64_t{2}));
+    items.push_back(MenuNode::item("Lantern Festival", MenuAction::summonEvent, std::int64_t{3})
+                        .tip("Paper lanterns rise from the village, one for each Claude task you finished today. "
+                             "Happens on its own on evenings after 8+ tasks."));
+    items.push_back(MenuNode::item("Call the Sky Ferry", MenuAction::callFerry)
+                        .tip("A little flying boat docks beside a high window; Tuftkins hop aboard and ride to "
+                             "another one."));
+    items.push_back(MenuNode::item("Play a Claude Session Demo", MenuAction::playDemo)
+                        .tip("A scripted 40-second Claude session on your front window: the tree takes root, edits "
+                             "build, helpers arrive, a storm then a rainbow, the house moves to the village. Nothing "
+                             "is kept. 'tuftkin demo' records it too."));
     items.push_back(MenuNode::item("Save Forest Poster", MenuAction::saveForest)
                         .tip("Every project's tree together on one hillside, with names and numbers. Saved to "
                              "Pictures › Tuftkins and copied."));
@@ -122,7 +131,9 @@ std::vector<MenuNode> MenuModel::groveActions()
     items.push_back(MenuNode::item("Save Village Snapshot", MenuAction::saveSnapshot)
                         .tip("Saves a picture of your village and its Claude stats to Pictures › Tuftkins and copies "
                              "it, ready to paste into a post."));
-    items.push_back(MenuNode::later("Call the Merchant"));
+    items.push_back(MenuNode::item("Call the Merchant", MenuAction::callMerchant)
+                        .tip("A traveling merchant trades your gems for things for the village: lamp posts, a well, "
+                             "a hot spring, a windmill, a flower arch."));
     return items;
 }
 

@@ -49,6 +49,11 @@ enum class MenuAction : std::uint8_t {
     openScrapbook,
     copyCLISetup,
     openSpritesFolder,
+    // Spectacles, visitors and the demo.
+    summonEvent,       // argument: the tag, 1 meteors, 2 bloom festival, 3 lanterns
+    callFerry,
+    callMerchant,
+    playDemo,
     quit,
 };
 

@@ -265,6 +265,15 @@ public:
     void copyCLISetup();
     void openSpritesFolder();
 
+    // ---- The menu's spectacles, visitors and demo (Shell/AppMenuActions.cpp) ----
+    // The spectacle of a menu tag (below 1 counts as 1, above 3 as 3), unless
+    // one is running already.
+    void summonEvent(std::int64_t tag);
+    void callFerry();
+    void callMerchant();
+    // The demo on the front window; the beep when it cannot start.
+    void playDemo();
+
     // ---- Companion wiring ----
     // Connects the long-lived services to the delegate and the World once at
     // launch: the bonds of the creatures out, the weather, the control

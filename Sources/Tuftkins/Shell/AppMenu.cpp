@@ -233,6 +233,20 @@ void AppDelegate::runMenuAction(MenuAction action, const MenuArgument& argument)
     case MenuAction::openSpritesFolder:
         openSpritesFolder();
         break;
+    case MenuAction::summonEvent: {
+        const auto* tag = std::get_if<std::int64_t>(&argument);
+        summonEvent(tag ? *tag : 0);
+        break;
+    }
+    case MenuAction::callFerry:
+        callFerry();
+        break;
+    case MenuAction::callMerchant:
+        callMerchant();
+        break;
+    case MenuAction::playDemo:
+        playDemo();
+        break;
     case MenuAction::none:
     case MenuAction::quit:  // the desktop adapter ends the event loop itself
         break;

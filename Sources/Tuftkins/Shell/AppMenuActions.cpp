@@ -8,6 +8,7 @@
 #include "NotchArt.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -249,4 +250,34 @@ void AppDelegate::openSpritesFolder()
     std::filesystem::create_directories(*host_.userSpecies, error);
     if (host_.desktop.openFolder)
         host_.desktop.openFolder(*host_.userSpecies);
+}
+
+// ---- Spectacles, visitors and the demo ----
+
+void AppDelegate::summonEvent(std::int64_t tag)
+{
+    static constexpr std::array<SpectacleKind, 3> kinds{SpectacleKind::meteors, SpectacleKind::festival,
+                                                        SpectacleKind::lanterns};
+    world.startEvent(kinds[static_cast<std::size_t>(std::clamp<std::int64_t>(tag, 1, 3) - 1)]);
+    schedule(60);
+}
+
+void AppDelegate::callFerry()
+{
+    world.callFerry();
+    schedule(60);
+}
+
+void AppDelegate::callMerchant()
+{
+    world.callMerchant();
+    schedule(60);
+}
+
+void AppDelegate::playDemo()
+{
+    // No process: the demo takes the front window as its stage.
+    if (!ensureShowcase().start(42, std::nullopt) && host_.desktop.beep)
+        host_.desktop.beep();
+    schedule(60);
 }

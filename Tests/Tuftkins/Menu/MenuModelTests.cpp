@@ -226,7 +226,7 @@ TEST(MenuGrove, EverythingOwnedLeavesNoVillageLine)
                                        [](const MenuNode& n) { return n.title == "Call the Merchant"; });
     ASSERT_NE(merchant, items.end());
     EXPECT_TRUE((merchant + 1)->separator);
-    EXPECT_FALSE(merchant->enabled);
+    EXPECT_EQ(merchant->action, MenuAction::callMerchant);
 }
 
 TEST(MenuBonsai, NoTreesAndFourteenTrees)
