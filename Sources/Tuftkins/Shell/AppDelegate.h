@@ -353,6 +353,9 @@ public:
     // Only commands that show something or start a harmless animation run;
     // the rest are refused with one log line each.
     void openLinks(const std::vector<std::string>& urls);
+    // The tree card a "card" link asks for: the project's tree, or without a
+    // project the one worked on last; shown when written, else nothing.
+    void cardFromLink(const std::string& project);
     // The application's own chances (bubbles of the creature menu), kept off
     // the world's generator.
     std::function<std::uint64_t()> draw = systemRandom64;

@@ -119,3 +119,12 @@ TEST(EventMenu, TheGrovesSpectaclesCarryTheirTags)
     for (const MenuNode& n : items)
         EXPECT_TRUE(n.enabled) << n.title;
 }
+
+TEST(EventActions, ADemoLinkPlaysAsTheMenuDoes)
+{
+    EventRig rig;
+    rig.app->openLinks({"tuftkins://demo", "tuftkins://demo"});
+    EXPECT_EQ(rig.showcase->starts, 2);
+    EXPECT_EQ(rig.beeps, 1);
+    EXPECT_EQ(rig.app->currentRate, 60);
+}

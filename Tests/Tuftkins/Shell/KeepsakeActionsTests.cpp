@@ -210,3 +210,21 @@ TEST(KeepsakeMenu, KeepsakeAndPageItemsCarryTheirActions)
     EXPECT_EQ(find(trees.children, "Save Tree Card: alpha")->argument, MenuArgument(std::int64_t{1}));
     EXPECT_EQ(find(trees.children, "Save Last Session Recap (alpha)")->action, MenuAction::saveRecap);
 }
+
+TEST(KeepsakeActions, LinksReuseTheMenusPageAndKeepsakeActions)
+{
+    KeepsakeRig rig([](AppHost& host) { host.pagePort = "50000"; });
+    Bonsai tree;
+    tree.project = "alpha";
+    rig.app->world.bonsaiBook.trees = {tree};
+    rig.app->openLinks({"tuftkins://journal", "tuftkins://scrapbook", "tuftkins://wrapped", "tuftkins://recap",
+                        "tuftkins://forest", "tuftkins://card?project=nothing", "tuftkins://card?project=alpha"});
+    EXPECT_EQ(rig.opened,
+              (std::vector<std::string>{"http://127.0.0.1:50000/journal", "http://127.0.0.1:50000/scrapbook"}));
+    // Nothing can be written without a home folder: the three keepsakes beep,
+    // the cards fail quietly.
+    EXPECT_EQ(rig.beeps, 3);
+    EXPECT_TRUE(rig.revealed.empty());
+    for (const auto& line : rig.desk.logLines)
+        EXPECT_EQ(line.find("not available"), std::string::npos) << line;
+}
