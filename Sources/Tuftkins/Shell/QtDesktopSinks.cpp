@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -154,15 +155,18 @@ QImage paintPostcard(const PostcardPicture& picture)
 
     const QColor ink = QColor::fromRgbF(0.15f, 0.17f, 0.27f);
     QFont heading;
-    heading.setPointSizeF(22);
+    heading.setPixelSize(22);  // the card counts in points of its own
     heading.setWeight(QFont::Black);
+    const QString greeting = qText("Greetings from " + picture.from + "!");
+    // A long sender's name shrinks the heading so that it stays on the card.
+    while (heading.pixelSize() > 14 && QFontMetricsF(heading).horizontalAdvance(greeting) > cardWidth - 24 - 12)
+        heading.setPixelSize(heading.pixelSize() - 1);
     p.setFont(heading);
     p.setPen(ink);
     // Each text stands on its point: the point is the bottom left of its line.
-    p.drawText(QRectF(24, 0, cardWidth - 24, flipped(214)), Qt::AlignLeft | Qt::AlignBottom,
-               qText("Greetings from " + picture.from + "!"));
+    p.drawText(QRectF(24, 0, cardWidth - 24, flipped(214)), Qt::AlignLeft | Qt::AlignBottom, greeting);
     QFont signature;
-    signature.setPointSizeF(15);
+    signature.setPixelSize(15);
     signature.setWeight(QFont::DemiBold);
     p.setFont(signature);
     QColor faded = ink;
