@@ -24,8 +24,8 @@
 #include "Shell/FrameTimer.h"
 #include "Shell/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
-#include "Shell/QtPrompts.h"
 #include "Sensing/Permissions.h"
+#include "Shell/QtDesktopSinks.h"
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/SoundServerMicrophone.h"
 #include "Sensing/LinuxSignals.h"
@@ -191,8 +191,11 @@ int main(int argc, char** argv)
                  environmentKey()};
     host.home = QDir::homePath().toStdString();
     host.copyPicture = KeepsakeFiles::copyToClipboard;
-    host.alert = blockingAlert;
-    host.askCity = QtPrompts::askCity;
+    host.desktop = makeQtDesktopSinks();
+    if (const char* port = std::getenv("TUFTKINS_PORT"))
+        host.pagePort = port;
+    host.builtInSpecies = SpriteLibrary::builtInFolder();
+    host.userSpecies = SpriteLibrary::userFolder();
     AppServices services;
     if (sensing) {
         services.windows = sensing->makeWindowTracker();

@@ -119,13 +119,13 @@ public:
     std::optional<std::string> writeVillagePage(const std::string& folder) override;
     WrappedPoster::Month gatherMonth(int year, int month) override;
     std::optional<std::string> saveWrapped(const WrappedPoster::Month& month) override;
+    // The companion's ended sessions, oldest first, or the stored ones before it exists.
+    std::vector<SessionRecord> endedSessions();
 
 private:
     // Where keepsakes are written and what they tell; none without a home
     // folder (tests).
     std::optional<KeepsakeFiles::Shelf> keepsakeShelf() const;
-    // The companion's ended sessions, or the stored ones before it exists.
-    std::vector<SessionRecord> endedSessions();
     // The local day key of now, as the companion counts its creations.
     std::string today();
 

@@ -38,21 +38,31 @@ void AppDelegate::openLinks(const std::vector<std::string>& urls)
             break;
         }
         case UrlScheme::Use::demo:
-            if (!ensureShowcase().start(42, std::nullopt))
-                log("tuftkins: no front window with room above it for the demo");
-            schedule(60);
+            playDemo();
             break;
         case UrlScheme::Use::forward:
             control.handleControl("POST", "/" + opened->command, opened->parameters);
             break;
         case UrlScheme::Use::pair:
+            pairPhone();
+            break;
         case UrlScheme::Use::journal:
+            openPage("/journal");
+            break;
         case UrlScheme::Use::scrapbook:
+            openPage("/scrapbook");
+            break;
         case UrlScheme::Use::wrapped:
+            saveWrapped();
+            break;
         case UrlScheme::Use::forest:
+            saveForest();
+            break;
         case UrlScheme::Use::recap:
+            saveRecap();
+            break;
         case UrlScheme::Use::card:
-            log("tuftkins: the link command \"" + linkCommandShown(opened->command) + "\" is not available yet");
+            cardFromLink(ControlParams::decodedText(opened->parameters, "project").value_or(""));
             break;
         case UrlScheme::Use::refuse:
             log("tuftkins: refused the link command \"" + linkCommandShown(opened->command) +
@@ -60,4 +70,20 @@ void AppDelegate::openLinks(const std::vector<std::string>& urls)
             break;
         }
     }
+}
+
+void AppDelegate::cardFromLink(const std::string& project)
+{
+    // A project without a tree, or no tree at all: nothing, not even a beep.
+    const Bonsai* tree = nullptr;
+    for (const Bonsai& t : world.bonsaiBook.trees)
+        if (project.empty() ? !tree || t.lastSeen > tree->lastSeen : t.project == project) {
+            tree = &t;
+            if (!project.empty())
+                break;
+        }
+    if (!tree)
+        return;
+    if (const auto file = control.saveTreeCard(*tree); file && host_.desktop.reveal)
+        host_.desktop.reveal(*file);
 }

@@ -96,7 +96,7 @@ TEST(LinkNet, ACreatureCrossingOutIsRememberedAsAwayAndComesBackWithAPostcard)
     ASSERT_EQ(d.app->world.creatures.size(), 1u);
     EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{});
     ASSERT_TRUE(d.app->world.postcard);
-    EXPECT_EQ(d.app->world.postcard->from, "a friend's Mac");
+    EXPECT_EQ(d.app->world.postcard->from, "a friend's computer");
     EXPECT_TRUE(d.app->world.mailWaiting);
     EXPECT_TRUE(d.app->guests.empty());
     EXPECT_EQ(ShellTest::rosterOf(d.app->world), std::vector<std::string>{"kindlet"});

@@ -126,9 +126,9 @@ struct Rig {
         services.weatherNet = std::make_unique<ScriptedWeatherNet>(&weatherRequests);
         AppHost host = desk.host();
         host.openURL = [this](const std::string& url) { opened.push_back(url); };
-        host.alert = [this](const std::string& m, const std::string& i) { alerts.emplace_back(m, i); };
-        host.askCity = [this](const std::string& current) {
-            cityPrefills.push_back(current);
+        host.desktop.alert = [this](const AlertText& text) { alerts.emplace_back(text.message, text.informative); };
+        host.desktop.ask = [this](const TextPrompt& prompt) {
+            cityPrefills.push_back(prompt.prefill);
             return typedCity;
         };
         app = std::make_unique<AppDelegate>(std::move(host), std::move(services));
