@@ -189,6 +189,8 @@ int main(int argc, char** argv)
                  environmentKey()};
     host.home = QDir::homePath().toStdString();
     host.copyPicture = KeepsakeFiles::copyToClipboard;
+    host.revealFile = KeepsakeFiles::revealInFileManager;
+    host.alertSound = [] { QApplication::beep(); };
     AppServices services;
     if (sensing) {
         services.windows = sensing->makeWindowTracker();

@@ -75,6 +75,10 @@ struct AppHost {
     std::filesystem::path home;
     // Puts a keepsake picture on the clipboard; none: nothing is copied.
     KeepsakeFiles::CopyPicture copyPicture;
+    // Shows a keepsake just written in the file manager; none: nothing opens.
+    std::function<void(const std::filesystem::path&)> revealFile;
+    // The desktop's alert sound, for a link that could make nothing; none: silence.
+    std::function<void()> alertSound;
 };
 
 struct AppServices {
@@ -270,6 +274,8 @@ public:
     void askPicked(std::int64_t id, const std::string& what);
     // The local chat page, for that creature's species.
     void openChat(std::int64_t id);
+    // The address of a local page ("/journal") on the control server.
+    std::string localPage(const std::string& path) const;
     void openChatMenu();
 
     // ---- Chat ----
