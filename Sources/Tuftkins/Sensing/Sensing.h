@@ -85,6 +85,8 @@ public:
     virtual std::shared_ptr<const Image> image(const Icon&) { return nullptr; }
     // The desktop picture under a global rectangle, to cover the real icon with.
     virtual std::shared_ptr<const Image> wallpaperPatch(Rect) { return nullptr; }
+    // Called when a refresh found other icons than before.
+    std::function<void()> onChange;
 };
 
 class AppControls {
@@ -144,4 +146,6 @@ public:
     virtual ~DockWatcher() = default;
     // The once-a-second look at the Dock (media time; a full-screen app in front).
     virtual void tick(double /*now*/, bool /*fullScreen*/) {}
+    // Called with the Dock's icons when a look found them changed.
+    std::function<void(const std::vector<DockIcon>&)> onChange;
 };

@@ -158,6 +158,9 @@ public:
     // Wires the focus timer's three moments to the troupe, the garden, the
     // log and the bonds; called once at launch.
     void wireFocus();
+    // A finished focus phase counts once for every species out; a bond that
+    // reached a new level is celebrated over the first creature of it.
+    void focusSessionForTheTroupe();
     // A focus phase of that many minutes starts now.
     void startFocus(double minutes);
     // The user ends focus early: a plant only after five focused minutes,

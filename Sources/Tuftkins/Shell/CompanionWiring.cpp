@@ -14,6 +14,11 @@ void AppDelegate::setUpCompanion()
         services.bonds->markSeenToday(c->species.id);
         world.setBond(services.bonds->bond(c->species.id).strength(), c->species.id);
     }
+    // The Dock's icons are what the troupe plays on; a change of the desktop's
+    // icons changes what the menu offers.
+    services.dock->onChange = [this](const std::vector<DockIcon>& icons) { world.dockIcons = icons; };
+    services.icons->onChange = [this] { services.menu->rebuildMenu(); };
+    services.icons->refresh();
     if (services.weatherNet) {
         weather = std::make_unique<WeatherService>(world, host_.defaults, std::move(services.weatherNet), host_.log);
         weather->onChange = [this] {
