@@ -333,6 +333,13 @@ bool AppControl::setChatKey(const std::optional<std::string>& key)
     return app_.companion->hasKey();
 }
 
+std::optional<bool> AppControl::keepChatKeyInFile(const std::string& key)
+{
+    if (!app_.companion->keepKeyInFile(key))
+        return std::nullopt;
+    return app_.companion->hasKey();
+}
+
 void AppControl::setChatNickname(const std::string& speciesID, const std::optional<std::string>& name)
 {
     app_.companion->setNickname(speciesID, name);
