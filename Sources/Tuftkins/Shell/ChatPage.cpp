@@ -42,7 +42,7 @@ input { width:100%; padding:6px; border:1px solid var(--line); border-radius:6px
   color:var(--text); font:inherit; }
 button.act { margin-top:6px; padding:5px 10px; border-radius:6px; border:1px solid var(--line);
   background:var(--panel); color:var(--text); cursor:pointer; font:inherit; }
-#status { font-size:12px; margin-top:8px; }
+#status { font-size:12px; margin-top:8px; overflow-wrap:anywhere; }
 #status .on { color:var(--accent); }
 #status .warn { color:var(--warn); display:block; }
 #status .kept { display:block; }
