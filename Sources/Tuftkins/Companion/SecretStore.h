@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class Secrets;
+
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
@@ -63,7 +65,7 @@ public:
 
 private:
     std::unique_ptr<SecretStore> inner_;
-    std::unique_ptr<class Secrets> file_;
+    std::unique_ptr<Secrets> file_;
     std::optional<std::string> fileKey_;
 };
 

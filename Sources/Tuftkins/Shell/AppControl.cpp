@@ -41,8 +41,6 @@ void AppControl::start(std::uint16_t port, std::map<std::string, std::function<s
         });
     for (auto& [path, page] : pages)
         server_->pages[path] = std::move(page);
-    server_->pages["/journal"] = [this] { return journalPage(); };
-    server_->pages["/scrapbook"] = [this] { return Scrapbook::page(*app_.services.dayLog); };
     server_->start(port);
 }
 

@@ -224,6 +224,9 @@ public:
     // launch: the bonds of the creatures out, the weather, the control
     // server and "--focus-demo".
     void setUpCompanion();
+    // The local pages the control server serves, by path ("/chat"): the
+    // links' pages, the chat, the garden journal and the scrapbook.
+    std::map<std::string, std::function<std::string()>> localPages();
     // The machine's network went on or off line (from the host's network
     // monitor); the first report only records the state.
     void networkChanged(bool nowOnline);

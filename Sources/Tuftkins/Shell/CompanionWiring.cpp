@@ -29,11 +29,18 @@ void AppDelegate::setUpCompanion()
     }
     // The quest lives in its own store; the world's board stays down.
     world.questBoard.reset();
-    if (host_.controlPort) {
-        auto pages = services.links->pages();
-        pages["/chat"] = [this] { return chatPage(); };
-        control.start(*host_.controlPort, std::move(pages));
-    }
+    if (host_.controlPort)
+        control.start(*host_.controlPort, localPages());
+}
+
+std::map<std::string, std::function<std::string()>> AppDelegate::localPages()
+{
+    // The links' pairing, invitation and Terrarium pages, and the companion's own.
+    auto pages = services.links->pages();
+    pages["/chat"] = [this] { return chatPage(); };
+    pages["/journal"] = [this] { return control.journalPage(); };
+    pages["/scrapbook"] = [this] { return Scrapbook::page(*services.dayLog); };
+    return pages;
 }
 
 void AppDelegate::networkChanged(bool nowOnline)

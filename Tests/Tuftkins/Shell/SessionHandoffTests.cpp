@@ -211,6 +211,33 @@ TEST(CompanionWiring, FocusDemoIsFifteenSecondsOfFocusThenFifteenOfBreak)
     EXPECT_EQ(app->focus.phase(), FocusTimer::Phase::idle);
 }
 
+class PageLinks final : public Links {
+public:
+    std::map<std::string, std::function<std::string()>> pages() override
+    {
+        return {{"/pair", [] { return std::string("pairing"); }},
+                {"/link", [] { return std::string("invitation"); }},
+                {"/terrarium", [] { return std::string("tablet"); }}};
+    }
+};
+
+TEST(CompanionWiring, TheLocalPagesAreTheLinksPagesTheChatTheJournalAndTheScrapbook)
+{
+    Desk desk;
+    AppServices s;
+    s.links = std::make_unique<PageLinks>();
+    auto app = desk.launch(std::move(s));
+    auto pages = app->localPages();
+    std::vector<std::string> paths;
+    for (const auto& [path, page] : pages)
+        paths.push_back(path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/chat", "/journal", "/link", "/pair", "/scrapbook", "/terrarium"}));
+    EXPECT_EQ(pages["/pair"](), "pairing");
+    // The journal and scrapbook measure text, which needs a GUI application
+    // these tests do not make; their own tests cover what they show.
+    EXPECT_NE(pages["/chat"]().find("<title>Chat with your Tuftkins</title>"), std::string::npos);
+}
+
 class CountingIcons final : public DesktopIcons {
 public:
     int refreshes = 0;
