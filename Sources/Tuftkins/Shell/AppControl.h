@@ -96,6 +96,7 @@ public:
     std::string chatState(const std::optional<std::string>& name) override;
     void sendChat(const std::string& text, std::int64_t creatureID) override;
     bool setChatKey(const std::optional<std::string>& key) override;
+    std::optional<bool> keepChatKeyInFile(const std::string& key) override;
     void setChatNickname(const std::string& speciesID, const std::optional<std::string>& name) override;
     void setChatUserName(const std::optional<std::string>& name) override;
     void forgetChat(const std::string& speciesID) override;

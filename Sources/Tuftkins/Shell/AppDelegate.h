@@ -171,6 +171,9 @@ public:
     // Wires the focus timer's three moments to the troupe, the garden, the
     // log and the bonds; called once at launch.
     void wireFocus();
+    // A finished focus phase counts once for every species out; a bond that
+    // reached a new level is celebrated over the first creature of it.
+    void focusSessionForTheTroupe();
     // A focus phase of that many minutes starts now.
     void startFocus(double minutes);
     // The user ends focus early: a plant only after five focused minutes,
@@ -319,6 +322,9 @@ public:
     // launch: the bonds of the creatures out, the weather, the control
     // server and "--focus-demo".
     void setUpCompanion();
+    // The local pages the control server serves, by path ("/chat"): the
+    // links' pages, the chat, the garden journal and the scrapbook.
+    std::map<std::string, std::function<std::string()>> localPages();
     // The machine's network went on or off line (from the host's network
     // monitor); the first report only records the state.
     void networkChanged(bool nowOnline);
@@ -372,6 +378,8 @@ public:
     void askPicked(std::int64_t id, const std::string& what);
     // The local chat page, for that creature's species.
     void openChat(std::int64_t id);
+    // The address of a local page ("/journal") on the control server.
+    std::string localPage(const std::string& path) const;
     void openChatMenu();
 
     // ---- Chat ----

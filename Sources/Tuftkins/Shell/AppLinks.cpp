@@ -2,6 +2,7 @@
 // a second start of it hands them over to the first).
 
 #include "Control/ControlParams.h"
+#include "Control/ControlServer.h"
 #include "Control/UrlScheme.h"
 #include "Shell/AppDelegate.h"
 
@@ -19,11 +20,20 @@ std::string linkCommandShown(const std::string& command)
 
 }  // namespace
 
+std::string AppDelegate::localPage(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(host_.controlPort.value_or(ControlServer::defaultPort)) + path;
+}
+
 void AppDelegate::openLinks(const std::vector<std::string>& urls)
 {
     const auto log = [this](const std::string& line) {
         if (host_.log)
             host_.log(line);
+    };
+    const auto open = [this](const std::string& path) {
+        if (host_.openURL)
+            host_.openURL(localPage(path));
     };
     for (const std::string& url : urls) {
         const auto opened = UrlScheme::parse(url);
@@ -33,8 +43,7 @@ void AppDelegate::openLinks(const std::vector<std::string>& urls)
         case UrlScheme::Use::chat: {
             const auto name = ControlParams::decodedText(opened->parameters, "name");
             const Creature* c = chatTarget(name);
-            if (host_.openURL)
-                host_.openURL("http://127.0.0.1:47920/chat#" + (c ? c->species.id : std::string()));
+            open("/chat#" + (c ? c->species.id : std::string()));
             break;
         }
         case UrlScheme::Use::demo:
@@ -44,6 +53,10 @@ void AppDelegate::openLinks(const std::vector<std::string>& urls)
             control.handleControl("POST", "/" + opened->command, opened->parameters);
             break;
         case UrlScheme::Use::pair:
+            if (!services.links->canPairPhone()) {
+                log("tuftkins: the phone link is not available, so there is nothing to pair");
+                break;
+            }
             pairPhone();
             break;
         case UrlScheme::Use::journal:

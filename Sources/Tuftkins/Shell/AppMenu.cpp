@@ -428,7 +428,7 @@ void AppDelegate::openChat(std::int64_t id)
 {
     const Creature* c = world.creature(id);
     if (host_.openURL)
-        host_.openURL("http://127.0.0.1:47920/chat#" + (c ? c->species.id : std::string()));
+        host_.openURL(localPage("/chat#" + (c ? c->species.id : std::string())));
 }
 
 void AppDelegate::openChatMenu()

@@ -3,6 +3,7 @@
 
 #include "Shell/AppDelegate.h"
 
+#include "Clocks.h"
 #include "Keepsakes/TimeLapse.h"
 #include "Menu/MenuModel.h"
 #include "NotchArt.h"
@@ -26,7 +27,7 @@ void AppDelegate::openLocalPage(const std::string& path)
     // The local pages other than the journal and the scrapbook are always
     // served on the control port.
     if (host_.openURL)
-        host_.openURL("http://127.0.0.1:47920" + path);
+        host_.openURL(localPage(path));
 }
 
 void AppDelegate::pairPhone()

@@ -1,11 +1,10 @@
 #include "Shell/QtDesktopSinks.h"
 
+#include "Keepsakes/KeepsakeFiles.h"
 #include "Menu/QtStatusMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -101,18 +100,6 @@ void openFolder(const std::filesystem::path& folder)
     QDesktopServices::openUrl(QUrl::fromLocalFile(qText(folder.string())));
 }
 
-// The file manager shows the file selected when it offers the freedesktop
-// interface; otherwise its folder opens.
-void reveal(const std::filesystem::path& file)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                       "org.freedesktop.FileManager1", "ShowItems");
-    call << QStringList{QUrl::fromLocalFile(qText(file.string())).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        openFolder(file.parent_path());
-}
-
 void inBackground(DesktopSinks::Work work, DesktopSinks::Done done)
 {
     QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)] {
@@ -187,7 +174,7 @@ DesktopSinks makeQtDesktopSinks()
 {
     DesktopSinks sinks;
     sinks.beep = [] { QApplication::beep(); };
-    sinks.reveal = QtDesktop::reveal;
+    sinks.reveal = KeepsakeFiles::revealInFileManager;
     sinks.openFolder = QtDesktop::openFolder;
     sinks.copyText = [](const std::string& text) { QGuiApplication::clipboard()->setText(QtDesktop::qText(text)); };
     sinks.alert = QtDesktop::alert;

@@ -221,12 +221,13 @@ TEST(SettingsToggles, SoundsOnPlayOneBloomAndOffPlayNothing)
 TEST(SettingsToggles, IconsAreReadWhenSwitchedOnAndForgottenWhenOff)
 {
     Rig rig;
+    const int atLaunch = rig.icons->refreshes;
     rig.choose(MenuAction::toggleIcons);
     EXPECT_EQ(rig.icons->switched, (std::vector<bool>{true}));
-    EXPECT_EQ(rig.icons->refreshes, 1);
+    EXPECT_EQ(rig.icons->refreshes, atLaunch + 1);
     rig.choose(MenuAction::toggleIcons);
     EXPECT_EQ(rig.icons->switched, (std::vector<bool>{true, false}));
-    EXPECT_EQ(rig.icons->refreshes, 1);
+    EXPECT_EQ(rig.icons->refreshes, atLaunch + 1);
 }
 
 TEST(SettingsToggles, ControlsAskForAccessibilityOnlyWhenSwitchedOnWithoutIt)
