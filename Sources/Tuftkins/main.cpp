@@ -24,9 +24,13 @@
 #include "Shell/FrameTimer.h"
 #include "Shell/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
+#include "Sensing/AccessibilityBus.h"
+#include "Sensing/AppControls.h"
 #include "Sensing/DesktopSignals.h"
+#include "Sensing/DockWatcher.h"
 #include "Sensing/SoundServerMicrophone.h"
 #include "Sensing/LinuxSignals.h"
+#include "Sensing/WindowFilters.h"
 #include "Sensing/X11Sensing.h"
 #include "Sound/QtSoundOutput.h"
 #include "Showcase/RenderModes.h"
@@ -159,6 +163,13 @@ int main(int argc, char** argv)
         if (auto desktop = X11Desktop::open())
             sensing = std::make_unique<X11Sensing>(std::move(desktop), clocks, screens,
                                                    [&screens] { return screens.primaryBottom(); }, ::getpid());
+    // The front app's buttons and the Dock are read on the accessibility
+    // bus, on a worker of its own that hands results back to the event loop.
+    std::unique_ptr<AccessibilityBus> accessibility;
+    if (sensing)
+        accessibility = makeAtspiBus(
+            [](std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); },
+            logLine);
     NullInput noInput;
     InputSource& input = x11 ? static_cast<InputSource&>(*x11) : noInput;
 
@@ -195,6 +206,29 @@ int main(int argc, char** argv)
         services.menuBars = sensing->makeMenuBars();
         services.raiser = sensing->makeWindowRaiser();
         sensing->watch();
+    }
+    if (sensing && accessibility) {
+        X11Sensing& x = *sensing;
+        const Defaults& settings = *defaults;
+        services.controls = std::make_unique<AccessibleAppControls>(
+            *accessibility,
+            AccessibleAppControls::Host{[&settings] { return settings.boolean("controls.enabled").value_or(false); },
+                                        [&x] { return WindowFilters::frontmostPID(x.desktop()); }, ::getpid(),
+                                        [&screens] { return screens.primaryBottom(); }});
+        services.dock = std::make_unique<AccessibleDockWatcher>(
+            *accessibility,
+            AccessibleDockWatcher::Host{
+                [&settings] { return settings.boolean("dock.enabled").value_or(true); },
+                [&screens] { return screens.screens(); },
+                [&x, &screens]() -> std::optional<DockRules::Panel> {
+                    const auto list = screens.screens();
+                    if (list.empty())
+                        return std::nullopt;
+                    const ScreenRect& f = list.front().frame;
+                    const double bottom = screens.primaryBottom();
+                    return DockRules::bottomPanel(x.desktop(), XRect{f.x, bottom - f.y - f.h, f.w, f.h});
+                },
+                [&screens] { return screens.primaryBottom(); }});
     }
     // The status menu reads the delegate, made just below, each time it opens.
     services.menu = std::make_unique<QtStatusMenu>(MenuSource{

@@ -144,4 +144,11 @@ public:
     virtual ~DockWatcher() = default;
     // The once-a-second look at the Dock (media time; a full-screen app in front).
     virtual void tick(double /*now*/, bool /*fullScreen*/) {}
+
+    // Set by the shell at launch: a new icon list, an application that
+    // started or quit (by its Dock title), a badge that appeared or grew.
+    std::function<void(const std::vector<DockIcon>&)> onChange = [](const std::vector<DockIcon>&) {};
+    std::function<void(const std::string&)> onOpened = [](const std::string&) {};
+    std::function<void(const std::string&)> onQuit = [](const std::string&) {};
+    std::function<void(const std::string&)> onBadge = [](const std::string&) {};
 };

@@ -154,6 +154,8 @@ public:
     // Wires the focus timer's three moments to the troupe, the garden, the
     // log and the bonds; called once at launch.
     void wireFocus();
+    // Hands the Dock watcher's icons, launches, quits and badges to the World.
+    void wireDock();
     // A focus phase of that many minutes starts now.
     void startFocus(double minutes);
     // The user ends focus early: a plant only after five focused minutes,
