@@ -28,6 +28,8 @@
 #include "Sensing/AppControls.h"
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/DockWatcher.h"
+#include "Sensing/HighlightClips.h"
+#include "Keepsakes/KeepsakeFiles.h"
 #include "Sensing/SoundServerMicrophone.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/WindowFilters.h"
@@ -228,8 +230,31 @@ int main(int argc, char** argv)
                     const double bottom = screens.primaryBottom();
                     return DockRules::bottomPanel(x.desktop(), XRect{f.x, bottom - f.y - f.h, f.w, f.h});
                 },
-                [&screens] { return screens.primaryBottom(); }});
+                [&screens] { return screens.primaryBottom(); },
+                [&x] { return DockRules::programs(x.desktop(), x.ownPID); }});
     }
+    // Highlight clips of the primary screen, taken and written on a worker.
+    if (sensing)
+        services.sense = std::make_unique<X11ClipSense>(X11ClipSense::Host{
+            [&clocks] { return clocks.media(); },
+            [&screens] {
+                const auto list = screens.screens();
+                if (list.empty())
+                    return XRect{};
+                const ScreenRect& f = list.front().frame;
+                return XRect{f.x, screens.primaryBottom() - f.y - f.h, f.w, f.h};
+            },
+            [] {
+                return KeepsakeFiles::userFolder(QDir::homePath().toStdString(), "VIDEOS", "Videos") / "Tuftkins" /
+                       "Highlights";
+            },
+            [] {
+                const std::time_t now = std::time(nullptr);
+                std::tm local{};
+                localtime_r(&now, &local);
+                return local;
+            },
+            [](std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }});
     // The status menu reads the delegate, made just below, each time it opens.
     services.menu = std::make_unique<QtStatusMenu>(MenuSource{
         [&delegateRef] {

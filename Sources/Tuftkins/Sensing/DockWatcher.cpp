@@ -147,12 +147,35 @@ std::vector<std::string> badgeNews(const std::map<std::string, std::string>& bef
     return news;
 }
 
+std::set<std::string> programs(const XDesktopState& desktop, std::int64_t ownPID)
+{
+    std::set<std::string> out;
+    for (const XWindowRecord& w : desktop.windows) {
+        const bool regular = w.kind == XWindowRecord::Kind::normal || w.kind == XWindowRecord::Kind::dialog;
+        if (regular && !w.overrideRedirect && !w.wmClass.empty() && w.pid != ownPID &&
+            WindowFilters::showing(w, desktop))
+            out.insert(w.wmClass);
+    }
+    return out;
+}
+
+std::string titleFor(const std::vector<DockIcon>& icons, const std::string& windowClass)
+{
+    for (const DockIcon& icon : icons)
+        if (std::equal(icon.app.begin(), icon.app.end(), windowClass.begin(), windowClass.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return icon.app;
+    return windowClass;
+}
+
 }  // namespace DockRules
 
 AccessibleDockWatcher::AccessibleDockWatcher(AccessibilityBus& bus, Host host) : bus_(bus), host_(std::move(host)) {}
 
 void AccessibleDockWatcher::tick(double now, bool fullScreen)
 {
+    watchPrograms();
     if (!host_.enabled() || !bus_.available() || fullScreen) {
         withdraw();
         return;
@@ -188,11 +211,27 @@ void AccessibleDockWatcher::tick(double now, bool fullScreen)
         });
 }
 
+void AccessibleDockWatcher::watchPrograms()
+{
+    if (!host_.programs)
+        return;
+    std::set<std::string> now = host_.programs();
+    if (programs_) {
+        for (const std::string& name : now)
+            if (!programs_->count(name))
+                appLaunched(name);
+        for (const std::string& name : *programs_)
+            if (!now.count(name))
+                appQuit(name);
+    }
+    programs_ = std::move(now);
+}
+
 void AccessibleDockWatcher::appLaunched(const std::string& name)
 {
     if (!host_.enabled())
         return;
-    onOpened(name);
+    onOpened(DockRules::titleFor(icons_, name));
     lastScan_ = 0;
 }
 
@@ -200,7 +239,7 @@ void AccessibleDockWatcher::appQuit(const std::string& name)
 {
     if (!host_.enabled())
         return;
-    onQuit(name);
+    onQuit(DockRules::titleFor(icons_, name));
     lastScan_ = 0;
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,14 @@ std::map<std::string, std::string> badgeBook(const std::vector<DockIcon>& icons)
 std::vector<std::string> badgeNews(const std::map<std::string, std::string>& before,
                                    const std::vector<DockIcon>& icons);
 
+// The programs with a window on screen, by window class, this one left out:
+// a class appearing is a program started, one going a program quit.
+std::set<std::string> programs(const XDesktopState& desktop, std::int64_t ownPID);
+
+// The Dock's title for a program's window class (the same name in any letter
+// case), else the class itself.
+std::string titleFor(const std::vector<DockIcon>& icons, const std::string& windowClass);
+
 }  // namespace DockRules
 
 class AccessibleDockWatcher final : public DockWatcher {
@@ -88,12 +97,16 @@ public:
         std::function<std::optional<DockRules::Panel>()> panel;
         // The primary screen's bottom edge in top-left coordinates.
         std::function<double()> primaryBottom;
+        // The programs on screen (see DockRules::programs); none: launches
+        // and quits are not watched.
+        std::function<std::set<std::string>()> programs;
     };
 
     AccessibleDockWatcher(AccessibilityBus& bus, Host host);
 
     void tick(double now, bool fullScreen) override;
-    // A program started or quit: reported, and the next tick looks at once.
+    // A program started or quit: reported (by its Dock title where it has
+    // one), and the next tick looks at the Dock at once.
     void appLaunched(const std::string& name);
     void appQuit(const std::string& name);
 
@@ -101,6 +114,7 @@ public:
     bool scanning() const { return scanning_; }
 
 private:
+    void watchPrograms();
     void withdraw();
     void handBack(std::vector<DockIcon> found);
 
@@ -110,6 +124,8 @@ private:
     std::map<std::string, std::string> badges_;
     bool scanning_ = false;
     bool didFirstScan_ = false;
+    // The programs at the last look; none before the first.
+    std::optional<std::set<std::string>> programs_;
     double lastScan_ = 0;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -161,6 +161,35 @@ TEST(DockRules, TheFloorLineNeedsMoreThanTwelvePointsOfDock)
     EXPECT_EQ(DockRules::floorLine(screen, high), 70);
 }
 
+TEST(DockRules, ProgramsAreTheClassesOfOtherProgramsOrdinaryWindows)
+{
+    auto window = [](std::string cls, std::int64_t pid, XWindowRecord::Kind kind = XWindowRecord::Kind::normal) {
+        XWindowRecord w;
+        w.wmClass = std::move(cls);
+        w.pid = pid;
+        w.kind = kind;
+        return w;
+    };
+    XDesktopState desktop;
+    desktop.windows = {window("Firefox", 5), window("Firefox", 6), window("Gimp", 7, XWindowRecord::Kind::dialog),
+                       window("Panel", 8, XWindowRecord::Kind::dock), window("Tuftkins", 99), window("", 9)};
+    XWindowRecord hidden = window("Hidden", 10);
+    hidden.hidden = true;
+    XWindowRecord popup = window("Popup", 11);
+    popup.overrideRedirect = true;
+    desktop.windows.push_back(hidden);
+    desktop.windows.push_back(popup);
+    EXPECT_EQ(DockRules::programs(desktop, 99), (std::set<std::string>{"Firefox", "Gimp"}));
+}
+
+TEST(DockRules, AProgramIsNamedByItsDockTitle)
+{
+    const std::vector<DockIcon> icons{{"Mail", 0, 40, 60, std::nullopt, false, false}};
+    EXPECT_EQ(DockRules::titleFor(icons, "mail"), "Mail");
+    EXPECT_EQ(DockRules::titleFor(icons, "XTerm"), "XTerm");
+    EXPECT_EQ(DockRules::titleFor(icons, "Mailer"), "Mailer");
+}
+
 class DockWatcherTicks : public ::testing::Test {
 public:
     DockWatcherTicks()
@@ -171,6 +200,7 @@ public:
         watcher.onChange = [this](const std::vector<DockIcon>& icons) { changes.push_back(icons); };
         watcher.onBadge = [this](const std::string& title) { badges.push_back(title); };
         watcher.onOpened = [this](const std::string& name) { opened.push_back(name); };
+        watcher.onQuit = [this](const std::string& name) { quit.push_back(name); };
     }
 
     // The panel's launchers, left to right, with their badge texts.
@@ -209,7 +239,10 @@ public:
     AccessibleDockWatcher watcher{bus, AccessibleDockWatcher::Host{[this] { return enabled; },
                                                                    [this] { return std::vector<ScreenInfo>{screen}; },
                                                                    [this] { return panel; },
-                                                                   [] { return primaryBottom; }}};
+                                                                   [] { return primaryBottom; },
+                                                                   [this] { return running; }}};
+    std::set<std::string> running{"xterm"};
+    std::vector<std::string> quit;
     std::vector<std::vector<DockIcon>> changes;
     std::vector<std::string> badges;
     std::vector<std::string> opened;
@@ -295,6 +328,23 @@ TEST_F(DockWatcherTicks, ALaunchIsReportedAndLooksAgainAtOnce)
     enabled = false;
     watcher.appLaunched("Files");
     EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(DockWatcherTicks, ProgramsStartingAndQuittingAreReportedFromTheSecondLookOn)
+{
+    tickAndFinish(100);
+    EXPECT_TRUE(opened.empty()) << "what runs at start is no launch";
+    running.insert("mail");
+    EXPECT_TRUE(tickAndFinish(101)) << "a launch makes the watcher look at once";
+    EXPECT_EQ(opened, (std::vector<std::string>{"Mail"}));
+    running.erase("xterm");
+    tickAndFinish(102);
+    EXPECT_EQ(quit, (std::vector<std::string>{"xterm"}));
+    // Reported even while the Dock cannot be seen.
+    fullScreen = true;
+    running.insert("music");
+    tickAndFinish(103);
+    EXPECT_EQ(opened.back(), "music");
 }
 
 TEST_F(DockWatcherTicks, AResultAfterTheWatcherIsGoneIsDropped)
