@@ -188,6 +188,12 @@ private:
             }
             if (available_ && !connected_)
                 connect();
+            // What arrived on the bus since the last walk (notices of
+            // applications and elements coming and going) is handled here,
+            // so it neither piles up nor reaches the main thread.
+            if (connected_)
+                while (g_main_context_iteration(context_, FALSE)) {
+                }
             AtspiAccessible* application = available_ ? findApplication(job.pid, job.messageTimeout) : nullptr;
             if (application) {
                 AtspiTree tree(application, stopping_);
