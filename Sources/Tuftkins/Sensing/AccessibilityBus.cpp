@@ -1,13 +1,11 @@
 #include "Sensing/AccessibilityBus.h"
 
+#include "Sensing/SerialWorker.h"
+
 #include <atspi/atspi.h>
 
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,7 +16,7 @@ namespace {
 // bus (or a cache hit); a failed read is an empty answer.
 class AtspiTree final : public AccessibleTree {
 public:
-    AtspiTree(AtspiAccessible* application, const std::atomic<bool>& stopping) : stopping_(stopping)
+    AtspiTree(AtspiAccessible* application, const SerialWorker& worker) : worker_(worker)
     {
         nodes_.push_back(application);
     }
@@ -85,7 +83,7 @@ public:
     std::vector<Node> children(Node n, std::size_t limit) override
     {
         std::vector<Node> out;
-        if (stopping_)
+        if (worker_.stopping())
             return out;
         GError* error = nullptr;
         const gint count = atspi_accessible_get_child_count(nodes_[n], &error);
@@ -93,7 +91,7 @@ public:
             g_error_free(error);
             return out;
         }
-        for (gint i = 0; i < count && out.size() < limit && !stopping_; ++i) {
+        for (gint i = 0; i < count && out.size() < limit && !worker_.stopping(); ++i) {
             AtspiAccessible* child = atspi_accessible_get_child_at_index(nodes_[n], i, &error);
             if (error) {
                 g_clear_error(&error);
@@ -134,78 +132,54 @@ private:
         return has;
     }
 
-    const std::atomic<bool>& stopping_;
+    const SerialWorker& worker_;
     std::vector<AtspiAccessible*> nodes_;
 };
 
 class AtspiBus final : public AccessibilityBus {
 public:
     AtspiBus(std::function<void(std::function<void()>)> toMain, std::function<void(const std::string&)> log)
-        : toMain_(std::move(toMain)), log_(std::move(log)), worker_([this] { run(); })
+        : toMain_(std::move(toMain)), log_(std::move(log))
     {
     }
 
     ~AtspiBus() override
     {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+        worker_.stop();
+        if (connected_) {
+            atspi_exit();
+            g_main_context_unref(context_);
         }
-        wake_.notify_one();
-        worker_.join();
     }
 
     bool available() const override { return available_; }
 
     void walk(std::int64_t pid, double messageTimeout, Walk walk, std::function<void()> then) override
     {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(Job{pid, messageTimeout, std::move(walk), std::move(then)});
-        }
-        wake_.notify_one();
+        worker_.post([this, pid, messageTimeout, walk = std::move(walk), then = std::move(then)]() mutable {
+            run(pid, messageTimeout, walk);
+            toMain_(std::move(then));
+        });
     }
 
 private:
-    struct Job {
-        std::int64_t pid;
-        double messageTimeout;
-        Walk walk;
-        std::function<void()> then;
-    };
-
-    void run()
+    // On the worker.
+    void run(std::int64_t pid, double messageTimeout, const Walk& walk)
     {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (stopping_)
-                    break;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+        if (available_ && !connected_)
+            connect();
+        // What arrived on the bus since the last walk (notices of
+        // applications and elements coming and going) is handled here, so it
+        // neither piles up nor reaches the main thread.
+        if (connected_)
+            while (g_main_context_iteration(context_, FALSE)) {
             }
-            if (available_ && !connected_)
-                connect();
-            // What arrived on the bus since the last walk (notices of
-            // applications and elements coming and going) is handled here,
-            // so it neither piles up nor reaches the main thread.
-            if (connected_)
-                while (g_main_context_iteration(context_, FALSE)) {
-                }
-            AtspiAccessible* application = available_ ? findApplication(job.pid, job.messageTimeout) : nullptr;
-            if (application) {
-                AtspiTree tree(application, stopping_);
-                job.walk(&tree);
-            } else {
-                job.walk(nullptr);
-            }
-            toMain_(std::move(job.then));
-        }
-        if (connected_) {
-            atspi_exit();
-            g_main_context_unref(context_);
+        AtspiAccessible* application = available_ ? findApplication(pid, messageTimeout) : nullptr;
+        if (application) {
+            AtspiTree tree(application, worker_);
+            walk(&tree);
+        } else {
+            walk(nullptr);
         }
     }
 
@@ -237,7 +211,7 @@ private:
         const gint count = atspi_accessible_get_child_count(desktop, &error);
         if (error)
             g_clear_error(&error);
-        for (gint i = 0; i < count && !found && !stopping_; ++i) {
+        for (gint i = 0; i < count && !found && !worker_.stopping(); ++i) {
             AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, &error);
             if (error)
                 g_clear_error(&error);
@@ -264,12 +238,8 @@ private:
     // Worker only.
     bool connected_ = false;
     GMainContext* context_ = nullptr;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    std::atomic<bool> stopping_{false};
-    std::thread worker_;
+    // Last: stopped first, before what its jobs use goes.
+    SerialWorker worker_;
 };
 
 }  // namespace

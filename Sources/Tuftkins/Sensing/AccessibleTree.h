@@ -66,16 +66,12 @@ public:
             out.push_back(nodes_.size());
             nodes_.push_back(&child);
         }
-        ++childReads;
         return out;
     }
     std::string name(Node n) override { return nodes_[n]->name; }
     std::string description(Node n) override { return nodes_[n]->description; }
     bool active(Node n) override { return nodes_[n]->active; }
     bool checked(Node n) override { return nodes_[n]->checked; }
-
-    // How many elements had their children read (the walk's cost).
-    std::size_t childReads = 0;
 
 private:
     std::vector<const AccessNode*> nodes_;

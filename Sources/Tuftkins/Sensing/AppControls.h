@@ -55,9 +55,6 @@ public:
 
     AccessibleAppControls(AccessibilityBus& bus, Host host);
     std::vector<Surface> surfaces(double now) override;
-    // The feature was switched off: the last result goes.
-    void forget() { latest_.clear(); }
-    bool scanning() const { return scanning_; }
 
 private:
     AccessibilityBus& bus_;

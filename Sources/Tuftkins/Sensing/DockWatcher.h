@@ -111,7 +111,6 @@ public:
     void appQuit(const std::string& name);
 
     const std::vector<DockIcon>& icons() const { return icons_; }
-    bool scanning() const { return scanning_; }
 
 private:
     void watchPrograms();

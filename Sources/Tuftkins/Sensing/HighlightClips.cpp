@@ -1,16 +1,14 @@
 #include "Sensing/HighlightClips.h"
 
+#include "Sensing/SerialWorker.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace HighlightClips {
@@ -110,48 +108,17 @@ void ClipRecorder::tick()
     host_.write(std::move(done.pictures), std::move(done.name));
 }
 
-// One thread for the pictures and the writing, with its own X connection.
+// The pictures and the writing, on a worker with an X connection of its own.
 struct X11ClipSense::Worker {
-    explicit Worker(std::function<void(std::function<void()>)> toMain)
-        : toMain(std::move(toMain)), thread([this] { run(); })
-    {
-    }
+    explicit Worker(std::function<void(std::function<void()>)> toMain) : toMain(std::move(toMain)) {}
     ~Worker()
     {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        wake.notify_one();
-        thread.join();
+        thread.stop();
         if (connection)
             xcb_disconnect(connection);
     }
 
-    void post(std::function<void()> job)
-    {
-        {
-            std::lock_guard lock(mutex);
-            jobs.push_back(std::move(job));
-        }
-        wake.notify_one();
-    }
-
-    void run()
-    {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-                if (stopping)
-                    return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            job();
-        }
-    }
+    void post(std::function<void()> job) { thread.post(std::move(job)); }
 
     // The rectangle of the root window as a picture 720 wide; none when it
     // cannot be read (another pixel format than 32 bits a pixel included).
@@ -194,12 +161,9 @@ struct X11ClipSense::Worker {
     }
 
     std::function<void(std::function<void()>)> toMain;
+    // Worker only.
     xcb_connection_t* connection = nullptr;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
-    bool stopping = false;
-    std::thread thread;
+    SerialWorker thread;
 };
 
 X11ClipSense::X11ClipSense(Host host)

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <sstream>
@@ -202,6 +205,64 @@ TEST_F(ClipRecording, FailedCapturesGiveAnEmptyClipAndLatePicturesAreDropped)
     captures[0](pictures(1).front());
     EXPECT_EQ(written.back().first, 0u);
     EXPECT_FALSE(recorder.recording());
+}
+
+// Real pictures of a private X server, written on the worker.
+TEST(HighlightClipsX11, AClipOfTheScreenBecomesAGifInTheFolder)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "identify"}), "");
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok());
+    TempFolder temp;
+    std::mutex mutex;
+    std::vector<std::function<void()>> mainQueue;
+    double now = 50;
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mon = 2;
+    when.tm_mday = 14;
+    X11ClipSense sense(X11ClipSense::Host{
+        [&now] { return now; }, [] { return XRect{0, 0, 1920, 1080}; }, [&temp] { return temp.path(); },
+        [&when] { return when; },
+        [&](std::function<void()> work) {
+            std::lock_guard lock(mutex);
+            mainQueue.push_back(std::move(work));
+        }});
+    auto pump = [&] {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex);
+            work.swap(mainQueue);
+        }
+        for (auto& w : work)
+            w();
+    };
+    ASSERT_TRUE(sense.captureAllowed());
+    sense.startClip("Boost", now + 2);
+    EXPECT_TRUE(sense.recording());
+    // Ten pictures due; each tick waits for the last picture to come back.
+    for (; now < 52.5; now += 0.25) {
+        sense.clipTick();
+        for (int i = 0; i < 500 && sense.recording(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::size_t waiting;
+            {
+                std::lock_guard lock(mutex);
+                waiting = mainQueue.size();
+            }
+            pump();
+            if (waiting > 0)
+                break;
+        }
+    }
+    EXPECT_FALSE(sense.recording());
+    const auto file = temp.path() / "Boost 2026-03-14 00.00.00.gif";
+    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string frames = output({"identify", "-format", "%T %wx%h\n", file.string()});
+    EXPECT_EQ(frames.size(), std::string("20 720x405\n").size() * 8) << frames;
+    EXPECT_EQ(frames.substr(0, 11), "20 720x405\n");
 }
 
 }  // namespace HighlightClipsTesting
