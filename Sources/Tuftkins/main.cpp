@@ -167,11 +167,20 @@ int main(int argc, char** argv)
                                                    [&screens] { return screens.primaryBottom(); }, ::getpid());
     // The front app's buttons and the Dock are read on the accessibility
     // bus, on a worker of its own that hands results back to the event loop.
+    const auto toMain = [](std::function<void()> work) {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    };
     std::unique_ptr<AccessibilityBus> accessibility;
     if (sensing)
-        accessibility = makeAtspiBus(
-            [](std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); },
-            logLine);
+        accessibility = makeAtspiBus(toMain, logLine);
+    // The primary screen in X coordinates (top-left origin, y down).
+    const auto primaryInX = [&screens] {
+        const auto list = screens.screens();
+        if (list.empty())
+            return XRect{};
+        const ScreenRect& f = list.front().frame;
+        return XRect{f.x, screens.primaryBottom() - f.y - f.h, f.w, f.h};
+    };
     NullInput noInput;
     InputSource& input = x11 ? static_cast<InputSource&>(*x11) : noInput;
 
@@ -222,14 +231,7 @@ int main(int argc, char** argv)
             AccessibleDockWatcher::Host{
                 [&settings] { return settings.boolean("dock.enabled").value_or(true); },
                 [&screens] { return screens.screens(); },
-                [&x, &screens]() -> std::optional<DockRules::Panel> {
-                    const auto list = screens.screens();
-                    if (list.empty())
-                        return std::nullopt;
-                    const ScreenRect& f = list.front().frame;
-                    const double bottom = screens.primaryBottom();
-                    return DockRules::bottomPanel(x.desktop(), XRect{f.x, bottom - f.y - f.h, f.w, f.h});
-                },
+                [&x, primaryInX] { return DockRules::bottomPanel(x.desktop(), primaryInX()); },
                 [&screens] { return screens.primaryBottom(); },
                 [&x] { return DockRules::programs(x.desktop(), x.ownPID); }});
     }
@@ -237,13 +239,7 @@ int main(int argc, char** argv)
     if (sensing)
         services.sense = std::make_unique<X11ClipSense>(X11ClipSense::Host{
             [&clocks] { return clocks.media(); },
-            [&screens] {
-                const auto list = screens.screens();
-                if (list.empty())
-                    return XRect{};
-                const ScreenRect& f = list.front().frame;
-                return XRect{f.x, screens.primaryBottom() - f.y - f.h, f.w, f.h};
-            },
+            primaryInX,
             [] {
                 return KeepsakeFiles::userFolder(QDir::homePath().toStdString(), "VIDEOS", "Videos") / "Tuftkins" /
                        "Highlights";
@@ -254,7 +250,7 @@ int main(int argc, char** argv)
                 localtime_r(&now, &local);
                 return local;
             },
-            [](std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }});
+            toMain});
     // The status menu reads the delegate, made just below, each time it opens.
     services.menu = std::make_unique<QtStatusMenu>(MenuSource{
         [&delegateRef] {

@@ -30,7 +30,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 }
 
 // Marks the window as a dock along the bottom edge, with its room reserved.
-void makeDock(QWidget& w, int screenHeight)
+void makeDock(QWidget& w)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const auto id = static_cast<xcb_window_t>(w.winId());
@@ -44,7 +44,6 @@ void makeDock(QWidget& w, int screenHeight)
                         partial);
     const std::uint32_t strut[4] = {0, 0, 0, bottom};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
-    (void)screenHeight;
     xcb_flush(c);
     xcb_disconnect(c);
 }
@@ -73,7 +72,7 @@ int main(int argc, char** argv)
                 b->setAccessibleDescription("3");
             x += 86;
         }
-        makeDock(window, screen.height());
+        makeDock(window);
     } else {
         const int x = args.size() > 1 ? std::stoi(args[1]) : 300;
         const int y = args.size() > 2 ? std::stoi(args[2]) : 200;
