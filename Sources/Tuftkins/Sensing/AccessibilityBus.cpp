@@ -141,6 +141,9 @@ public:
     AtspiBus(std::function<void(std::function<void()>)> toMain, std::function<void(const std::string&)> log)
         : toMain_(std::move(toMain)), log_(std::move(log))
     {
+        // Looks for the bus at once, so a missing one is told at start and
+        // not only at the first walk.
+        worker_.post([this] { connect(); });
     }
 
     ~AtspiBus() override

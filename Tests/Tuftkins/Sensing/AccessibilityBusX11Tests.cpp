@@ -93,6 +93,7 @@ protected:
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("QT_ACCESSIBILITY", "1", 1);
         setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+        bus_ = makeAtspiBus(main_.poster(), [this](const std::string& line) { logged_.push_back(line); });
     }
 
     void TearDown() override
@@ -107,8 +108,8 @@ protected:
     pid_t busPID_ = -1;
     MainQueue main_;
     std::vector<std::string> logged_;
-    std::unique_ptr<AccessibilityBus> bus_ =
-        makeAtspiBus(main_.poster(), [this](const std::string& line) { logged_.push_back(line); });
+    // Made once the private buses are up: it looks for the bus at once.
+    std::unique_ptr<AccessibilityBus> bus_;
 };
 
 TEST_F(AccessibilityBusX11, TheFrontWindowsControlsAndTheDocksLaunchersAreFound)
