@@ -17,6 +17,9 @@ TUFTKINS_PACKAGES=(
     # Calls: who records from the microphone, asked of PulseAudio or PipeWire
     libpulse-dev
     libicu-dev
+    # The front app's buttons and the Dock's launchers on the accessibility
+    # bus; the tests run their own bus with its registry
+    libatspi2.0-dev at-spi2-core dbus
     # Meetings from the user's calendar files
     libical-dev
     libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev

@@ -26,9 +26,15 @@
 #include "Shell/QtPlatformChoice.h"
 #include "Sensing/Permissions.h"
 #include "Shell/QtDesktopSinks.h"
+#include "Sensing/AccessibilityBus.h"
+#include "Sensing/AppControls.h"
 #include "Sensing/DesktopSignals.h"
+#include "Sensing/DockWatcher.h"
+#include "Sensing/HighlightClips.h"
+#include "Keepsakes/KeepsakeFiles.h"
 #include "Sensing/SoundServerMicrophone.h"
 #include "Sensing/LinuxSignals.h"
+#include "Sensing/WindowFilters.h"
 #include "Sensing/X11Sensing.h"
 #include "Sound/QtSoundOutput.h"
 #include "Showcase/RenderModes.h"
@@ -161,6 +167,22 @@ int main(int argc, char** argv)
         if (auto desktop = X11Desktop::open())
             sensing = std::make_unique<X11Sensing>(std::move(desktop), clocks, screens,
                                                    [&screens] { return screens.primaryBottom(); }, ::getpid());
+    // The front app's buttons and the Dock are read on the accessibility
+    // bus, on a worker of its own that hands results back to the event loop.
+    const auto toMain = [](std::function<void()> work) {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    };
+    std::unique_ptr<AccessibilityBus> accessibility;
+    if (sensing)
+        accessibility = makeAtspiBus(toMain, logLine);
+    // The primary screen in X coordinates (top-left origin, y down).
+    const auto primaryInX = [&screens] {
+        const auto list = screens.screens();
+        if (list.empty())
+            return XRect{};
+        const ScreenRect& f = list.front().frame;
+        return XRect{f.x, screens.primaryBottom() - f.y - f.h, f.w, f.h};
+    };
     NullInput noInput;
     InputSource& input = x11 ? static_cast<InputSource&>(*x11) : noInput;
 
@@ -203,6 +225,39 @@ int main(int argc, char** argv)
         services.raiser = sensing->makeWindowRaiser();
         sensing->watch();
     }
+    if (sensing && accessibility) {
+        X11Sensing& x = *sensing;
+        const Defaults& settings = *defaults;
+        services.controls = std::make_unique<AccessibleAppControls>(
+            *accessibility,
+            AccessibleAppControls::Host{[&settings] { return settings.boolean("controls.enabled").value_or(false); },
+                                        [&x] { return WindowFilters::frontmostPID(x.desktop()); }, ::getpid(),
+                                        [&screens] { return screens.primaryBottom(); }});
+        services.dock = std::make_unique<AccessibleDockWatcher>(
+            *accessibility,
+            AccessibleDockWatcher::Host{
+                [&settings] { return settings.boolean("dock.enabled").value_or(true); },
+                [&screens] { return screens.screens(); },
+                [&x, primaryInX] { return DockRules::bottomPanel(x.desktop(), primaryInX()); },
+                [&screens] { return screens.primaryBottom(); },
+                [&x] { return DockRules::programs(x.desktop(), x.ownPID); }});
+    }
+    // Highlight clips of the primary screen, taken and written on a worker.
+    if (sensing)
+        services.sense = std::make_unique<X11ClipSense>(X11ClipSense::Host{
+            [&clocks] { return clocks.media(); },
+            primaryInX,
+            [] {
+                return KeepsakeFiles::userFolder(QDir::homePath().toStdString(), "VIDEOS", "Videos") / "Tuftkins" /
+                       "Highlights";
+            },
+            [] {
+                const std::time_t now = std::time(nullptr);
+                std::tm local{};
+                localtime_r(&now, &local);
+                return local;
+            },
+            toMain});
     // The status menu reads the delegate, made just below, each time it opens.
     services.menu = std::make_unique<QtStatusMenu>(MenuSource{
         [&delegateRef] {

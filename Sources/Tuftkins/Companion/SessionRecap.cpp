@@ -1,6 +1,7 @@
 #include "Companion/SessionRecap.h"
 
 #include "BonsaiArt.h"
+#include "Keepsakes/KeepsakeFiles.h"
 #include "Renderers/Bonsai/BonsaiFX.h"
 
 #include <QDateTime>
@@ -394,19 +395,5 @@ std::optional<std::filesystem::path> SessionRecapCard::make(const SessionRecord&
 
 std::filesystem::path SessionRecapCard::picturesFolder(const std::filesystem::path& home)
 {
-    QProcess lookup;
-    lookup.start(QStringLiteral("xdg-user-dir"), {QStringLiteral("PICTURES")});
-    // A missing or hung helper must not hold up the card.
-    if (lookup.waitForStarted(1000) && lookup.waitForFinished(1000) && lookup.exitStatus() == QProcess::NormalExit &&
-        lookup.exitCode() == 0) {
-        const std::string answer = QString::fromLocal8Bit(lookup.readAllStandardOutput()).trimmed().toStdString();
-        const std::filesystem::path folder(answer);
-        // The tool answers the home folder itself when no pictures folder is set.
-        if (folder.is_absolute() && folder.lexically_normal() != home.lexically_normal())
-            return folder;
-    } else if (lookup.state() != QProcess::NotRunning) {
-        lookup.kill();
-        lookup.waitForFinished(1000);
-    }
-    return home / "Pictures";
+    return KeepsakeFiles::userFolder(home, "PICTURES", "Pictures");
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -76,6 +77,26 @@ void revealInFileManager(const std::filesystem::path& file)
             QDesktopServices::openUrl(folder);
         call->deleteLater();
     });
+}
+
+std::filesystem::path userFolder(const std::filesystem::path& home, const std::string& kind,
+                                 const std::string& fallback)
+{
+    QProcess lookup;
+    lookup.start(QStringLiteral("xdg-user-dir"), {QString::fromStdString(kind)});
+    // A missing or hung helper must not hold up the keepsake.
+    if (lookup.waitForStarted(1000) && lookup.waitForFinished(1000) && lookup.exitStatus() == QProcess::NormalExit &&
+        lookup.exitCode() == 0) {
+        const std::string answer = QString::fromLocal8Bit(lookup.readAllStandardOutput()).trimmed().toStdString();
+        const std::filesystem::path folder(answer);
+        // The tool answers the home folder itself when no such folder is set.
+        if (folder.is_absolute() && folder.lexically_normal() != home.lexically_normal())
+            return folder;
+    } else if (lookup.state() != QProcess::NotRunning) {
+        lookup.kill();
+        lookup.waitForFinished(1000);
+    }
+    return home / fallback;
 }
 
 }  // namespace KeepsakeFiles

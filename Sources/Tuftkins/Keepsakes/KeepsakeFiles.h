@@ -39,6 +39,11 @@ bool writePNG(const QImage& picture, const std::filesystem::path& file);
 std::optional<std::filesystem::path> save(const std::optional<QImage>& picture, const Shelf& shelf,
                                           const std::string& fileName);
 
+// The user's folder of that XDG kind ("PICTURES", "VIDEOS"): what
+// `xdg-user-dir` answers, else `fallback` under `home`.
+std::filesystem::path userFolder(const std::filesystem::path& home, const std::string& kind,
+                                 const std::string& fallback);
+
 // The system clipboard, for the application.
 void copyToClipboard(const QImage& picture);
 

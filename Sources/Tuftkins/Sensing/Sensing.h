@@ -154,6 +154,11 @@ public:
     virtual void tick(double /*now*/, bool /*fullScreen*/) {}
     // The "dock.enabled" switch was just written: off forgets the Dock's icons.
     virtual void setEnabled(bool /*on*/) {}
-    // Called with the Dock's icons when a look found them changed.
-    std::function<void(const std::vector<DockIcon>&)> onChange;
+
+    // Set by the shell at launch: a new icon list, an application that
+    // started or quit (by its Dock title), a badge that appeared or grew.
+    std::function<void(const std::vector<DockIcon>&)> onChange = [](const std::vector<DockIcon>&) {};
+    std::function<void(const std::string&)> onOpened = [](const std::string&) {};
+    std::function<void(const std::string&)> onQuit = [](const std::string&) {};
+    std::function<void(const std::string&)> onBadge = [](const std::string&) {};
 };

@@ -105,6 +105,7 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     restoreRoster();
     setUpCompanion();
     wireFocus();
+    wireDock();
     // The links come last: an arrival needs the overlay, the roster and the menu.
     services.links->launch(*this);
     overlay->setFocusGarden(&garden, [this] { return garden.garden.thirsty(todayKey(), localHour()); });
@@ -115,6 +116,24 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     services.menu->setUp();
     schedule(60);
     return Launched::running;
+}
+
+void AppDelegate::wireDock()
+{
+    DockWatcher& dock = *services.dock;
+    dock.onChange = [this](const std::vector<DockIcon>& icons) { world.dockIcons = icons; };
+    dock.onOpened = [this](const std::string& app) {
+        world.dockAppOpened(app);
+        schedule(60);
+    };
+    dock.onQuit = [this](const std::string& app) {
+        world.dockAppQuit(app);
+        schedule(60);
+    };
+    dock.onBadge = [this](const std::string& app) {
+        world.dockBadgeAppeared(app);
+        schedule(60);
+    };
 }
 
 void AppDelegate::screensChanged()

@@ -174,6 +174,8 @@ public:
     // A finished focus phase counts once for every species out; a bond that
     // reached a new level is celebrated over the first creature of it.
     void focusSessionForTheTroupe();
+    // Hands the Dock watcher's icons, launches, quits and badges to the World.
+    void wireDock();
     // A focus phase of that many minutes starts now.
     void startFocus(double minutes);
     // The user ends focus early: a plant only after five focused minutes,

@@ -14,9 +14,8 @@ void AppDelegate::setUpCompanion()
         services.bonds->markSeenToday(c->species.id);
         world.setBond(services.bonds->bond(c->species.id).strength(), c->species.id);
     }
-    // The Dock's icons are what the troupe plays on; a change of the desktop's
-    // icons changes what the menu offers.
-    services.dock->onChange = [this](const std::vector<DockIcon>& icons) { world.dockIcons = icons; };
+    // A change of the desktop's icons changes what the menu offers (the Dock
+    // is wired with the rest of its callbacks in wireDock).
     services.icons->onChange = [this] { services.menu->rebuildMenu(); };
     services.icons->refresh();
     if (services.weatherNet) {

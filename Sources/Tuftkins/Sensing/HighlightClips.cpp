@@ -1,0 +1,199 @@
+#include "Sensing/HighlightClips.h"
+
+#include "Sensing/SerialWorker.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+#include <unistd.h>
+
+namespace HighlightClips {
+
+std::pair<int, int> pictureSize(int displayWidth, int displayHeight)
+{
+    const int width = std::max(displayWidth, 1) < 2 ? 1 : displayWidth;
+    return {pictureWidth, static_cast<int>(static_cast<long long>(displayHeight) * pictureWidth / width)};
+}
+
+std::string fileName(const std::string& name, const std::tm& local)
+{
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
+    return name + " " + stamp + ".gif";
+}
+
+std::optional<std::filesystem::path> write(const std::vector<GIFMaker::Frame>& pictures,
+                                           const std::filesystem::path& folder, const std::string& fileName)
+{
+    if (pictures.size() < fewestPictures)
+        return std::nullopt;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // Written under a name of our own first, then given its name only where
+    // no file has it yet (a hard link never replaces anything).
+    const std::filesystem::path part = folder / ("." + fileName + ".part-" + std::to_string(::getpid()));
+    GIFMaker::Writer writer(part, pictureInterval);
+    bool whole = true;
+    for (const GIFMaker::Frame& picture : pictures)
+        whole = writer.add(picture) && whole;
+    whole = writer.finish() && whole;
+    std::optional<std::filesystem::path> written;
+    if (whole) {
+        const std::filesystem::path wanted(fileName);
+        const std::string stem = wanted.stem().string();
+        for (int n = 1; n < 100 && !written; ++n) {
+            const std::filesystem::path target = folder / (n == 1 ? fileName : stem + " " + std::to_string(n) + ".gif");
+            if (::link(part.c_str(), target.c_str()) == 0)
+                written = target;
+            else if (errno != EEXIST)
+                break;
+        }
+    }
+    std::filesystem::remove(part, error);
+    return written;
+}
+
+GIFMaker::Frame shrink(const GIFMaker::Frame& picture, int width, int height)
+{
+    GIFMaker::Frame out;
+    if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0)
+        return out;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto sy = static_cast<std::size_t>(static_cast<long long>(y) * picture.height / height);
+        for (int x = 0; x < width; ++x) {
+            const auto sx = static_cast<std::size_t>(static_cast<long long>(x) * picture.width / width);
+            out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                picture.pixels[sy * static_cast<std::size_t>(picture.width) + sx];
+        }
+    }
+    return out;
+}
+
+}  // namespace HighlightClips
+
+void ClipRecorder::start(const std::string& name, double until)
+{
+    if (recording_)
+        return;
+    recording_ = Recording{{}, until, name, 0};
+}
+
+void ClipRecorder::tick()
+{
+    if (!recording_)
+        return;
+    const double now = host_.now();
+    if (now < recording_->until && recording_->pictures.size() < HighlightClips::maxPictures) {
+        if (now < recording_->next)
+            return;
+        recording_->next = now + HighlightClips::pictureInterval;
+        host_.capture([this, owner = std::weak_ptr<char>(alive_)](Picture picture) {
+            // A picture that arrives after its clip ended is dropped.
+            if (owner.expired() || !recording_ || !picture ||
+                recording_->pictures.size() >= HighlightClips::maxPictures)
+                return;
+            recording_->pictures.push_back(std::move(*picture));
+        });
+        return;
+    }
+    Recording done = std::move(*recording_);
+    recording_.reset();
+    host_.write(std::move(done.pictures), std::move(done.name));
+}
+
+// The pictures and the writing, on a worker with an X connection of its own.
+struct X11ClipSense::Worker {
+    explicit Worker(std::function<void(std::function<void()>)> toMain) : toMain(std::move(toMain)) {}
+    ~Worker()
+    {
+        thread.stop();
+        if (connection)
+            xcb_disconnect(connection);
+    }
+
+    void post(std::function<void()> job) { thread.post(std::move(job)); }
+
+    // The rectangle of the root window as a picture 720 wide; none when it
+    // cannot be read (another pixel format than 32 bits a pixel included).
+    ClipRecorder::Picture capture(const XRect& area)
+    {
+        if (!connection) {
+            connection = xcb_connect(nullptr, nullptr);
+            if (xcb_connection_has_error(connection)) {
+                xcb_disconnect(connection);
+                connection = nullptr;
+                return std::nullopt;
+            }
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const auto w = static_cast<std::uint16_t>(std::clamp(area.w, 1.0, 65535.0));
+        const auto h = static_cast<std::uint16_t>(std::clamp(area.h, 1.0, 65535.0));
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<std::int16_t>(area.x),
+                          static_cast<std::int16_t>(area.y), w, h, ~0u),
+            nullptr);
+        if (!reply)
+            return std::nullopt;
+        ClipRecorder::Picture out;
+        const auto bytes = static_cast<std::size_t>(xcb_get_image_data_length(reply));
+        if (bytes == static_cast<std::size_t>(w) * h * 4) {
+            GIFMaker::Frame full;
+            full.width = w;
+            full.height = h;
+            full.pixels.resize(static_cast<std::size_t>(w) * h);
+            const std::uint8_t* data = xcb_get_image_data(reply);
+            for (std::size_t i = 0; i < full.pixels.size(); ++i)
+                full.pixels[i] = 0xff000000u | (std::uint32_t(data[4 * i + 2]) << 16) |
+                                 (std::uint32_t(data[4 * i + 1]) << 8) | data[4 * i];
+            const auto [pw, ph] = HighlightClips::pictureSize(w, h);
+            out = HighlightClips::shrink(full, pw, std::max(ph, 1));
+        }
+        free(reply);
+        return out;
+    }
+
+    std::function<void(std::function<void()>)> toMain;
+    // Worker only.
+    xcb_connection_t* connection = nullptr;
+    SerialWorker thread;
+};
+
+X11ClipSense::X11ClipSense(Host host)
+    : host_(std::move(host)),
+      worker_(std::make_unique<Worker>(host_.toMain)),
+      recorder_(ClipRecorder::Host{
+          host_.now,
+          [this](std::function<void(ClipRecorder::Picture)> done) {
+              Worker* worker = worker_.get();
+              worker->post([worker, area = host_.primary(), done = std::move(done)]() mutable {
+                  auto picture = std::make_shared<ClipRecorder::Picture>(worker->capture(area));
+                  worker->toMain([done = std::move(done), picture] { done(std::move(*picture)); });
+              });
+          },
+          [this](std::vector<GIFMaker::Frame> pictures, std::string name) {
+              if (pictures.size() < HighlightClips::fewestPictures || !folder_)
+                  return;
+              worker_->post([pictures = std::move(pictures), folder = *folder_,
+                             file = HighlightClips::fileName(name, host_.localTime())] {
+                  HighlightClips::write(pictures, folder, file);
+              });
+          }})
+{
+}
+
+X11ClipSense::~X11ClipSense() = default;
+
+void X11ClipSense::startClip(const std::string& name, double until)
+{
+    if (!folder_)
+        folder_ = host_.folder();
+    recorder_.start(name, until);
+}
