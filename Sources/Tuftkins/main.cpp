@@ -26,6 +26,7 @@
 #include "Shell/QtPlatformChoice.h"
 #include "Shell/QtPrompts.h"
 #include "Sensing/Permissions.h"
+#include "Sensing/DesktopIconsSensor.h"
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/SoundServerMicrophone.h"
 #include "Sensing/LinuxSignals.h"
@@ -237,6 +238,13 @@ int main(int argc, char** argv)
                                                      makeQtSoundOutput(), logLine);
     services.weatherNet = makeQtWeatherNet();
     services.permissions = std::make_unique<DesktopPermissions>();
+    // The desktop's icons, read from the desktop folder as the desktop program keeps them.
+    DesktopIconsSensor* iconsRef = nullptr;
+    if (folders) {
+        auto icons = DesktopIconsSensor::make(*defaults, screens, QDir::homePath().toStdString(), folders->config);
+        iconsRef = icons.get();
+        services.icons = std::move(icons);
+    }
     if (folders)
         services.loginItem = std::make_unique<LoginItem>(folders->config / "autostart" / "tuftkins.desktop",
                                                          QCoreApplication::applicationFilePath().toStdString());
@@ -250,6 +258,9 @@ int main(int argc, char** argv)
     };
     AppDelegate delegate(std::move(host), std::move(services));
     delegateRef = &delegate;
+    // A reading that failed, or worked again, changes what the Settings submenu says.
+    if (iconsRef)
+        iconsRef->onChange = [&delegate] { delegate.services.menu->rebuildMenu(); };
     if (x11)
         x11->setOnWorkspaceChange([&delegate] { delegate.workspaceChanged(); });
 

@@ -105,6 +105,8 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     restoreRoster();
     setUpCompanion();
     wireFocus();
+    if (host_.defaults.boolean("icons.enabled") == true)
+        services.icons->refresh();
     // The links come last: an arrival needs the overlay, the roster and the menu.
     services.links->launch(*this);
     overlay->setFocusGarden(&garden, [this] { return garden.garden.thirsty(todayKey(), localHour()); });
