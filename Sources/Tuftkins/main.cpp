@@ -248,13 +248,14 @@ int main(int argc, char** argv)
     if (folders)
         services.loginItem = std::make_unique<LoginItem>(folders->config / "autostart" / "tuftkins.desktop",
                                                          QCoreApplication::applicationFilePath().toStdString());
-    services.makeOverlay = [&clocks, seed](World& world, const SpriteLibrary::SpeciesByID& species) {
-        return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),
-                                              std::make_unique<stage::QtTextMetrics>(),
-                                              [&clocks] { return clocks.media(); },
-                                              [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable {
-                                                  return random.unit();
-                                              });
+    services.makeOverlay = [&clocks, seed, settings = defaults.get()](World& world,
+                                                                     const SpriteLibrary::SpeciesByID& species) {
+        auto overlay = std::make_unique<OverlayStage>(
+            world, species, std::make_unique<QtOverlayWindows>(), std::make_unique<stage::QtTextMetrics>(),
+            [&clocks] { return clocks.media(); },
+            [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable { return random.unit(); });
+        overlay->iconsEnabled = [settings] { return settings->boolean("icons.enabled").value_or(false); };
+        return overlay;
     };
     AppDelegate delegate(std::move(host), std::move(services));
     delegateRef = &delegate;
