@@ -28,6 +28,7 @@
 #include "Shell/QtDesktopSinks.h"
 #include "Sensing/AccessibilityBus.h"
 #include "Sensing/AppControls.h"
+#include "Sensing/DesktopIconsSensor.h"
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/DockWatcher.h"
 #include "Sensing/HighlightClips.h"
@@ -299,19 +300,30 @@ int main(int argc, char** argv)
                                                      makeQtSoundOutput(), logLine);
     services.weatherNet = makeQtWeatherNet();
     services.permissions = std::make_unique<DesktopPermissions>();
+    // The desktop's icons, read from the desktop folder as the desktop program keeps them.
+    DesktopIconsSensor* iconsRef = nullptr;
+    if (folders) {
+        auto icons = DesktopIconsSensor::make(*defaults, screens, QDir::homePath().toStdString(), folders->config);
+        iconsRef = icons.get();
+        services.icons = std::move(icons);
+    }
     if (folders)
         services.loginItem = std::make_unique<LoginItem>(folders->config / "autostart" / "tuftkins.desktop",
                                                          QCoreApplication::applicationFilePath().toStdString());
-    services.makeOverlay = [&clocks, seed](World& world, const SpriteLibrary::SpeciesByID& species) {
-        return std::make_unique<OverlayStage>(world, species, std::make_unique<QtOverlayWindows>(),
-                                              std::make_unique<stage::QtTextMetrics>(),
-                                              [&clocks] { return clocks.media(); },
-                                              [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable {
-                                                  return random.unit();
-                                              });
+    services.makeOverlay = [&clocks, seed, settings = defaults.get()](World& world,
+                                                                     const SpriteLibrary::SpeciesByID& species) {
+        auto overlay = std::make_unique<OverlayStage>(
+            world, species, std::make_unique<QtOverlayWindows>(), std::make_unique<stage::QtTextMetrics>(),
+            [&clocks] { return clocks.media(); },
+            [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable { return random.unit(); });
+        overlay->iconsEnabled = [settings] { return settings->boolean("icons.enabled").value_or(false); };
+        return overlay;
     };
     AppDelegate delegate(std::move(host), std::move(services));
     delegateRef = &delegate;
+    // A reading that failed, or worked again, changes what the Settings submenu says.
+    if (iconsRef)
+        iconsRef->onChange = [&delegate] { delegate.services.menu->rebuildMenu(); };
     if (x11)
         x11->setOnWorkspaceChange([&delegate] { delegate.workspaceChanged(); });
 

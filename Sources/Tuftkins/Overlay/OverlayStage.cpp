@@ -51,6 +51,8 @@ OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& speci
       metrics_(std::move(metrics)), now_(std::move(mediaTime)), jitter_(std::move(jitter)),
       stage_(now_()), alive_(std::make_shared<OverlayStage*>(this))
 {
+    // The first lift waits a while after the overlay appears.
+    nextPickup_ = now_() + 40;
     if (!jitter_)
         jitter_ = [random = stage::RandomSource(0x0FF5E7)]() mutable { return random.unit(); };
     // The one renderer of the world's features lives as long as the stage.
@@ -310,6 +312,7 @@ void OverlayStage::render()
     }
 
     updateHover();
+    updateIconPlay();
 
     for (auto it = layers_.begin(); it != layers_.end();) {
         if (alive.count(it->first) == 0) {

@@ -56,6 +56,7 @@ public:
     void setPaused(bool paused) override;
     void setHidden(bool hidden) override;
     void setIcons(DesktopIcons* sensor) override { icons = sensor; }
+    std::set<std::int64_t> liftedIcons() const override { return liftedIcons_; }
     void setFocusGarden(const FocusGardenModel* garden, std::function<bool()> thirsty) override;
     void focusGardenBurst(GardenBurst kind) override;
     void celebrateAt(const Creature& c) override;
@@ -91,6 +92,21 @@ public:
 
     // The desktop-icon sensor, when the application has one.
     DesktopIcons* icons = nullptr;
+    // The "icons.enabled" setting; the application reads it from its settings.
+    std::function<bool()> iconsEnabled = [] { return true; };
+    // ---- Desktop icon play (Overlay/IconPlay.cpp) ----
+    // Once a frame: a creature that stood on an icon for a while carries it
+    // about, then it flies back to its place.
+    void updateIconPlay();
+    void endCarry(std::int64_t creatureID, bool animated);
+    struct Carry {
+        DesktopIcons::Icon icon;       // as it was when lifted
+        std::shared_ptr<stage::Layer> copy;   // the picture over the creature's head
+        std::shared_ptr<stage::Layer> patch;  // the wallpaper over the real icon
+        double until = 0;              // media clock: the icon goes back
+    };
+    const std::map<std::int64_t, Carry>& carries() const { return carries_; }
+    double nextPickup() const { return nextPickup_; }
     // The screen whose root shows a global rectangle (by its centre), and the rectangle in that root.
     std::optional<std::pair<std::size_t, Rect>> layerRect(Rect r) const;
 
@@ -216,6 +232,17 @@ private:
     std::vector<std::shared_ptr<stage::Layer>> compactHidden_;
     double lastCompactSweep_ = 0;
     std::vector<std::vector<Rect>> lastClickable_;
+    // Desktop icon play: the icons carried, at most one carry at a time, and
+    // since when each creature stands on which icon.
+    struct OnIcon {
+        std::int64_t icon = 0;
+        double since = 0;
+    };
+    std::set<std::int64_t> liftedIcons_;
+    std::map<std::int64_t, Carry> carries_;
+    std::map<std::int64_t, OnIcon> onIconSince_;
+    double nextPickup_ = 0;
+    void dropCarry(std::int64_t creatureID);
     bool framing_ = false;  // inside render() or frame(): they ask for the next frame themselves
     bool displayFrames_ = false;  // frames run at the display's rate: they show the ticks' changes too
 };
