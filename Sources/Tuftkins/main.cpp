@@ -26,6 +26,9 @@
 #include "Shell/QtPlatformChoice.h"
 #include "Shell/QtPrompts.h"
 #include "Sensing/Permissions.h"
+#include "Sensing/DesktopScreenSense.h"
+#include "Sensing/TesseractReader.h"
+#include "Sensing/X11AreaCapture.h"
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/SoundServerMicrophone.h"
 #include "Sensing/LinuxSignals.h"
@@ -237,6 +240,23 @@ int main(int argc, char** argv)
                                                      makeQtSoundOutput(), logLine);
     services.weatherNet = makeQtWeatherNet();
     services.permissions = std::make_unique<DesktopPermissions>();
+    // Text lines of the front window, read on a worker thread whose result
+    // comes back through the event loop.
+    if (x11) {
+        if (auto capture = X11AreaCapture::open())
+            services.sense = std::make_unique<DesktopScreenSense>(
+                DesktopScreenSense::Options{
+                    [&defaults] { return defaults->boolean("sense.text").value_or(false); },
+                    [&clocks] { return clocks.media(); },
+                    [permissions = services.permissions.get()] { return permissions->screenCaptureAllowed(); },
+                    [](std::function<void()> work) {
+                        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+                    },
+                    logLine},
+                std::move(capture), [](std::string& whyNot) { return TesseractReader::open(whyNot); });
+        else
+            logLine("Tuftkins: text lines in windows are off: the screen's pixels cannot be read");
+    }
     if (folders)
         services.loginItem = std::make_unique<LoginItem>(folders->config / "autostart" / "tuftkins.desktop",
                                                          QCoreApplication::applicationFilePath().toStdString());
