@@ -5,8 +5,7 @@
 DesktopScreenSense::DesktopScreenSense(Options options, std::unique_ptr<ScreenText::AreaCapture> capture,
                                        OpenReader openReader)
     : options_(std::move(options)), capture_(std::move(capture)), openReader_(std::move(openReader))
-{
-}
+{}
 
 DesktopScreenSense::~DesktopScreenSense()
 {

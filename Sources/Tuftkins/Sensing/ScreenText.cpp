@@ -37,9 +37,8 @@ std::vector<WindowSpan> ScreenText::standableSpans(const std::vector<LineBox>& l
             continue;
         candidates.push_back(WindowSpan{fromTop, line.left - widen, line.left + line.width + widen});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const WindowSpan& a, const WindowSpan& b) {
-        return a.maxX - a.minX > b.maxX - b.minX;
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const WindowSpan& a, const WindowSpan& b) { return a.maxX - a.minX > b.maxX - b.minX; });
     std::vector<WindowSpan> kept;
     for (const WindowSpan& s : candidates) {
         if (kept.size() >= maxSpans)

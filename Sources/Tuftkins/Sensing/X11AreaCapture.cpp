@@ -12,10 +12,12 @@ namespace {
 class Capture final : public ScreenText::AreaCapture {
 public:
     Capture(xcb_connection_t* connection, const xcb_screen_t& screen, bool msbFirst)
-        : connection_(connection), root_(screen.root), width_(screen.width_in_pixels),
-          height_(screen.height_in_pixels), msbFirst_(msbFirst)
-    {
-    }
+        : connection_(connection),
+          root_(screen.root),
+          width_(screen.width_in_pixels),
+          height_(screen.height_in_pixels),
+          msbFirst_(msbFirst)
+    {}
     ~Capture() override { xcb_disconnect(connection_); }
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;

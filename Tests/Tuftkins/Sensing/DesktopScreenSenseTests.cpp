@@ -65,15 +65,13 @@ class DesktopScreenSenseTest : public ::testing::Test {
 public:
     std::unique_ptr<DesktopScreenSense> make()
     {
-        DesktopScreenSense::Options options{
-            [this] { return desk.enabled; },
-            [this] { return desk.now; },
-            [this] { return desk.allowed; },
-            [this](std::function<void()> work) {
-                const std::scoped_lock hold(desk.lock);
-                desk.queued.push_back(std::move(work));
-            },
-            [this](const std::string& line) { desk.log.push_back(line); }};
+        DesktopScreenSense::Options options{[this] { return desk.enabled; }, [this] { return desk.now; },
+                                            [this] { return desk.allowed; },
+                                            [this](std::function<void()> work) {
+                                                const std::scoped_lock hold(desk.lock);
+                                                desk.queued.push_back(std::move(work));
+                                            },
+                                            [this](const std::string& line) { desk.log.push_back(line); }};
         return std::make_unique<DesktopScreenSense>(
             std::move(options), std::make_unique<FakeCapture>(desk),
             [this](std::string& whyNot) -> std::unique_ptr<ScreenText::TextReader> {

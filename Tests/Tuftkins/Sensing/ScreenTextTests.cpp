@@ -53,8 +53,7 @@ TEST(ScreenTextSpans, OfTwoCloseOverlappingLinesTheWiderStays)
 
     // Side by side on one height without overlapping: both stay, wider first.
     const std::vector<LineBox> sideBySide = {{40, 100, 200, 12}, {300, 100, 250, 12}};
-    EXPECT_EQ(standableSpans(sideBySide, windowHeight),
-              (std::vector<WindowSpan>{{97, 296, 554}, {97, 36, 244}}));
+    EXPECT_EQ(standableSpans(sideBySide, windowHeight), (std::vector<WindowSpan>{{97, 296, 554}, {97, 36, 244}}));
 
     // 20 pt apart is far enough.
     const std::vector<LineBox> spaced = {{40, 100, 200, 12}, {40, 120, 300, 12}};

@@ -70,7 +70,8 @@ TEST(TesseractReading, KnownLinesAreFoundWhereTheyWereDrawn)
         GTEST_SKIP() << "Tesseract's English language data is missing (install tesseract-ocr-eng): " << whyNot;
 
     std::vector<DrawnLine> drawn;
-    const auto picture = drawLines({"Creatures walk along lines", "of text inside windows", "Moss grows slowly"}, drawn);
+    const auto picture =
+        drawLines({"Creatures walk along lines", "of text inside windows", "Moss grows slowly"}, drawn);
     const std::size_t threadsBefore = threadCount();
     const std::vector<ScreenText::LineBox> lines = reader->lines(picture);
     EXPECT_EQ(threadCount(), threadsBefore) << "the engine read on the calling thread alone";
