@@ -24,8 +24,8 @@
 #include "Shell/FrameTimer.h"
 #include "Shell/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
-#include "Shell/QtPrompts.h"
 #include "Sensing/Permissions.h"
+#include "Shell/QtDesktopSinks.h"
 #include "Sensing/DesktopScreenSense.h"
 #include "Sensing/TesseractReader.h"
 #include "Sensing/X11AreaCapture.h"
@@ -194,8 +194,11 @@ int main(int argc, char** argv)
                  environmentKey()};
     host.home = QDir::homePath().toStdString();
     host.copyPicture = KeepsakeFiles::copyToClipboard;
-    host.alert = blockingAlert;
-    host.askCity = QtPrompts::askCity;
+    host.desktop = makeQtDesktopSinks();
+    if (const char* port = std::getenv("TUFTKINS_PORT"))
+        host.pagePort = port;
+    host.builtInSpecies = SpriteLibrary::builtInFolder();
+    host.userSpecies = SpriteLibrary::userFolder();
     AppServices services;
     if (sensing) {
         services.windows = sensing->makeWindowTracker();
@@ -225,6 +228,10 @@ int main(int argc, char** argv)
     });
     services.messagesNet = makeQtMessagesNet();
     services.secrets = makeKeyringSecretStore(CompanionAI::keyringService, logLine);
+    // Without a keyring the user may ask to keep the key in a file of the config folder.
+    if (folders)
+        services.secrets = std::make_unique<KeyFileSecretStore>(std::move(services.secrets),
+                                                                folders->config / "tuftkins" / "keys");
     services.soon = [](std::function<void()> work) { QTimer::singleShot(0, qApp, std::move(work)); };
     // The phone and screen links keep their secret in the data folder: without
     // one the null links stay, and the link commands say so.

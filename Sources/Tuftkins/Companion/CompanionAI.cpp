@@ -55,6 +55,14 @@ void CompanionAI::setKey(const std::optional<std::string>& key)
     }
 }
 
+bool CompanionAI::keepKeyInFile(const std::string& key)
+{
+    if (key.empty())
+        return false;
+    lastProblem_.reset();
+    return secrets_->keepInFile(key);
+}
+
 std::vector<CompanionAI::Message> CompanionAI::history(const std::string& speciesID) const
 {
     const json* stored = host_.defaults.find(chatHistoryKey(speciesID));

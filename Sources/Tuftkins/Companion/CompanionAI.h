@@ -79,8 +79,13 @@ public:
     bool hasKey() const { return key().has_value(); }
     // Stores the key (none or empty removes it) and clears the last problem.
     void setKey(const std::optional<std::string>& key);
+    // Keeps a key in a file only the user can read, as the user asked; false
+    // when the file could not be written (the key then lasts this run only).
+    bool keepKeyInFile(const std::string& key);
     // Why the key lives only as long as this run, when it does.
     std::optional<std::string> keyNote() const { return secrets_->note(); }
+    // The file the key is kept in, when the user chose one.
+    std::optional<std::filesystem::path> keyFile() const { return secrets_->keyFile(); }
 
     // The line of the last failed chat answer, until a key is stored.
     const std::optional<std::string>& lastProblem() const { return lastProblem_; }

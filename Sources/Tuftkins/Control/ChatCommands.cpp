@@ -78,7 +78,13 @@ ControlReply chat(ControlHost& host, std::string_view path, const ControlQuery& 
         // (a link or a page posting an empty body): removing is asked for by name.
         const auto key = chatTrimmedBody(query);
         bool hasKey = false;
-        if (key && !key->empty())
+        if (key && !key->empty() && ControlParams::flag(query, "file")) {
+            // Without a keyring the user may keep the key in a file of their own.
+            const auto kept = host.keepChatKeyInFile(*key);
+            if (!kept)
+                return failure(500, "the key file could not be written; the key is kept until Tuftkins quits");
+            hasKey = *kept;
+        } else if (key && !key->empty())
             hasKey = host.setChatKey(*key);
         else if (ControlParams::flag(query, "remove"))
             hasKey = host.setChatKey(std::nullopt);

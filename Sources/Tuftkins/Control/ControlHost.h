@@ -176,6 +176,9 @@ public:
     virtual void sendChat(const std::string& /*text*/, std::int64_t /*creatureID*/) {}
     // Stores or (none) removes the API key; whether a key is there afterwards.
     virtual bool setChatKey(const std::optional<std::string>& /*key*/) { return false; }
+    // Keeps the key in a file only the user can read; none when the file could
+    // not be written, else whether the chat has a key now.
+    virtual std::optional<bool> keepChatKeyInFile(const std::string& /*key*/) { return std::nullopt; }
     virtual void setChatNickname(const std::string& /*speciesID*/, const std::optional<std::string>& /*name*/) {}
     virtual void setChatUserName(const std::optional<std::string>& /*name*/) {}
     virtual void forgetChat(const std::string& /*speciesID*/) {}

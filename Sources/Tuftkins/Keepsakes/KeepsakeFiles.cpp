@@ -3,9 +3,14 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <system_error>
 
@@ -55,6 +60,22 @@ void copyToClipboard(const QImage& picture)
 {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setImage(picture);
+}
+
+void revealInFileManager(const std::filesystem::path& file)
+{
+    const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string()));
+    QDBusMessage show = QDBusMessage::createMethodCall(
+        "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems");
+    show << QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString()} << QString();
+    // Asked without waiting: a file manager that starts slowly never holds
+    // up the frames. Without one on the bus the folder opens instead.
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(show));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* call) {
+        if (call->isError())
+            QDesktopServices::openUrl(folder);
+        call->deleteLater();
+    });
 }
 
 }  // namespace KeepsakeFiles

@@ -42,4 +42,8 @@ std::optional<std::filesystem::path> save(const std::optional<QImage>& picture, 
 // The system clipboard, for the application.
 void copyToClipboard(const QImage& picture);
 
+// Shows a written keepsake in the user's file manager, selected when the
+// file manager offers that over D-Bus; else its folder opens.
+void revealInFileManager(const std::filesystem::path& file);
+
 }  // namespace KeepsakeFiles

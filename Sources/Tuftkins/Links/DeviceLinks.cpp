@@ -387,7 +387,7 @@ void DeviceLinks::arriveThroughBridge(const ScreenBridge::Walk& walk)
     bool postcard = false;
     if (ours) {
         world.mailWaiting = true;
-        world.postcard = IncomingPostcard{bridge_->peerIsMac ? "a friend's Mac" : "your iPad", walk.species};
+        world.postcard = IncomingPostcard{bridge_->peerIsMac ? "a friend's computer" : "your iPad", walk.species};
         postcard = true;
     }
     if (visitor) {

@@ -58,10 +58,14 @@ public:
     bool createScreenLink(const std::string& side) override;
     std::optional<std::string> inviteURL() const override;
     void unlinkScreen() override;
+    bool joinFriend(const std::string& code) override { return bridge_->join(code); }
+    std::string friendCode() override { return bridge_->friendCode().value_or(""); }
 
     bool canPairPhone() const override { return true; }
     bool phonePaired() const override;
     std::string pairPhone() override;
+    void unpairPhone() override { phone_->unpair(); }
+    bool phoneConnected() const override { return phone_->connected; }
     void sendToPhone(std::int64_t creatureID) override;
 
     std::optional<std::map<std::string, std::int64_t>> recordTerrarium(const std::string& session,

@@ -47,6 +47,11 @@ public:
     virtual std::optional<std::string> inviteURL() const { return std::nullopt; }
     // Stops the link and forgets its room, side and secret.
     virtual void unlinkScreen() {}
+    // Joins the room of a friend's code; false, with nothing changed, when
+    // the code is refused.
+    virtual bool joinFriend(const std::string& /*code*/) { return false; }
+    // The code a friend pastes to join ("room-secret"); empty without a link.
+    virtual std::string friendCode() { return {}; }
 
     // ---- The phone ----
     // Whether the phone link exists at all (the null object: no).
@@ -54,6 +59,10 @@ public:
     virtual bool phonePaired() const { return false; }
     // Pairs (a new code only when none is stored); the pairing address.
     virtual std::string pairPhone() { return {}; }
+    // Forgets the pairing code and stops listening.
+    virtual void unpairPhone() {}
+    // The phone's relay stream is up.
+    virtual bool phoneConnected() const { return false; }
     // The creature leaves for the phone.
     virtual void sendToPhone(std::int64_t /*creatureID*/) {}
 

@@ -190,11 +190,8 @@ MenuNode MenuModel::groveItem(const MenuSnapshot& s)
                               " more task" + (more == 1 ? "" : "s")));
     }
     items.push_back(MenuNode::divider());
-    // The spectacles and keepsakes come with their own actions, built apart.
-    for (const char* title : {"Start a Meteor Shower", "Bloom Festival", "Lantern Festival", "Call the Sky Ferry",
-                              "Play a Claude Session Demo", "Save Forest Poster", "Save Village Time-lapse",
-                              "Save This Month, Wrapped", "Save Village Snapshot", "Call the Merchant"})
-        items.push_back(MenuNode::later(title));
+    for (MenuNode& action : groveActions())
+        items.push_back(std::move(action));
     for (VillageItem item : allVillageItems) {
         if (s.owned.count(item))
             continue;
@@ -254,16 +251,18 @@ MenuNode MenuModel::bonsaiItem(const MenuSnapshot& s)
     }
     if (!order.empty()) {
         items.push_back(MenuNode::divider());
-        // The cards are made by the keepsake actions, built apart.
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            MenuNode card = MenuNode::later("Save Tree Card: " + order[i]->project);
-            card.argument = static_cast<std::int64_t>(i);  // the tree's place in this order
-            items.push_back(std::move(card));
-        }
+        for (std::size_t i = 0; i < order.size(); ++i)
+            // The tree's place in this order names it.
+            items.push_back(MenuNode::item("Save Tree Card: " + order[i]->project, MenuAction::saveTreeCard,
+                                           static_cast<std::int64_t>(i))
+                                .tip("A card of this tree with its story, saved to Pictures › Tuftkins and copied, "
+                                     "ready to post."));
     }
     if (s.lastSessionProject) {
         items.push_back(MenuNode::divider());
-        items.push_back(MenuNode::later("Save Last Session Recap (" + *s.lastSessionProject + ")"));
+        items.push_back(MenuNode::item("Save Last Session Recap (" + *s.lastSessionProject + ")", MenuAction::saveRecap)
+                            .tip("The last Claude session as a card: the tree before and after, the numbers, and a "
+                                 "minute-by-minute strip. Saved to Pictures › Tuftkins › Sessions and copied."));
     }
     items.push_back(MenuNode::divider());
     MenuNode side = MenuNode::item("Nursery on the Right Side", MenuAction::toggleNurserySide)
@@ -352,17 +351,22 @@ std::vector<MenuNode> MenuModel::moreMenu(const MenuSnapshot& s)
     more.push_back(MenuNode::divider());
     more.push_back(groveItem(s));
     more.push_back(bonsaiItem(s));
-    more.push_back(MenuNode::later("Open Garden Journal"));
-    more.push_back(MenuNode::later("Open Scrapbook"));
-    more.push_back(MenuNode::later("Pair with Phone…"));
+    more.push_back(MenuNode::item("Open Garden Journal", MenuAction::openJournal)
+                       .tip("Your projects' trees and their stories, the village, the last two weeks of Claude work, "
+                            "and today's postcard. Stays on your computer."));
+    more.push_back(MenuNode::item("Open Scrapbook", MenuAction::openScrapbook)
+                       .tip("A page a day with a flower pressed into it: what the Tuftkins picked from the moss, the "
+                            "fireflies they caught, and what Claude got done. Stays on your computer."));
+    more.push_back(phoneItem(s));
     more.push_back(MenuNode::divider());
     more.push_back(seedBookItem(s));
     if (s.wishes >= 1)
         more.push_back(quiet("✨ A wish is waiting: the next seed will be special"));
     if (s.grownToday)
         more.push_back(quiet(*s.grownToday));
-    more.push_back(MenuNode::later("Copy Terminal Command Setup"));
-    more.push_back(MenuNode::later("Open Custom Sprites Folder…"));
+    more.push_back(MenuNode::item("Copy Terminal Command Setup", MenuAction::copyCLISetup)
+                       .tip("Lets scripts and test runners make your Tuftkins react (tuftkin pass / fail / done)."));
+    more.push_back(MenuNode::item("Open Custom Sprites Folder…", MenuAction::openSpritesFolder));
     return more;
 }
 
@@ -370,7 +374,7 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
 {
     std::vector<MenuNode> list;
     if (s.postcardFrom)
-        list.push_back(MenuNode::later("💌 A postcard from " + *s.postcardFrom));
+        list.push_back(MenuNode::item("💌 A postcard from " + *s.postcardFrom, MenuAction::openPostcard));
     list.push_back(quiet(headerLine(s)));
     list.push_back(MenuNode::divider());
     list.push_back(addTuftkinMenu(s));
@@ -382,10 +386,9 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
     }
     if (s.madeToday)
         list.push_back(quiet("Made with Claude today: " + *s.madeToday));
-    list.push_back(MenuNode::later("Weather…"));
-    list.push_back(MenuNode::later("Walk onto My iPad…"));
-    list.push_back(MenuNode::later("Visit a Friend's computer"));
-    list.push_back(MenuNode::later("Make an iPad a Terrarium…"));
+    list.push_back(weatherItem(s));
+    for (MenuNode& link : screenLinkItems(s))
+        list.push_back(std::move(link));
     list.push_back(MenuNode::divider());
     list.push_back(settingsMenu(s));
     list.push_back(MenuNode::submenu("More", moreMenu(s)));

@@ -27,6 +27,19 @@ std::vector<MenuNode> moreMenu(const MenuSnapshot& s);
 // desktop's permission (Shell side: Menu/MenuModelSettings.cpp).
 MenuNode settingsMenu(const MenuSnapshot& s);
 
+// The weather item, the linked screen's item (or the three link offers) and
+// the phone item.
+MenuNode weatherItem(const MenuSnapshot& s);
+std::vector<MenuNode> screenLinkItems(const MenuSnapshot& s);
+MenuNode phoneItem(const MenuSnapshot& s);
+// The grove's spectacles and keepsakes, in the grove submenu's order.
+std::vector<MenuNode> groveActions();
+// The text "Copy Terminal Command Setup" puts on the clipboard, naming the
+// full script at `script`.
+std::string terminalSetup(const std::string& script);
+// The names of the loaded species among the ids, in order, duplicates kept.
+std::vector<std::string> speciesNames(const MenuSnapshot& s, const std::vector<std::string>& ids);
+
 // "♥" for every level reached and one more, "♡" for the rest: five hearts.
 std::string heartRow(std::int64_t level);
 // "30 min" below an hour, else "2.3 h".

@@ -46,6 +46,33 @@ enum class MenuAction : std::uint8_t {
     makeTerrarium,
     askWeatherCity,
     weatherOff,
+    // The phone and the linked screen.
+    pairPhone,
+    sendToPhone,       // argument: creature id
+    unlinkPhone,
+    linkScreen,        // argument: side
+    showLinkCode,
+    inviteFriend,
+    joinFriend,
+    crossNow,
+    unlinkScreen,
+    openPostcard,
+    // Keepsakes and pages.
+    saveForest,
+    saveSnapshot,
+    saveTreeCard,      // argument: the tree's place, latest seen first
+    saveWrapped,
+    saveRecap,
+    saveTimelapse,
+    openJournal,
+    openScrapbook,
+    copyCLISetup,
+    openSpritesFolder,
+    // Spectacles, visitors and the demo.
+    summonEvent,       // argument: the tag, 1 meteors, 2 bloom festival, 3 lanterns
+    callFerry,
+    callMerchant,
+    playDemo,
     quit,
 };
 
@@ -100,12 +127,6 @@ struct MenuNode {
         MenuNode n;
         n.title = std::move(title);
         n.children = std::move(children);
-        return n;
-    }
-    // An item whose action is not built yet: shown, greyed, inert.
-    static MenuNode later(std::string title)
-    {
-        MenuNode n = line(std::move(title));
         return n;
     }
     MenuNode& tip(std::string text)

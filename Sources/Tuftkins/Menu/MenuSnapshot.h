@@ -56,6 +56,27 @@ struct MenuSnapshot {
     // when it made nothing.
     std::optional<std::string> madeToday;
 
+    // ---- Weather and the links ----
+    // The weather in one line; none without a city.
+    std::optional<std::string> weatherSummary;
+    bool weatherCitySet = false;
+    // Seconds since 1970 now: the freshness of the other screen is reckoned from it.
+    double now = 0;
+    bool screenLinked = false;
+    // When the other screen was last heard from (seconds since 1970); none: never.
+    std::optional<double> peerSeen;
+    bool peerIsComputer = false;
+    bool peerIsTerrarium = false;
+    // The doorway's stored edge ("left" or "right"); none when none is stored.
+    std::optional<std::string> linkSide;
+    // Species ids over on the linked screen and on the phone, as stored
+    // (duplicates kept, unknown ids too: the menu leaves those out).
+    std::vector<std::string> awayOnScreen;
+    std::vector<std::string> onPhone;
+    bool terrariumNames = false;
+    bool phonePaired = false;
+    bool phoneConnected = false;
+
     // ---- Focus and daily care ----
     // The timer's time left ("24:59", "Break 4:59"); none while idle.
     std::optional<std::string> focusLabel;

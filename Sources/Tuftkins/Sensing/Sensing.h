@@ -89,6 +89,8 @@ public:
     virtual void setEnabled(bool /*on*/) {}
     // Why the last reading failed, for the user; none after a good one.
     virtual std::optional<std::string> lastError() const { return std::nullopt; }
+    // Called when a refresh found other icons than before.
+    std::function<void()> onChange;
 };
 
 class AppControls {
@@ -152,4 +154,6 @@ public:
     virtual void tick(double /*now*/, bool /*fullScreen*/) {}
     // The "dock.enabled" switch was just written: off forgets the Dock's icons.
     virtual void setEnabled(bool /*on*/) {}
+    // Called with the Dock's icons when a look found them changed.
+    std::function<void(const std::vector<DockIcon>&)> onChange;
 };

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <set>
 
 // ---- Presence ----
 
@@ -137,6 +138,7 @@ void AppDelegate::wireFocus()
     };
     focus.onBreakStart = [this] {
         focusLog.record(focus.focusMinutes, todayKey());
+        focusSessionForTheTroupe();
         services.bonds->save();
         world.receive(Signal::pass);
         schedule(60);
@@ -147,6 +149,24 @@ void AppDelegate::wireFocus()
         world.receive(Signal::done);
         services.menu->rebuildMenu();
     };
+}
+
+void AppDelegate::focusSessionForTheTroupe()
+{
+    // Each species kept the user company once, however many of it are out.
+    std::set<std::string> counted;
+    for (const auto& c : world.creatures) {
+        const std::string& id = c->species.id;
+        if (!counted.insert(id).second)
+            continue;
+        const std::int64_t before = services.bonds->bond(id).level();
+        services.bonds->addFocusSession(id);
+        const Bond after = services.bonds->bond(id);
+        if (after.level() > before) {
+            world.setBond(after.strength(), id);
+            overlay->bondLevelUp(*c);
+        }
+    }
 }
 
 void AppDelegate::startFocus(double minutes)

@@ -91,6 +91,9 @@ std::string AppDelegate::chatState(const std::optional<std::string>& name)
     // the key cannot outlive this run.
     out += ",\"answers\":" + std::to_string(target ? companion->answers(speciesID) : 0);
     out += ",\"keyNote\":" + chatQuoted(companion->keyNote().value_or(""));
+    // Where the key is kept when the user chose a file over this run only.
+    const auto keyFile = companion->keyFile();
+    out += ",\"keyFile\":" + chatQuoted(keyFile ? keyFile->string() : std::string());
     out += "}";
     return out;
 }

@@ -41,8 +41,6 @@ void AppControl::start(std::uint16_t port, std::map<std::string, std::function<s
         });
     for (auto& [path, page] : pages)
         server_->pages[path] = std::move(page);
-    server_->pages["/journal"] = [this] { return journalPage(); };
-    server_->pages["/scrapbook"] = [this] { return Scrapbook::page(*app_.services.dayLog); };
     server_->start(port);
 }
 
@@ -330,6 +328,13 @@ void AppControl::sendChat(const std::string& text, std::int64_t creatureID)
 bool AppControl::setChatKey(const std::optional<std::string>& key)
 {
     app_.companion->setKey(key);
+    return app_.companion->hasKey();
+}
+
+std::optional<bool> AppControl::keepChatKeyInFile(const std::string& key)
+{
+    if (!app_.companion->keepKeyInFile(key))
+        return std::nullopt;
     return app_.companion->hasKey();
 }
 

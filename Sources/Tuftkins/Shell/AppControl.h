@@ -96,6 +96,7 @@ public:
     std::string chatState(const std::optional<std::string>& name) override;
     void sendChat(const std::string& text, std::int64_t creatureID) override;
     bool setChatKey(const std::optional<std::string>& key) override;
+    std::optional<bool> keepChatKeyInFile(const std::string& key) override;
     void setChatNickname(const std::string& speciesID, const std::optional<std::string>& name) override;
     void setChatUserName(const std::optional<std::string>& name) override;
     void forgetChat(const std::string& speciesID) override;
@@ -119,13 +120,13 @@ public:
     std::optional<std::string> writeVillagePage(const std::string& folder) override;
     WrappedPoster::Month gatherMonth(int year, int month) override;
     std::optional<std::string> saveWrapped(const WrappedPoster::Month& month) override;
+    // The companion's ended sessions, oldest first, or the stored ones before it exists.
+    std::vector<SessionRecord> endedSessions();
 
 private:
     // Where keepsakes are written and what they tell; none without a home
     // folder (tests).
     std::optional<KeepsakeFiles::Shelf> keepsakeShelf() const;
-    // The companion's ended sessions, or the stored ones before it exists.
-    std::vector<SessionRecord> endedSessions();
     // The local day key of now, as the companion counts its creations.
     std::string today();
 

@@ -7,6 +7,7 @@
 
 #include "Engine/World.h"
 #include "Shell/AppControl.h"
+#include "Shell/DesktopSinks.h"
 #include "Shell/LoginItem.h"
 #include "Shell/PeriodGate.h"
 #include "Shell/SeedBook.h"
@@ -77,12 +78,16 @@ struct AppHost {
     std::filesystem::path home;
     // Puts a keepsake picture on the clipboard; none: nothing is copied.
     KeepsakeFiles::CopyPicture copyPicture;
-    // A modal alert (message, informative text) for a failed menu action;
-    // none: the two go to the log.
-    std::function<void(const std::string&, const std::string&)> alert;
-    // The city dialog, prefilled with the current city; the text typed when
-    // the user chose to use it, none when cancelled. None: no dialog (tests).
-    std::function<std::optional<std::string>(const std::string& current)> askCity;
+    // Alerts, prompts, the clipboard, the file manager and the beep of the
+    // menu's actions; left empty, they show nothing (tests).
+    DesktopSinks desktop;
+    // "TUFTKINS_PORT" as set: the port of the journal and scrapbook pages
+    // opened in the browser; none: the control port 47920.
+    std::optional<std::string> pagePort;
+    // The built-in species packs and the user's own species folder; none
+    // when there is no such place.
+    std::optional<std::filesystem::path> builtInSpecies;
+    std::optional<std::filesystem::path> userSpecies;
 };
 
 struct AppServices {
@@ -166,6 +171,9 @@ public:
     // Wires the focus timer's three moments to the troupe, the garden, the
     // log and the bonds; called once at launch.
     void wireFocus();
+    // A finished focus phase counts once for every species out; a bond that
+    // reached a new level is celebrated over the first creature of it.
+    void focusSessionForTheTroupe();
     // A focus phase of that many minutes starts now.
     void startFocus(double minutes);
     // The user ends focus early: a plant only after five focused minutes,
@@ -258,11 +266,65 @@ public:
     // The status item's logo and title, as the once-a-second pass sees them.
     StatusLook::Gate statusLook;
 
+    // ---- The menu's link actions (Shell/AppMenuActions.cpp) ----
+    // Pairs the phone (a code only when none is stored) and opens "/pair".
+    void pairPhone();
+    // Forgets the pairing; the list of creatures on the phone stays.
+    void unlinkPhone();
+    // A new screen link on that side ("left"; anything else: "right"), then its page.
+    void linkScreen(const std::string& side);
+    // The local "/link" page with the invite.
+    void showLinkCode();
+    void unlinkScreen();
+    // Makes a link on the right when there is none, copies its friend code
+    // and shows it.
+    void inviteFriend();
+    // Asks for a friend's code and joins its room.
+    void joinFriend();
+    // A free creature walks out through the open doorway now.
+    void crossNow();
+    // Shows the waiting postcard, then takes the mail in.
+    void openPostcard();
+    // A local page of the control server, always on port 47920.
+    void openLocalPage(const std::string& path);
+
+    // ---- The menu's keepsake and page actions (Shell/AppMenuActions.cpp) ----
+    // Each keepsake shows its file in the file manager, or beeps when none
+    // was written.
+    void showKeepsake(const std::optional<std::string>& file);
+    void saveForest();
+    void saveSnapshot();
+    // The card of the tree at that place of the tree order (latest seen first).
+    void saveTreeCard(std::int64_t position);
+    // This month's poster.
+    void saveWrapped();
+    // The card of the last ended coding session.
+    void saveRecap();
+    // Today's village picture, then the movie made on a worker thread.
+    void saveTimelapse();
+    // The journal or scrapbook page on the port "TUFTKINS_PORT" names.
+    void openPage(const std::string& path);
+    // The shell function and how to use it, on the clipboard.
+    void copyCLISetup();
+    void openSpritesFolder();
+
+    // ---- The menu's spectacles, visitors and demo (Shell/AppMenuActions.cpp) ----
+    // The spectacle of a menu tag (below 1 counts as 1, above 3 as 3), unless
+    // one is running already.
+    void summonEvent(std::int64_t tag);
+    void callFerry();
+    void callMerchant();
+    // The demo on the front window; the beep when it cannot start.
+    void playDemo();
+
     // ---- Companion wiring ----
     // Connects the long-lived services to the delegate and the World once at
     // launch: the bonds of the creatures out, the weather, the control
     // server and "--focus-demo".
     void setUpCompanion();
+    // The local pages the control server serves, by path ("/chat"): the
+    // links' pages, the chat, the garden journal and the scrapbook.
+    std::map<std::string, std::function<std::string()>> localPages();
     // The machine's network went on or off line (from the host's network
     // monitor); the first report only records the state.
     void networkChanged(bool nowOnline);
@@ -316,6 +378,8 @@ public:
     void askPicked(std::int64_t id, const std::string& what);
     // The local chat page, for that creature's species.
     void openChat(std::int64_t id);
+    // The address of a local page ("/journal") on the control server.
+    std::string localPage(const std::string& path) const;
     void openChatMenu();
 
     // ---- Chat ----
@@ -337,6 +401,9 @@ public:
     // Only commands that show something or start a harmless animation run;
     // the rest are refused with one log line each.
     void openLinks(const std::vector<std::string>& urls);
+    // The tree card a "card" link asks for: the project's tree, or without a
+    // project the one worked on last; shown when written, else nothing.
+    void cardFromLink(const std::string& project);
     // The application's own chances (bubbles of the creature menu), kept off
     // the world's generator.
     std::function<std::uint64_t()> draw = systemRandom64;

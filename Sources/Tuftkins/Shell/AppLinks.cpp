@@ -2,6 +2,7 @@
 // a second start of it hands them over to the first).
 
 #include "Control/ControlParams.h"
+#include "Control/ControlServer.h"
 #include "Control/UrlScheme.h"
 #include "Shell/AppDelegate.h"
 
@@ -19,11 +20,20 @@ std::string linkCommandShown(const std::string& command)
 
 }  // namespace
 
+std::string AppDelegate::localPage(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(host_.controlPort.value_or(ControlServer::defaultPort)) + path;
+}
+
 void AppDelegate::openLinks(const std::vector<std::string>& urls)
 {
     const auto log = [this](const std::string& line) {
         if (host_.log)
             host_.log(line);
+    };
+    const auto open = [this](const std::string& path) {
+        if (host_.openURL)
+            host_.openURL(localPage(path));
     };
     for (const std::string& url : urls) {
         const auto opened = UrlScheme::parse(url);
@@ -33,26 +43,39 @@ void AppDelegate::openLinks(const std::vector<std::string>& urls)
         case UrlScheme::Use::chat: {
             const auto name = ControlParams::decodedText(opened->parameters, "name");
             const Creature* c = chatTarget(name);
-            if (host_.openURL)
-                host_.openURL("http://127.0.0.1:47920/chat#" + (c ? c->species.id : std::string()));
+            open("/chat#" + (c ? c->species.id : std::string()));
             break;
         }
         case UrlScheme::Use::demo:
-            if (!ensureShowcase().start(42, std::nullopt))
-                log("tuftkins: no front window with room above it for the demo");
-            schedule(60);
+            playDemo();
             break;
         case UrlScheme::Use::forward:
             control.handleControl("POST", "/" + opened->command, opened->parameters);
             break;
         case UrlScheme::Use::pair:
+            if (!services.links->canPairPhone()) {
+                log("tuftkins: the phone link is not available, so there is nothing to pair");
+                break;
+            }
+            pairPhone();
+            break;
         case UrlScheme::Use::journal:
+            openPage("/journal");
+            break;
         case UrlScheme::Use::scrapbook:
+            openPage("/scrapbook");
+            break;
         case UrlScheme::Use::wrapped:
+            saveWrapped();
+            break;
         case UrlScheme::Use::forest:
+            saveForest();
+            break;
         case UrlScheme::Use::recap:
+            saveRecap();
+            break;
         case UrlScheme::Use::card:
-            log("tuftkins: the link command \"" + linkCommandShown(opened->command) + "\" is not available yet");
+            cardFromLink(ControlParams::decodedText(opened->parameters, "project").value_or(""));
             break;
         case UrlScheme::Use::refuse:
             log("tuftkins: refused the link command \"" + linkCommandShown(opened->command) +
@@ -60,4 +83,20 @@ void AppDelegate::openLinks(const std::vector<std::string>& urls)
             break;
         }
     }
+}
+
+void AppDelegate::cardFromLink(const std::string& project)
+{
+    // A project without a tree, or no tree at all: nothing, not even a beep.
+    const Bonsai* tree = nullptr;
+    for (const Bonsai& t : world.bonsaiBook.trees)
+        if (project.empty() ? !tree || t.lastSeen > tree->lastSeen : t.project == project) {
+            tree = &t;
+            if (!project.empty())
+                break;
+        }
+    if (!tree)
+        return;
+    if (const auto file = control.saveTreeCard(*tree); file && host_.desktop.reveal)
+        host_.desktop.reveal(*file);
 }

@@ -51,6 +51,23 @@ MenuSnapshot AppDelegate::menuSnapshot()
     s.manuallyHidden = manuallyHidden;
 
     const double wall = host_.clocks.wall();
+    if (weather) {
+        s.weatherSummary = weather->summary();
+        s.weatherCitySet = weather->place().has_value();
+    }
+    s.now = wall;
+    const Links& links = *services.links;
+    s.screenLinked = links.screenLinked();
+    s.peerSeen = links.peerSeen();
+    s.peerIsComputer = links.peerIsMac();
+    s.peerIsTerrarium = links.peerIsTerrarium();
+    s.linkSide = links.screenSide();
+    s.awayOnScreen = host_.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{});
+    s.onPhone = host_.defaults.strings(Links::phoneAwayKey).value_or(std::vector<std::string>{});
+    s.terrariumNames = host_.defaults.boolean("terrarium.names").value_or(false);
+    s.phonePaired = links.phonePaired();
+    s.phoneConnected = links.phoneConnected();
+
     s.today = todayKey();
     s.focusLabel = focus.label(wall);
     s.focusResting = focus.phase() == FocusTimer::Phase::rest;
@@ -206,6 +223,88 @@ void AppDelegate::runMenuAction(MenuAction action, const MenuArgument& argument)
     case MenuAction::weatherOff:
         weatherOff();
         break;
+    case MenuAction::pairPhone:
+        pairPhone();
+        break;
+    case MenuAction::sendToPhone:
+        if (const auto* id = std::get_if<std::int64_t>(&argument))
+            services.links->sendToPhone(*id);
+        break;
+    case MenuAction::unlinkPhone:
+        unlinkPhone();
+        break;
+    case MenuAction::linkScreen: {
+        // An item without a side links on the right.
+        const auto* side = std::get_if<std::string>(&argument);
+        linkScreen(side ? *side : "right");
+        break;
+    }
+    case MenuAction::showLinkCode:
+        showLinkCode();
+        break;
+    case MenuAction::inviteFriend:
+        inviteFriend();
+        break;
+    case MenuAction::joinFriend:
+        joinFriend();
+        break;
+    case MenuAction::crossNow:
+        crossNow();
+        break;
+    case MenuAction::unlinkScreen:
+        unlinkScreen();
+        break;
+    case MenuAction::openPostcard:
+        openPostcard();
+        break;
+    case MenuAction::saveForest:
+        saveForest();
+        break;
+    case MenuAction::saveSnapshot:
+        saveSnapshot();
+        break;
+    case MenuAction::saveTreeCard:
+        // An item without a place names no tree.
+        if (const auto* position = std::get_if<std::int64_t>(&argument))
+            saveTreeCard(*position);
+        else
+            saveTreeCard(-1);
+        break;
+    case MenuAction::saveWrapped:
+        saveWrapped();
+        break;
+    case MenuAction::saveRecap:
+        saveRecap();
+        break;
+    case MenuAction::saveTimelapse:
+        saveTimelapse();
+        break;
+    case MenuAction::openJournal:
+        openPage("/journal");
+        break;
+    case MenuAction::openScrapbook:
+        openPage("/scrapbook");
+        break;
+    case MenuAction::copyCLISetup:
+        copyCLISetup();
+        break;
+    case MenuAction::openSpritesFolder:
+        openSpritesFolder();
+        break;
+    case MenuAction::summonEvent: {
+        const auto* tag = std::get_if<std::int64_t>(&argument);
+        summonEvent(tag ? *tag : 0);
+        break;
+    }
+    case MenuAction::callFerry:
+        callFerry();
+        break;
+    case MenuAction::callMerchant:
+        callMerchant();
+        break;
+    case MenuAction::playDemo:
+        playDemo();
+        break;
     case MenuAction::none:
     case MenuAction::quit:  // the desktop adapter ends the event loop itself
         break;
@@ -330,7 +429,7 @@ void AppDelegate::openChat(std::int64_t id)
 {
     const Creature* c = world.creature(id);
     if (host_.openURL)
-        host_.openURL("http://127.0.0.1:47920/chat#" + (c ? c->species.id : std::string()));
+        host_.openURL(localPage("/chat#" + (c ? c->species.id : std::string())));
 }
 
 void AppDelegate::openChatMenu()

@@ -44,8 +44,8 @@ MenuSnapshot::SettingsView AppDelegate::settingsView()
 
 void AppDelegate::alert(const std::string& message, const std::string& informative)
 {
-    if (host_.alert)
-        host_.alert(message, informative);
+    if (host_.desktop.alert)
+        host_.desktop.alert({message, informative});
     else if (host_.log)
         host_.log(message + ": " + informative);
 }
@@ -196,10 +196,16 @@ void AppDelegate::toggleLogin()
 void AppDelegate::askWeatherCity()
 {
     // Without a network there is no weather service to look the city up.
-    if (!host_.askCity || !weather)
+    if (!host_.desktop.ask || !weather)
         return;
     const auto place = weather->place();
-    const auto typed = host_.askCity(place ? place->name : std::string());
+    const auto typed = host_.desktop.ask({{"Weather where you are",
+                                           "Type your city. The Tuftkins get the weather there from Open-Meteo every "
+                                           "20 minutes (no account, no location permission)."},
+                                          "Use This City",
+                                          "Cancel",
+                                          "e.g. Portland",
+                                          place ? place->name : std::string()});
     if (!typed)
         return;
     // The service lives as long as the delegate, so its answer finds it here.

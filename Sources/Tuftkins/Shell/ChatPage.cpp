@@ -42,9 +42,12 @@ input { width:100%; padding:6px; border:1px solid var(--line); border-radius:6px
   color:var(--text); font:inherit; }
 button.act { margin-top:6px; padding:5px 10px; border-radius:6px; border:1px solid var(--line);
   background:var(--panel); color:var(--text); cursor:pointer; font:inherit; }
-#status { font-size:12px; margin-top:8px; }
+#status { font-size:12px; margin-top:8px; overflow-wrap:anywhere; }
 #status .on { color:var(--accent); }
 #status .warn { color:var(--warn); display:block; }
+#status .kept { display:block; }
+details label.check { display:flex; gap:6px; align-items:center; }
+label.check input { width:auto; }
 header { display:flex; gap:10px; align-items:center; padding:10px 14px; border-bottom:1px solid var(--line);
   background:var(--panel); }
 header img { width:40px; height:40px; image-rendering:pixelated; }
@@ -76,6 +79,7 @@ form input { flex:1; }
     <button class="act" id="forget" type="button">Forget this chat</button>
     <label for="key">Anthropic API key (stored in your desktop keyring)</label>
     <input id="key" type="password" autocomplete="off" placeholder="sk-ant-…">
+    <label class="check" id="fileChoice" hidden><input id="keyInFile" type="checkbox"> Keep it in a file only you can read</label>
     <button class="act" id="saveKey" type="button">Save key</button>
     <button class="act" id="removeKey" type="button">Remove key</button>
     <div id="status"></div>
@@ -98,6 +102,7 @@ let target = decodeURIComponent(location.hash.slice(1));
 let state = null;
 let waiting = false;
 let shown = [];
+let keyProblem = '';
 
 async function post(path, body) {
   const r = await fetch(path, { method: 'POST', headers: { 'X-Tuftkins': '1', 'Content-Type': 'text/plain' },
@@ -161,6 +166,10 @@ function draw() {
   if (state.ai) status.append(el('span', 'on', 'AI replies are on (Claude).'));
   else status.append(el('span', '', 'No key: they answer with built-in lines (and can still start a focus session, garden, dance…).'));
   if (state.keyNote) status.append(el('span', 'warn', '⚠︎ ' + state.keyNote));
+  if (state.keyFile) status.append(el('span', 'kept', 'The key is kept in ' + state.keyFile + ', readable only by you.'));
+  if (keyProblem) status.append(el('span', 'warn', '⚠︎ ' + keyProblem));
+  // Without a keyring the key lasts this run, unless the user keeps it in a file.
+  $('fileChoice').hidden = !state.keyNote && !state.keyFile;
   if (state.problem) status.append(el('span', 'warn', '⚠︎ ' + state.problem));
   const log = $('log');
   log.replaceChildren();
@@ -226,11 +235,15 @@ $('save').onclick = async () => {
 $('forget').onclick = async () => { await post('/chat/forget?name=' + encodeURIComponent(target)); load(); };
 $('saveKey').onclick = async () => {
   const key = $('key').value.trim();
-  if (key) await post('/chat/key', key);
+  if (key) {
+    const inFile = !$('fileChoice').hidden && $('keyInFile').checked;
+    const r = await post('/chat/key' + (inFile ? '?file=1' : ''), key);
+    keyProblem = r.ok === false ? r.error : '';
+  }
   $('key').value = '';
   load();
 };
-$('removeKey').onclick = async () => { await post('/chat/key?remove=1'); load(); };
+$('removeKey').onclick = async () => { keyProblem = ''; await post('/chat/key?remove=1'); load(); };
 load();
 setInterval(() => { if (!waiting) load(); }, 8000);
 </script>

@@ -14,6 +14,11 @@ void AppDelegate::setUpCompanion()
         services.bonds->markSeenToday(c->species.id);
         world.setBond(services.bonds->bond(c->species.id).strength(), c->species.id);
     }
+    // The Dock's icons are what the troupe plays on; a change of the desktop's
+    // icons changes what the menu offers.
+    services.dock->onChange = [this](const std::vector<DockIcon>& icons) { world.dockIcons = icons; };
+    services.icons->onChange = [this] { services.menu->rebuildMenu(); };
+    services.icons->refresh();
     if (services.weatherNet) {
         weather = std::make_unique<WeatherService>(world, host_.defaults, std::move(services.weatherNet), host_.log);
         weather->onChange = [this] {
@@ -24,11 +29,18 @@ void AppDelegate::setUpCompanion()
     }
     // The quest lives in its own store; the world's board stays down.
     world.questBoard.reset();
-    if (host_.controlPort) {
-        auto pages = services.links->pages();
-        pages["/chat"] = [this] { return chatPage(); };
-        control.start(*host_.controlPort, std::move(pages));
-    }
+    if (host_.controlPort)
+        control.start(*host_.controlPort, localPages());
+}
+
+std::map<std::string, std::function<std::string()>> AppDelegate::localPages()
+{
+    // The links' pairing, invitation and Terrarium pages, and the companion's own.
+    auto pages = services.links->pages();
+    pages["/chat"] = [this] { return chatPage(); };
+    pages["/journal"] = [this] { return control.journalPage(); };
+    pages["/scrapbook"] = [this] { return Scrapbook::page(*services.dayLog); };
+    return pages;
 }
 
 void AppDelegate::networkChanged(bool nowOnline)

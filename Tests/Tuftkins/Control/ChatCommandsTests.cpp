@@ -36,6 +36,13 @@ struct ChatHost : FakeControlHost {
         keys.push_back(key);
         return key.has_value();
     }
+    std::vector<std::string> fileKeys;
+    bool fileWritable = true;
+    std::optional<bool> keepChatKeyInFile(const std::string& key) override
+    {
+        fileKeys.push_back(key);
+        return fileWritable ? std::optional<bool>(true) : std::nullopt;
+    }
     void setChatNickname(const std::string& id, const std::optional<std::string>& n) override
     {
         nicks.emplace_back(id, n);
@@ -86,6 +93,18 @@ TEST_F(ChatCommand, KeyIsStoredTrimmedAndRemovedOnlyWhenAsked)
     EXPECT_EQ(post("chat/key", {{"_body", "   "}}).status, 400);
     EXPECT_EQ(post("chat/key", {{"remove", "1"}}), (ControlReply{200, R"({"ok":true,"ai":false})"}));
     EXPECT_EQ(host.keys, (std::vector<std::optional<std::string>>{"sk-1", std::nullopt}));
+}
+
+TEST_F(ChatCommand, AKeyGoesToAFileOnlyWhenAskedAndAFailedFileIsReported)
+{
+    EXPECT_EQ(post("chat/key", {{"_body", " sk-2 "}, {"file", "1"}}), (ControlReply{200, R"({"ok":true,"ai":true})"}));
+    EXPECT_EQ(post("chat/key", {{"file", "1"}}).status, 400);
+    host.fileWritable = false;
+    EXPECT_EQ(post("chat/key", {{"_body", "sk-3"}, {"file", "1"}}),
+              (ControlReply{500, R"({"ok":false,"error":"the key file could not be written; the key is kept until )"
+                                 R"(Tuftkins quits"})"}));
+    EXPECT_EQ(host.fileKeys, (std::vector<std::string>{"sk-2", "sk-3"}));
+    EXPECT_TRUE(host.keys.empty());
 }
 
 TEST_F(ChatCommand, NickMeAndForget)

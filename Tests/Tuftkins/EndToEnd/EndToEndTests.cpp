@@ -890,8 +890,9 @@ TEST(EndToEnd, StartWhenILogInChosenInTheOpenMenuWritesTheAutostartEntryAndChose
                 },
                 generousDeadline, std::chrono::seconds(2)))
             return false;
-        // Add a Tuftkin, Send One Home, Send Everyone Home, then Settings.
-        xdotool(display, {"key", "Down", "Down", "Down", "Down", "Right"});
+        // Add a Tuftkin, Send One Home, Send Everyone Home, Weather, the
+        // three link offers, then Settings.
+        xdotool(display, {"key", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"});
         if (!waitUntil(settingsOpen))
             return false;
         // The seventh switch.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -96,7 +98,7 @@ TEST(LinkNet, ACreatureCrossingOutIsRememberedAsAwayAndComesBackWithAPostcard)
     ASSERT_EQ(d.app->world.creatures.size(), 1u);
     EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{});
     ASSERT_TRUE(d.app->world.postcard);
-    EXPECT_EQ(d.app->world.postcard->from, "a friend's Mac");
+    EXPECT_EQ(d.app->world.postcard->from, "a friend's computer");
     EXPECT_TRUE(d.app->world.mailWaiting);
     EXPECT_TRUE(d.app->guests.empty());
     EXPECT_EQ(ShellTest::rosterOf(d.app->world), std::vector<std::string>{"kindlet"});
@@ -216,4 +218,63 @@ TEST(LinkNet, AHarvestOfMoreThanFourPlantsIsToldInShort)
     EXPECT_EQ(DeviceLinks::homecomingText(harvest), "I'm back! Grew: golden tulip, cherry blossom, tulip, tulip…");
     harvest.pop_back();
     EXPECT_EQ(DeviceLinks::homecomingText(harvest), "I'm back! Grew: golden tulip, cherry blossom, tulip, tulip");
+}
+
+// The coding sessions' states reach a linked Terrarium through the board:
+// the agent's hook events go in at the control interface, sealed status
+// notes come out at the relay, and the project's alias is kept for the next run.
+TEST(LinkNet, CodingSessionsReachALinkedTerrariumBoard)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    LinkedDesk d(relay.base());
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"terrarium", true}, {"reply", true}});
+
+    const auto room = *d.links->bridge().room();
+    const auto key = NoteSeal::key(*d.links->bridge().secret(), room);
+    const auto statuses = [&] {
+        std::vector<nlohmann::json> out;
+        for (const auto& m : relay.messages()) {
+            const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room);
+            if (!plain)
+                continue;
+            const auto note = nlohmann::json::parse(plain->begin(), plain->end());
+            if (note["type"] == "status")
+                out.push_back(note);
+        }
+        return out;
+    };
+    const auto hook = [&](const std::string& event) {
+        d.app->control.handleControl("POST", "/claude",
+                                     {{"event", event}, {"session", "a1"}, {"project", "tuftproj"}});
+    };
+
+    // A Terrarium that just said hello gets the board as it is: empty.
+    ASSERT_TRUE(spinUntil([&] { return statuses().size() == 1; }));
+    EXPECT_EQ(statuses()[0]["sessions"], nlohmann::json::array());
+
+    hook("start");
+    ASSERT_TRUE(spinUntil([&] { return statuses().size() == 2; }));
+    const auto first = statuses()[1];
+    ASSERT_EQ(first["sessions"].size(), 1u);
+    // Names stay hidden unless the user shows them: the alias stands in.
+    EXPECT_EQ(first["sessions"][0]["project"], "Project 1");
+    EXPECT_EQ(first["sessions"][0]["state"], "thinking");
+    EXPECT_EQ(*d.desk.defaults.find("terrarium.aliases"), (nlohmann::json{{"tuftproj", 1}}));
+
+    // The same state again is no change; the next one is.
+    hook("tool");
+    hook("attention");
+    ASSERT_TRUE(spinUntil([&] { return statuses().size() >= 3; }));
+    hook("end");
+    ASSERT_TRUE(spinUntil([&] { return statuses().size() >= 4; }));
+    const auto notes = statuses();
+    ASSERT_EQ(notes.size(), 4u);
+    std::multiset<std::size_t> sessionCounts;
+    for (std::size_t i = 2; i < notes.size(); ++i)
+        sessionCounts.insert(notes[i]["sessions"].size());
+    // The last two may reach the relay in either order: waiting, then gone.
+    EXPECT_EQ(sessionCounts, (std::multiset<std::size_t>{0, 1}));
 }

@@ -67,17 +67,21 @@ TEST(MenuMainList, NobodyOutHasNoSendItemsAndNoBonds)
     EXPECT_EQ(list.back().shortcut, "Ctrl+Q");
 }
 
-TEST(MenuMainList, ItemsNotBuiltYetAreGreyAndDoNothing)
+TEST(MenuMainList, EveryItemActsOrOpensASubmenu)
 {
     MenuSnapshot s = withCreatures({{1, "kindlet", "Kindlet"}});
     s.postcardFrom = "Ana";
     const auto list = MenuModel::mainList(s);
-    for (const std::string title : {"💌 A postcard from Ana", "Weather…"}) {
+    for (const std::string title : {"💌 A postcard from Ana", "Pause", "Hide Tuftkins"}) {
         const MenuNode* n = find(list, title);
         ASSERT_NE(n, nullptr) << title;
-        EXPECT_FALSE(n->enabled) << title;
-        EXPECT_EQ(n->action, MenuAction::none) << title;
+        EXPECT_TRUE(n->enabled) << title;
+        EXPECT_NE(n->action, MenuAction::none) << title;
     }
+    const MenuNode* weather = find(list, "Weather…");
+    ASSERT_NE(weather, nullptr);
+    ASSERT_FALSE(weather->children.empty());
+    EXPECT_EQ(weather->children[0].action, MenuAction::askWeatherCity);
     EXPECT_EQ(find(list, "Hide Tuftkins")->toolTip, "Works anywhere with Ctrl+Alt+G");
     const MenuNode* send = find(list, "Send One Home");
     ASSERT_NE(send, nullptr);
@@ -226,7 +230,7 @@ TEST(MenuGrove, EverythingOwnedLeavesNoVillageLine)
                                        [](const MenuNode& n) { return n.title == "Call the Merchant"; });
     ASSERT_NE(merchant, items.end());
     EXPECT_TRUE((merchant + 1)->separator);
-    EXPECT_FALSE(merchant->enabled);
+    EXPECT_EQ(merchant->action, MenuAction::callMerchant);
 }
 
 TEST(MenuBonsai, NoTreesAndFourteenTrees)

@@ -79,11 +79,13 @@ TEST(QtStatusMenu, ItemsBecomeActionsThatRunTheirChoice)
     EXPECT_FALSE(species->toolTip().contains("<b>"));
     EXPECT_TRUE(custom->menu()->toolTipsVisible());
 
-    QAction* weather = actionNamed(menu, "Weather…");
-    ASSERT_NE(weather, nullptr);
-    EXPECT_FALSE(weather->isEnabled());
-    weather->trigger();
-    EXPECT_EQ(ran.size(), 1u);  // inert
+    menu.actions()[0]->trigger();  // the header line is only text
+    EXPECT_EQ(ran.size(), 1u);
+    QAction* pause = actionNamed(menu, "Pause");
+    ASSERT_NE(pause, nullptr);
+    pause->trigger();
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[1].first, MenuAction::togglePause);
 
     QAction* quit = menu.actions().back();
     EXPECT_EQ(quit->text(), "Quit Tuftkins");

@@ -4,6 +4,8 @@
 
 #include "Shell/ShellFixture.h"
 
+#include "TempFolder.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -39,9 +41,10 @@ struct ChatRig {
     std::vector<std::string> opened;
     std::unique_ptr<AppDelegate> app;
 
-    ChatRig()
+    explicit ChatRig(std::unique_ptr<SecretStore> secrets = nullptr)
     {
         AppServices s;
+        s.secrets = std::move(secrets);
         s.makeOverlay = [this](World&, const SpriteLibrary::SpeciesByID&) {
             auto o = std::make_unique<ChatBubbleOverlay>();
             overlay = o.get();
@@ -96,7 +99,7 @@ TEST(Chat, StateDocumentMembersInOrder)
     ChatRig rig;
     const auto doc = nlohmann::ordered_json::parse(rig.post("chat/state", {}).body);
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"ai", "problem", "me", "target", "tuftkins", "history", "day",
-                                                     "answers", "keyNote"}));
+                                                     "answers", "keyNote", "keyFile"}));
     EXPECT_EQ(doc["target"], "flurrie");
     ASSERT_EQ(doc["tuftkins"].size(), 3u);
     EXPECT_EQ(keysOf(doc["tuftkins"][0]),
@@ -144,6 +147,30 @@ TEST(Chat, LongAnswersAreCutForTheBubbleOnly)
         EXPECT_EQ(rig.state()["history"][1]["text"], std::string(length, 'a'));
         EXPECT_EQ(rig.state()["ai"], true);
     }
+}
+
+TEST(Chat, WithoutAKeyringTheKeyIsKeptInAFileOnlyWhenTheUserAsks)
+{
+    TempFolder config;
+    ChatRig rig(std::make_unique<KeyFileSecretStore>(
+        std::make_unique<RunOnlySecretStore>("No keyring answered."), config.path() / "keys"));
+    EXPECT_EQ(rig.state()["keyNote"], "No keyring answered.");
+    EXPECT_EQ(rig.state()["keyFile"], "");
+
+    EXPECT_EQ(rig.post("chat/key", {{"_body", "sk-ant-1"}}).status, 200);
+    EXPECT_EQ(rig.state()["keyFile"], "");
+    EXPECT_FALSE(std::filesystem::exists(config.path() / "keys"));
+
+    EXPECT_EQ(rig.post("chat/key", {{"_body", "sk-ant-2"}, {"file", "1"}}),
+              (ControlReply{200, R"({"ok":true,"ai":true})"}));
+    const json doc = rig.state();
+    EXPECT_EQ(doc["keyFile"], (config.path() / "keys" / "secrets.json").string());
+    EXPECT_EQ(doc["keyNote"], "");
+    // The page offers the file only while there is no keyring, and names it.
+    EXPECT_NE(rig.app->chatPage().find("id=\"keyInFile\""), std::string::npos);
+
+    EXPECT_EQ(rig.post("chat/key", {{"remove", "1"}}), (ControlReply{200, R"({"ok":true,"ai":false})"}));
+    EXPECT_EQ(rig.state()["keyFile"], "");
 }
 
 TEST(Chat, LinksRunHarmlessCommandsAndRefuseTheRest)

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "Shell/PeriodGate.h"
+#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,28 @@ TEST(Housekeeping, DutiesRunInTheirOrder)
         if (c != "bonds.spot")
             seen.push_back(c);
     EXPECT_EQ(seen, expected);
+}
+
+TEST(Housekeeping, TimeAtNamedPlacesGrowsTheSpeciesBondButNotWhileHidden)
+{
+    HouseRig rig;
+    World& world = rig.app->world;
+    world.creatures.clear();
+    const double floor = world.screens.front().y;
+    addIdleCreature(world, 901, {300, floor})->groundOwner = -1;
+    // In the air it stands nowhere.
+    auto flier = addIdleCreature(world, 902, {600, floor + 200});
+    flier->activity = Activity::fly;
+    const std::string species = world.creatures.front()->species.id;
+
+    rig.run(1);
+    rig.run(5);  // a stall of the main thread is not five seconds at a place
+    EXPECT_EQ(rig.bonds->records[species].spots, (std::map<std::string, double>{{"the mossy floor", 3}}));
+
+    rig.app->manuallyHidden = true;
+    rig.app->updatePresence();
+    rig.run(1);
+    EXPECT_EQ(rig.bonds->records[species].spots["the mossy floor"], 3);
 }
 
 TEST(Housekeeping, SavesOncePerPeriodWithRunsOneAndAHalfSecondsApart)

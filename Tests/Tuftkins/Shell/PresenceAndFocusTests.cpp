@@ -27,6 +27,8 @@ public:
         ++(kind == GardenBurst::harvest ? harvestBursts : waterBursts);
     }
     void showBubble(const std::string& text, std::int64_t, double) override { bubbles.push_back(text); }
+    std::vector<std::int64_t> levelUps;
+    void bondLevelUp(const Creature& c) override { levelUps.push_back(c.id); }
 };
 
 class FakeSignals final : public SystemSignals {
@@ -210,6 +212,29 @@ TEST(FocusInTheApp, AFinishedFocusRunPlantsAndLogs)
     EXPECT_EQ(a.overlay->garden, &a.app->garden);
     a.run(301);
     EXPECT_EQ(a.app->focus.phase(), FocusTimer::Phase::idle);
+}
+
+TEST(FocusInTheApp, AFinishedFocusRunCountsOnceForEachSpeciesOut)
+{
+    App a;
+    a.app->world.creatures.clear();
+    a.app->addCreature("kindlet");
+    a.app->addCreature("flurrie");
+    a.app->addCreature("kindlet");
+    const std::int64_t firstKindlet = a.app->world.creatures[0]->id;
+    // Pets up to one focus session short of "Pal" (4 points).
+    while (a.app->services.bonds->bond("kindlet").score() < 3.0)
+        a.app->services.bonds->addPet("kindlet");
+    ASSERT_EQ(a.app->services.bonds->bond("kindlet").level(), 0);
+    a.post("focus", {{"minutes", "1"}});
+    a.run(61);
+    ASSERT_EQ(a.app->focus.phase(), FocusTimer::Phase::rest);
+    EXPECT_EQ(a.app->services.bonds->bond("kindlet").focusSessions, 1);
+    EXPECT_EQ(a.app->services.bonds->bond("flurrie").focusSessions, 1);
+    EXPECT_EQ(a.app->services.bonds->bond("dandelet").focusSessions, 0);
+    EXPECT_EQ(a.overlay->levelUps, std::vector<std::int64_t>{firstKindlet});
+    for (const auto& c : a.app->world.creatures)
+        EXPECT_DOUBLE_EQ(c->bond, c->species.id == "kindlet" ? 0.25 : 0.0) << c->species.id;
 }
 
 TEST(FocusInTheApp, ADistractingFrontWindowDroopsTheSeedling)

@@ -190,12 +190,84 @@ TEST(CompanionWiring, OnlyAChangeOfTheNetworkIsASignal)
     EXPECT_EQ(rig.app->online, std::optional<bool>(false));
 }
 
-TEST(CompanionWiring, FocusDemoStartsAShortFocusRun)
+TEST(CompanionWiring, FocusDemoIsFifteenSecondsOfFocusThenFifteenOfBreak)
 {
     Desk desk;
     desk.arguments = {"tuftkins", "--focus-demo"};
     auto app = desk.launch();
     EXPECT_TRUE(app->focus.inFocusPeriod());
+    EXPECT_TRUE(app->world.focusMode());
+    const auto run = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1) {
+            desk.clocks.advance(1);
+            app->tick();
+        }
+    };
+    run(14);
+    EXPECT_TRUE(app->focus.inFocusPeriod());
+    run(2);
+    EXPECT_EQ(app->focus.phase(), FocusTimer::Phase::rest);
+    run(15);
+    EXPECT_EQ(app->focus.phase(), FocusTimer::Phase::idle);
+}
+
+class PageLinks final : public Links {
+public:
+    std::map<std::string, std::function<std::string()>> pages() override
+    {
+        return {{"/pair", [] { return std::string("pairing"); }},
+                {"/link", [] { return std::string("invitation"); }},
+                {"/terrarium", [] { return std::string("tablet"); }}};
+    }
+};
+
+TEST(CompanionWiring, TheLocalPagesAreTheLinksPagesTheChatTheJournalAndTheScrapbook)
+{
+    Desk desk;
+    AppServices s;
+    s.links = std::make_unique<PageLinks>();
+    auto app = desk.launch(std::move(s));
+    auto pages = app->localPages();
+    std::vector<std::string> paths;
+    for (const auto& [path, page] : pages)
+        paths.push_back(path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/chat", "/journal", "/link", "/pair", "/scrapbook", "/terrarium"}));
+    EXPECT_EQ(pages["/pair"](), "pairing");
+    // The journal and scrapbook measure text, which needs a GUI application
+    // these tests do not make; their own tests cover what they show.
+    EXPECT_NE(pages["/chat"]().find("<title>Chat with your Tuftkins</title>"), std::string::npos);
+}
+
+class CountingIcons final : public DesktopIcons {
+public:
+    int refreshes = 0;
+    void refresh() override { ++refreshes; }
+};
+
+TEST(CompanionWiring, TheDockAndTheDesktopIconsAreHeardFromLaunchOn)
+{
+    Desk desk;
+    AppServices s;
+    auto icons = std::make_unique<CountingIcons>();
+    CountingIcons* desktop = icons.get();
+    s.icons = std::move(icons);
+    auto m = std::make_unique<CountingMenu>();
+    CountingMenu* menu = m.get();
+    s.menu = std::move(m);
+    auto app = desk.launch(std::move(s));
+    // The desktop's icons are read at launch, not first after fifteen seconds.
+    EXPECT_EQ(desktop->refreshes, 1);
+    ASSERT_TRUE(desktop->onChange);
+    const int rebuilds = menu->rebuilds;
+    desktop->onChange();
+    EXPECT_EQ(menu->rebuilds, rebuilds + 1);
+
+    ASSERT_TRUE(app->services.dock->onChange);
+    DockIcon finder;
+    finder.app = "Files";
+    app->services.dock->onChange({finder});
+    ASSERT_EQ(app->world.dockIcons.size(), 1u);
+    EXPECT_EQ(app->world.dockIcons[0].app, "Files");
 }
 
 }  // namespace

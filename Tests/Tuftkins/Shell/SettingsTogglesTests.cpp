@@ -126,9 +126,9 @@ struct Rig {
         services.weatherNet = std::make_unique<ScriptedWeatherNet>(&weatherRequests);
         AppHost host = desk.host();
         host.openURL = [this](const std::string& url) { opened.push_back(url); };
-        host.alert = [this](const std::string& m, const std::string& i) { alerts.emplace_back(m, i); };
-        host.askCity = [this](const std::string& current) {
-            cityPrefills.push_back(current);
+        host.desktop.alert = [this](const AlertText& text) { alerts.emplace_back(text.message, text.informative); };
+        host.desktop.ask = [this](const TextPrompt& prompt) {
+            cityPrefills.push_back(prompt.prefill);
             return typedCity;
         };
         app = std::make_unique<AppDelegate>(std::move(host), std::move(services));
@@ -221,12 +221,13 @@ TEST(SettingsToggles, SoundsOnPlayOneBloomAndOffPlayNothing)
 TEST(SettingsToggles, IconsAreReadWhenSwitchedOnAndForgottenWhenOff)
 {
     Rig rig;
+    const int atLaunch = rig.icons->refreshes;
     rig.choose(MenuAction::toggleIcons);
     EXPECT_EQ(rig.icons->switched, (std::vector<bool>{true}));
-    EXPECT_EQ(rig.icons->refreshes, 1);
+    EXPECT_EQ(rig.icons->refreshes, atLaunch + 1);
     rig.choose(MenuAction::toggleIcons);
     EXPECT_EQ(rig.icons->switched, (std::vector<bool>{true, false}));
-    EXPECT_EQ(rig.icons->refreshes, 1);
+    EXPECT_EQ(rig.icons->refreshes, atLaunch + 1);
 }
 
 TEST(SettingsToggles, ControlsAskForAccessibilityOnlyWhenSwitchedOnWithoutIt)

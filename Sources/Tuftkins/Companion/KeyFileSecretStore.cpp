@@ -1,0 +1,54 @@
+#include "Companion/SecretStore.h"
+
+#include "Links/Secrets.h"
+
+KeyFileSecretStore::KeyFileSecretStore(std::unique_ptr<SecretStore> inner, std::filesystem::path folder)
+    : inner_(std::move(inner)), file_(std::make_unique<Secrets>(std::move(folder)))
+{
+    if (!inner_)
+        inner_ = std::make_unique<RunOnlySecretStore>();
+    // Only a file that is there is read: asking would make the folder.
+    std::error_code error;
+    if (std::filesystem::exists(file_->file(), error))
+        if (auto stored = file_->get(entry); stored && !stored->empty())
+            fileKey_ = std::move(stored);
+}
+
+KeyFileSecretStore::~KeyFileSecretStore() = default;
+
+std::optional<std::string> KeyFileSecretStore::key() const { return fileKey_ ? fileKey_ : inner_->key(); }
+
+void KeyFileSecretStore::setKey(const std::optional<std::string>& key)
+{
+    if (fileKey_) {
+        file_->remove(entry);
+        fileKey_.reset();
+    }
+    inner_->setKey(key);
+}
+
+std::optional<std::string> KeyFileSecretStore::note() const
+{
+    return fileKey_ ? std::nullopt : inner_->note();
+}
+
+bool KeyFileSecretStore::keepInFile(const std::string& key)
+{
+    if (!file_->set(key, entry)) {
+        // The key still works until the program quits; the caller tells the
+        // user. An older key in the file must not come back at the next start.
+        file_->remove(entry);
+        fileKey_.reset();
+        inner_->setKey(key);
+        return false;
+    }
+    fileKey_ = key;
+    // No second copy elsewhere: a keyring that answers later forgets it.
+    inner_->setKey(std::nullopt);
+    return true;
+}
+
+std::optional<std::filesystem::path> KeyFileSecretStore::keyFile() const
+{
+    return fileKey_ ? std::optional(file_->file()) : std::nullopt;
+}

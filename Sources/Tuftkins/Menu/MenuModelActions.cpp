@@ -1,0 +1,150 @@
+// The status menu's ways out of the desktop: the weather, the linked screen
+// and the phone.
+
+#include "Menu/MenuModel.h"
+
+namespace {
+
+// The other screen counts as there while heard from within this many seconds.
+constexpr double peerFreshSeconds = 90;
+
+std::string commaList(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (const std::string& name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> MenuModel::speciesNames(const MenuSnapshot& s, const std::vector<std::string>& ids)
+{
+    std::vector<std::string> names;
+    for (const std::string& id : ids)
+        for (const auto& sp : s.species)
+            if (sp.id == id) {
+                names.push_back(sp.name);
+                break;
+            }
+    return names;
+}
+
+MenuNode MenuModel::weatherItem(const MenuSnapshot& s)
+{
+    std::vector<MenuNode> items;
+    items.push_back(MenuNode::item(s.weatherCitySet ? "Change City…" : "Set Your City…", MenuAction::askWeatherCity));
+    if (s.weatherCitySet)
+        items.push_back(MenuNode::item("Turn Weather Off", MenuAction::weatherOff));
+    items.push_back(MenuNode::line("From Open-Meteo: only the city leaves your computer"));
+    return MenuNode::submenu(s.weatherSummary ? "Weather · " + *s.weatherSummary : "Weather…", std::move(items))
+        .tip("Rain splashes on your window tops, snow piles up along them, wind sends the kites up. Only shows where "
+             "it lands, never across your work.");
+}
+
+std::vector<MenuNode> MenuModel::screenLinkItems(const MenuSnapshot& s)
+{
+    std::vector<MenuNode> out;
+    if (s.screenLinked) {
+        const std::string peer = s.peerIsComputer ? "Friend's computer" : "iPad";
+        const bool fresh = s.peerSeen && s.now - *s.peerSeen < peerFreshSeconds;
+        std::vector<MenuNode> items;
+        if (const auto names = speciesNames(s, s.awayOnScreen); !names.empty())
+            items.push_back(MenuNode::line("On the other screen: " + commaList(names)));
+        if (fresh)
+            items.push_back(MenuNode::item("Send One Over Now", MenuAction::crossNow));
+        items.push_back(MenuNode::item("Show Link Code…", MenuAction::showLinkCode));
+        items.push_back(MenuNode::item(s.peerIsTerrarium ? "Terrarium Link Code…" : "Make It a Terrarium…",
+                                       MenuAction::makeTerrarium));
+        MenuNode names = MenuNode::item("Show Project Names on the Terrarium", MenuAction::toggleTerrariumNames);
+        names.checked = s.terrariumNames;
+        names.tip("Off: the Terrarium shows \"Project 1\", \"Project 2\" instead of your project names.");
+        items.push_back(std::move(names));
+        items.push_back(MenuNode::divider());
+        items.push_back(MenuNode::item("Unlink Screen", MenuAction::unlinkScreen));
+        out.push_back(MenuNode::submenu(fresh ? peer + " linked · " + s.linkSide.value_or("right") + " edge"
+                                              : "Link · waiting for the other screen…",
+                                        std::move(items)));
+        return out;
+    }
+    out.push_back(MenuNode::submenu("Walk onto My iPad…",
+                                    {MenuNode::item("It's to the right of my computer", MenuAction::linkScreen,
+                                                    std::string("right")),
+                                     MenuNode::item("It's to the left of my computer", MenuAction::linkScreen,
+                                                    std::string("left"))})
+                      .tip("Tuftkins walk off one edge of your computer and in from the edge of the other screen, "
+                           "and back."));
+    out.push_back(MenuNode::submenu("Visit a Friend's computer",
+                                    {MenuNode::item("Invite a Friend…", MenuAction::inviteFriend),
+                                     MenuNode::item("Join a Friend's Code…", MenuAction::joinFriend)}));
+    out.push_back(MenuNode::item("Make an iPad a Terrarium…", MenuAction::makeTerrarium)
+                      .tip("An iPad on the desk as a Tuftkins home that stays on all day, showing what Claude is up "
+                           "to."));
+    return out;
+}
+
+MenuNode MenuModel::phoneItem(const MenuSnapshot& s)
+{
+    if (!s.phonePaired)
+        return MenuNode::item("Pair with Phone…", MenuAction::pairPhone)
+            .tip("Tuftkins can hop over to your iPhone's web habitat and come back with what they grew.");
+    std::vector<MenuNode> items;
+    if (!s.creatures.empty()) {
+        std::vector<MenuNode> send;
+        for (const auto& c : s.creatures)
+            send.push_back(MenuNode::item(c.name, MenuAction::sendToPhone, std::int64_t{c.id}));
+        items.push_back(MenuNode::submenu("Send to Phone", std::move(send)));
+    }
+    if (const auto names = speciesNames(s, s.onPhone); !names.empty())
+        items.push_back(MenuNode::line("On your phone: " + commaList(names)));
+    items.push_back(MenuNode::item("Show Pairing Code…", MenuAction::pairPhone));
+    items.push_back(MenuNode::divider());
+    items.push_back(MenuNode::item("Unlink Phone", MenuAction::unlinkPhone));
+    return MenuNode::submenu(s.phoneConnected ? "Phone · linked" : "Phone · connecting…", std::move(items));
+}
+
+std::vector<MenuNode> MenuModel::groveActions()
+{
+    std::vector<MenuNode> items;
+    items.push_back(MenuNode::item("Start a Meteor Shower", MenuAction::summonEvent, std::int64_t{1})
+                        .tip("Shooting stars drop star shards. Every shard the Tuftkins catch grows the grove."));
+    items.push_back(MenuNode::item("Bloom Festival", MenuAction::summonEvent, std::int64_t{2}));
+    items.push_back(MenuNode::item("Lantern Festival", MenuAction::summonEvent, std::int64_t{3})
+                        .tip("Paper lanterns rise from the village, one for each Claude task you finished today. "
+                             "Happens on its own on evenings after 8+ tasks."));
+    items.push_back(MenuNode::item("Call the Sky Ferry", MenuAction::callFerry)
+                        .tip("A little flying boat docks beside a high window; Tuftkins hop aboard and ride to "
+                             "another one."));
+    items.push_back(MenuNode::item("Play a Claude Session Demo", MenuAction::playDemo)
+                        .tip("A scripted 40-second Claude session on your front window: the tree takes root, edits "
+                             "build, helpers arrive, a storm then a rainbow, the house moves to the village. Nothing "
+                             "is kept. 'tuftkin demo' records it too."));
+    items.push_back(MenuNode::item("Save Forest Poster", MenuAction::saveForest)
+                        .tip("Every project's tree together on one hillside, with names and numbers. Saved to "
+                             "Pictures › Tuftkins and copied."));
+    items.push_back(MenuNode::item("Save Village Time-lapse", MenuAction::saveTimelapse)
+                        .tip("A postcard of the village is saved once a day (Pictures › Tuftkins › Daily). This "
+                             "stitches them into a short video in Movies › Tuftkins."));
+    items.push_back(MenuNode::item("Save This Month, Wrapped", MenuAction::saveWrapped)
+                        .tip("The month with Claude Code as one poster: the numbers, a calendar shaded by how much "
+                             "got done each day, the trees that grew. Saved to Pictures › Tuftkins and copied."));
+    items.push_back(MenuNode::item("Save Village Snapshot", MenuAction::saveSnapshot)
+                        .tip("Saves a picture of your village and its Claude stats to Pictures › Tuftkins and copies "
+                             "it, ready to paste into a post."));
+    items.push_back(MenuNode::item("Call the Merchant", MenuAction::callMerchant)
+                        .tip("A traveling merchant trades your gems for things for the village: lamp posts, a well, "
+                             "a hot spring, a windmill, a flower arch."));
+    return items;
+}
+
+std::string MenuModel::terminalSetup(const std::string& script)
+{
+    // The function always names the control port itself: the port of the
+    // pages opened in the browser may differ.
+    return "# Tuftkins terminal command. Paste into your shell config (~/.zshrc):\n"
+           "tuftkin() { curl -s -m 2 -X POST -H 'X-Tuftkins: 1' \"http://127.0.0.1:47920/$1\" >/dev/null; }\n"
+           "# Then:  npm test && tuftkin pass || tuftkin fail\n"
+           "#        tuftkin done  (after any long command)\n"
+           "# Full version with `tuftkin run <cmd>` and auto-react to long commands: " +
+           script;
+}

@@ -1,0 +1,125 @@
+// The API key in a file only the user can read, when the user asks for it on
+// a desktop without a keyring.
+
+#include "Companion/SecretStore.h"
+
+#include "TempFolder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A keyring that never answered: the key lives in memory, and it says so.
+class MissingKeyring final : public SecretStore {
+public:
+    explicit MissingKeyring(std::vector<std::optional<std::string>>& stored) : stored_(stored) {}
+    std::optional<std::string> key() const override { return key_; }
+    void setKey(const std::optional<std::string>& key) override
+    {
+        key_ = key;
+        stored_.push_back(key);
+    }
+    std::optional<std::string> note() const override { return "No keyring answered."; }
+
+private:
+    std::vector<std::optional<std::string>>& stored_;
+    std::optional<std::string> key_;
+};
+
+unsigned keyFileMode(const fs::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777u;
+}
+
+std::string keyFileText(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct KeyFileRig {
+    TempFolder config;
+    fs::path folder = config.path() / "tuftkins" / "keys";
+    std::vector<std::optional<std::string>> keyring;
+
+    std::unique_ptr<SecretStore> store()
+    {
+        return std::make_unique<KeyFileSecretStore>(std::make_unique<MissingKeyring>(keyring), folder);
+    }
+};
+
+TEST(KeyFile, NothingIsWrittenUntilTheUserAsks)
+{
+    KeyFileRig rig;
+    auto store = rig.store();
+    store->setKey("sk-run-only");
+    EXPECT_EQ(store->key(), "sk-run-only");
+    EXPECT_EQ(store->note(), "No keyring answered.");
+    EXPECT_EQ(store->keyFile(), std::nullopt);
+    EXPECT_FALSE(fs::exists(rig.config.path() / "tuftkins"));
+}
+
+TEST(KeyFile, AKeyKeptInAFileIsTheUsersAloneAndOutlivesTheRun)
+{
+    KeyFileRig rig;
+    {
+        auto store = rig.store();
+        ASSERT_TRUE(store->keepInFile("sk-ant-kept"));
+        EXPECT_EQ(store->key(), "sk-ant-kept");
+        EXPECT_EQ(store->note(), std::nullopt);
+        ASSERT_TRUE(store->keyFile());
+        EXPECT_EQ(store->keyFile()->parent_path(), rig.folder);
+        EXPECT_EQ(keyFileMode(rig.folder), 0700u);
+        EXPECT_EQ(keyFileMode(*store->keyFile()), 0600u);
+        // Only the file holds it: the keyring's copy is taken away.
+        EXPECT_EQ(rig.keyring, (std::vector<std::optional<std::string>>{std::nullopt}));
+        // Written whole and renamed in: no temporary file is left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(rig.folder), fs::directory_iterator()), 1);
+        EXPECT_EQ(nlohmann::json::parse(keyFileText(*store->keyFile())),
+                  (nlohmann::json{{KeyFileSecretStore::entry, "sk-ant-kept"}}));
+    }
+    auto next = rig.store();
+    EXPECT_EQ(next->key(), "sk-ant-kept");
+    EXPECT_TRUE(next->keyFile());
+}
+
+TEST(KeyFile, StoringOrRemovingTheKeyTheUsualWayTakesItOutOfTheFile)
+{
+    for (const std::optional<std::string>& replacement : {std::optional<std::string>("sk-new"),
+                                                         std::optional<std::string>()}) {
+        KeyFileRig rig;
+        auto store = rig.store();
+        ASSERT_TRUE(store->keepInFile("sk-old"));
+        store->setKey(replacement);
+        EXPECT_EQ(store->key(), replacement);
+        EXPECT_EQ(store->keyFile(), std::nullopt);
+        EXPECT_EQ(rig.store()->key(), std::nullopt) << replacement.value_or("removed");
+        EXPECT_EQ(keyFileText(rig.folder / "secrets.json").find("sk-old"), std::string::npos);
+    }
+}
+
+TEST(KeyFile, AFileThatCannotBeWrittenLeavesTheKeyForThisRunAndSaysSo)
+{
+    KeyFileRig rig;
+    fs::create_directories(rig.folder.parent_path());
+    std::ofstream(rig.folder) << "not a folder";
+    auto store = rig.store();
+    EXPECT_FALSE(store->keepInFile("sk-ant-unkept"));
+    EXPECT_EQ(store->key(), "sk-ant-unkept");
+    EXPECT_EQ(store->keyFile(), std::nullopt);
+    EXPECT_EQ(store->note(), "No keyring answered.");
+}
+
+}  // namespace

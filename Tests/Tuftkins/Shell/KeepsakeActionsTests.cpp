@@ -1,0 +1,230 @@
+// The status menu's keepsake and page actions: the file shown or the beep,
+// the tree of a card item, the pages' port, the terminal setup on the
+// clipboard and the custom sprites folder.
+
+#include "Shell/ShellFixture.h"
+
+#include "Menu/MenuModel.h"
+#include "Menu/MenuTestHelpers.h"
+#include "GuiTestApp.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace ShellTest;
+
+namespace {
+
+struct KeepsakeRig {
+    Desk desk;
+    std::vector<std::string> opened;
+    std::vector<std::string> revealed;
+    std::vector<std::string> folders;
+    std::vector<std::string> copied;
+    int beeps = 0;
+    std::vector<std::pair<DesktopSinks::Work, DesktopSinks::Done>> queued;
+    std::unique_ptr<AppDelegate> app;
+
+    explicit KeepsakeRig(const std::function<void(AppHost&)>& adjust = nullptr)
+    {
+        AppHost host = desk.host();
+        host.openURL = [this](const std::string& url) { opened.push_back(url); };
+        host.desktop.reveal = [this](const std::filesystem::path& file) { revealed.push_back(file.string()); };
+        host.desktop.openFolder = [this](const std::filesystem::path& folder) { folders.push_back(folder.string()); };
+        host.desktop.copyText = [this](const std::string& text) { copied.push_back(text); };
+        host.desktop.beep = [this] { ++beeps; };
+        if (adjust)
+            adjust(host);
+        app = std::make_unique<AppDelegate>(std::move(host), AppServices{});
+        app->setTimer(&desk.timer);
+        app->applicationDidFinishLaunching();
+    }
+};
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out(1);
+    for (char c : text)
+        if (c == '\n')
+            out.emplace_back();
+        else
+            out.back() += c;
+    return out;
+}
+
+}  // namespace
+
+TEST(KeepsakeActions, AFileIsShownAndNoFileBeeps)
+{
+    KeepsakeRig rig;
+    rig.app->showKeepsake("/home/u/Pictures/Tuftkins/Forest.png");
+    EXPECT_EQ(rig.revealed, std::vector<std::string>{"/home/u/Pictures/Tuftkins/Forest.png"});
+    EXPECT_EQ(rig.beeps, 0);
+    // Without a home folder nothing can be written: every keepsake beeps.
+    for (MenuAction action : {MenuAction::saveForest, MenuAction::saveSnapshot, MenuAction::saveWrapped,
+                              MenuAction::saveTimelapse})
+        rig.app->runMenuAction(action, {});
+    EXPECT_EQ(rig.beeps, 4);
+    EXPECT_EQ(rig.revealed.size(), 1u);
+}
+
+TEST(KeepsakeActions, ACardOfATreeThatIsGoneAndARecapWithoutSessionsBeep)
+{
+    KeepsakeRig rig;
+    Bonsai a, b;
+    a.project = "alpha";
+    b.project = "beta";
+    rig.app->world.bonsaiBook.trees = {a, b};
+    for (const MenuArgument& argument : {MenuArgument(std::int64_t{2}), MenuArgument(std::int64_t{-1}), MenuArgument()})
+        rig.app->runMenuAction(MenuAction::saveTreeCard, argument);
+    EXPECT_EQ(rig.beeps, 3);
+    rig.app->runMenuAction(MenuAction::saveRecap, {});
+    EXPECT_EQ(rig.beeps, 4);
+    EXPECT_TRUE(rig.revealed.empty());
+}
+
+// Today's village picture is painted with text: a GUI application, alone.
+TEST(KeepsakeMenuPictures, TheTimeLapseIsMadeOffTheMainLoopAndShownWhenBack)
+{
+    GuiTestApp gui;
+    TempFolder home;
+    std::vector<std::pair<DesktopSinks::Work, DesktopSinks::Done>> worker;
+    KeepsakeRig rig([&](AppHost& host) {
+        host.home = home.path();
+        host.desktop.inBackground = [&](DesktopSinks::Work work, DesktopSinks::Done done) {
+            worker.emplace_back(std::move(work), std::move(done));
+        };
+    });
+    rig.app->runMenuAction(MenuAction::saveTimelapse, {});
+    // Today's picture is there before the movie is made; the movie waits.
+    EXPECT_FALSE(std::filesystem::is_empty(home.path()));
+    ASSERT_EQ(worker.size(), 1u);
+    EXPECT_EQ(rig.beeps, 0);
+    EXPECT_TRUE(rig.revealed.empty());
+    // A second choice starts a second, independent build.
+    rig.app->runMenuAction(MenuAction::saveTimelapse, {});
+    ASSERT_EQ(worker.size(), 2u);
+
+    worker[0].second(std::filesystem::path("/movies/Timelapse.mp4"));
+    EXPECT_EQ(rig.revealed, std::vector<std::string>{"/movies/Timelapse.mp4"});
+    worker[1].second(std::nullopt);
+    EXPECT_EQ(rig.beeps, 1);
+}
+
+TEST(KeepsakeActions, PagesOpenOnTheirPortWhileTheSetupNamesTheControlPort)
+{
+    struct Case {
+        std::optional<std::string> port;
+        std::vector<std::string> opened;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, {"http://127.0.0.1:47920/journal", "http://127.0.0.1:47920/scrapbook"}},
+        {"50000", {"http://127.0.0.1:50000/journal", "http://127.0.0.1:50000/scrapbook"}},
+        {"", {}},
+        {"50000/../evil", {}},
+        {"70000", {}},
+        {"0", {}},
+    };
+    for (const Case& c : cases) {
+        KeepsakeRig rig([&](AppHost& host) { host.pagePort = c.port; });
+        rig.app->runMenuAction(MenuAction::openJournal, {});
+        rig.app->runMenuAction(MenuAction::openScrapbook, {});
+        EXPECT_EQ(rig.opened, c.opened) << c.port.value_or("(unset)");
+        rig.app->runMenuAction(MenuAction::copyCLISetup, {});
+        ASSERT_EQ(rig.copied.size(), 1u);
+        EXPECT_NE(rig.copied[0].find("http://127.0.0.1:47920/$1"), std::string::npos);
+    }
+}
+
+TEST(KeepsakeActions, TheSetupIsFiveLinesWithTheFunctionByteForByte)
+{
+    KeepsakeRig rig([](AppHost& host) { host.builtInSpecies = "/opt/tuftkins/Species"; });
+    rig.app->runMenuAction(MenuAction::copyCLISetup, {});
+    ASSERT_EQ(rig.copied.size(), 1u);
+    const std::string& text = rig.copied[0];
+    EXPECT_NE(text.back(), '\n');
+    const auto l = lines(text);
+    ASSERT_EQ(l.size(), 5u);
+    EXPECT_EQ(l[0], "# Tuftkins terminal command. Paste into your shell config (~/.zshrc):");
+    EXPECT_EQ(l[1], "tuftkin() { curl -s -m 2 -X POST -H 'X-Tuftkins: 1' \"http://127.0.0.1:47920/$1\" >/dev/null; }");
+    EXPECT_EQ(l[2], "# Then:  npm test && tuftkin pass || tuftkin fail");
+    EXPECT_EQ(l[3], "#        tuftkin done  (after any long command)");
+    EXPECT_EQ(l[4], "# Full version with `tuftkin run <cmd>` and auto-react to long commands: "
+                    "/opt/tuftkins/scripts/tuftkin");
+
+    KeepsakeRig bare;
+    bare.app->runMenuAction(MenuAction::copyCLISetup, {});
+    EXPECT_TRUE(bare.copied.at(0).ends_with(": scripts/tuftkin in the Tuftkins repo"));
+}
+
+TEST(KeepsakeActions, TheSpritesFolderIsMadeOnceAndOpenedEachTime)
+{
+    TempFolder data;
+    const auto folder = data.path() / "Tuftkins" / "Species";
+    KeepsakeRig rig([&](AppHost& host) { host.userSpecies = folder; });
+    rig.app->runMenuAction(MenuAction::openSpritesFolder, {});
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::filesystem::create_directories(folder / "mine");
+    rig.app->runMenuAction(MenuAction::openSpritesFolder, {});
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "mine"));
+    EXPECT_EQ(rig.folders, (std::vector<std::string>{folder.string(), folder.string()}));
+}
+
+TEST(KeepsakeMenu, KeepsakeAndPageItemsCarryTheirActions)
+{
+    MenuSnapshot s;
+    Bonsai a, b;
+    a.project = "alpha";
+    a.lastSeen = 10;
+    b.project = "beta";
+    b.lastSeen = 20;
+    s.trees = {a, b};
+    s.lastSessionProject = "alpha";
+    const auto more = MenuModel::moreMenu(s);
+    using MenuTest::find;
+    for (const auto& [title, action] : std::vector<std::pair<std::string, MenuAction>>{
+             {"Open Garden Journal", MenuAction::openJournal},
+             {"Open Scrapbook", MenuAction::openScrapbook},
+             {"Copy Terminal Command Setup", MenuAction::copyCLISetup},
+             {"Open Custom Sprites Folder…", MenuAction::openSpritesFolder}}) {
+        const MenuNode* n = find(more, title);
+        ASSERT_NE(n, nullptr) << title;
+        EXPECT_TRUE(n->enabled) << title;
+        EXPECT_EQ(n->action, action) << title;
+    }
+    const MenuNode& grove = more[3];
+    for (const auto& [title, action] : std::vector<std::pair<std::string, MenuAction>>{
+             {"Save Forest Poster", MenuAction::saveForest},
+             {"Save Village Time-lapse", MenuAction::saveTimelapse},
+             {"Save This Month, Wrapped", MenuAction::saveWrapped},
+             {"Save Village Snapshot", MenuAction::saveSnapshot}}) {
+        const MenuNode* n = find(grove.children, title);
+        ASSERT_NE(n, nullptr) << title;
+        EXPECT_EQ(n->action, action) << title;
+    }
+    const MenuNode& trees = more[4];
+    const MenuNode* beta = find(trees.children, "Save Tree Card: beta");
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(beta->action, MenuAction::saveTreeCard);
+    EXPECT_EQ(beta->argument, MenuArgument(std::int64_t{0}));  // seen last, so first
+    EXPECT_EQ(find(trees.children, "Save Tree Card: alpha")->argument, MenuArgument(std::int64_t{1}));
+    EXPECT_EQ(find(trees.children, "Save Last Session Recap (alpha)")->action, MenuAction::saveRecap);
+}
+
+TEST(KeepsakeActions, LinksReuseTheMenusPageAndKeepsakeActions)
+{
+    KeepsakeRig rig([](AppHost& host) { host.pagePort = "50000"; });
+    Bonsai tree;
+    tree.project = "alpha";
+    rig.app->world.bonsaiBook.trees = {tree};
+    rig.app->openLinks({"tuftkins://journal", "tuftkins://scrapbook", "tuftkins://wrapped", "tuftkins://recap",
+                        "tuftkins://forest", "tuftkins://card?project=nothing", "tuftkins://card?project=alpha"});
+    EXPECT_EQ(rig.opened,
+              (std::vector<std::string>{"http://127.0.0.1:50000/journal", "http://127.0.0.1:50000/scrapbook"}));
+    // Nothing can be written without a home folder: the three keepsakes beep,
+    // the cards fail quietly.
+    EXPECT_EQ(rig.beeps, 3);
+    EXPECT_TRUE(rig.revealed.empty());
+    for (const auto& line : rig.desk.logLines)
+        EXPECT_EQ(line.find("not available"), std::string::npos) << line;
+}

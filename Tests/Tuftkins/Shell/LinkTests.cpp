@@ -1,0 +1,151 @@
+// tuftkins: links that open the local pages or make a keepsake and show it
+// in the file manager.
+
+#include "Shell/ShellFixture.h"
+
+#include "Bonsai/Bonsai.h"
+#include "Companion/ClaudeBuddy.h"
+#include "GuiTestApp.h"
+#include "TempFolder.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace ShellTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PairingLinks final : public Links {
+public:
+    int pairings = 0;
+    bool canPairPhone() const override { return true; }
+    std::string pairPhone() override
+    {
+        ++pairings;
+        return "https://example.test/pair";
+    }
+};
+
+struct SchemeLinkRig {
+    GuiTestApp gui;
+    TempFolder home;
+    TempFolder sessions;
+    Desk desk;
+    std::vector<std::string> opened;
+    std::vector<fs::path> revealed;
+    int alerts = 0;
+    std::unique_ptr<AppDelegate> app;
+
+    explicit SchemeLinkRig(std::unique_ptr<Links> links = std::make_unique<Links>())
+    {
+        AppServices s;
+        s.links = std::move(links);
+        AppHost host = desk.host();
+        host.home = home.path();
+        host.recapFolder = [this] { return sessions.path(); };
+        host.copyPicture = [](const QImage&) {};
+        host.openURL = [this](const std::string& url) { opened.push_back(url); };
+        host.desktop.reveal = [this](const fs::path& file) { revealed.push_back(file); };
+        host.desktop.beep = [this] { ++alerts; };
+        app = std::make_unique<AppDelegate>(std::move(host), std::move(s));
+        app->setTimer(&desk.timer);
+        app->applicationDidFinishLaunching();
+    }
+
+    bool logged(const std::string& words) const
+    {
+        for (const auto& line : desk.logLines)
+            if (line.find(words) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+Bonsai linkedTree(const std::string& project, double lastSeen)
+{
+    Bonsai t = Bonsai::planted(project, lastSeen - 86400);
+    t.sessions = 3;
+    t.lastSeen = lastSeen;
+    for (int i = 0; i < 3; ++i)
+        t.branches.push_back(BonsaiBranch{1, 1, 1, 1});
+    return t;
+}
+
+TEST(Links, PagesOpenInTheBrowser)
+{
+    auto links = std::make_unique<PairingLinks>();
+    PairingLinks* phone = links.get();
+    SchemeLinkRig rig(std::move(links));
+    rig.app->openLinks({"tuftkins://journal", "tuftkins:scrapbook", "tuftkins://pair", "tuftkins://JOURNAL/"});
+    EXPECT_EQ(rig.opened, (std::vector<std::string>{"http://127.0.0.1:47920/journal", "http://127.0.0.1:47920/scrapbook",
+                                                   "http://127.0.0.1:47920/pair", "http://127.0.0.1:47920/journal"}));
+    EXPECT_EQ(phone->pairings, 1);
+    EXPECT_TRUE(rig.revealed.empty());
+}
+
+TEST(Links, PairingWithoutAPhoneLinkOpensNothingAndSaysWhy)
+{
+    SchemeLinkRig rig;
+    rig.app->openLinks({"tuftkins://pair"});
+    EXPECT_TRUE(rig.opened.empty());
+    EXPECT_TRUE(rig.logged("phone link is not available"));
+}
+
+// The keepsakes are drawn: these run in a process of their own.
+TEST(LinkPictures, KeepsakesAreMadeAndShownOrTheFailureIsHeard)
+{
+    SchemeLinkRig rig;
+    const fs::path pictures = rig.home.path() / "Pictures" / "Tuftkins";
+
+    // No tree yet: the forest makes nothing and the alert sounds; a card has
+    // no tree to show and stays silent.
+    rig.app->openLinks({"tuftkins://forest", "tuftkins://card"});
+    EXPECT_EQ(rig.alerts, 1);
+    EXPECT_TRUE(rig.revealed.empty());
+
+    const double now = rig.desk.clocks.wall();
+    BonsaiBook book;
+    book.trees = {linkedTree("older app", now - 3600), linkedTree("newest app", now - 60)};
+    rig.app->world.loadBonsai(book);
+
+    rig.app->openLinks({"tuftkins://card?project=nothing+here"});
+    EXPECT_TRUE(rig.revealed.empty());
+    EXPECT_EQ(rig.alerts, 1);
+
+    rig.app->openLinks({"tuftkins://card?project=older%20app", "tuftkins://card", "tuftkins://forest",
+                        "tuftkins://wrapped"});
+    ASSERT_EQ(rig.revealed.size(), 4u);
+    for (const auto& file : rig.revealed) {
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        EXPECT_EQ(file.parent_path(), pictures) << file;
+    }
+    EXPECT_NE(rig.revealed[0].filename().string().find("older"), std::string::npos) << rig.revealed[0];
+    EXPECT_NE(rig.revealed[1].filename().string().find("newest"), std::string::npos) << rig.revealed[1];
+    EXPECT_EQ(rig.alerts, 1);
+}
+
+TEST(LinkPictures, ARecapShowsTheLatestEndedSession)
+{
+    SchemeLinkRig rig;
+    rig.app->openLinks({"tuftkins://recap"});
+    EXPECT_TRUE(rig.revealed.empty());
+    EXPECT_EQ(rig.alerts, 1);  // nothing to make: the alert sound
+
+    rig.app->world.creatures.clear();
+    addIdleCreature(rig.app->world, 5, {300, 0})->groundOwner = -1;
+    auto& buddy = rig.app->control.ensureBuddy();
+    buddy.handle({{"event", "start"}, {"session", "s1"}, {"project", "tuftproj"}});
+    buddy.handle({{"event", "tool"}, {"session", "s1"}, {"tool", "Edit"}});
+    buddy.handle({{"event", "end"}, {"session", "s1"}});
+    ASSERT_TRUE(buddy.sessionLog().last(""));
+
+    rig.app->openLinks({"tuftkins://recap"});
+    ASSERT_EQ(rig.revealed.size(), 1u);
+    EXPECT_EQ(rig.revealed[0].parent_path(), rig.sessions.path());
+    EXPECT_TRUE(fs::is_regular_file(rig.revealed[0]));
+}
+
+}  // namespace
