@@ -39,6 +39,8 @@ TUFTKINS_PACKAGES=(
     libssl-dev
     # QR codes of the pairing and link pages
     libqrencode-dev
+    # Text lines in windows: the Tesseract engine and its English language data
+    libtesseract-dev tesseract-ocr-eng
     # The test build's compiler and its sanitizer runtimes (the fuzz target too)
     clang libclang-rt-14-dev
 )

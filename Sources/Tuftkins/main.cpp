@@ -29,6 +29,10 @@
 #include "Sensing/AccessibilityBus.h"
 #include "Sensing/AppControls.h"
 #include "Sensing/DesktopIconsSensor.h"
+#include "Sensing/DesktopScreenSense.h"
+#include "Sensing/TesseractReader.h"
+#include "Sensing/ScreenSenseParts.h"
+#include "Sensing/X11AreaCapture.h"
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/DockWatcher.h"
 #include "Sensing/HighlightClips.h"
@@ -244,8 +248,9 @@ int main(int argc, char** argv)
                 [&x] { return DockRules::programs(x.desktop(), x.ownPID); }});
     }
     // Highlight clips of the primary screen, taken and written on a worker.
+    std::unique_ptr<ScreenSense> clipSense;
     if (sensing)
-        services.sense = std::make_unique<X11ClipSense>(X11ClipSense::Host{
+        clipSense = std::make_unique<X11ClipSense>(X11ClipSense::Host{
             [&clocks] { return clocks.media(); },
             primaryInX,
             [] {
@@ -307,6 +312,25 @@ int main(int argc, char** argv)
         iconsRef = icons.get();
         services.icons = std::move(icons);
     }
+    // Text lines of the front window, read on a worker thread whose result
+    // comes back through the event loop.
+    std::unique_ptr<ScreenSense> textSense;
+    if (x11) {
+        if (auto capture = X11AreaCapture::open())
+            textSense = std::make_unique<DesktopScreenSense>(
+                DesktopScreenSense::Options{
+                    [&defaults] { return defaults->boolean("sense.text").value_or(false); },
+                    [&clocks] { return clocks.media(); },
+                    [permissions = services.permissions.get()] { return permissions->screenCaptureAllowed(); },
+                    [](std::function<void()> work) {
+                        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+                    },
+                    logLine},
+                std::move(capture), [](std::string& whyNot) { return TesseractReader::open(whyNot); });
+        else
+            logLine("Tuftkins: text lines in windows are off: the screen's pixels cannot be read");
+    }
+    services.sense = std::make_unique<ScreenSenseParts>(std::move(textSense), std::move(clipSense));
     if (folders)
         services.loginItem = std::make_unique<LoginItem>(folders->config / "autostart" / "tuftkins.desktop",
                                                          QCoreApplication::applicationFilePath().toStdString());

@@ -3,6 +3,7 @@
 
 #include "Shell/AppDelegate.h"
 
+#include "Clocks.h"
 #include "Companion/ClaudeBuddy.h"
 #include "Input.h"
 #include "Menu/MenuModel.h"

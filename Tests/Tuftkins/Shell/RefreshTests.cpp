@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace ShellTest;
 
 namespace {
@@ -95,6 +97,33 @@ TEST(FrontWindowForSense, NeedsTheSetting)
 {
     RefreshRig rig;
     EXPECT_EQ(rig.app->frontWindowForSense(), std::nullopt);
+}
+
+// The front program owns one large window.
+class FrontProgram final : public WindowTracker {
+public:
+    std::int64_t pid = 4242;
+    std::optional<std::int64_t> frontmostPID() const override { return pid; }
+    std::optional<std::vector<HostWindow>> windowList() const override
+    {
+        return std::vector<HostWindow>{HostWindow{42, 0, pid, Rect{10, 20, 800, 400}}};
+    }
+};
+
+TEST(FrontWindowForSense, IsTheFrontProgramsWindowButNeverThisProgramsOwn)
+{
+    Desk desk;
+    AppServices s;
+    auto tracker = std::make_unique<FrontProgram>();
+    FrontProgram* front = tracker.get();
+    s.windows = std::move(tracker);
+    const auto app = desk.launch(std::move(s));
+    desk.defaults.set("sense.text", true);
+    EXPECT_EQ(app->frontWindowForSense(), (ScreenSense::FrontWindow{42, Rect{10, 20, 800, 400}}));
+
+    // The troupe's own overlay and menus are never read as text.
+    front->pid = ::getpid();
+    EXPECT_EQ(app->frontWindowForSense(), std::nullopt);
 }
 
 }  // namespace
