@@ -325,8 +325,32 @@ void World::startGlide(Creature& c, double direction)
     c.facing = direction;
     c.gliding = true;
     c.groundOwner.reset();
-    c.vel = {150 * direction, 220};
+    c.vel = {glideSpeed * direction, glideLift};
     c.enter(Activity::airborne, 9);
+}
+
+std::pair<double, double> World::glideTravel(double drop) const
+{
+    const double slowing = glideGravityShare * gravity;
+    // Over any stretch of time the sink's swing adds or takes at most this
+    // much height.
+    const double swingHeight = 2 * glideSinkSwing / glideSwingRate;
+    // The lift dies away until the sink, somewhere in its swing at that
+    // moment, takes over; from then on it sinks at its mean speed.
+    const auto timeTo = [&](double sinkAtTakeOver, double extraDrop) {
+        const double takeOver = (glideLift + sinkAtTakeOver) / slowing;
+        const double height = glideLift * takeOver - slowing * takeOver * takeOver / 2;
+        return takeOver + std::max(height + drop + extraDrop, 0.0) / glideSink;
+    };
+    // Stepping speed before place runs a lift lower than the smooth one, by
+    // up to half a step's slowing for every second of it.
+    const double longestLift = (glideLift + glideSink + glideSinkSwing) / slowing;
+    const double stepped = slowing * longestLift * maxStep / 2;
+    const double shortest = std::min(timeTo(glideSink - glideSinkSwing, -swingHeight - stepped),
+                                     timeTo(glideSink + glideSinkSwing, -swingHeight - stepped));
+    // The feet are caught at the end of the step that carries them past.
+    const double longest = timeTo(glideSink, swingHeight) + maxStep;
+    return {glideSpeed * shortest, glideSpeed * longest};
 }
 
 void World::gust(double direction)

@@ -33,8 +33,9 @@ void World::integrateAirborne(Creature& c, double dt)
     if (updateGrapple(c, dt))
         return;
     if (c.gliding) {
-        c.vel.y = std::max(c.vel.y - 0.1 * gravity * dt, 25 * std::sin(static_cast<double>(c.id) + 3 * clock) - 60);
-        c.vel.x = c.facing * 150;
+        c.vel.y = std::max(c.vel.y - glideGravityShare * gravity * dt,
+                           glideSinkSwing * std::sin(static_cast<double>(c.id) + glideSwingRate * clock) - glideSink);
+        c.vel.x = c.facing * glideSpeed;
     } else {
         c.vel.y = std::max(c.vel.y - gravity * dt, -maxFallSpeed);
     }

@@ -8,7 +8,6 @@
 #include <cmath>
 
 namespace {
-constexpr double maxStep = 0.05;
 constexpr double homeRefill = 0.08;
 constexpr double sleepRefill = 0.06;
 constexpr double activeDrain = 1.6;

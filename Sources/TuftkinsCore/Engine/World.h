@@ -62,6 +62,17 @@ public:
     // How far below the top of the display a creature's head may reach under
     // a menu bar, as a share of its height.
     static constexpr double menuBarHeadRoom = 0.38;
+    // The longest step the world takes, however late a frame comes.
+    static constexpr double maxStep = 0.05;
+    // A glide: the sideways speed, the lift of stepping off, the share of
+    // gravity that slows the lift, and the sink speed, which swings by
+    // `glideSinkSwing` at `glideSwingRate` radians a second.
+    static constexpr double glideSpeed = 150;
+    static constexpr double glideLift = 220;
+    static constexpr double glideGravityShare = 0.1;
+    static constexpr double glideSink = 60;
+    static constexpr double glideSinkSwing = 25;
+    static constexpr double glideSwingRate = 3;
 
     // ---- Physical and behavioural tunables ----
     double gravity = 2200;

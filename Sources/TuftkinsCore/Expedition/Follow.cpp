@@ -236,18 +236,10 @@ void World::act(Creature& c, const Leg& leg, const Surface& on)
         c.targetX = leg.actX;
         c.enter(Activity::walk, 20);
         break;
-    case LegMethod::jump: {
-        const Surface& to = leg.to;
-        const double m = std::min((to.maxX - to.minX) / 2 - 1, 16.0);
-        const double landingX = std::min(to.maxX - m, std::max(c.pos.x, to.minX + m));
-        const double rise = to.y - c.pos.y;
-        const double apex = std::max(rise, 0.0) + 40;
-        const double vy = std::sqrt(2 * gravity * apex);
-        const double t = (vy + std::sqrt(std::max(vy * vy - 2 * gravity * rise, 0.0))) / gravity;
-        c.pendingLaunch = {(landingX - c.pos.x) / t, vy};
+    case LegMethod::jump:
+        c.pendingLaunch = jumpLaunch(c.pos, leg.to);
         c.enter(Activity::crouch, 0.16);
         break;
-    }
     case LegMethod::glide:
         startGlide(c, leg.dir);
         break;
@@ -275,6 +267,17 @@ void World::act(Creature& c, const Leg& leg, const Surface& on)
             c.expedition->legStarted = -1000;
         c.enter(Activity::idle, 0.2);
     }
+}
+
+Vec2 World::jumpLaunch(Vec2 from, const Surface& to) const
+{
+    const double m = std::min((to.maxX - to.minX) / 2 - 1, 16.0);
+    const double landingX = std::min(to.maxX - m, std::max(from.x, to.minX + m));
+    const double rise = to.y - from.y;
+    const double apex = std::max(rise, 0.0) + 40;
+    const double vy = std::sqrt(2 * gravity * apex);
+    const double t = (vy + std::sqrt(std::max(vy * vy - 2 * gravity * rise, 0.0))) / gravity;
+    return {(landingX - from.x) / t, vy};
 }
 
 bool World::reachedEnd(Creature& c, Expedition& e, const Surface& on)

@@ -76,6 +76,55 @@ std::optional<double> uncoveredTakeOff(const std::vector<Surface>& surfaces, con
 }
 }  // namespace
 
+namespace {
+// The walk to a leg's action point stops up to this far either side of it.
+constexpr double actSlip = 6;
+}  // namespace
+
+bool World::jumpLandsOn(const Surface& a, const Surface& b, double actX) const
+{
+    for (const double slip : {-actSlip, actSlip}) {
+        const Vec2 from{actX + slip, a.y};
+        const Vec2 launch = jumpLaunch(from, b);
+        // Speed is stepped before place, so a stepped arc follows the smooth
+        // one launched half a step's gravity slower upwards, and is caught
+        // at the end of the step that crosses the top: at the earliest where
+        // that slower arc comes down. The longest step is the worst.
+        const double vy = launch.y - gravity * maxStep / 2;
+        const double rise = b.y - a.y;
+        const double d = vy * vy - 2 * gravity * rise;
+        if (d < 0)
+            return false;
+        const double t = (vy + std::sqrt(d)) / gravity;
+        if (!b.supports(from.x + launch.x * t))
+            return false;
+    }
+    return true;
+}
+
+bool World::glideLandsOn(const Surface& a, const Surface& b, double actX, double dir) const
+{
+    // Where the feet can pass height y: every x the glide may be over then.
+    const auto passing = [&](double y) {
+        const auto [shortest, longest] = glideTravel(a.y - y);
+        const double x1 = actX - actSlip + dir * shortest;
+        const double x2 = actX + actSlip + dir * longest;
+        return std::pair{std::min(x1, x2), std::max(x1, x2)};
+    };
+    const auto [lo, hi] = passing(b.y);
+    if (!b.supports(lo) || !b.supports(hi))
+        return false;
+    // The lift carries it above where it stepped off before it sinks.
+    const double slowing = glideGravityShare * gravity;
+    const double apex = a.y + glideLift * glideLift / (2 * slowing);
+    return std::none_of(surfaces.begin(), surfaces.end(), [&](const Surface& s) {
+        if (OwnerRange::cartDeck.contains(s.ownerID) || s.y < b.y + 3 || s.y >= apex)
+            return false;
+        const auto [from, to] = passing(s.y);
+        return s.maxX >= from && s.minX <= to;
+    });
+}
+
 double World::legTimeout(LegMethod method)
 {
     switch (method) {
@@ -172,7 +221,8 @@ std::optional<std::pair<Leg, double>> World::leg(const Surface& a, const Surface
             hi >= lo ? uncoveredTakeOff(surfaces, a, b, lo, hi) : (right ? a.maxX - 8 : a.minX + 8);
         if (k) {
             const double actX = std::min(a.maxX - 6, std::max(*k, a.minX + 6));
-            consider(LegMethod::jump, actX, centreB > *k ? 1 : -1, gap / 300 + 1.5);
+            if (jumpLandsOn(a, b, actX))
+                consider(LegMethod::jump, actX, centreB > *k ? 1 : -1, gap / 300 + 1.5);
         }
     }
     if (dy < -10) {
@@ -188,11 +238,16 @@ std::optional<std::pair<Leg, double>> World::leg(const Surface& a, const Surface
             break;
         }
         if (dy <= -220) {
+            // The glide never stops short: it sails on until it sinks to B's
+            // height, so B has to lie under that point too.
             const double glideReach = 2.2 * (a.y - b.y);
-            if (right && glideReach > b.minX - a.maxX)
-                consider(LegMethod::glide, a.maxX - 4, 1, 2.5);
-            else if (a.minX > b.maxX && glideReach > a.minX - b.maxX)
-                consider(LegMethod::glide, a.minX + 4, -1, 2.5);
+            if (right && glideReach > b.minX - a.maxX) {
+                if (glideLandsOn(a, b, a.maxX - 4, 1))
+                    consider(LegMethod::glide, a.maxX - 4, 1, 2.5);
+            } else if (a.minX > b.maxX && glideReach > a.minX - b.maxX) {
+                if (glideLandsOn(a, b, a.minX + 4, -1))
+                    consider(LegMethod::glide, a.minX + 4, -1, 2.5);
+            }
         }
     }
     if (dy <= -120 && gap >= 120 && gap <= 900 && b.maxX - b.minX >= 60)

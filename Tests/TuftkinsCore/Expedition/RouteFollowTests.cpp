@@ -115,8 +115,9 @@ TEST(RouteFollow, AClimbAGrappleABridgeAndAGlideTakeACreatureFromTheFloorToItsWi
     // window 2 (420 higher, too narrow for stairs) by rope from window 1;
     // window 3 by a bridge from window 2, the only top near enough to it;
     // window 4 (650 up, out of every reach from below) by gliding down from
-    // window 3, over a top wide enough to catch the long glide.
-    RouteDesk desk({Rect{100, 0, 300, 480}, Rect{480, 0, 100, 900}, Rect{900, 0, 540, 900},
+    // window 3, over a top wide enough to catch the long glide (it comes
+    // down about 1100 pt out).
+    RouteDesk desk({Rect{100, 0, 300, 480}, Rect{480, 0, 100, 900}, Rect{900, 0, 500, 900},
                     Rect{1500, 0, 1060, 650}});
     desk.world.setEnvironment({Rect{0, 0, 2560, 1440}}, desk.windows, {std::nullopt});
     Creature& c = desk.standing({700, 0});
