@@ -1,5 +1,7 @@
 #include "Sensing/DesktopFolderIcons.h"
 
+#include "Sensing/KeyFileText.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -16,27 +18,8 @@ namespace DesktopFolderIcons {
 
 namespace {
 
-std::vector<std::string_view> splitKeepingEmpty(std::string_view text, char at)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(at, start);
-        fields.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return fields;
-        start = end + 1;
-    }
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
+using KeyFileText::splitKeepingEmpty;
+using KeyFileText::trimmed;
 
 // The whole field as a finite decimal number.
 std::optional<double> decimal(std::string_view field)
@@ -136,24 +119,14 @@ std::optional<Vec2> settingsPoint(std::string_view value)
     return Vec2{*x, *y};
 }
 
-// Every line of an INI text with its group: (group, key, value).
+// Every line of an INI text with its group as QSettings wrote it (escapes
+// decoded): (group, key, value).
 template <class Visit>
 void forEachSetting(std::string_view text, Visit visit)
 {
-    std::string group;
-    for (std::string_view line : splitKeepingEmpty(text, '\n')) {
-        line = trimmed(line);
-        if (line.empty() || line.front() == ';' || line.front() == '#')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            group = settingsGroupName(line.substr(1, line.size() - 2));
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        visit(group, trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
-    }
+    KeyFileText::forEachEntry(text, [&](std::string_view group, std::string_view key, std::string_view value) {
+        visit(settingsGroupName(group), key, value);
+    });
 }
 
 }  // namespace

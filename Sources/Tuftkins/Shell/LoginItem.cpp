@@ -1,5 +1,7 @@
 #include "Shell/LoginItem.h"
 
+#include "Sensing/KeyFileText.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,34 +13,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trimmedLine(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 // "Hidden=true" in the main group: the desktop's own way of switching an
 // autostart entry off without deleting it.
-bool hiddenEntry(std::istream& in)
+bool hiddenEntry(const std::string& text)
 {
-    bool mainGroup = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string t = trimmedLine(line);
-        if (t.empty() || t.front() == '#')
-            continue;
-        if (t.front() == '[') {
-            mainGroup = t == "[Desktop Entry]";
-            continue;
-        }
-        const auto eq = t.find('=');
-        if (mainGroup && eq != std::string::npos && trimmedLine(t.substr(0, eq)) == "Hidden")
-            return trimmedLine(t.substr(eq + 1)) == "true";
-    }
-    return false;
+    bool hidden = false;
+    KeyFileText::forEachEntry(text, [&](std::string_view group, std::string_view key, std::string_view value) {
+        if (group == "Desktop Entry" && key == "Hidden")
+            hidden = value == "true";
+    });
+    return hidden;
 }
 
 std::string loginFailure(const std::string& what, const fs::path& path, const std::string& reason)
@@ -55,7 +39,9 @@ bool LoginItem::enabled() const
     std::ifstream in(entry_);
     if (!in)
         return false;
-    return !hiddenEntry(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    return !hiddenEntry(text.str());
 }
 
 std::string LoginItem::execArgument(const std::string& argument)

@@ -6,6 +6,7 @@
 #include "Sensing/AccessibilityBus.h"
 #include "Sensing/AppControls.h"
 #include "Sensing/DockWatcher.h"
+#include "TempFolder.h"
 #include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,9 @@ protected:
             << "not installed; the test command installs every program the tests use";
         display_ = std::make_unique<XvfbDisplay>();
         ASSERT_TRUE(display_->ok()) << "Xvfb did not start";
+        // The accessibility bus launcher keeps its socket in the runtime
+        // folder: one of the test's own, so no other session's bus is found.
+        setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
         const auto started =
             display_->output({"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"});
         ASSERT_TRUE(started) << "no private session bus";
@@ -104,6 +108,7 @@ protected:
             ::kill(busPID_, SIGTERM);
     }
 
+    TempFolder runtime_;
     std::unique_ptr<XvfbDisplay> display_;
     pid_t busPID_ = -1;
     MainQueue main_;
