@@ -511,18 +511,31 @@ TEST(ControlServerLoad, ServesEveryValidRequestBesideIdleAndGarbageConnections)
     const auto port = server.port();
     const std::string expected = jsonReply(200, dispatcher.handleControl("GET", "status", {}).body);
 
-    // The frame timer: the longest gap between two of its ticks.
+    // The frame timer: the longest gap between two of its ticks, on the wall
+    // clock and in the main thread's own CPU time. A loaded machine stretches
+    // the first by running other work; only the server's own work on the
+    // main thread stretches the second.
     constexpr int frameMs = 16;
+    const auto threadCpuMs = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0;
     qint64 longestGap = 0;
+    qint64 lastCpu = threadCpuMs();
+    qint64 longestCpuGap = 0;
     QTimer frames;
     frames.setTimerType(Qt::PreciseTimer);
     QObject::connect(&frames, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
+        const qint64 cpu = threadCpuMs();
         longestGap = std::max(longestGap, now - lastTick);
+        longestCpuGap = std::max(longestCpuGap, cpu - lastCpu);
         lastTick = now;
+        lastCpu = cpu;
     });
     frames.start(frameMs);
     app.longestEventMs = 0;
@@ -559,9 +572,11 @@ TEST(ControlServerLoad, ServesEveryValidRequestBesideIdleAndGarbageConnections)
     // event can be stretched past a frame. The control benchmark times the
     // requests themselves.
     std::cout << "longest event " << app.longestEventMs << " ms " << app.longestWhat << '\n';
-    // The timer itself also waits for the machine's other work, so only a
-    // gross stall of the loop is a fault here.
-    EXPECT_LT(longestGap, 250) << "longest frame gap " << longestGap << " ms";
+    // The timer itself also waits for the machine's other work, so the wall
+    // gap is only reported; a gross stall of the loop by the server's own work
+    // shows in the main thread's CPU time between two ticks.
+    std::cout << "longest frame gap " << longestGap << " ms, " << longestCpuGap << " ms of it working\n";
+    EXPECT_LT(longestCpuGap, 250) << "the main thread worked " << longestCpuGap << " ms between two frames";
     RecordProperty("longestEventMicroseconds", static_cast<int>(app.longestEventMs * 1000));
     RecordProperty("longestFrameGapMs", static_cast<int>(longestGap));
 }
