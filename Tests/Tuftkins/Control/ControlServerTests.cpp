@@ -512,9 +512,8 @@ TEST(ControlServerLoad, ServesEveryValidRequestBesideIdleAndGarbageConnections)
     const std::string expected = jsonReply(200, dispatcher.handleControl("GET", "status", {}).body);
 
     // The frame timer: the longest gap between two of its ticks, on the wall
-    // clock and in the main thread's own CPU time. A loaded machine stretches
-    // the first by running other work; only the server's own work on the
-    // main thread stretches the second.
+    // clock and in the main thread's own CPU time (reported, to tell the
+    // server's work from the machine's).
     constexpr int frameMs = 16;
     const auto threadCpuMs = [] {
         timespec t{};
@@ -572,13 +571,16 @@ TEST(ControlServerLoad, ServesEveryValidRequestBesideIdleAndGarbageConnections)
     // event can be stretched past a frame. The control benchmark times the
     // requests themselves.
     std::cout << "longest event " << app.longestEventMs << " ms " << app.longestWhat << '\n';
-    // The timer itself also waits for the machine's other work, so the wall
-    // gap is only reported; a gross stall of the loop by the server's own work
-    // shows in the main thread's CPU time between two ticks.
+    // The timer also waits for the machine's other work (and, under the
+    // sanitizers in a loaded virtual machine, the CPU time stretches too), so
+    // a few hundred milliseconds are the machine's. The fault this guards
+    // against is the loop waiting on a client: a silent or garbage connection
+    // holds it for at least the quiet time.
     std::cout << "longest frame gap " << longestGap << " ms, " << longestCpuGap << " ms of it working\n";
-    EXPECT_LT(longestCpuGap, 250) << "the main thread worked " << longestCpuGap << " ms between two frames";
+    EXPECT_LT(longestGap, ControlServer::Options{}.quietMs) << "longest frame gap " << longestGap << " ms";
     RecordProperty("longestEventMicroseconds", static_cast<int>(app.longestEventMs * 1000));
     RecordProperty("longestFrameGapMs", static_cast<int>(longestGap));
+    RecordProperty("longestFrameGapWorkingMs", static_cast<int>(longestCpuGap));
 }
 
 }  // namespace
