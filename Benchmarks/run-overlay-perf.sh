@@ -3,12 +3,12 @@
 # under Xvfb at 1920x1080 (no compositor, so the panels are shaped) with ten
 # creatures, then prints the program's [perf] lines, its average CPU use, the
 # X server's average CPU use over the same time and the program's peak memory.
-# Then it asks every creature to sleep (the control interface's "sleep"
-# signal; rested creatures wake soon, so it is sent again every 2 s) and
-# measures the same again. Only creatures standing on something can be
-# lulled: the script reports how many slept. The first `settle` seconds
-# (loading, the troupe's entrance, the first paint of every panel) are not
-# measured: the figures are what the overlay costs while the troupe lives.
+# Then it starts a focus session (the control interface's "focus"): the troupe
+# is calmed, most creatures doze off and nobody wakes while it lasts (a few may
+# idle or amble instead); the script reports how many slept and measures the
+# same again. The first `settle` seconds (loading, the troupe's entrance, the
+# first paint of every panel) are not measured: the figures are what the
+# overlay costs while the troupe lives.
 # Usage: Benchmarks/run-overlay-perf.sh [seconds] [asleep seconds] [settle seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,21 +28,14 @@ cpu_seconds() {
 }
 sleep 2
 app_pid="$(pgrep -P "$time_pid" || true)"
-# Prints the app's and the X server's average CPU use over $2 seconds, after
-# running $3 (if given) every 2 s meanwhile.
+# Prints the app's and the X server's average CPU use over $2 seconds.
 measure() {
-    local label="$1" span="$2" poke="${3:-}"
-    local x0 a0 t0 x1 a1 t1 waited=0
+    local label="$1" span="$2"
+    local x0 a0 t0 x1 a1 t1
     x0="$(cpu_seconds "$xvfb_pid")"
     a0="$(cpu_seconds "$app_pid")"
     t0="$(date +%s.%N)"
-    while [ "$waited" -lt "$span" ]; do
-        local every=$([ -n "$poke" ] && echo 2 || echo 10)
-        local step=$((span - waited < every ? span - waited : every))
-        sleep "$step"
-        waited=$((waited + step))
-        [ -n "$poke" ] && [ "$waited" -lt "$span" ] && $poke
-    done
+    sleep "$span"
     x1="$(cpu_seconds "$xvfb_pid")"
     a1="$(cpu_seconds "$app_pid")"
     t1="$(date +%s.%N)"
@@ -50,9 +43,9 @@ measure() {
         'BEGIN { printf "%s: app CPU %.2f %% of one core, X server CPU %.2f %%\n", l, 100 * (a1 - a0) / (t1 - t0), 100 * (x1 - x0) / (t1 - t0) }' \
         >>"$work/summary.txt"
 }
-# Asks every creature that is awake to go to sleep.
-lull() {
-    curl -s -m 2 -X POST -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/sleep" >/dev/null || true
+# Calms the troupe for three hours: whoever dozes off stays asleep.
+calm_troupe() {
+    curl -s -m 2 -X POST -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/focus?minutes=180" >/dev/null || true
 }
 asleep_count() {
     curl -s -m 2 -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/status" | grep -o '"activity":"sleep"' | wc -l || true
@@ -61,12 +54,10 @@ asleep_count() {
 sleep "$settle_seconds"
 measure "awake" "$seconds"
 if [ "$asleep_seconds" -gt 0 ]; then
-    for _ in 1 2 3 4 5; do  # the yawns end and the frame rate settles
-        lull
-        sleep 2
-    done
+    calm_troupe
+    sleep 10  # the yawns end and the frame rate settles
     echo "asleep at the start: $(asleep_count) of 10" >>"$work/summary.txt"
-    measure "lulled to sleep" "$asleep_seconds" lull
+    measure "asleep in a focus session" "$asleep_seconds"
     echo "asleep at the end: $(asleep_count) of 10" >>"$work/summary.txt"
 fi
 kill -TERM "$app_pid"

@@ -223,6 +223,9 @@ void OverlayStage::spawnEffect(const ImageRef& image, const Creature& c, double 
     group.fillMode = stage::FillMode::both;
     group.removedOnCompletion = false;
     group.beginTime = now_() + std::max(delay, 0.0);
+    // A slow rise of a few dozen points looks the same at the gentle rate, and
+    // a sleeping troupe puffs all night: it must not keep the display rate.
+    group.frameRate = stage::gentleFrameRate;
     std::weak_ptr<Layer> weak = layer;
     stage_.transaction([&] { stage_.add(layer, "float", std::move(group)); },
                        [weak] {

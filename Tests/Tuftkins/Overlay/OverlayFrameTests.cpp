@@ -62,7 +62,7 @@ TEST(OverlayFrames, AnIdleSceneAsksForNoFramesAndAMovingOneOnlyWhileItMoves)
     EXPECT_FALSE(rig.windows->frameWanted);
 }
 
-TEST(OverlayFrames, ASleepPuffRisesAtTheDisplayRateAndIsGoneWithoutATick)
+TEST(OverlayFrames, ASleepPuffRisesAtTheGentleRateAndIsGoneWithoutATick)
 {
     OverlayRig rig;
     auto c = rig.standing(1, {300, 0});
@@ -72,11 +72,13 @@ TEST(OverlayFrames, ASleepPuffRisesAtTheDisplayRateAndIsGoneWithoutATick)
     const auto puff = root->sublayers().back();
     ASSERT_EQ(puff->contents(), Effects::zzz());
     ASSERT_TRUE(rig.windows->frameWanted);
-    // The puff's frames run between ticks, and its end removes it then,
-    // not at the next tick.
+    // The puff's frames run between ticks at the gentle rate (a sleeping
+    // troupe puffs all the time), and its end removes it then, not at the
+    // next tick.
     c->activity = Activity::idle;
     const int frames = runFrames(rig, 1000);
-    EXPECT_GE(frames, 60);
+    EXPECT_GE(frames, 26);  // 1.4 s at 20 Hz
+    EXPECT_LE(frames, 31);
     EXPECT_FALSE(puff->superlayer());
     EXPECT_FALSE(rig.windows->frameWanted);
 }
