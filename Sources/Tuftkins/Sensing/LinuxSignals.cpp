@@ -104,12 +104,27 @@ std::optional<PcmNode> pcmNode(const std::string& path)
     return node;
 }
 
+// Some entry of the folder has a name that `matches`: whether the machine
+// has such a device node at all.
+bool anyDeviceNode(const fs::path& folder, const std::function<bool(const std::string&)>& matches)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (matches(it->path().filename().string()))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 LinuxSystemSignals::LinuxSystemSignals(fs::path root, std::int64_t ownPID) : root_(std::move(root)), ownPID_(ownPID) {}
 
 bool LinuxSystemSignals::cameraInUse()
 {
+    // Walking every process's open files is the costly part: a machine
+    // without a video device skips it.
+    if (!anyDeviceNode(root_ / "dev", [](const std::string& name) { return startsWith(name, "video"); }))
+        return false;
     const fs::path proc = root_ / "proc";
     for (const std::int64_t pid : processes(proc))
         if (anyOpenFile(proc, pid, [](const std::string& t) { return startsWith(t, "/dev/video"); }))
@@ -119,6 +134,12 @@ bool LinuxSystemSignals::cameraInUse()
 
 bool LinuxSystemSignals::microphoneInUse()
 {
+    // No capture device node, no walk through every process's open files.
+    if (!anyDeviceNode(root_ / "dev" / "snd", [](const std::string& name) {
+            const auto node = pcmNode("/dev/snd/" + name);
+            return node && node->direction == 'c';
+        }))
+        return false;
     const fs::path proc = root_ / "proc";
     for (const std::int64_t pid : processes(proc)) {
         if (pid == ownPID_)

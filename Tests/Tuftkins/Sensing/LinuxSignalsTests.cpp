@@ -48,6 +48,7 @@ protected:
 
 TEST_F(SignalsTree, CameraIsInUseWhileAProgramHoldsAVideoDevice)
 {
+    write("dev/video0", "");
     open(10, 0, "/dev/null");
     open(10, 3, "/dev/snd/pcmC0D0c");
     fs::create_directories(root_ / "proc/self");  // not a process number
@@ -63,10 +64,27 @@ TEST_F(SignalsTree, MicrophoneCountsOtherProgramsCaptureDevicesOnly)
     open(10, 5, "/dev/snd/pcmCD0c");
     open(10, 6, "/dev/snd/pcmC0D0cx");
     open(10, 7, "/dev/snd/pcmC0D0");
+    write("dev/snd/pcmC1D2c", "");
     EXPECT_FALSE(signals().microphoneInUse());
     open(20, 5, "/dev/snd/pcmC1D2c");
     EXPECT_TRUE(signals(10).microphoneInUse());
     EXPECT_FALSE(signals(20).microphoneInUse()) << "this program's own recording does not count";
+}
+
+// Without the device nodes nothing can hold them: the processes' open files
+// are not read at all (a stale link here would otherwise count).
+TEST_F(SignalsTree, NoDeviceNodeMeansNoCameraAndNoMicrophone)
+{
+    open(11, 7, "/dev/video0");
+    open(20, 5, "/dev/snd/pcmC1D2c");
+    write("dev/snd/pcmC1D2p", "");
+    write("dev/snd/controlC1", "");
+    EXPECT_FALSE(signals().cameraInUse());
+    EXPECT_FALSE(signals(10).microphoneInUse());
+    write("dev/video0", "");
+    write("dev/snd/pcmC1D2c", "");
+    EXPECT_TRUE(signals().cameraInUse());
+    EXPECT_TRUE(signals(10).microphoneInUse());
 }
 
 TEST_F(SignalsTree, PlayingAudioNeedsThatProgramsPlaybackStreamRunning)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -78,6 +79,8 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_ / "proc/10/fd");
         fs::create_symlink("/dev/snd/pcmC0D0c", root_ / "proc/10/fd/3");
+        fs::create_directories(root_ / "dev/snd");
+        std::ofstream(root_ / "dev/snd/pcmC0D0c").flush();
     }
     void TearDown() override { fs::remove_all(root_); }
 
