@@ -810,7 +810,10 @@ TEST(EndToEnd, OnTheRunningOverlayADoubleClickGreetsAHoverTellsAndAClickRaisesTh
     ASSERT_TRUE(worker);
     // The bubble's body sits some 115 to 145 points above the feet.
     const int bubbleTop = std::max(0, worker->y - 160);
-    EXPECT_EQ(brightPixels(display, worker->x - 60, bubbleTop, 120, 50), 0) << "a bubble before the hover";
+    // What the worker said on starting fades first (on a loaded machine it
+    // may still be up): the text that follows must be the hover's.
+    EXPECT_TRUE(waitUntil([&] { return brightPixels(display, worker->x - 60, bubbleTop, 120, 50) == 0; }))
+        << "a bubble before the hover that never faded";
     xdotool(display, {"mousemove", std::to_string(worker->x), std::to_string(worker->y - 35)});
     EXPECT_TRUE(waitUntil([&] { return brightPixels(display, worker->x - 60, bubbleTop, 120, 50) > 1000; }))
         << "no hover text over the worker at " << worker->x << "," << worker->y;
