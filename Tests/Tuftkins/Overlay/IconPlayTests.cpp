@@ -3,6 +3,7 @@
 // wallpaper patch, and the flight back.
 
 #include "Overlay/OverlayRig.h"
+#include "Overlay/ShownIcons.h"
 
 #include "Effects.h"
 #include "Layer.h"
@@ -13,24 +14,13 @@
 
 namespace {
 
-using ImageRef = std::shared_ptr<const Image>;
-
-struct Icons : DesktopIcons {
-    std::vector<Icon> shown;
-    ImageRef picture = Effects::heart();
-    ImageRef patch = Effects::dust();
-    std::vector<Icon> visible() const override { return shown; }
-    ImageRef image(const Icon&) override { return picture; }
-    ImageRef wallpaperPatch(Rect) override { return patch; }
-};
-
 const DesktopIcons::Icon notes{"Notes", {280, 60, 48, 48}, 3};
 const DesktopIcons::Icon photo{"Photo", {600, 60, 48, 48}, 4};
 
 // A stage whose random draws are all the low ends (70 s pauses, 8 s carries,
 // the first line), with the sensor set and the first lift allowed from 140.
 struct PlayRig : OverlayRig {
-    Icons icons;
+    ShownIcons icons;
     bool enabled = true;
     PlayRig(std::vector<Rect> screens = {screen0}) : OverlayRig(std::move(screens), [] { return 0.0; })
     {

@@ -2,6 +2,7 @@
 // headless panels with a hand-moved media clock and a fixed jitter source.
 
 #include "Overlay/OverlayRig.h"
+#include "Overlay/ShownIcons.h"
 
 #include "Effects.h"
 #include "Layer.h"
@@ -93,15 +94,6 @@ void expectNear(stage::Point actual, stage::Point expected, const std::string& w
     EXPECT_NEAR(actual.x, expected.x, 1e-9) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-9) << what;
 }
-
-struct FakeIcons : DesktopIcons {
-    std::vector<Icon> shown;
-    ImageRef picture = Effects::heart();
-    ImageRef patch = Effects::dust();
-    std::vector<Icon> visible() const override { return shown; }
-    ImageRef image(const Icon&) override { return picture; }
-    ImageRef wallpaperPatch(Rect) override { return patch; }
-};
 
 }  // namespace
 
@@ -266,7 +258,7 @@ TEST(OverlayEffects, ALandingOnADesktopIconBouncesTheIconInsteadOfRaisingDust)
     EXPECT_TRUE(effectLayers(rig).empty());
 
     // The icon is not among the visible ones: still nothing.
-    FakeIcons sensor;
+    ShownIcons sensor;
     sensor.shown = {{"Other", {500, 60, 48, 48}, 4}};
     rig.overlay->setIcons(&sensor);
     rig.overlay->handle({WorldEvent::Landed{1, 2500}});
