@@ -3,10 +3,10 @@
 # under Xvfb at 1920x1080 (no compositor, so the panels are shaped) with ten
 # creatures, then prints the program's [perf] lines, its average CPU use, the
 # X server's average CPU use over the same time and the program's peak memory.
-# Then it starts a focus session (the control interface's "focus"): the troupe
-# is calmed, most creatures doze off and nobody wakes while it lasts (a few may
-# idle or amble instead); the script reports how many slept and measures the
-# same again. The first `settle` seconds (loading, the troupe's entrance, the
+# Then it starts a focus session (the control interface's "focus") and asks
+# the troupe to sleep: nobody wakes while the session lasts, so the troupe
+# stays asleep (a creature busy with a job keeps at it); the script reports
+# how many slept and measures the same again. The first `settle` seconds (loading, the troupe's entrance, the
 # first paint of every panel) are not measured: the figures are what the
 # overlay costs while the troupe lives.
 # Usage: Benchmarks/run-overlay-perf.sh [seconds] [asleep seconds] [settle seconds]
@@ -43,9 +43,11 @@ measure() {
         'BEGIN { printf "%s: app CPU %.2f %% of one core, X server CPU %.2f %%\n", l, 100 * (a1 - a0) / (t1 - t0), 100 * (x1 - x0) / (t1 - t0) }' \
         >>"$work/summary.txt"
 }
-# Calms the troupe for three hours: whoever dozes off stays asleep.
+# Calms the troupe for three hours and sends it to sleep: whoever sleeps
+# stays asleep.
 calm_troupe() {
     curl -s -m 2 -X POST -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/focus?minutes=180" >/dev/null || true
+    curl -s -m 2 -X POST -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/sleep" >/dev/null || true
 }
 asleep_count() {
     curl -s -m 2 -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/status" | grep -o '"activity":"sleep"' | wc -l || true

@@ -58,6 +58,9 @@ enum class CalculationMode { linear, discrete, paced };
 
 // Frames a second enough for the slow, endless sways, swings and glows.
 inline constexpr double gentleFrameRate = 20;
+// Frames a second enough for a small puff drifting up a few dozen points:
+// the rate at which a resting troupe's ticks redraw the scene anyway.
+inline constexpr double driftFrameRate = 12;
 
 struct Animation {
     enum class Kind { basic, keyframe, group };

@@ -182,6 +182,9 @@ public:
     virtual void setPaused(bool) {}
     // Hidden by the user, during calls or while away: every panel leaves the screen.
     virtual void setHidden(bool) {}
+    // How many times a second the application's tick renders (while the
+    // troupe is neither paused nor hidden).
+    virtual void setTickRate(double /*hz*/) {}
     // The focus garden the planter shows and whether it is thirsty now;
     // without a garden no planter is drawn.
     virtual void setFocusGarden(const FocusGardenModel* /*garden*/, std::function<bool()> /*thirsty*/) {}

@@ -166,6 +166,8 @@ std::shared_ptr<Creature> OverlayStage::creature(std::int64_t id) const
 
 void OverlayStage::setPaused(bool paused)
 {
+    if (paused && !paused_)
+        windows_.requestFrame(0.0);  // the ticks stop presenting: slow animations need their own frames again
     paused_ = paused;
     if (paused)
         setClickThrough(std::nullopt);
@@ -327,10 +329,10 @@ void OverlayStage::render()
 
     framing_ = false;
     lastClickable_ = clickableAreas();
-    if (displayFrames_ && !hidden_) {
-        // The display's next frame, due within 1/60 s, shows this tick's
-        // changes with the rest: one paint instead of two.
-        windows_.requestFrame(0.0);
+    if (framePace_ && !hidden_ && !(*framePace_ > 0 && ticksKeepUpWith(1 / *framePace_))) {
+        // The next frame, due within its pace, shows this tick's changes
+        // with the rest: one paint instead of two.
+        windows_.requestFrame(*framePace_);
         return;
     }
     askForFrames(present(lastClickable_));
@@ -355,20 +357,29 @@ double OverlayStage::present(const std::vector<std::vector<Rect>>& clickable)
     return windows_.present(stage_, roots, clickable);
 }
 
+bool OverlayStage::ticksKeepUpWith(double rate) const
+{
+    // Each tick presents the stage: an animation that needs no more frames
+    // than that gets none of its own, which would only wake the app and the
+    // X server twice as often.
+    return tickRate_ > 0 && !paused_ && !hidden_ && rate <= tickRate_;
+}
+
 void OverlayStage::askForFrames(double rate)
 {
     // Something on screen changes smoothly: the display's next frame. Only
     // slow animations: a frame at their own pace. The next thing that comes
     // due (an animation's end, deferred work) gets a frame at its time if
     // that is sooner, and an idle stage asks for none.
-    displayFrames_ = std::isinf(rate);
-    if (displayFrames_) {
+    if (std::isinf(rate)) {
+        framePace_ = 0.0;
         windows_.requestFrame(0.0);
         return;
     }
+    framePace_.reset();
     std::optional<double> delay;
-    if (rate > 0)
-        delay = 1.0 / rate;
+    if (rate > 0 && !ticksKeepUpWith(rate))
+        delay = framePace_ = 1.0 / rate;
     if (const auto next = stage_.nextEventTime(); next && std::isfinite(*next)) {
         const double due = std::max(*next - now_(), 0.0);
         delay = delay ? std::min(*delay, due) : due;

@@ -55,6 +55,7 @@ public:
     bool showsBalloons() const override { return ecoView().showsBalloons(); }
     void setPaused(bool paused) override;
     void setHidden(bool hidden) override;
+    void setTickRate(double hz) override { tickRate_ = hz; }
     void setIcons(DesktopIcons* sensor) override { icons = sensor; }
     std::set<std::int64_t> liftedIcons() const override { return liftedIcons_; }
     void setFocusGarden(const FocusGardenModel* garden, std::function<bool()> thirsty) override;
@@ -194,6 +195,7 @@ private:
     // Every renderer's clickable props.
     std::vector<HitShape> propHitShapes() const;
     double present(const std::vector<std::vector<Rect>>& clickable);
+    bool ticksKeepUpWith(double rate) const;
     void askForFrames(double rate);
 
     World& world_;
@@ -228,6 +230,9 @@ private:
     std::optional<Vec2> lastMouse_;
     bool paused_ = false;
     bool hidden_ = false;
+    // The application's tick rate: each tick presents the stage, so slow
+    // animations need no frames of their own while it runs often enough.
+    double tickRate_ = 0;
     bool compactShown_ = false;
     std::vector<std::shared_ptr<stage::Layer>> compactHidden_;
     double lastCompactSweep_ = 0;
@@ -244,5 +249,8 @@ private:
     double nextPickup_ = 0;
     void dropCarry(std::int64_t creatureID);
     bool framing_ = false;  // inside render() or frame(): they ask for the next frame themselves
-    bool displayFrames_ = false;  // frames run at the display's rate: they show the ticks' changes too
+    // The pace of the frames that run apart from the ticks: 0 when they run
+    // at the display's rate, none when only a coming event wants a frame.
+    // While they run they show the ticks' changes too.
+    std::optional<double> framePace_;
 };

@@ -59,7 +59,8 @@ public:
     // main thread once per display refresh (at most 60 times a second)
     // after requestFrame(0), or once after `delay` seconds. Each request is
     // for one frame; the handler asks again while it wants more. Without a
-    // request no timer runs. A null delay cancels the pending frame.
+    // request no timer runs. A frame already due sooner than a new request
+    // stays due; a null delay cancels the pending frame.
     virtual void setFrameHandler(std::function<void()> onFrame) = 0;
     virtual void requestFrame(std::optional<double> delay) = 0;
     // The pointer in model points, when known.

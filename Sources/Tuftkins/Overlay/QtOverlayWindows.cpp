@@ -210,6 +210,10 @@ public:
             timer_.start(interval);
             return;
         }
+        // A frame already due sooner stays: the frames running at a slow
+        // animation's pace keep their beat through the ticks in between.
+        if (timer_.isActive() && timer_.isSingleShot() && timer_.remainingTime() <= wanted)
+            return;
         timer_.setSingleShot(true);
         timer_.start(static_cast<int>(std::lround(wanted)));
     }

@@ -212,6 +212,7 @@ void AppDelegate::schedule(double rate)
     if (rate == currentRate)
         return;
     currentRate = rate;
+    overlay->setTickRate(rate);
     if (timer_)
         timer_->start(1.0 / rate, 0.2 / rate);
 }

@@ -62,7 +62,7 @@ TEST(OverlayFrames, AnIdleSceneAsksForNoFramesAndAMovingOneOnlyWhileItMoves)
     EXPECT_FALSE(rig.windows->frameWanted);
 }
 
-TEST(OverlayFrames, ASleepPuffRisesAtTheGentleRateAndIsGoneWithoutATick)
+TEST(OverlayFrames, ASleepPuffRisesAtTheDriftRateAndIsGoneWithoutATick)
 {
     OverlayRig rig;
     auto c = rig.standing(1, {300, 0});
@@ -72,15 +72,106 @@ TEST(OverlayFrames, ASleepPuffRisesAtTheGentleRateAndIsGoneWithoutATick)
     const auto puff = root->sublayers().back();
     ASSERT_EQ(puff->contents(), Effects::zzz());
     ASSERT_TRUE(rig.windows->frameWanted);
-    // The puff's frames run between ticks at the gentle rate (a sleeping
-    // troupe puffs all the time), and its end removes it then, not at the
-    // next tick.
+    // Without ticks the puff's frames run at the drift rate, and its end
+    // removes it then, not at the next tick.
     c->activity = Activity::idle;
     const int frames = runFrames(rig, 1000);
-    EXPECT_GE(frames, 26);  // 1.4 s at 20 Hz
-    EXPECT_LE(frames, 31);
+    EXPECT_GE(frames, 16);  // 1.4 s at 12 Hz
+    EXPECT_LE(frames, 19);
     EXPECT_FALSE(puff->superlayer());
     EXPECT_FALSE(rig.windows->frameWanted);
+}
+
+TEST(OverlayFrames, TicksAsFastAsASlowAnimationDrawItAndFramesOnlyMarkItsEnd)
+{
+    OverlayRig rig;
+    auto c = rig.standing(1, {300, 0});
+    rig.overlay->setTickRate(12);
+    c->activity = Activity::sleep;
+    rig.overlay->render();
+    const auto puff = rig.overlay->screenRefs()[0].root->sublayers().back();
+    ASSERT_EQ(puff->contents(), Effects::zzz());
+    c->activity = Activity::idle;
+    // A resting troupe's ticks redraw the puff: the only frame asked for is
+    // the one at its end.
+    ASSERT_TRUE(rig.windows->frameWanted);
+    EXPECT_NEAR(*rig.windows->frameWanted, 1.4, 1e-6);
+    const int presents = rig.windows->presents;
+    for (int k = 0; k < 6; ++k) {
+        rig.now += 1.0 / 12;
+        rig.overlay->render();
+        ASSERT_TRUE(rig.windows->frameWanted);
+        EXPECT_NEAR(*rig.windows->frameWanted, 1.4 - (k + 1) / 12.0, 1e-6);
+    }
+    EXPECT_EQ(rig.windows->presents - presents, 6);
+    EXPECT_EQ(runFrames(rig, 10), 1);
+    EXPECT_FALSE(puff->superlayer());
+    EXPECT_FALSE(rig.windows->frameWanted);
+}
+
+TEST(OverlayFrames, ASlowSwayGetsItsOwnFramesOnlyWhenTheTicksAreSlowerOrStopped)
+{
+    OverlayRig rig;
+    rig.standing(1, {300, 0});
+    rig.overlay->render();
+    const auto root = rig.overlay->screenRefs()[0].root;
+    auto lantern = stage::Layer::make();
+    lantern->setFrame({10, 10, 8, 8});
+    lantern->setBackgroundColor({1, 0.8, 0.3, 1});
+    root->addSublayer(lantern);
+    stage::Animation sway = stage::Animation::basic("transform.rotation.z", stage::Value{-0.1}, stage::Value{0.1}, 1.6);
+    sway.repeatCount = std::numeric_limits<double>::infinity();
+    sway.frameRate = stage::gentleFrameRate;
+    rig.overlay->stage().add(lantern, "sway", std::move(sway));
+
+    struct Case {
+        double tickRate;
+        bool paused;
+        bool ownFrames;
+    };
+    const Case cases[] = {
+        {24, false, false},  // the 24 Hz tick draws a 20 Hz sway
+        {20, false, false},
+        {12, false, true},   // too slow for it
+        {0, false, true},    // no ticks
+        {24, true, true},    // a paused troupe's ticks present nothing
+        {24, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.tickRate << " Hz, paused " << k.paused);
+        rig.overlay->setTickRate(k.tickRate);
+        rig.overlay->setPaused(k.paused);
+        rig.now += 0.05;
+        if (k.paused) {
+            // Pausing asks for a frame at once, which takes the sway on.
+            ASSERT_TRUE(rig.windows->frameWanted);
+            EXPECT_EQ(*rig.windows->frameWanted, 0);
+            rig.windows->fireFrame();
+        } else {
+            rig.overlay->render();
+        }
+        if (k.ownFrames) {
+            ASSERT_TRUE(rig.windows->frameWanted);
+            EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+        } else {
+            EXPECT_FALSE(rig.windows->frameWanted);
+        }
+    }
+
+    // While the sway's own frames run, a slower tick leaves its changes to
+    // the next of them: one paint, not two.
+    rig.overlay->setTickRate(12);
+    rig.now += 0.05;
+    rig.overlay->render();
+    ASSERT_TRUE(rig.windows->frameWanted);
+    const int presents = rig.windows->presents;
+    rig.now += 0.05;
+    rig.overlay->render();
+    EXPECT_EQ(rig.windows->presents, presents);
+    ASSERT_TRUE(rig.windows->frameWanted);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+    rig.windows->fireFrame();
+    EXPECT_EQ(rig.windows->presents, presents + 1);
 }
 
 TEST(OverlayFrames, CompletionsAndDeferredWorkRunWhileThePausedTroupeGetsNoTicks)
