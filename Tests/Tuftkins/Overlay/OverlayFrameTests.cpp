@@ -29,6 +29,21 @@ int runFrames(OverlayRig& rig, int limit, double maxDelay = 1e9)
     return n;
 }
 
+// A lantern on screen 0 that sways for ever, asking for gentle frames.
+std::shared_ptr<stage::Layer> addSwayingLantern(OverlayRig& rig)
+{
+    auto lantern = stage::Layer::make();
+    lantern->setFrame({10, 10, 8, 8});
+    lantern->setBackgroundColor({1, 0.8, 0.3, 1});
+    rig.overlay->screenRefs()[0].root->addSublayer(lantern);
+    stage::Animation sway = stage::Animation::basic("transform.rotation.z", stage::Value{-0.1}, stage::Value{0.1}, 1.6);
+    sway.autoreverses = true;
+    sway.repeatCount = std::numeric_limits<double>::infinity();
+    sway.frameRate = stage::gentleFrameRate;
+    rig.overlay->stage().add(lantern, "sway", std::move(sway));
+    return lantern;
+}
+
 }  // namespace
 
 TEST(OverlayFrames, AnIdleSceneAsksForNoFramesAndAMovingOneOnlyWhileItMoves)
@@ -114,15 +129,7 @@ TEST(OverlayFrames, ASlowSwayGetsItsOwnFramesOnlyWhenTheTicksAreSlowerOrStopped)
     OverlayRig rig;
     rig.standing(1, {300, 0});
     rig.overlay->render();
-    const auto root = rig.overlay->screenRefs()[0].root;
-    auto lantern = stage::Layer::make();
-    lantern->setFrame({10, 10, 8, 8});
-    lantern->setBackgroundColor({1, 0.8, 0.3, 1});
-    root->addSublayer(lantern);
-    stage::Animation sway = stage::Animation::basic("transform.rotation.z", stage::Value{-0.1}, stage::Value{0.1}, 1.6);
-    sway.repeatCount = std::numeric_limits<double>::infinity();
-    sway.frameRate = stage::gentleFrameRate;
-    rig.overlay->stage().add(lantern, "sway", std::move(sway));
+    addSwayingLantern(rig);
 
     struct Case {
         double tickRate;
@@ -314,16 +321,7 @@ TEST(OverlayFrames, AGentleSwayAloneAsksForFramesAtItsOwnPaceNotTheDisplays)
     OverlayRig rig;
     rig.standing(1, {300, 0});
     rig.overlay->render();
-    const auto root = rig.overlay->screenRefs()[0].root;
-    auto lantern = stage::Layer::make();
-    lantern->setFrame({10, 10, 8, 8});
-    lantern->setBackgroundColor({1, 0.8, 0.3, 1});
-    root->addSublayer(lantern);
-    stage::Animation sway = stage::Animation::basic("transform.rotation.z", stage::Value{-0.1}, stage::Value{0.1}, 1.6);
-    sway.autoreverses = true;
-    sway.repeatCount = std::numeric_limits<double>::infinity();
-    sway.frameRate = stage::gentleFrameRate;
-    rig.overlay->stage().add(lantern, "sway", std::move(sway));
+    const auto lantern = addSwayingLantern(rig);
 
     // One second of swaying takes its own 20 frames, not the display's 60,
     // and never ends by itself.
