@@ -6,9 +6,9 @@
 # Then it starts a focus session (the control interface's "focus") and asks
 # the troupe to sleep: nobody wakes while the session lasts, so the troupe
 # stays asleep (a creature busy with a job keeps at it); the script reports
-# how many slept and measures the same again. The first `settle` seconds (loading, the troupe's entrance, the
-# first paint of every panel) are not measured: the figures are what the
-# overlay costs while the troupe lives.
+# how many slept and measures the same again. The first `settle` seconds
+# (loading, the troupe's entrance, the first paint of every panel) are not
+# measured: the figures are what the overlay costs while the troupe lives.
 # Usage: Benchmarks/run-overlay-perf.sh [seconds] [asleep seconds] [settle seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -329,7 +329,7 @@ void OverlayStage::render()
 
     framing_ = false;
     lastClickable_ = clickableAreas();
-    if (framePace_ && !hidden_ && !(*framePace_ > 0 && ticksKeepUpWith(1 / *framePace_))) {
+    if (framesShowTicks()) {
         // The next frame, due within its pace, shows this tick's changes
         // with the rest: one paint instead of two.
         windows_.requestFrame(*framePace_);
@@ -363,6 +363,15 @@ bool OverlayStage::ticksKeepUpWith(double rate) const
     // than that gets none of its own, which would only wake the app and the
     // X server twice as often.
     return tickRate_ > 0 && !paused_ && !hidden_ && rate <= tickRate_;
+}
+
+bool OverlayStage::framesShowTicks() const
+{
+    // Frames that run apart from the ticks, unless the ticks (faster since,
+    // or running again) now keep up with them.
+    if (!framePace_ || hidden_)
+        return false;
+    return *framePace_ == 0 || !ticksKeepUpWith(1 / *framePace_);
 }
 
 void OverlayStage::askForFrames(double rate)

@@ -196,6 +196,7 @@ private:
     std::vector<HitShape> propHitShapes() const;
     double present(const std::vector<std::vector<Rect>>& clickable);
     bool ticksKeepUpWith(double rate) const;
+    bool framesShowTicks() const;
     void askForFrames(double rate);
 
     World& world_;
