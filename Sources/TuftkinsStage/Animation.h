@@ -56,11 +56,11 @@ struct TimingFunction {
 enum class FillMode { removed, forwards, backwards, both };
 enum class CalculationMode { linear, discrete, paced };
 
-// Frames a second enough for the slow, endless sways, swings and glows.
-inline constexpr double gentleFrameRate = 20;
-// Frames a second enough for a small puff drifting up a few dozen points:
-// the rate at which a resting troupe's ticks redraw the scene anyway.
-inline constexpr double driftFrameRate = 12;
+// Frames a second enough for what moves slowly: the endless sways, swings
+// and glows, a puff or a leaf drifting a few dozen points. It is the rate at
+// which a resting troupe's ticks redraw the scene anyway, so a quiet scene
+// needs no frames of its own.
+inline constexpr double slowFrameRate = 12;
 
 struct Animation {
     enum class Kind { basic, keyframe, group };

@@ -92,13 +92,13 @@ TEST(Damage, TheListAsksForTheHighestFrameRateOfWhatRuns)
     EXPECT_EQ(buildDisplayList(s.stage, s.root).frameRate, 0);
     Animation glow = Animation::basic("opacity", 0.5, 1.0, 2);
     glow.repeatCount = std::numeric_limits<double>::infinity();
-    glow.frameRate = gentleFrameRate;
+    glow.frameRate = slowFrameRate;
     s.stage.add(s.sprite, "glow", glow);
-    EXPECT_EQ(buildDisplayList(s.stage, s.root).frameRate, gentleFrameRate);
+    EXPECT_EQ(buildDisplayList(s.stage, s.root).frameRate, slowFrameRate);
     s.stage.add(s.root, "hop", Animation::basic("position.y", 0.0, 5.0, 1));
     EXPECT_TRUE(std::isinf(buildDisplayList(s.stage, s.root).frameRate));
     s.stage.advance(1.5);  // the hop is over; the glow goes on
-    EXPECT_EQ(buildDisplayList(s.stage, s.root).frameRate, gentleFrameRate);
+    EXPECT_EQ(buildDisplayList(s.stage, s.root).frameRate, slowFrameRate);
 }
 
 TEST(Damage, AnAnimationDamagesEachFrameUntilItEnds)

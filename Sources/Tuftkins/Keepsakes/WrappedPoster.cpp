@@ -39,7 +39,7 @@ std::string plural(std::int64_t count, const std::string& word) { return word + 
 // "2025-03-07", the day log's key of that day.
 std::string dayKey(int year, int month, int day)
 {
-    char key[16];
+    char key[40];  // room for any int, as the compiler checks
     std::snprintf(key, sizeof key, "%04d-%02d-%02d", year, month, day);
     return key;
 }

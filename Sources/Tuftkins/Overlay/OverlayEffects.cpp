@@ -224,9 +224,9 @@ void OverlayStage::spawnEffect(const ImageRef& image, const Creature& c, double 
     group.removedOnCompletion = false;
     group.beginTime = now_() + std::max(delay, 0.0);
     // A slow rise of a few dozen points needs few frames, and a sleeping
-    // troupe puffs all night: at the drift rate the model's resting tick
+    // troupe puffs all night: at the slow rate the model's resting tick
     // draws the puffs, with no frames of their own.
-    group.frameRate = stage::driftFrameRate;
+    group.frameRate = stage::slowFrameRate;
     std::weak_ptr<Layer> weak = layer;
     stage_.transaction([&] { stage_.add(layer, "float", std::move(group)); },
                        [weak] {

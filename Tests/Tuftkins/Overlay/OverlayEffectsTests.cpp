@@ -501,7 +501,7 @@ TEST(OverlayEffects, SleepPuffsRiseAheadOfASleeperOrADozerButNotAYawner)
         const auto& group = *puff.animation("float");
         EXPECT_EQ(group.duration, 1.4);
         EXPECT_EQ(group.fillMode, stage::FillMode::both);
-        EXPECT_EQ(group.frameRate, stage::driftFrameRate);
+        EXPECT_EQ(group.frameRate, stage::slowFrameRate);
         expectNear(flightStart(puff), {300 - 0.2 * spriteW(*c), 0.85 * spriteH(*c)}, "above, ahead");
         expectNear(flight(puff), {-18, 46}, "drift");
         EXPECT_EQ(puff.bounds(), (stage::Rect{0, 0, Effects::zzz()->width() * 3.0, Effects::zzz()->height() * 3.0}));

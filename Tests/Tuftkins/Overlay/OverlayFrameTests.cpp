@@ -29,7 +29,7 @@ int runFrames(OverlayRig& rig, int limit, double maxDelay = 1e9)
     return n;
 }
 
-// A lantern on screen 0 that sways for ever, asking for gentle frames.
+// A lantern on screen 0 that sways for ever, asking for slow frames.
 std::shared_ptr<stage::Layer> addSwayingLantern(OverlayRig& rig)
 {
     auto lantern = stage::Layer::make();
@@ -39,7 +39,7 @@ std::shared_ptr<stage::Layer> addSwayingLantern(OverlayRig& rig)
     stage::Animation sway = stage::Animation::basic("transform.rotation.z", stage::Value{-0.1}, stage::Value{0.1}, 1.6);
     sway.autoreverses = true;
     sway.repeatCount = std::numeric_limits<double>::infinity();
-    sway.frameRate = stage::gentleFrameRate;
+    sway.frameRate = stage::slowFrameRate;
     rig.overlay->stage().add(lantern, "sway", std::move(sway));
     return lantern;
 }
@@ -77,7 +77,7 @@ TEST(OverlayFrames, AnIdleSceneAsksForNoFramesAndAMovingOneOnlyWhileItMoves)
     EXPECT_FALSE(rig.windows->frameWanted);
 }
 
-TEST(OverlayFrames, ASleepPuffRisesAtTheDriftRateAndIsGoneWithoutATick)
+TEST(OverlayFrames, ASleepPuffRisesAtTheSlowRateAndIsGoneWithoutATick)
 {
     OverlayRig rig;
     auto c = rig.standing(1, {300, 0});
@@ -87,7 +87,7 @@ TEST(OverlayFrames, ASleepPuffRisesAtTheDriftRateAndIsGoneWithoutATick)
     const auto puff = root->sublayers().back();
     ASSERT_EQ(puff->contents(), Effects::zzz());
     ASSERT_TRUE(rig.windows->frameWanted);
-    // Without ticks the puff's frames run at the drift rate, and its end
+    // Without ticks the puff's frames run at the slow rate, and its end
     // removes it then, not at the next tick.
     c->activity = Activity::idle;
     const int frames = runFrames(rig, 1000);
@@ -137,9 +137,9 @@ TEST(OverlayFrames, ASlowSwayGetsItsOwnFramesOnlyWhenTheTicksAreSlowerOrStopped)
         bool ownFrames;
     };
     const Case cases[] = {
-        {24, false, false},  // the 24 Hz tick draws a 20 Hz sway
-        {20, false, false},
-        {12, false, true},   // too slow for it
+        {24, false, false},  // the 24 Hz tick draws a 12 Hz sway
+        {12, false, false},
+        {8, false, true},    // too slow for it
         {0, false, true},    // no ticks
         {24, true, true},    // a paused troupe's ticks present nothing
         {24, false, false},
@@ -159,7 +159,7 @@ TEST(OverlayFrames, ASlowSwayGetsItsOwnFramesOnlyWhenTheTicksAreSlowerOrStopped)
         }
         if (k.ownFrames) {
             ASSERT_TRUE(rig.windows->frameWanted);
-            EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+            EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::slowFrameRate);
         } else {
             EXPECT_FALSE(rig.windows->frameWanted);
         }
@@ -167,16 +167,16 @@ TEST(OverlayFrames, ASlowSwayGetsItsOwnFramesOnlyWhenTheTicksAreSlowerOrStopped)
 
     // While the sway's own frames run, a slower tick leaves its changes to
     // the next of them: one paint, not two.
-    rig.overlay->setTickRate(12);
-    rig.now += 0.05;
+    rig.overlay->setTickRate(8);
+    rig.now += 1 / 8.0;
     rig.overlay->render();
     ASSERT_TRUE(rig.windows->frameWanted);
     const int presents = rig.windows->presents;
-    rig.now += 0.05;
+    rig.now += 1 / 8.0;
     rig.overlay->render();
     EXPECT_EQ(rig.windows->presents, presents);
     ASSERT_TRUE(rig.windows->frameWanted);
-    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::slowFrameRate);
     rig.windows->fireFrame();
     EXPECT_EQ(rig.windows->presents, presents + 1);
 }
@@ -295,7 +295,7 @@ TEST(OverlayProps, HitShapesJoinTheClickableAreasOfEveryScreenTheyOverlapAndOpen
     EXPECT_TRUE(rig.windows->clickable[0].empty());
 }
 
-TEST(OverlayFrames, ASlowDriftAsksForGentleFramesAndAQuickBurstForEveryRefresh)
+TEST(OverlayFrames, ASlowDriftAsksForSlowFramesAndAQuickBurstForEveryRefresh)
 {
     OverlayRig rig;
     rig.standing(1, {300, 0});
@@ -304,10 +304,10 @@ TEST(OverlayFrames, ASlowDriftAsksForGentleFramesAndAQuickBurstForEveryRefresh)
     const auto image = Image::make(2, 2, std::vector<std::uint32_t>(4, 0xffffffff));
 
     // Falling leaves drift a few points a second: the display's rate would be wasted on them.
-    rig.overlay->burst({image}, 0, {100, 100}, 2, {-60, 60}, {-190, -110}, 4.2, 0, 0.5, stage::gentleFrameRate);
+    rig.overlay->burst({image}, 0, {100, 100}, 2, {-60, 60}, {-190, -110}, 4.2, 0, 0.5, stage::slowFrameRate);
     runFrames(rig, 1);
     ASSERT_TRUE(rig.windows->frameWanted);
-    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::slowFrameRate);
 
     // A burst of sparks flies fast and asks for every refresh.
     rig.overlay->burst({image}, 0, {100, 100}, 3, {-30, 30}, {-20, 40}, 0.8);
@@ -323,25 +323,25 @@ TEST(OverlayFrames, AGentleSwayAloneAsksForFramesAtItsOwnPaceNotTheDisplays)
     rig.overlay->render();
     const auto lantern = addSwayingLantern(rig);
 
-    // One second of swaying takes its own 20 frames, not the display's 60,
+    // One second of swaying takes its own 12 frames, not the display's 60,
     // and never ends by itself.
     runFrames(rig, 1);
     ASSERT_TRUE(rig.windows->frameWanted);
-    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
-    EXPECT_EQ(runFrames(rig, 20), 20);
-    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::slowFrameRate);
+    EXPECT_EQ(runFrames(rig, 12), 12);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::slowFrameRate);
 
     // A bubble popping in beside it wants every refresh until it is in.
     rig.overlay->showBubble("Hello", 1, 10);
     EXPECT_EQ(*rig.windows->frameWanted, 0);
     runFrames(rig, 30, 1.0 / 60);
     ASSERT_TRUE(rig.windows->frameWanted);
-    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::gentleFrameRate);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::slowFrameRate);
 
     // Without the sway nothing moves: no more frames (the model's tick
     // takes the bubble away when its time is up).
     lantern->removeFromSuperlayer();
     rig.overlay->stage().removeAll(lantern);
-    runFrames(rig, 3, 1 / stage::gentleFrameRate);
+    runFrames(rig, 3, 1 / stage::slowFrameRate);
     EXPECT_FALSE(rig.windows->frameWanted);
 }

@@ -322,7 +322,7 @@ TEST(SpectacleExpeditions, FlagsWaveGentlyInTheirOwnersColourAndFadeWhenLost)
     EXPECT_EQ(layer->contents()->pixel(3, 2) & 0xFFFFFF, 0x3F7FE0u);
     const stage::Animation& wave = *layer->animation("wave");
     EXPECT_TRUE(wave.autoreverses);
-    EXPECT_EQ(wave.frameRate, stage::gentleFrameRate);
+    EXPECT_EQ(wave.frameRate, stage::slowFrameRate);
     rig.world.flags.clear();
     rig.overlay->render();
     EXPECT_EQ(layer->opacity(), 0);

@@ -113,7 +113,7 @@ TEST(SpectacleGrove, EveryPlantStandsOnItsBaseWithItsSizeAndAllButTheTallOnesSwa
         ASSERT_NE(sway, nullptr) << i;
         EXPECT_NEAR(sway->duration, 2.6 + 0.37 * static_cast<double>(i), 1e-9);
         EXPECT_TRUE(sway->autoreverses);
-        EXPECT_EQ(sway->frameRate, stage::gentleFrameRate) << "an endless sway asks for gentle frames";
+        EXPECT_EQ(sway->frameRate, stage::slowFrameRate) << "an endless sway asks for slow frames";
     }
 }
 
@@ -192,7 +192,7 @@ TEST(SpectacleGrove, ALanternbloomGlowsOnlyAtNightOrDuringAShow)
     EXPECT_EQ(glow->zPosition(), -6);
     const auto* pulse = glow->animation("pulse");
     ASSERT_NE(pulse, nullptr);
-    EXPECT_EQ(pulse->frameRate, stage::gentleFrameRate);
+    EXPECT_EQ(pulse->frameRate, stage::slowFrameRate);
     for (const auto& [i, entry] : fx.tables().plants)
         if (i != 2) {
             EXPECT_EQ(entry.glow, nullptr) << i;

@@ -245,12 +245,12 @@ void BonsaiFX::renderWaitLanterns()
             Animation pulse = Animation::basic("shadowRadius", Value{5.0}, Value{14.0}, 1.1);
             pulse.autoreverses = true;
             pulse.repeatCount = std::numeric_limits<double>::infinity();
-            pulse.frameRate = stage::gentleFrameRate;
+            pulse.frameRate = stage::slowFrameRate;
             animate(lantern, "pulse", std::move(pulse));
             Animation swing = Animation::basic("transform.rotation.z", Value{-0.08}, Value{0.08}, 1.6);
             swing.autoreverses = true;
             swing.repeatCount = std::numeric_limits<double>::infinity();
-            swing.frameRate = stage::gentleFrameRate;
+            swing.frameRate = stage::slowFrameRate;
             swing.timingFunction = stage::TimingFunction::easeInEaseOut();
             animate(lantern, "swing", std::move(swing));
         }

@@ -85,7 +85,7 @@ void BonsaiFX::renderTrees()
                                               3.1 + 0.2 * static_cast<double>(tree->seed % 13));
             sway.autoreverses = true;
             sway.repeatCount = std::numeric_limits<double>::infinity();
-            sway.frameRate = stage::gentleFrameRate;
+            sway.frameRate = stage::slowFrameRate;
             sway.timingFunction = stage::TimingFunction::easeInEaseOut();
             animate(made.layer, "sway", std::move(sway));
             made.tag = Layer::make(stage::LayerKind::text);

@@ -29,7 +29,7 @@ Animation buildForever(Animation a)
 {
     a.autoreverses = true;
     a.repeatCount = std::numeric_limits<double>::infinity();
-    a.frameRate = stage::gentleFrameRate;
+    a.frameRate = stage::slowFrameRate;
     return a;
 }
 

@@ -444,7 +444,7 @@ void EcoFX::renderSeason()
         const double x = x0 + uniform(6, 60);
         if (at->first < overlay_.screenRefs().size())
             overlay_.burst({Effects::petal()}, at->first, {x, y0 + 70}, 1, {-30, 20}, {-60, -30}, 3.2, 0, 0,
-                           stage::gentleFrameRate);
+                           stage::slowFrameRate);
     }
     const int leaves = seasonLevel(world_.porchLeaves);
     const int snow = seasonLevel(world_.roofSnow);

@@ -165,7 +165,7 @@ void EcoFX::updateShelfExtra(std::int64_t id, PropState& s, const Job& job, cons
                     stage::Animation::basic("opacity", stage::Value{0.6}, stage::Value{1.0}, 1.8);
                 shimmer.autoreverses = true;
                 shimmer.repeatCount = std::numeric_limits<double>::infinity();
-                shimmer.frameRate = stage::gentleFrameRate;
+                shimmer.frameRate = stage::slowFrameRate;
                 animate(trail, "shimmer", std::move(shimmer));
             }
             setImage(s.extra, PropArt::snailBody(frame, eyeL, eyeR, tucked));

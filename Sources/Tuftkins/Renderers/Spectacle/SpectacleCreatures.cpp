@@ -84,7 +84,7 @@ void SpectacleFX::renderMoods()
                 stage::Animation pulse = stage::Animation::basic("shadowRadius", stage::Value{6.0}, stage::Value{16.0}, 1);
                 pulse.autoreverses = true;
                 pulse.repeatCount = std::numeric_limits<double>::infinity();
-                pulse.frameRate = stage::gentleFrameRate;
+                pulse.frameRate = stage::slowFrameRate;
                 animate(layer, "pulse", std::move(pulse));
             } else {
                 layer->setAnchorPoint({0.15, 0});

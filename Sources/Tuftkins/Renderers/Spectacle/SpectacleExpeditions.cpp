@@ -350,7 +350,7 @@ void SpectacleFX::renderExpeditions()
             auto wave = stage::Animation::basic("transform.rotation.z", stage::Value{-0.05}, stage::Value{0.05}, 0.9);
             wave.autoreverses = true;
             wave.repeatCount = std::numeric_limits<double>::infinity();
-            wave.frameRate = stage::gentleFrameRate;
+            wave.frameRate = stage::slowFrameRate;
             animate(layer, "wave", std::move(wave));
             popIn(layer);
         }

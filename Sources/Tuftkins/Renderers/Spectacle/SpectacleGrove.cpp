@@ -129,7 +129,7 @@ void SpectacleFX::renderGrove()
                 sway.autoreverses = true;
                 sway.repeatCount = std::numeric_limits<double>::infinity();
                 sway.timingFunction = stage::TimingFunction::easeInEaseOut();
-                sway.frameRate = stage::gentleFrameRate;
+                sway.frameRate = stage::slowFrameRate;
                 animate(entry.layer, "sway", std::move(sway));
             }
             popIn(entry.layer);
@@ -164,7 +164,7 @@ void SpectacleFX::renderGrove()
                 Animation pulse = Animation::basic("opacity", Value{0.7}, Value{1.0}, 1.8);
                 pulse.autoreverses = true;
                 pulse.repeatCount = std::numeric_limits<double>::infinity();
-                pulse.frameRate = stage::gentleFrameRate;
+                pulse.frameRate = stage::slowFrameRate;
                 animate(entry.glow, "pulse", std::move(pulse));
                 attach(entry.glow, si);
             }

@@ -137,7 +137,7 @@ void SpectacleFX::renderSeason()
     }
     const int count = random_() < 0.5 ? 1 : 2;
     overlay_.burst({sprite}, at->first, {at->second.x, at->second.y}, count, {-60, 60}, {-190, -110}, 4.2, 0, 0.5,
-                   stage::gentleFrameRate);
+                   stage::slowFrameRate);
 }
 
 // ---- Spectacle events, shards and meteors ----
