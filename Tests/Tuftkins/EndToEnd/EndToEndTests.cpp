@@ -219,17 +219,22 @@ bool waitForControl(RunningApp& app)
 // Waits until the app's only creature stands on something and has finished
 // landing; false when the app ended or the deadline passed first. `status`
 // holds the last status read either way.
-bool waitForOneLandedCreature(RunningApp& app, nlohmann::json& status)
+// Waits until the troupe of `count` creatures stands on something, none of
+// them still landing.
+bool waitForLandedTroupe(RunningApp& app, nlohmann::json& status, std::size_t count = 1)
 {
-    const bool landed = waitUntil(
+    const auto landed = [](const nlohmann::json& c) {
+        return c.value("grounded", false) && c.value("activity", "") != "land";
+    };
+    const bool settled = waitUntil(
         [&] {
             status = statusOfApp();
             return !app.running() ||
-                   (status.is_object() && status.contains("who") && status["who"].size() == 1 &&
-                    status["who"][0].value("grounded", false) && status["who"][0].value("activity", "") != "land");
+                   (status.is_object() && status.contains("who") && status["who"].size() == count &&
+                    std::all_of(status["who"].begin(), status["who"].end(), landed));
         },
         generousDeadline, std::chrono::milliseconds(250));
-    return landed && app.running();
+    return settled && app.running();
 }
 
 nlohmann::json savedSettings(const Home& home)
@@ -370,15 +375,18 @@ TEST(EndToEnd, AHighWindowGetsAChestAndASummitClimb)
     // high enough for a chest and a summit, low enough to climb to.
     ASSERT_GT(display.start({"xterm", "-geometry", "50x10+100+380"}), 0);
 
+    // Two creatures: one of them may take up a hobby and be busy with it for
+    // minutes, but only one at a time does, so the other is free to go.
     Home home;
     ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
-    RunningApp app(home, {"--spawn", "kindlet"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
+    RunningApp app(home, {"--spawn", "kindlet,flurrie"},
+                   {"QT_QPA_PLATFORM=offscreen", "DISPLAY=" + display.name()});
     ASSERT_TRUE(app.started());
 
-    // The creature lands (on the floor, or on a corner branch above the
+    // The creatures land (on the floor, or on a corner branch above the
     // terminal); meanwhile the terminal is sensed.
     nlohmann::json status;
-    ASSERT_TRUE(waitForOneLandedCreature(app, status)) << status.dump() << slurp(home.path / "stderr.txt");
+    ASSERT_TRUE(waitForLandedTroupe(app, status, 2)) << status.dump() << slurp(home.path / "stderr.txt");
 
     // Then the chest finds its window and the creature a route to it. A
     // creature up on a high corner branch has no summit above it; it sets out
@@ -396,7 +404,7 @@ TEST(EndToEnd, AHighWindowGetsAChestAndASummitClimb)
                 expedition = postControl("expedition");
             status = statusOfApp();
             return status.is_object() && status.value("chests", nlohmann::json::array()).size() == 1 &&
-                   status.value("expeditions", nlohmann::json::array()).size() == 1;
+                   !status.value("expeditions", nlohmann::json::array()).empty();
         },
         generousDeadline, std::chrono::milliseconds(250));
     ASSERT_TRUE(app.running()) << slurp(home.path / "stderr.txt");
@@ -758,7 +766,7 @@ TEST(EndToEnd, OnTheRunningOverlayADoubleClickGreetsAHoverTellsAndAClickRaisesTh
     RunningApp app(home, {"--spawn", "kindlet"}, {"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(app.started());
     nlohmann::json status;
-    ASSERT_TRUE(waitForOneLandedCreature(app, status)) << status.dump() << slurp(home.path / "stderr.txt");
+    ASSERT_TRUE(waitForLandedTroupe(app, status)) << status.dump() << slurp(home.path / "stderr.txt");
 
     // A double click: the creature greets (it waves while its bubble shows).
     EXPECT_TRUE(clickCreatureUntil(display, app, 0, 2,
@@ -842,7 +850,7 @@ TEST(EndToEnd, TheHotKeyTakesTheTroupeOffTheScreenAndBringsItBack)
     RunningApp app(home, {"--spawn", "kindlet"}, {"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(app.started());
     nlohmann::json status;
-    ASSERT_TRUE(waitForOneLandedCreature(app, status)) << status.dump() << slurp(home.path / "stderr.txt");
+    ASSERT_TRUE(waitForLandedTroupe(app, status)) << status.dump() << slurp(home.path / "stderr.txt");
 
     // Anything drawn on the dark root along the floor: the creature, the moss.
     const auto lit = [&] { return pixelsAtLeast(display, 0, 900, 1920, 180, 40); };
