@@ -25,11 +25,15 @@ mkdir -p "$applications"
 # of desktop files (outside a desktop environment) does not take quotes.
 exec_path="$program"
 case "$program" in *[[:space:]]*) exec_path="\"$program\"" ;; esac
-sed "s|@TUFTKINS_PROGRAM@|$exec_path|" Integrations/desktop/tuftkins.desktop.in > "$applications/tuftkins.desktop"
-if command -v xdg-mime >/dev/null 2>&1; then
-    xdg-mime default tuftkins.desktop x-scheme-handler/tuftkins || true
-fi
-if command -v update-desktop-database >/dev/null 2>&1; then
-    update-desktop-database "$applications" >/dev/null 2>&1 || true
+# An entry that scripts/install.sh put there belongs to the installed
+# program: links keep starting that one (and are handed to this one while it runs).
+if ! grep -qs '^X-Tuftkins-Installed=true' "$applications/tuftkins.desktop"; then
+    sed "s|@TUFTKINS_PROGRAM@|$exec_path|" Integrations/desktop/tuftkins.desktop.in > "$applications/tuftkins.desktop"
+    if command -v xdg-mime >/dev/null 2>&1; then
+        xdg-mime default tuftkins.desktop x-scheme-handler/tuftkins || true
+    fi
+    if command -v update-desktop-database >/dev/null 2>&1; then
+        update-desktop-database "$applications" >/dev/null 2>&1 || true
+    fi
 fi
 exec "$program" "$@"

@@ -27,6 +27,8 @@ TUFTKINS_PACKAGES=(
     xterm xdotool openbox x11-utils
     # Registers the tuftkins: link handler
     xdg-utils
+    # The install test checks the installed desktop entry
+    desktop-file-utils
     tzdata
     xvfb time curl iproute2
     fonts-symbola

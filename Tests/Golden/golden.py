@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""The pictures of `tuftkins --render-art` and `--render-showcase`, compared
+byte for byte with the reference pictures in this folder.
+
+    python3 Tests/Golden/golden.py check  <tuftkins>   (the test GoldenPictures)
+    python3 Tests/Golden/golden.py update <tuftkins>   (what scripts/update-golden.sh runs)
+
+A picture that differs is written beside its reference as <name>.actual.png,
+with <name>.diff.png marking the differing pixels in red when ImageMagick's
+`compare` is there. The desktop icon is one of the art pictures and is
+checked and updated with them.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SOURCE = HERE.parent.parent
+MODES = {"art": "--render-art", "showcase": "--render-showcase"}
+# Copies kept elsewhere in the tree: (mode, rendered name) -> file.
+COPIES = {("art", "icon-192.png"): SOURCE / "Integrations" / "desktop" / "tuftkins.png"}
+
+
+def render(program, mode, out):
+    """Runs one render mode into `out` with nothing of the user's to read:
+    a fresh home (no species packs of the user's), fixed zone and language."""
+    home = out.parent / (out.name + "-home")
+    home.mkdir(parents=True, exist_ok=True)
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "HOME": str(home),
+        "XDG_DATA_HOME": str(home / "data"),
+        "XDG_CONFIG_HOME": str(home / "config"),
+        "XDG_CACHE_HOME": str(home / "cache"),
+        "TZ": "UTC",
+        "LANG": "C.UTF-8",
+        "LC_ALL": "C.UTF-8",
+        "QT_QPA_PLATFORM": "offscreen",
+        # Leaks inside the font libraries at exit are not the pictures' business.
+        "ASAN_OPTIONS": "detect_leaks=0",
+    }
+    result = subprocess.run([program, MODES[mode], str(out)], env=env, capture_output=True, text=True, timeout=600)
+    if result.returncode != 0:
+        raise RuntimeError(f"{program} {MODES[mode]} exited {result.returncode}:\n{result.stderr}")
+    return {p.name: p for p in sorted(out.glob("*.png"))}
+
+
+def reference_folder(mode):
+    return HERE / mode
+
+
+def write_diff(reference, actual, diff):
+    if shutil.which("compare") is None:
+        return False
+    # `compare` exits 1 when the pictures differ; the picture is written all the same.
+    subprocess.run(["compare", str(reference), str(actual), str(diff)], capture_output=True, timeout=120)
+    return diff.exists()
+
+
+def check(program):
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="tuftkins-golden-") as scratch:
+        for mode in MODES:
+            rendered = render(program, mode, Path(scratch) / mode)
+            folder = reference_folder(mode)
+            references = {p.name: p for p in folder.glob("*.png") if not p.name.endswith((".actual.png", ".diff.png"))}
+            for name in sorted(set(references) - set(rendered)):
+                failures.append(f"{mode}/{name}: no longer rendered")
+            for name, picture in rendered.items():
+                stem = name[: -len(".png")]
+                actual = folder / f"{stem}.actual.png"
+                diff = folder / f"{stem}.diff.png"
+                reference = references.get(name)
+                if reference is not None and reference.read_bytes() == picture.read_bytes():
+                    actual.unlink(missing_ok=True)
+                    diff.unlink(missing_ok=True)
+                    continue
+                shutil.copyfile(picture, actual)
+                if reference is None:
+                    failures.append(f"{mode}/{name}: new picture without a reference; see {actual}")
+                    continue
+                message = f"{mode}/{name} differs; see {actual}"
+                if write_diff(reference, actual, diff):
+                    message += f" and {diff}"
+                failures.append(message)
+            for (copy_mode, name), copy in COPIES.items():
+                if copy_mode == mode and name in rendered and copy.read_bytes() != rendered[name].read_bytes():
+                    failures.append(f"{copy} is not the rendered {mode}/{name}")
+    if failures:
+        print("Pictures that changed (if on purpose, run: bash scripts/update-golden.sh):", file=sys.stderr)
+        for failure in failures:
+            print("  " + failure, file=sys.stderr)
+        return 1
+    print("every picture matches its reference")
+    return 0
+
+
+def update(program):
+    with tempfile.TemporaryDirectory(prefix="tuftkins-golden-") as scratch:
+        for mode in MODES:
+            rendered = render(program, mode, Path(scratch) / mode)
+            folder = reference_folder(mode)
+            folder.mkdir(exist_ok=True)
+            for old in folder.glob("*.png"):
+                old.unlink()
+            for name, picture in rendered.items():
+                shutil.copyfile(picture, folder / name)
+            for (copy_mode, name), copy in COPIES.items():
+                if copy_mode == mode:
+                    shutil.copyfile(rendered[name], copy)
+            print(f"{folder}: {len(rendered)} pictures")
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[1] not in ("check", "update"):
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    sys.exit({"check": check, "update": update}[sys.argv[1]](sys.argv[2]))

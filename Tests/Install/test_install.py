@@ -1,0 +1,173 @@
+"""Installing into a prefix and uninstalling again, the way scripts/install.sh
+does it, with the build the tests run (TUFTKINS_BUILD_DIR)."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+SOURCE = Path(os.environ.get("TUFTKINS_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+BUILD = Path(os.environ.get("TUFTKINS_BUILD_DIR", SOURCE / "build" / "test"))
+GOLDEN = SOURCE / "Tests" / "Golden"
+
+
+def files_under(folder):
+    return {p.relative_to(folder) for p in folder.rglob("*") if p.is_file() or p.is_symlink()}
+
+
+def desktop_values(text):
+    values = {}
+    for line in text.splitlines():
+        if "=" in line and not line.startswith(("#", "[")):
+            key, value = line.split("=", 1)
+            values[key] = value
+    return values
+
+
+class Prefix:
+    """A scratch prefix holding some of the user's own files, and a home."""
+
+    def __init__(self):
+        self._scratch = tempfile.TemporaryDirectory(prefix="tuftkins-install-")
+        self.scratch = Path(self._scratch.name)
+        # A space in the prefix: the desktop entry and the uninstall must cope.
+        self.prefix = self.scratch / "my prefix"
+        self.home = self.scratch / "home"
+        self.home.mkdir()
+        # The user's own files in the prefix, which no uninstall may touch.
+        for own in ("bin/other-program", "share/applications/other.desktop",
+                    "share/icons/hicolor/192x192/apps/other.png"):
+            path = self.prefix / own
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text("the user's own\n")
+        # A home of its own: the install registers nothing with the real desktop.
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.home),
+            "XDG_DATA_HOME": str(self.home / "data"),
+            "XDG_CONFIG_HOME": str(self.home / "config"),
+            "XDG_CACHE_HOME": str(self.home / "cache"),
+            "TZ": "UTC",
+            "LANG": "C.UTF-8",
+            "QT_QPA_PLATFORM": "offscreen",
+            "ASAN_OPTIONS": "detect_leaks=0",
+        }
+
+    def cleanup(self):
+        self._scratch.cleanup()
+
+    def run_script(self, *args):
+        return subprocess.run(["bash", str(SOURCE / "scripts" / "install.sh"), *args], env=self.env,
+                              capture_output=True, text=True, timeout=600)
+
+    def install(self):
+        result = self.run_script("--build-dir", str(BUILD), "--prefix", str(self.prefix))
+        if result.returncode != 0:
+            raise AssertionError("install.sh failed:\n" + result.stdout + result.stderr)
+
+
+class InstallAndUninstallTest(unittest.TestCase):
+    def setUp(self):
+        self.p = Prefix()
+        self.addCleanup(self.p.cleanup)
+        self.prefix = self.p.prefix
+
+    def run_script(self, *args):
+        return self.p.run_script(*args)
+
+    def install(self):
+        self.p.install()
+
+    def test_install_puts_everything_where_xdg_expects_it_and_uninstall_removes_exactly_that(self):
+        before = files_under(self.prefix)
+        self.install()
+        added = files_under(self.prefix) - before
+
+        share = Path("share")
+        species = sorted(p.name for p in (SOURCE / "Species").iterdir() if (p / "sheet.json").is_file())
+        self.assertGreater(len(species), 0)
+        expected = {Path("bin/tuftkins"), share / "applications/tuftkins.desktop",
+                    share / "icons/hicolor/192x192/apps/tuftkins.png", share / "tuftkins/install_manifest.txt"}
+        expected |= {share / "tuftkins/claude-code" / name
+                     for name in ("install.py", "settings.json", "tuftkins_hook.py", "tuftkins_mcp.py")}
+        expected |= {share / "tuftkins/Species" / s / name
+                     for s in species for name in ("sheet.json", "sheet.png", "species.json")}
+        self.assertEqual(added, expected)
+        self.assertTrue(os.access(self.prefix / "bin/tuftkins", os.X_OK))
+
+        manifest = self.prefix / "share/tuftkins/install_manifest.txt"
+        listed = {Path(line).relative_to(self.prefix) for line in manifest.read_text().splitlines() if line}
+        self.assertEqual(listed, added)
+
+        self.assertEqual(self.run_script("--uninstall", "--prefix", str(self.prefix)).returncode, 0)
+        self.assertEqual(files_under(self.prefix), before)
+        self.assertFalse((self.prefix / "share/tuftkins").exists())
+
+    def test_uninstall_where_nothing_was_installed_fails_and_removes_nothing(self):
+        before = files_under(self.prefix)
+        result = self.run_script("--uninstall", "--prefix", str(self.prefix))
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("install_manifest.txt", result.stderr)
+        self.assertEqual(files_under(self.prefix), before)
+
+
+class InstalledTuftkinsTest(unittest.TestCase):
+    """One install, looked at from several sides."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.p = Prefix()
+        try:
+            cls.p.install()
+        except BaseException:
+            cls.p.cleanup()
+            raise
+        cls.prefix, cls.scratch, cls.home, cls.env = cls.p.prefix, cls.p.scratch, cls.p.home, cls.p.env
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.p.cleanup()
+
+    def test_the_desktop_entry_is_valid_and_starts_the_installed_program_with_the_link(self):
+        entry = self.prefix / "share/applications/tuftkins.desktop"
+        validator = shutil.which("desktop-file-validate")
+        self.assertIsNotNone(validator, "desktop-file-validate is missing; scripts/setup.sh installs it")
+        result = subprocess.run([validator, str(entry)], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.stdout.strip(), "")
+
+        values = desktop_values(entry.read_text())
+        self.assertEqual(values["Exec"], f'"{self.prefix}/bin/tuftkins" %u')
+        self.assertEqual(values["Icon"], "tuftkins")
+        self.assertIn("x-scheme-handler/tuftkins;", values["MimeType"])
+        self.assertNotIn("NoDisplay", values)
+
+    def test_the_installed_program_draws_the_troupe_from_its_installed_species_packs(self):
+        # Nothing above the prefix is a source tree or a build folder, so the
+        # packs can come only from <prefix>/share/tuftkins/Species.
+        program = self.prefix / "bin/tuftkins"
+        for flag, folder in (("--render-art", "art"), ("--render-showcase", "showcase")):
+            out = self.scratch / folder
+            result = subprocess.run([str(program), flag, str(out)], env=self.env, capture_output=True,
+                                    text=True, timeout=600)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(sorted(p.name for p in out.glob("*.png")),
+                             sorted(p.name for p in (GOLDEN / folder).glob("*.png")
+                                    if not p.name.endswith((".actual.png", ".diff.png"))))
+        # The hero shows the creatures only when their packs were found.
+        self.assertEqual((self.scratch / "showcase/hero.png").read_bytes(),
+                         (GOLDEN / "showcase/hero.png").read_bytes())
+
+    def test_the_installed_claude_code_installer_finds_its_files(self):
+        installer = self.prefix / "share/tuftkins/claude-code/install.py"
+        result = subprocess.run(["python3", str(installer)], env=self.env, capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        for name in ("tuftkins_hook.py", "tuftkins_mcp.py"):
+            self.assertTrue((self.home / ".claude/hooks" / name).is_file(), name)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,65 @@
+"""The README's commands that run without a display, and the ones that need
+one as far as they go without it."""
+
+import os
+import re
+import subprocess
+import unittest
+from pathlib import Path
+
+SOURCE = Path(os.environ.get("TUFTKINS_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+README = (SOURCE / "README.md").read_text()
+
+
+def command_lines():
+    """Every command of the README's indented code blocks and inline code."""
+    lines = [line.strip() for line in README.splitlines() if line.startswith("    ") and line.strip()]
+    lines += re.findall(r"`([^`\n]+)`", README)
+    return lines
+
+
+class ReadmeCommandsTest(unittest.TestCase):
+    def test_every_script_and_file_a_command_names_is_there(self):
+        named = set()
+        for line in command_lines():
+            for word in line.split():
+                word = word.strip("'\"(),;")
+                if re.match(r"^(scripts|Benchmarks|Integrations|Tools|Tests)/[\w./-]+$", word):
+                    named.add(word.rstrip("/."))
+        self.assertIn("scripts/install.sh", named)
+        missing = sorted(n for n in named if "*" not in n and not (SOURCE / n).exists())
+        self.assertEqual(missing, [])
+
+    def test_the_run_command_without_a_display_says_so_and_stops(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
+        result = subprocess.run(["bash", str(SOURCE / "scripts/run.sh")], env=env, capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("no X display", result.stderr)
+
+    def test_tuftkin_help_names_every_command_the_program_answers(self):
+        result = subprocess.run(["bash", str(SOURCE / "scripts/tuftkin"), "help"], capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        words = set(re.findall(r"[a-z][a-z/-]*[a-z]", result.stdout))
+        dispatcher = (SOURCE / "Sources/Tuftkins/Control/ControlDispatcher.cpp").read_text()
+        table = dispatcher[dispatcher.index("routes{{"):dispatcher.index("}};", dispatcher.index("routes{{"))]
+        routes = set(re.findall(r'\{"([a-z/-]+)", Command::', table))
+        care = (SOURCE / "Sources/TuftkinsCore/Care/Care.cpp").read_text()
+        signals = set(re.findall(r'\{Signal::\w+, "([a-z]+)"\}', care))
+        self.assertGreater(len(routes), 50)
+        self.assertEqual(len(signals), 10)
+        # "status" and "mcp" are answered before the table.
+        self.assertEqual(sorted((routes | signals | {"status", "mcp"}) - words), [])
+
+    def test_the_install_script_explains_itself_and_refuses_unknown_arguments(self):
+        script = str(SOURCE / "scripts/install.sh")
+        usage = subprocess.run(["bash", script, "--help"], capture_output=True, text=True, timeout=30)
+        self.assertEqual(usage.returncode, 0)
+        self.assertIn("--uninstall", usage.stdout)
+        wrong = subprocess.run(["bash", script, "--prefx", "/tmp"], capture_output=True, text=True, timeout=30)
+        self.assertEqual(wrong.returncode, 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
