@@ -12,7 +12,6 @@
 # `--build-dir DIR` installs an existing build folder as it is, without
 # building (the tests install their own build).
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
 prefix="$HOME/.local"
 build_dir=""
@@ -27,7 +26,10 @@ while [ $# -gt 0 ]; do
         *) echo "install.sh: unknown argument: $1" >&2; exit 2 ;;
     esac
 done
+# Folders given relative to where the script was started from.
 prefix="$(realpath -m "$prefix")"
+[ -n "$build_dir" ] && build_dir="$(realpath -m "$build_dir")"
+cd "$(dirname "$0")/.."
 manifest="$prefix/share/tuftkins/install_manifest.txt"
 
 # The folders the desktop looks for applications in.
