@@ -389,6 +389,7 @@ void AppDelegate::removeCreature(std::int64_t id)
 {
     if (world.creature(id))
         world.remove(id);
+    guestLeft(id);
     if (overlay)
         overlay->render();
     saveRoster();
