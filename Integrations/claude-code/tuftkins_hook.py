@@ -11,7 +11,9 @@ agent's context) and always exits 0.
 The agent's task list (TaskCreate/TaskUpdate and the TaskCreated and
 TaskCompleted events of newer versions) arrives one task at a time, so the
 hook keeps each session's tasks in a small file under the user's cache
-folder to send the whole plan's counts.
+folder to send the whole plan's counts. A task's creation and completion
+each arrive twice, as a tool call and as a task event, in either order:
+only the first of the two is sent, so the app counts one tool use.
 """
 
 import fcntl
@@ -151,12 +153,15 @@ def task_file(session):
 
 def task_counts(data):
     """Applies one task change to the session's kept list; the plan's
-    (total, done), or None when the event says nothing about tasks."""
+    (total, done, news), or None when the event says nothing about tasks.
+    news is False for the second arrival of a creation or a completion the
+    list already holds."""
     change = task_change(data)
     session = text(data.get("session_id"))
     if change is None or not session:
         return None
     key, subject, status = change
+    creating = text(data.get("hook_event_name")) == "TaskCreated" or text(data.get("tool_name")) == "TaskCreate"
     path = task_file(session)
     path.parent.mkdir(parents=True, exist_ok=True, mode=0o700)
     # Tool hooks run in the background and may overlap: one writer at a time.
@@ -169,10 +174,21 @@ def task_counts(data):
             tasks = {}
         if not isinstance(tasks, dict):
             tasks = {}
-        # A task first known by its subject takes its id once one is seen.
+        # A task first known by its subject takes its id once one is seen;
+        # one known by its id is found by its subject when no id comes.
         by_subject = "subject:" + subject if subject else ""
         if by_subject and by_subject != key and by_subject in tasks:
             tasks[key] = tasks.pop(by_subject)
+        if key == by_subject and key not in tasks:
+            key = next((k for k, t in tasks.items() if isinstance(t, dict) and t.get("subject") == subject[:200]),
+                       key)
+        known = tasks.get(key) if isinstance(tasks.get(key), dict) else None
+        if creating:
+            news = known is None
+        elif status == "completed":
+            news = known is None or known.get("status") != "completed"
+        else:
+            news = True  # other updates come as tool calls only
         if status == "deleted":
             tasks.pop(key, None)
         elif key in tasks or len(tasks) < MAX_TASKS:
@@ -187,12 +203,13 @@ def task_counts(data):
         f.truncate()
         json.dump(tasks, f)
     done = sum(1 for t in tasks.values() if isinstance(t, dict) and t.get("status") == "completed")
-    return len(tasks), done
+    return len(tasks), done, news
 
 
 def plan_counts(data):
+    """(total, done, news) of the plan an event tells of, or None."""
     counts = todo_counts(data)
-    return counts if counts is not None else task_counts(data)
+    return (*counts, True) if counts is not None else task_counts(data)
 
 
 def summary_of(message, limit=100):
@@ -254,6 +271,8 @@ def parameters(data, deadline=None):
             params["kind"] = "test"
         counts = plan_counts(data) if event == "tool" else None
         if counts is not None:
+            if not counts[2]:
+                return None  # its twin was sent and counted already
             params["todos"], params["done"] = str(counts[0]), str(counts[1])
     if event == "attention" and text(data.get("notification_type")) == "permission_prompt":
         params["kind"] = "permission"

@@ -99,7 +99,7 @@ class HookParameters(unittest.TestCase):
             ("TaskCreated", {"task_id": "1", "task_subject": "Write parser"}, ("1", "0")),
             ("TaskCreated", {"task_id": "2", "task_subject": "Test parser"}, ("2", "0")),
             ("TaskCompleted", {"task_id": "1", "task_subject": "Write parser"}, ("2", "1")),
-            ("TaskCompleted", {"task_id": "1"}, ("2", "1")),
+            ("TaskCompleted", {"task_id": "2"}, ("2", "2")),
         ]
         for name, fields, counts in cases:
             params = self.event(name, **fields)
@@ -110,13 +110,48 @@ class HookParameters(unittest.TestCase):
         created = self.event("PostToolUse", tool_name="TaskCreate", tool_input={"subject": "Ship it"},
                              tool_response={"task": {"id": "7", "subject": "Ship it"}})
         self.assertEqual((created["todos"], created["done"]), ("1", "0"))
-        # The event of the same task is not a second task.
-        again = self.event("TaskCreated", task_id="7", task_subject="Ship it")
-        self.assertEqual((again["todos"], again["done"]), ("1", "0"))
+        # The event of the same task is neither a second task nor a second tool use.
+        self.assertIsNone(self.event("TaskCreated", task_id="7", task_subject="Ship it"))
         updated = self.event("PostToolUse", tool_name="TaskUpdate", tool_input={"taskId": "7", "status": "completed"})
         self.assertEqual((updated["todos"], updated["done"]), ("1", "1"))
         deleted = self.event("PostToolUse", tool_name="TaskUpdate", tool_input={"taskId": "7", "status": "deleted"})
         self.assertEqual((deleted["todos"], deleted["done"]), ("0", "0"))
+
+    def test_a_task_made_or_finished_counts_once_whichever_way_arrives_first(self):
+        create_call = ("PostToolUse", {"tool_name": "TaskCreate", "tool_input": {"subject": "Ship it"},
+                                       "tool_response": {"task": {"id": "7", "subject": "Ship it"}}})
+        create_call_no_id = ("PostToolUse", {"tool_name": "TaskCreate", "tool_input": {"subject": "Ship it"},
+                                             "tool_response": {}})
+        created = ("TaskCreated", {"task_id": "7", "task_subject": "Ship it"})
+        finish_call = ("PostToolUse", {"tool_name": "TaskUpdate",
+                                       "tool_input": {"taskId": "7", "status": "completed"}})
+        finished = ("TaskCompleted", {"task_id": "7", "task_subject": "Ship it"})
+        reopen_call = ("PostToolUse", {"tool_name": "TaskUpdate",
+                                       "tool_input": {"taskId": "7", "status": "in_progress"}})
+        edit_call = ("PostToolUse", {"tool_name": "TaskUpdate",
+                                     "tool_input": {"taskId": "7", "description": "and tell"}})
+        # Each step: what the hook sends, the plan's (todos, done), or None
+        # for nothing sent.
+        cases = {
+            "tool call first": [(create_call, ("1", "0")), (created, None),
+                                (finish_call, ("1", "1")), (finished, None)],
+            "event first": [(created, ("1", "0")), (create_call, None),
+                            (finished, ("1", "1")), (finish_call, None)],
+            "a call without the id meets its event by subject": [(created, ("1", "0")), (create_call_no_id, None),
+                                                                 (finished, ("1", "1"))],
+            "finished, reopened, finished again": [(create_call, ("1", "0")), (finished, ("1", "1")),
+                                                   (reopen_call, ("1", "0")), (finish_call, ("1", "1")),
+                                                   (finished, None)],
+            "other updates are tool calls of their own": [(create_call, ("1", "0")), (edit_call, ("1", "0")),
+                                                          (edit_call, ("1", "0"))],
+        }
+        for number, (what, steps) in enumerate(cases.items()):
+            for step, ((name, fields), expected) in enumerate(steps):
+                params = self.event(name, session_id="case%d" % number, **fields)
+                sent = None if params is None else (params["todos"], params["done"])
+                self.assertEqual(sent, expected, "%s, step %d" % (what, step + 1))
+                if params is not None:
+                    self.assertEqual(params["event"], "tool")
 
     def test_sessions_keep_their_own_tasks(self):
         self.event("TaskCreated", task_id="1", task_subject="A")

@@ -9,9 +9,18 @@ using nlohmann::json;
 BondStore::BondStore(Defaults& defaults, std::function<std::string()> today)
     : defaults_(&defaults), today_(std::move(today))
 {
-    // An unreadable record starts the store empty; the next save replaces it.
-    if (const json* stored = defaults.find(key))
-        records_ = decode(*stored).value_or(Records{});
+    const json* found = defaults.find(key);
+    if (!found)
+        return;
+    const json stored = *found;
+    auto read = decode(stored);
+    if (read)
+        records_ = std::move(read->records);
+    // The next save writes over what did not read: the stored value is kept
+    // aside first, so no species' bond is lost for good.
+    if (!read || read->skipped > 0)
+        if (const json* kept = defaults.find(asideKey); !kept || *kept != stored)
+            defaults.set(asideKey, stored);
 }
 
 json BondStore::encode(const Records& records)
@@ -23,11 +32,13 @@ json BondStore::encode(const Records& records)
     return out;
 }
 
-std::optional<BondStore::Records> BondStore::decode(const json& stored)
+namespace {
+
+std::optional<BondStore::Record> decodeRecord(const json& o)
 {
-    if (!stored.is_object())
+    if (!o.is_object())
         return std::nullopt;
-    const auto integer = [](const json& o, const char* name, std::int64_t& into) {
+    const auto integer = [&o](const char* name, std::int64_t& into) {
         const auto m = o.find(name);
         if (m == o.end())
             return true;
@@ -36,36 +47,46 @@ std::optional<BondStore::Records> BondStore::decode(const json& stored)
         into = m->get<std::int64_t>();
         return true;
     };
-    Records records;
-    for (const auto& [id, o] : stored.items()) {
-        if (!o.is_object())
+    BondStore::Record r;
+    if (!integer("days", r.days) || !integer("pets", r.pets) || !integer("pokes", r.pokes) ||
+        !integer("focus", r.focus))
+        return std::nullopt;
+    if (const auto h = o.find("hours"); h != o.end()) {
+        if (!h->is_number())
             return std::nullopt;
-        Record r;
-        if (!integer(o, "days", r.days) || !integer(o, "pets", r.pets) || !integer(o, "pokes", r.pokes) ||
-            !integer(o, "focus", r.focus))
-            return std::nullopt;
-        if (const auto h = o.find("hours"); h != o.end()) {
-            if (!h->is_number())
-                return std::nullopt;
-            r.hours = h->get<double>();
-        }
-        if (const auto d = o.find("lastDay"); d != o.end()) {
-            if (!d->is_string())
-                return std::nullopt;
-            r.lastDay = d->get<std::string>();
-        }
-        if (const auto s = o.find("spots"); s != o.end()) {
-            if (!s->is_object())
-                return std::nullopt;
-            for (const auto& [place, seconds] : s->items()) {
-                if (!seconds.is_number())
-                    return std::nullopt;
-                r.spots[place] = seconds.get<double>();
-            }
-        }
-        records[id] = std::move(r);
+        r.hours = h->get<double>();
     }
-    return records;
+    if (const auto d = o.find("lastDay"); d != o.end()) {
+        if (!d->is_string())
+            return std::nullopt;
+        r.lastDay = d->get<std::string>();
+    }
+    if (const auto s = o.find("spots"); s != o.end()) {
+        if (!s->is_object())
+            return std::nullopt;
+        for (const auto& [place, seconds] : s->items()) {
+            if (!seconds.is_number())
+                return std::nullopt;
+            r.spots[place] = seconds.get<double>();
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+std::optional<BondStore::Read> BondStore::decode(const json& stored)
+{
+    if (!stored.is_object())
+        return std::nullopt;
+    Read read;
+    for (const auto& [id, o] : stored.items()) {
+        if (auto r = decodeRecord(o))
+            read.records[id] = std::move(*r);
+        else
+            ++read.skipped;
+    }
+    return read;
 }
 
 void BondStore::save()

@@ -77,10 +77,16 @@ public:
     };
     using Records = std::map<std::string, Record>;
     // The persisted form: every member written; on reading each member may be
-    // missing (its default), but a member of the wrong type, or a value that
-    // is not an object of records, makes the whole value unreadable.
+    // missing (its default). A record with a member of the wrong type is
+    // skipped, and counted, without costing the others theirs; a value that is
+    // not an object reads as nothing.
+    struct Read {
+        Records records;
+        std::int64_t skipped = 0;
+    };
+    static constexpr const char* asideKey = "bonds.v1.bad";
     static nlohmann::json encode(const Records& records);
-    static std::optional<Records> decode(const nlohmann::json& stored);
+    static std::optional<Read> decode(const nlohmann::json& stored);
     const Records& records() const { return records_; }
 
 private:

@@ -277,6 +277,7 @@ void DeviceLinks::sendToPhone(std::int64_t creatureID)
     app.later(0.7, [this, id = creature->id, species = creature->species.id] {
         AppDelegate& app = *app_;
         app.world.remove(id);
+        app.guestLeft(id);
         if (app.overlay)
             app.overlay->render();
         phone_->sendToPhone(species);

@@ -1,5 +1,6 @@
 #include "Links/RelayChannel.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,7 +23,11 @@ bool isLoopbackHost(const QString& host)
 
 std::function<void()> eventLoopAfter(double seconds, std::function<void()> action)
 {
-    auto* timer = new QTimer;
+    // The waits between attempts and the hello beat are fixed lengths: a
+    // coarse timer would let an 8 s wait run to 8.4 s. A wait nobody
+    // cancelled goes with the application.
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
         timer->deleteLater();

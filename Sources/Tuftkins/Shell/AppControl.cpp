@@ -152,14 +152,29 @@ std::string AppControl::today()
     return CreationLog::dayKey(wall, app_.clocks().utcOffset(wall));
 }
 
-std::optional<std::string> AppControl::madeToday()
+std::optional<std::string> AppControl::madeToday() { return creationLog().todaySummary(); }
+
+// The companion starts with its first hook event, but what earlier launches
+// logged is stored already: the menu and the day's numbers read it from the
+// start. Nothing but the companion writes these records, so one reading stays
+// true until the companion takes over.
+const SessionLog& AppControl::sessionLog()
 {
     if (buddy_)
-        return buddy_->creationLog().todaySummary();
-    // The companion starts with its first hook event, but what an earlier
-    // launch made today is stored already. Read quietly: the companion
-    // reports an unreadable record when it starts.
-    return CreationLog(app_.defaults(), [this] { return today(); }).todaySummary();
+        return buddy_->sessionLog();
+    if (!storedSessions_)
+        storedSessions_ = std::make_unique<SessionLog>(
+            app_.defaults(), [this] { return app_.clocks().wall(); }, nullptr);
+    return *storedSessions_;
+}
+
+const CreationLog& AppControl::creationLog()
+{
+    if (buddy_)
+        return buddy_->creationLog();
+    if (!storedCreations_)
+        storedCreations_ = std::make_unique<CreationLog>(app_.defaults(), [this] { return today(); });
+    return *storedCreations_;
 }
 void AppControl::saveGrove() { app_.saveGrove(); }
 
@@ -440,16 +455,7 @@ std::optional<std::string> AppControl::saveTreeCard(const Bonsai& tree)
     return shelf ? pathText(TreeCard::make(tree, app_.world, *shelf)) : std::nullopt;
 }
 
-std::vector<SessionRecord> AppControl::endedSessions()
-{
-    if (buddy_)
-        return buddy_->sessionLog().recent();
-    // The companion is made by the first hook event; until then the ended
-    // sessions are the stored ones.
-    const double now = app_.clocks().wall();
-    const SessionLog stored(app_.defaults(), [now] { return now; }, app_.host().log);
-    return stored.recent();
-}
+std::vector<SessionRecord> AppControl::endedSessions() { return sessionLog().recent(); }
 
 std::string AppControl::journalPage()
 {

@@ -18,7 +18,9 @@
 class AppDelegate;
 class ClaudeBuddy;
 class ControlServer;
+class CreationLog;
 class ProcessTree;
+class SessionLog;
 
 class AppControl final : public ControlHost {
 public:
@@ -43,6 +45,10 @@ public:
     // What the companion made today ("2 window boxes"), also before its
     // first hook event of this launch; none when nothing was made.
     std::optional<std::string> madeToday();
+    // The companion's session and creation logs; before its first hook event
+    // of this launch, what earlier launches stored (read once).
+    const SessionLog& sessionLog();
+    const CreationLog& creationLog();
     // Every live coding session ends now (quitting), while the companion exists.
     void endAllSessions();
     // The garden journal page as it is now.
@@ -135,4 +141,7 @@ private:
     std::unique_ptr<ControlServer> server_;
     std::unique_ptr<ProcessTree> terminals_;
     std::unique_ptr<ClaudeBuddy> buddy_;
+    // Read quietly: the companion reports an unreadable record when it starts.
+    std::unique_ptr<SessionLog> storedSessions_;
+    std::unique_ptr<CreationLog> storedCreations_;
 };

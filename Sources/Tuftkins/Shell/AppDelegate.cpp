@@ -448,10 +448,10 @@ void AppDelegate::tick()
         lastDoorCheck = t;
         services.links->updateDoor();
     }
-    for (const auto& c : world.creaturesPastDoor()) {
-        guestLeft(c->id);
+    // Crossing out reads (and then forgets) a guest's owner: a friend's
+    // creature goes home as the friend's, not as one of ours.
+    for (const auto& c : world.creaturesPastDoor())
         services.links->crossOut(c);
-    }
     {
         const auto events = world.drainMerchantEvents();
         fx.handle(events);
@@ -807,9 +807,11 @@ void AppDelegate::takeLeave(double now)
     if (goodbyes.empty() || goodbyes.front().at > now)
         return;
     while (!goodbyes.empty() && goodbyes.front().at <= now) {
-        for (std::int64_t id : goodbyes.front().ids)
+        for (std::int64_t id : goodbyes.front().ids) {
             if (world.creature(id))
                 world.remove(id);
+            guestLeft(id);
+        }
         goodbyes.erase(goodbyes.begin());
     }
     if (overlay)

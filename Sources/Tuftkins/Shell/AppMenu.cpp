@@ -92,8 +92,8 @@ MenuSnapshot AppDelegate::menuSnapshot()
         if (p.slot < 0)
             s.liveProjects.insert(p.project);
     s.nurserySide = world.nurserySide();
-    if (ClaudeBuddy* buddy = control.buddy(); buddy && !buddy->sessionLog().recent().empty())
-        s.lastSessionProject = buddy->sessionLog().recent().back().project;
+    if (const auto& ended = control.sessionLog().recent(); !ended.empty())
+        s.lastSessionProject = ended.back().project;
     s.madeToday = control.madeToday();
 
     if (seedBook) {
@@ -389,6 +389,7 @@ void AppDelegate::removeCreature(std::int64_t id)
 {
     if (world.creature(id))
         world.remove(id);
+    guestLeft(id);
     if (overlay)
         overlay->render();
     saveRoster();

@@ -14,6 +14,9 @@ void AppDelegate::setUpCompanion()
         services.bonds->markSeenToday(c->species.id);
         world.setBond(services.bonds->bond(c->species.id).strength(), c->species.id);
     }
+    // Today's meeting is kept at once: a launch that ends before the first
+    // periodic save still counts the day.
+    services.bonds->save();
     // A change of the desktop's icons changes what the menu offers (the Dock
     // is wired with the rest of its callbacks in wireDock).
     services.icons->onChange = [this] { services.menu->rebuildMenu(); };

@@ -67,7 +67,8 @@ void AppDelegate::friendVisits()
     if (over != guestSince.end()) {
         const std::int64_t id = over->first;
         if (!world.creature(id)) {
-            guestSince.erase(over);
+            // Gone another way (on the ferry, say): no longer a guest here.
+            guestLeft(id);
         } else if (world.sendThroughDoor(id, true)) {
             overlay->showBubble(homeTimeLines[draw() % homeTimeLines.size()], id, 2);
             overlay->ecoFX().handle(world.drainEcoEvents());

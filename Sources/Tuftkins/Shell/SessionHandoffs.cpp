@@ -77,12 +77,11 @@ CompanionText::Day AppDelegate::dayStats()
     day.plantsToday = seedBook ? seedBook->today() : 0;
     day.seedsFound = seedBook ? seedBook->found() : 0;
     day.seedsTotal = static_cast<std::int64_t>(allPlantKinds.size());
-    if (ClaudeBuddy* buddy = control.buddy()) {
-        const auto& days = buddy->creationLog().days();
-        if (const auto it = days.find(today); it != days.end())
-            for (const auto& [craft, count] : it->second)
-                day.claudeToday += count;
-    }
+    // Also before the companion's first hook event of this launch.
+    const auto& days = control.creationLog().days();
+    if (const auto it = days.find(today); it != days.end())
+        for (const auto& [craft, count] : it->second)
+            day.claudeToday += count;
     for (const auto& c : world.creatures) {
         const nlohmann::json* nick = host_.defaults.find("nick." + c->species.id);
         day.tuftkinsOut.push_back(nick && nick->is_string() ? nick->get<std::string>() : c->species.name);

@@ -53,33 +53,50 @@ TEST(BondStore, SavesEveryMemberAndLoadsItBack)
     EXPECT_EQ(again.favouriteSpot("kindlet"), "the porch");
 }
 
-TEST(BondStore, LoadsPartialRecordsAndDropsUnreadableOnes)
+TEST(BondStore, AnUnreadableRecordCostsOnlyItsOwnSpeciesAndIsKeptAside)
 {
     struct Case {
         const char* stored;
-        bool readable;
+        std::int64_t kindletDays;
+        bool flurrieRead;
     };
+    // flurrie's record is always readable; kindlet's sometimes is not.
     const std::vector<Case> cases{
-        {R"({"kindlet":{"days":3}})", true},
-        {R"({"kindlet":{"days":"3"}})", false},
-        {R"({"kindlet":{"days":3,"spots":{"a":"x"}}})", false},
-        {R"({"kindlet":{"days":3.5}})", false},
-        {R"([1,2])", false},
-        {R"("bonds")", false},
+        {R"({"kindlet":{"days":3},"flurrie":{"days":5}})", 3, true},
+        {R"({"kindlet":{"days":"3"},"flurrie":{"days":5}})", 0, true},
+        {R"({"kindlet":{"days":3,"spots":{"a":"x"}},"flurrie":{"days":5}})", 0, true},
+        {R"({"kindlet":{"days":3.5},"flurrie":{"days":5}})", 0, true},
+        {R"({"kindlet":7,"flurrie":{"days":5}})", 0, true},
+        {R"([1,2])", 0, false},
+        {R"("bonds")", 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         BondRig rig;
-        rig.defaults.set(BondStore::key, json::parse(c.stored));
+        const json stored = json::parse(c.stored);
+        rig.defaults.set(BondStore::key, stored);
         BondStore store = rig.make();
-        EXPECT_EQ(store.daysTogether("kindlet"), c.readable ? 3 : 0);
+        EXPECT_EQ(store.daysTogether("kindlet"), c.kindletDays);
+        EXPECT_EQ(store.daysTogether("flurrie"), c.flurrieRead ? 5 : 0);
         EXPECT_EQ(store.favouriteSpot("kindlet"), std::nullopt);
+        // What did not read is kept before any save can write over it.
+        const json* aside = rig.defaults.find(BondStore::asideKey);
+        if (c.kindletDays == 3) {
+            EXPECT_EQ(aside, nullptr);
+        } else {
+            ASSERT_NE(aside, nullptr);
+            EXPECT_EQ(*aside, stored);
+        }
         // An empty lastDay: the next mark counts a day.
         store.markSeenToday("kindlet");
-        EXPECT_EQ(store.daysTogether("kindlet"), c.readable ? 4 : 1);
-        // The next save replaces an unreadable text.
+        EXPECT_EQ(store.daysTogether("kindlet"), c.kindletDays + 1);
+        // The next save writes what was read and the day just counted.
         store.save();
-        EXPECT_TRUE(BondStore::decode(*rig.defaults.find(BondStore::key)).has_value());
+        const auto saved = BondStore::decode(*rig.defaults.find(BondStore::key));
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->skipped, 0);
+        EXPECT_EQ(saved->records.count("flurrie"), c.flurrieRead ? 1u : 0u);
+        EXPECT_EQ(saved->records.at("kindlet").days, c.kindletDays + 1);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -128,6 +129,103 @@ TEST(LinkNet, AFriendsCreatureIsAGuestWithAGiftUntilThePantryIsFull)
     for (int i = 0; i < 10; ++i)
         d.links->arriveThroughBridge({"dandelet", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
     EXPECT_EQ(d.app->guests.size(), DeviceLinks::maxGuests);
+}
+
+// The tick hands every creature past the doorway to the link: a friend's
+// creature that walks out there goes home as the friend's.
+TEST(LinkNet, AGuestWalkingOutThroughTheDoorwayGoesHomeAsTheFriends)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    LinkedDesk d(relay.base());
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+    d.app->world.pantry = 6;  // enough for a gift, were it one of ours
+    d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
+    ASSERT_EQ(d.app->guests.size(), 1u);
+
+    // Settled in on the floor, then sent home through the doorway.
+    const auto tick = [&d] {
+        d.desk.clocks.advance(1.0 / 60);
+        d.app->tick();
+    };
+    const auto guest = d.app->world.creatures.front();
+    for (int i = 0; i < 600 && !guest->isGrounded(); ++i)
+        tick();
+    guest->arrivedAt = d.app->world.clock - 10;
+    ASSERT_TRUE(d.app->world.sendThroughDoor(guest->id, true));
+    for (int i = 0; i < 1200 && !d.app->world.creatures.empty(); ++i)
+        tick();
+    ASSERT_TRUE(d.app->world.creatures.empty());
+
+    EXPECT_TRUE(d.app->guests.empty());
+    EXPECT_TRUE(d.app->guestSince.empty());
+    // Not ours: nothing waits for it to come back, and it takes no food.
+    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}),
+              std::vector<std::string>{});
+    EXPECT_EQ(d.app->world.pantry, 6);
+
+    const auto room = *d.links->bridge().room();
+    const auto key = NoteSeal::key(*d.links->bridge().secret(), room);
+    std::vector<nlohmann::json> walks;
+    ASSERT_TRUE(spinUntil([&] {
+        walks.clear();
+        for (const auto& m : relay.messages())
+            if (const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room)) {
+                const auto note = nlohmann::json::parse(plain->begin(), plain->end());
+                if (note["type"] == "walk")
+                    walks.push_back(note);
+            }
+        return !walks.empty();
+    }));
+    ASSERT_EQ(walks.size(), 1u);
+    EXPECT_EQ(walks[0]["owner"], "friendowner");
+    EXPECT_EQ(walks[0]["species"], "flurrie");
+    EXPECT_FALSE(walks[0].contains("gift"));
+}
+
+// However a guest leaves, it stops counting toward the visitors' limit.
+TEST(LinkNet, EveryWayAGuestLeavesForgetsIt)
+{
+    struct Way {
+        const char* name;
+        std::function<void(LinkedDesk&, std::int64_t)> leave;
+    };
+    const std::vector<Way> ways{
+        {"Send One Home",
+         [](LinkedDesk& d, std::int64_t id) { d.app->runMenuAction(MenuAction::removeCreature, id); }},
+        {"Send Everyone Home",
+         [](LinkedDesk& d, std::int64_t) {
+             d.app->runMenuAction(MenuAction::sendEveryoneHome, {});
+             d.after(2);
+             d.app->tick();  // the goodbyes are taken by the tick
+         }},
+        {"Send to Phone",
+         [](LinkedDesk& d, std::int64_t id) {
+             d.links->sendToPhone(id);
+             d.after(1);
+         }},
+        {"gone some other way, past its stay",
+         [](LinkedDesk& d, std::int64_t id) {
+             d.app->world.remove(id);  // as the ferry takes its riders
+             d.desk.clocks.advance(300);
+             d.peerSays({{"type", "hello"}, {"device", "mac"}});  // still heard from
+             d.app->friendVisits();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        LinkedDesk d;
+        ASSERT_TRUE(d.links->createScreenLink("right"));
+        d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+        d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
+        ASSERT_EQ(d.app->guests.size(), 1u);
+        way.leave(d, d.app->world.creatures.front()->id);
+        EXPECT_TRUE(d.app->world.creatures.empty());
+        EXPECT_TRUE(d.app->guests.empty());
+        EXPECT_TRUE(d.app->guestSince.empty());
+    }
 }
 
 TEST(LinkNet, FriendTintsAreBrightFnvColours)

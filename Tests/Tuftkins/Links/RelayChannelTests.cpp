@@ -122,6 +122,45 @@ TEST(RelayNet, CancellingDuringTheWaitEndsTheLoop)
     EXPECT_EQ(counts.closes, 1);
 }
 
+// The waits have fixed lengths (2, 4, 8, 16 s; the hello beat's 45 s): Qt's
+// default coarse timers may run them 5 % long.
+TEST(RelayNet, WaitsBetweenAttemptsRunOnPreciseTimers)
+{
+    ensureLinkApplication();
+    const auto waiting = [](int ms) {
+        std::vector<QTimer*> found;
+        for (QTimer* t : QCoreApplication::instance()->findChildren<QTimer*>())
+            if (t->interval() == ms && t->isActive())
+                found.push_back(t);
+        return found;
+    };
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    relay.setStatus(503);
+    RelayChannel channel(relay.base());
+    Counts counts;
+    auto task = channel.subscribe("tuftkins-t", counting(counts));
+    ASSERT_TRUE(spinUntil([&] { return counts.closes == 1; }));
+    const auto first = waiting(2000);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(first[0]->isSingleShot());
+    task.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(waiting(2000).empty());
+
+    // The screen link's hello beat takes the same timers.
+    bool beat = false;
+    const auto cancel = RelayChannel::eventLoopTimer()(45, [&beat] { beat = true; });
+    const auto beats = waiting(45000);
+    ASSERT_EQ(beats.size(), 1u);
+    EXPECT_EQ(beats[0]->timerType(), Qt::PreciseTimer);
+    cancel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(waiting(45000).empty());
+    EXPECT_FALSE(beat);
+}
+
 TEST(RelayAddress, HttpsOrLoopbackHttpOnly)
 {
     const std::pair<const char*, bool> cases[] = {

@@ -160,6 +160,7 @@ struct HouseRig {
         // The one-time tour bubble would mix with the bubbles under test.
         desk.defaults.set("tour.grownWorld", true);
         app = desk.launch(services());
+        bonds->saves = 0;  // launch's own save; the tests count the periodic ones
     }
 
     // One housekeeping run `seconds` after the last.

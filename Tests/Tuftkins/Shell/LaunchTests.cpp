@@ -213,6 +213,24 @@ TEST(Launch, ABadBonsaiBookAndMailboxAreKeptAsideToo)
     EXPECT_EQ(desk.logLines.size(), 2u);
 }
 
+TEST(Launch, TheTroupesDayTogetherIsStoredAtOnce)
+{
+    Desk desk;
+    AppServices services;
+    services.bonds = std::make_unique<BondStore>(desk.defaults, [] { return std::string("2026-03-01"); });
+    auto app = desk.launch(std::move(services));
+    // Before any periodic save: a quit without its own save keeps the day.
+    const json* stored = desk.defaults.find(BondStore::key);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_FALSE(app->world.creatures.empty());
+    for (const auto& c : app->world.creatures) {
+        SCOPED_TRACE(c->species.id);
+        ASSERT_TRUE(stored->contains(c->species.id));
+        EXPECT_EQ((*stored)[c->species.id]["days"], 1);
+        EXPECT_EQ((*stored)[c->species.id]["lastDay"], "2026-03-01");
+    }
+}
+
 TEST(Launch, WithoutSpeciesNothingStarts)
 {
     Desk desk;
@@ -310,6 +328,7 @@ TEST(Terminate, SavesEveryPeriodicRecord)
     services.bonds = std::move(bonds);
     auto app = desk.launch(std::move(services));
     desk.defaults = Defaults();  // forget what launch wrote
+    counted->saves = 0;
 
     app->world.mossMinutes = 77;
     app->world.houseDaisies = 2;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 
 using namespace ShellTest;
 
@@ -32,8 +33,12 @@ struct RosterRig {
     SeenBonds* bonds = nullptr;
     std::unique_ptr<AppDelegate> app;
 
-    explicit RosterRig(std::vector<std::string> loaded = {"kindlet", "flurrie", "dandelet", "mossling"})
+    // `stored` writes what earlier launches left in the settings.
+    explicit RosterRig(std::vector<std::string> loaded = {"kindlet", "flurrie", "dandelet", "mossling"},
+                       const std::function<void(Defaults&)>& stored = nullptr)
     {
+        if (stored)
+            stored(desk.defaults);
         desk.loaded = troupe(loaded);
         desk.arguments = {"--spawn", "mossling"};
         AppServices s;
@@ -164,12 +169,12 @@ TEST(RosterActions, SendingOneHomeTakesItOffAtOnce)
 
 TEST(RosterActions, TheMenuSnapshotTellsWhatTheCompanionMadeTodayAlsoFromAnEarlierLaunch)
 {
-    RosterRig rig;
-    EXPECT_EQ(rig.app->menuSnapshot().madeToday, std::nullopt);
+    EXPECT_EQ(RosterRig().app->menuSnapshot().madeToday, std::nullopt);
     // An earlier launch made two today (the fake wall clock's day) and five
     // the day before; the companion has heard no hook event yet.
-    rig.desk.defaults.set(CreationLog::key, nlohmann::json{{"2023-11-14", {{"garden", 2}}},
-                                                           {"2023-11-13", {{"garden", 5}}}});
+    RosterRig rig({"kindlet", "flurrie", "dandelet", "mossling"}, [](Defaults& d) {
+        d.set(CreationLog::key, nlohmann::json{{"2023-11-14", {{"garden", 2}}}, {"2023-11-13", {{"garden", 5}}}});
+    });
     ASSERT_EQ(rig.app->control.buddy(), nullptr);
     EXPECT_EQ(rig.app->menuSnapshot().madeToday, "2 window boxes");
 

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 using namespace ShellTest;
 namespace fs = std::filesystem;
@@ -46,8 +47,11 @@ struct HandoffRig {
     CountingMenu* menu = nullptr;
     std::unique_ptr<AppDelegate> app;
 
-    HandoffRig()
+    // `stored` writes what earlier launches left in the settings.
+    explicit HandoffRig(const std::function<void(Desk&)>& stored = nullptr)
     {
+        if (stored)
+            stored(desk);
         if (!QCoreApplication::instance()) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             gui = std::make_unique<QGuiApplication>(argc, argv);
@@ -171,6 +175,39 @@ TEST(SessionHandoff, DayStatsRoundFocusMinutesAndUseNicknames)
     rig.app->addCreature("flurrie");
     rig.desk.defaults.set("nick.kindlet", "Pip");
     EXPECT_EQ(rig.app->dayStats().tuftkinsOut, (std::vector<std::string>{"Pip", "Pip", "flurrie"}));
+}
+
+// The companion starts with the first hook event of a launch; what it logged
+// in earlier launches counts from the start.
+TEST(SessionHandoff, AfterARestartTheDaysCreationsAndTheLastSessionCountBeforeAnyHookEvent)
+{
+    HandoffRig rig([](Desk& desk) {
+        const double wall = desk.clocks.wall();
+        const std::string today = CreationLog::dayKey(wall, desk.clocks.utcOffset(wall));
+        desk.defaults.set(CreationLog::key,
+                          nlohmann::json{{today, {{"garden", 3}}}, {"2000-01-01", {{"garden", 5}}}});
+        SessionRecord older = HandoffRig::session(3);
+        older.project = "older";
+        desk.defaults.set(SessionLog::key,
+                          nlohmann::json::array({encodeSessionRecord(older), encodeSessionRecord(HandoffRig::session(12))}));
+    });
+    ASSERT_EQ(rig.app->control.buddy(), nullptr);
+    EXPECT_EQ(rig.app->dayStats().claudeToday, 3);
+    EXPECT_EQ(rig.app->menuSnapshot().lastSessionProject, "tuftproj");
+
+    // Once the companion runs, its own logs count.
+    rig.app->control.handleControl("POST", "claude", {{"event", "context"}, {"pct", "10"}});
+    ASSERT_NE(rig.app->control.buddy(), nullptr);
+    rig.app->control.buddy()->creationLog().add(Craft::garden);
+    EXPECT_EQ(rig.app->dayStats().claudeToday, 4);
+    EXPECT_EQ(rig.app->menuSnapshot().lastSessionProject, "tuftproj");
+}
+
+TEST(SessionHandoff, WithNothingStoredThereIsNoRecapToOffer)
+{
+    HandoffRig rig;
+    EXPECT_EQ(rig.app->dayStats().claudeToday, 0);
+    EXPECT_EQ(rig.app->menuSnapshot().lastSessionProject, std::nullopt);
 }
 
 }  // namespace

@@ -384,6 +384,7 @@ TEST(Housekeeping, SavesTheGroveTheBookAndTheBondsOnceAMinute)
     services.bonds = std::move(bonds);
     desk.clocks.mediaNow = 1018.5;
     auto app = desk.launch(std::move(services));
+    counted->saves = 0;  // launch keeps the day's marks at once; the periodic saves count here
     // Loading opened the first plot and the corner would show a plant: both save.
     app->world.rotateGrove = false;
     app->world.drainGroveEvents();
@@ -409,6 +410,7 @@ TEST(Housekeeping, RunsFarApartStillSaveEveryMinute)
     AppServices services;
     services.bonds = std::move(bonds);
     auto app = desk.launch(std::move(services));
+    counted->saves = 0;  // launch's own save
     // At 2 Hz, runs come 1 to 1.5 s apart: every clock second that is a
     // multiple of 60 could be stepped over. Each minute still saves once,
     // counted from the first run (1.5 s): four minutes end at 241.5 s.
