@@ -49,9 +49,9 @@ std::optional<std::int64_t> plantAt(const Grove& grove, const std::optional<Rect
     return std::nullopt;
 }
 
-std::optional<std::int64_t> houseAt(const Grove& grove, const std::optional<Rect>& floor, Vec2 p)
+std::optional<std::int64_t> houseAt(const Grove& grove, const std::optional<Rect>& floor, bool villageOn, Vec2 p)
 {
-    if (!floor)
+    if (!floor || !villageOn)
         return std::nullopt;
     for (std::int64_t i = static_cast<std::int64_t>(grove.village.size()) - 1; i >= 0; --i)
         if (insideHitBox(groveHouseBox(grove.village[static_cast<std::size_t>(i)], *floor), p))
@@ -59,7 +59,7 @@ std::optional<std::int64_t> houseAt(const Grove& grove, const std::optional<Rect
     return std::nullopt;
 }
 
-std::vector<Rect> areas(const Grove& grove, const std::optional<Rect>& floor)
+std::vector<Rect> areas(const Grove& grove, const std::optional<Rect>& floor, bool villageOn)
 {
     std::vector<Rect> out;
     if (!floor)
@@ -67,8 +67,9 @@ std::vector<Rect> areas(const Grove& grove, const std::optional<Rect>& floor)
     for (std::int64_t i = 0; i < static_cast<std::int64_t>(grove.plants.size()); ++i)
         if (groveShows(grove, i))
             out.push_back(grovePlantBox(grove, i, *floor));
-    for (const House& h : grove.village)
-        out.push_back(groveHouseBox(h, *floor));
+    if (villageOn)
+        for (const House& h : grove.village)
+            out.push_back(groveHouseBox(h, *floor));
     return out;
 }
 

@@ -17,9 +17,10 @@ namespace GroveHits {
 // plant drawn in the corner counts: the others stand at the same place but
 // are not shown.
 std::optional<std::int64_t> plantAt(const Grove& grove, const std::optional<Rect>& floor, Vec2 p);
-// The house under the point; the most recently added one wins.
-std::optional<std::int64_t> houseAt(const Grove& grove, const std::optional<Rect>& floor, Vec2 p);
+// The house under the point; the most recently added one wins. With the
+// village off no house is drawn, so none takes a click.
+std::optional<std::int64_t> houseAt(const Grove& grove, const std::optional<Rect>& floor, bool villageOn, Vec2 p);
 // The rectangles of every plant and house that takes a click.
-std::vector<Rect> areas(const Grove& grove, const std::optional<Rect>& floor);
+std::vector<Rect> areas(const Grove& grove, const std::optional<Rect>& floor, bool villageOn);
 
 }  // namespace GroveHits

@@ -192,12 +192,11 @@ void OverlayStage::bondLevelUp(const Creature& c)
 
 void OverlayStage::celebrateAt(const Creature& c)
 {
-    const auto local = localPoint(c, 0);
+    const auto local = localPoint(c, 20);
     if (!local)
         return;
-    const Vec2 at{local->second.x, local->second.y + 0.7 * spriteHeight(c)};
-    burst({Effects::heart(), Effects::star(), Effects::sparkle()}, local->first, at, 10, {-50, 50}, {20, 70}, 1.4, 0,
-          0.05);
+    burst({Effects::heart(), Effects::star(), Effects::sparkle()}, local->first, local->second, 12, {-40, 40}, {10, 70},
+          1.4);
 }
 
 // ---- Effects at a creature ----

@@ -489,7 +489,7 @@ std::vector<std::vector<Rect>> OverlayStage::clickableAreas() const
     }
     // The grove's plants and the village houses, in their screen's points.
     if (!screens_.empty())
-        for (const Rect& r : GroveHits::areas(*world_.grove, world_.groveFloor())) {
+        for (const Rect& r : GroveHits::areas(*world_.grove, world_.groveFloor(), world_.villageOn)) {
             const std::size_t i = screenIndex({r.x + r.w / 2, r.y});
             out[i].push_back({r.x - screens_[i].frame.x, r.y - screens_[i].frame.y, r.w, r.h});
         }
@@ -523,7 +523,7 @@ bool OverlayStage::clickableAt(Vec2 p) const
     if (ecoView().propOwner(p) || ecoView().platformOwner(p))
         return true;
     const auto floor = world_.groveFloor();
-    if (GroveHits::plantAt(*world_.grove, floor, p) || GroveHits::houseAt(*world_.grove, floor, p))
+    if (GroveHits::plantAt(*world_.grove, floor, p) || GroveHits::houseAt(*world_.grove, floor, world_.villageOn, p))
         return true;
     if (const_cast<OverlayStage&>(*this).bonsaiFX().hitsAt(p))
         return true;
@@ -605,7 +605,7 @@ void OverlayStage::mouseDown(Vec2 p, int clickCount)
         const auto floor = world_.groveFloor();
         if (const auto plant = GroveHits::plantAt(*world_.grove, floor, p))
             fx().describePlant(*plant);
-        else if (const auto house = GroveHits::houseAt(*world_.grove, floor, p))
+        else if (const auto house = GroveHits::houseAt(*world_.grove, floor, world_.villageOn, p))
             fx().describeHouse(*house);
         return;
     }

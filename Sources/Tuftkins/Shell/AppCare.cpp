@@ -230,6 +230,7 @@ void AppDelegate::giveSnack()
 void AppDelegate::snackGiven(std::int64_t id)
 {
     const std::string today = todayKey();
+    const bool fedBefore = garden.care.fedToday(today);
     const auto milestone = garden.fed(today);
     world.machineSignal(MachineSignal::Fed{});
     if (milestone) {
@@ -237,7 +238,9 @@ void AppDelegate::snackGiven(std::int64_t id)
         if (const Creature* c = world.creature(id))
             overlay->celebrateAt(*c);
         world.receive(Signal::dance);
-    } else {
+    } else if (!fedBefore) {
+        // Only the day's first snack is thanked: another one that day is
+        // eaten quietly.
         const std::int64_t streak = garden.streak(today);
         overlay->showBubble(streak < 2 ? std::string("Yum, thank you! \U0001F353")
                                        : "Yum! " + std::to_string(streak) + " days in a row \U0001F353",

@@ -218,6 +218,28 @@ TEST(OverlayEffects, EachWorldEventShowsItsReactionAtItsCreature)
     }
 }
 
+TEST(OverlayEffects, ASnackStreakCelebratesWithTwelveParticlesFromAboveTheCreature)
+{
+    for (const double u : {0.0, 1.0}) {
+        SCOPED_TRACE(u);
+        OverlayRig rig({screen0}, fixedJitter(u));
+        auto c = rig.standing(1, {300, 0});
+        rig.overlay->render();
+        rig.overlay->celebrateAt(*c);
+        const auto layers = effectLayers(rig);
+        ASSERT_EQ(layers.size(), 12u);
+        const ImageRef heart = Effects::heart(), star = Effects::star(), sparkle = Effects::sparkle();
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            EXPECT_EQ(layers[i]->contents(), (std::vector<ImageRef>{heart, star, sparkle}[i % 3]));
+            // All at once from 20 points above its feet, within -40..40 across and 10..70 up.
+            EXPECT_NEAR(effectGroup(*layers[i]).beginTime, 100, 1e-9);
+            expectNear(flightStart(*layers[i]), {300, 20}, "start");
+            expectNear(flight(*layers[i]), u == 0 ? stage::Point{-40, 10} : stage::Point{40, 70}, "offset");
+            EXPECT_NEAR(effectGroup(*layers[i]).duration, 1.4 * (u == 0 ? 0.85 : 1.15), 1e-9);
+        }
+    }
+}
+
 TEST(OverlayEffects, LandingDustGrowsWithTheImpactUpToFullStrength)
 {
     struct Case {

@@ -521,6 +521,25 @@ TEST(OverlayStage, PlantsAndHousesOpenThePanelAndItsClickableArea)
     }
 }
 
+TEST(OverlayStage, WithTheVillageOffItsHousesTakeNoClickAndOpenNoArea)
+{
+    // The launch turns the village off; houses bought or restored stay in
+    // the grove but are not drawn, so the desktop under them keeps its clicks.
+    GroveRig g;
+    g.rig.world.villageOn = false;
+    g.rig.overlay->render();
+    const auto& areas = g.rig.windows->clickable.at(0);
+    EXPECT_FALSE(std::any_of(areas.begin(), areas.end(), [](const Rect& r) { return r.h == 50; }));
+    g.rig.world.cursor = {515, 40};
+    g.rig.overlay->updateClickThrough();
+    EXPECT_FALSE(g.rig.windows->accepts[0]);
+    g.press({515, 10});
+    EXPECT_TRUE(g.fx->houses.empty());
+    // The grove's plants are not the village: they still answer.
+    g.press({112, 10});
+    EXPECT_EQ(g.fx->plants, (std::vector<std::int64_t>{0}));
+}
+
 TEST(OverlayStage, InCornerModeOnlyTheFeaturedPlantTakesAClick)
 {
     GroveRig g;

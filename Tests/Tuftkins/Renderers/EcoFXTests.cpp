@@ -402,6 +402,31 @@ TEST(EcoRides, ALeafRideSwaysOverTheRiderAndDriftsAway)
     EXPECT_TRUE(rig.eco().balloons().empty());
 }
 
+TEST(EcoRides, ARideWhoseCreatureLeftMidRideDriftsAwayToo)
+{
+    // Sent home or linked away while floating: the creature is simply gone
+    // from the world, and its ride must not stay on screen.
+    SiteRig rig;
+    auto c = rig.standing(3, {400, 200});
+    c->activity = Activity::float_;
+    c->ride = Ride::leaf;
+    rig.standing(4, {700, 0});
+    rig.frame();
+    ASSERT_TRUE(rig.eco().balloons().count(3));
+    const auto layer = rig.eco().balloons().at(3);
+    std::erase_if(rig.world.creatures, [](const auto& k) { return k->id == 3; });
+    c.reset();
+    rig.frame();
+    EXPECT_TRUE(rig.eco().balloons().empty());
+    EXPECT_FALSE(rig.eco().showsBalloons());
+    // It leaves as a ride that ends does: up and away, then off the panel.
+    ASSERT_TRUE(layer->superlayer());
+    EXPECT_NEAR(layer->presentation(rig.now + 1.2 - 1e-6).position.y, layer->position().y + 60, 1e-3);
+    rig.now += 1.3;
+    rig.frame();
+    EXPECT_FALSE(layer->superlayer());
+}
+
 TEST(EcoShelfExtras, ABranchShelfGrowsATreeFromTheFloorBelow)
 {
     SiteRig rig;

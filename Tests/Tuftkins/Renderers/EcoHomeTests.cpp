@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +34,8 @@ struct HomeRig : OverlayRig {
     double unix = 1700000000;
     std::vector<std::string> calls;
 
-    HomeRig()
-        : OverlayRig({screen0}, [this] {
+    explicit HomeRig(std::vector<Rect> screens = {screen0})
+        : OverlayRig(std::move(screens), [this] {
               ++draws;
               return chanceValue;
           })
@@ -516,4 +517,90 @@ TEST(EcoHome, AMailboxInTheRightHalfOpensItsPanelToTheLeft)
     rig.unix += 60;
     rig.frame();
     EXPECT_NE(rig.eco().mailPanel->key, key);
+}
+
+TEST(EcoHome, TheBarrelDripsOnTheScreenThatShowsIt)
+{
+    // The home hangs on the right-hand screen: its barrel and its drips are
+    // drawn there, at the barrel's point in that screen's root.
+    const Rect right{1000, 0, 1000, 800};
+    HomeRig rig({screen0, right});
+    rig.world.setNotchHome(NotchHome{1405, 1595, 770});
+    LocalWeather rain;
+    rain.sky = Sky::rain;
+    rig.world.setWeather(rain, std::nullopt);
+    rig.frame();
+    auto& eco = rig.eco();
+    ASSERT_TRUE(eco.barrelLayer);
+    EXPECT_EQ(eco.barrelLayer->layer->superlayer(), rig.overlay->screenRefs()[1].root);
+    EXPECT_EQ(eco.barrelLayer->layer->position(), (stage::Point{445, 677}));
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{
+                             "burst splash si=1 at=445,700 count=1 dx=-4..4 dy=0..3 duration=0.35 delay=0 stagger=0"}));
+}
+
+TEST(EcoHome, AGoingGlowFadesFromTheOpacityItShows)
+{
+    // Each glow below is dimmer than full when its prop goes: its fade must
+    // start there, not flash up to full first.
+    struct Case {
+        const char* what;
+        std::function<void(HomeRig&)> show, remove;
+        std::function<EcoFX::LayerRef(EcoFX&)> glow;
+    };
+    const std::vector<Case> cases{
+        {"door log offline", [](HomeRig& r) { r.world.setDoor(1.0); },
+         [](HomeRig& r) { r.world.setDoor(std::nullopt); }, [](EcoFX& e) { return e.logLayer->glow; }},
+        {"firefly jar", [](HomeRig& r) {
+             r.world.fireflyJar = 3;
+             r.world.isNight = true;
+         },
+         [](HomeRig& r) { r.world.fireflyJar = 0; }, [](EcoFX& e) { return e.jarLayer->glow; }},
+        {"lantern", [](HomeRig& r) {
+             r.world.setEnvironment({screen0}, {WindowInfo{5, Rect{200, 100, 400, 300}, {}, {}, false}}, {});
+             r.world.setNotchHome(home);
+             r.world.mossLanterns.push_back(MossLantern{3, 5, 40, true});
+         },
+         [](HomeRig& r) { r.world.mossLanterns.clear(); }, [](EcoFX& e) { return e.lanternLayers.at(3).glow; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HomeRig rig;
+        k.show(rig);
+        rig.frame();
+        const EcoFX::LayerRef glow = k.glow(rig.eco());
+        ASSERT_TRUE(glow);
+        const double shown = glow->opacity();
+        ASSERT_LT(shown, 0.95);
+        k.remove(rig);
+        rig.frame();
+        ASSERT_TRUE(glow->animation("fade"));
+        EXPECT_DOUBLE_EQ(glow->presentation(rig.now).opacity, shown);
+        EXPECT_LT(glow->presentation(rig.now + 0.25).opacity, shown);
+        EXPECT_DOUBLE_EQ(glow->presentation(rig.now + 0.5).opacity, 0);
+        // Gone from the panel once the fade is over.
+        rig.now += 0.51;
+        rig.frame();
+        EXPECT_EQ(glow->superlayer(), nullptr);
+    }
+}
+
+TEST(EcoHome, AnOpenPanelShowsANewCardThatCameInTheSameMinute)
+{
+    // Two cards that differ only by seconds in their time: the panel's key
+    // tells them apart and the panel repaints at once.
+    GuiTestApp gui;
+    HomeRig rig;
+    rig.world.mailbox.push_back(Postcard{"tuftkins", "Tests pass", rig.unix - 40, false});
+    rig.world.mailOpen = true;
+    rig.frame();
+    auto& eco = rig.eco();
+    ASSERT_TRUE(eco.mailPanel);
+    const std::string key = eco.mailPanel->key;
+    const auto before = eco.mailPanel->layer->contents();
+    rig.world.mailbox.front() = Postcard{"garden", "All seeds sown", rig.unix - 10, false};
+    rig.frame();
+    EXPECT_NE(eco.mailPanel->key, key);
+    EXPECT_NE(eco.mailPanel->layer->contents(), before);
+    EXPECT_EQ(eco.mailPanel->layer->contents()->pixels(),
+              PorchArt::postcards(rig.world.mailbox, rig.unix, 1)->pixels());
 }

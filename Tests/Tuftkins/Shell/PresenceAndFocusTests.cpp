@@ -353,6 +353,18 @@ TEST(FocusInTheApp, MenuSnackWithEveryoneAsleepAsksToBeWoken)
     EXPECT_FALSE(a.app->garden.care.lastFed.has_value());
 }
 
+TEST(FocusInTheApp, OnlyTheDaysFirstSnackIsThanked)
+{
+    App a;
+    const std::int64_t id = a.app->world.creatures.front()->id;
+    a.app->snackGiven(id);
+    EXPECT_EQ(a.overlay->bubbles, (std::vector<std::string>{"Yum, thank you! 🍓"}));
+    // A second snack the same day is eaten without a word.
+    a.app->snackGiven(id);
+    EXPECT_EQ(a.overlay->bubbles.size(), 1U);
+    EXPECT_EQ(a.app->garden.care.lastFed, a.app->todayKey());
+}
+
 TEST(QuestInTheApp, AddDecodesTheTextAndEveryAnswerListsTheSteps)
 {
     App a;

@@ -162,6 +162,17 @@ void EcoFX::fadeOut(const LayerRef& layer, double seconds)
     animate(layer, "fade", std::move(fade));
 }
 
+void EcoFX::homeFadeOut(const LayerRef& layer)
+{
+    if (!layer)
+        return;
+    Animation fade = Animation::basic("opacity", stage::Value{layer->opacity()}, stage::Value{0.0}, 0.5);
+    fade.removedOnCompletion = false;
+    fade.fillMode = stage::FillMode::forwards;
+    fade.removesLayerOnCompletion = true;
+    animate(layer, "fade", std::move(fade));
+}
+
 void EcoFX::wobble(const LayerRef& layer, double a)
 {
     Animation w = Animation::keyframe("transform.rotation", {0.0, a, -0.7 * a, 0.4 * a, 0.0}, {}, 0.6);

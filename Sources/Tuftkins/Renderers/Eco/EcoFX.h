@@ -207,6 +207,9 @@ private:
     void dropSite(std::int64_t id, PropState& s, double now, bool& keep);
     void handOffHouse(const PropState& s);
     void updateBalloon(const Creature& c);
+    // The rides of creatures that left the world mid-ride drift away too.
+    void dropRidesOfGoneCreatures();
+    void driftAway(const LayerRef& ride);
     void updateShelfExtra(std::int64_t id, PropState& s, const Job& job, const Surface& shelf, std::size_t si,
                           Vec2 origin);
 
@@ -254,6 +257,9 @@ private:
     std::optional<std::pair<std::size_t, stage::Point>> local(Vec2 p) const;
     void attach(const LayerRef& layer, std::size_t si) const;
     void homePopIn(const LayerRef& layer);
+    // The home's fade: from the opacity the layer shows now (a dim glow
+    // does not light up first) to nothing in 0.5 s, then the layer goes.
+    void homeFadeOut(const LayerRef& layer);
     LayerRef homeRope(const std::string& name) const;
     Hanging hangingPair(const std::string& name);
     void dropHanging(std::optional<Hanging>& entry);

@@ -13,6 +13,7 @@
 #include "PorchArt.h"
 #include "Renderers/Eco/PorchPostcards.h"
 
+#include <charconv>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -27,6 +28,20 @@ constexpr stage::Color ropeBrown{0.54, 0.42, 0.29, 0.95};
 std::string flag(bool b)
 {
     return b ? "true" : "false";
+}
+
+// A number in a cache key: the shortest text that reads back as the same
+// number, so two values never share a key (six significant digits would
+// write the card times 1700000000 and 1700000030 alike); whole values end
+// in ".0".
+std::string exact(double value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, error == std::errc() ? end : buffer);
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return text;
 }
 
 // A sway moves what it draws by whole device pixels only, so a slow sway
@@ -136,7 +151,7 @@ void EcoFX::dropHanging(std::optional<Hanging>& entry)
 {
     if (!entry)
         return;
-    fadeOut(entry->layer, 0.5);
+    homeFadeOut(entry->layer);
     entry->rope->removeFromSuperlayer();
     entry.reset();
 }
@@ -145,7 +160,7 @@ void EcoFX::dropKeyed(std::optional<Keyed>& entry)
 {
     if (!entry)
         return;
-    fadeOut(entry->layer, 0.5);
+    homeFadeOut(entry->layer);
     entry.reset();
 }
 
@@ -183,7 +198,8 @@ void EcoFX::renderPantry()
 void EcoFX::renderBarrel()
 {
     const auto P = world_.homePorch();
-    const auto at = P ? local({P->maxX - 30, P->y}) : std::nullopt;
+    const std::optional<Vec2> barrel = P ? std::optional<Vec2>(Vec2{P->maxX - 30, P->y}) : std::nullopt;
+    const auto at = barrel ? local(*barrel) : std::nullopt;
     if (!at) {
         dropKeyed(barrelLayer);
         return;
@@ -207,7 +223,8 @@ void EcoFX::renderBarrel()
     const auto weather = world_.weather();
     if (weather && isWet(weather->sky) && t >= nextBarrelDrip) {
         nextBarrelDrip = t + uniform(0.8, 2.2);
-        homeBurst({{"splash", ClimateArt::splash()}}, {at->second.x, at->second.y}, 22, 1, -4, 4, 0, 3, 0.35, 0, 0);
+        // The burst finds the barrel's screen itself: it takes the world point.
+        homeBurst({{"splash", ClimateArt::splash()}}, *barrel, 22, 1, -4, 4, 0, 3, 0.35, 0, 0);
     }
 }
 
@@ -219,7 +236,7 @@ void EcoFX::renderBasket()
     const auto top = B && P ? local({B->x, P->y}) : std::nullopt;
     if (!at || !top) {
         if (basketLayer) {
-            fadeOut(basketLayer->layer, 0.5);
+            homeFadeOut(basketLayer->layer);
             basketLayer->rope->removeFromSuperlayer();
             basketLayer.reset();
         }
@@ -326,10 +343,10 @@ void EcoFX::renderMailPanel()
     }
     const double scale = screens[at->first].scale;
     const double now = hooks_.unixTime();
-    std::ostringstream key;
+    std::string key;
     for (const Postcard& card : world_.mailbox)
-        key << card.at << flag(card.read);
-    key << static_cast<long long>(now / 60);
+        key += exact(card.at) + flag(card.read);
+    key += std::to_string(static_cast<long long>(now / 60));
     if (!mailPanel) {
         auto panel = Layer::make();
         panel->setName("eco.mailPanel");
@@ -341,7 +358,7 @@ void EcoFX::renderMailPanel()
     }
     auto& e = *mailPanel;
     attach(e.layer, at->first);
-    if (key.str() != e.key) {
+    if (key != e.key) {
         // With every card gone the panel empties too: it never shows cards that are no longer there.
         if (const auto image = PorchArt::postcards(world_.mailbox, now, scale)) {
             e.layer->setContents(image);
@@ -350,7 +367,7 @@ void EcoFX::renderMailPanel()
             e.layer->setContents(nullptr);
             e.layer->setBounds({0, 0, 0, 0});
         }
-        e.key = key.str();
+        e.key = key;
     }
     const stage::Rect b = e.layer->bounds();
     const double x = at->second.x, y = at->second.y;
@@ -411,8 +428,8 @@ void EcoFX::renderLanterns()
             ++it;
             continue;
         }
-        fadeOut(it->second.layer, 0.5);
-        fadeOut(it->second.glow, 0.5);
+        homeFadeOut(it->second.layer);
+        homeFadeOut(it->second.glow);
         it = lanternLayers.erase(it);
     }
 }
@@ -473,8 +490,8 @@ void EcoFX::renderJar()
     const auto at = world_.fireflyJar > 0 && P ? local({P->maxX - 30 + 1, P->y + 22}) : std::nullopt;
     if (!at) {
         if (jarLayer) {
-            fadeOut(jarLayer->layer, 0.5);
-            fadeOut(jarLayer->glow, 0.5);
+            homeFadeOut(jarLayer->layer);
+            homeFadeOut(jarLayer->glow);
             jarLayer.reset();
         }
         return;
@@ -569,8 +586,8 @@ void EcoFX::renderLog(bool peerOnline)
     }
     if (!at) {
         if (logLayer) {
-            fadeOut(logLayer->layer, 0.5);
-            fadeOut(logLayer->glow, 0.5);
+            homeFadeOut(logLayer->layer);
+            homeFadeOut(logLayer->glow);
             logLayer.reset();
         }
         return;
@@ -594,12 +611,11 @@ void EcoFX::renderLog(bool peerOnline)
     auto& e = *logLayer;
     attach(e.glow, at->first);
     attach(e.layer, at->first);
-    std::ostringstream key;
-    key << d << (std::floor(d) == d ? ".0" : "") << "-" << flag(peerOnline) << "-" << world_.month;
-    if (key.str() != e.key) {
+    const std::string key = exact(d) + "-" + flag(peerOnline) + "-" + std::to_string(world_.month);
+    if (key != e.key) {
         showImage(e.layer, EcoArt::log(world_.month), 3);
         e.glow->setOpacity(peerOnline ? 1.0 : 0.15);
-        e.key = key.str();
+        e.key = key;
     }
     e.side = d;
     const stage::Transform mirror = stage::Transform::scale(d > 0 ? 1 : -1, 1);

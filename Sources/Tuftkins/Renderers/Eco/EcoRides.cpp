@@ -32,12 +32,7 @@ void EcoFX::updateBalloon(const Creature& c)
             return;
         const LayerRef layer = it->second;
         balloons_.erase(it);
-        const stage::Point p = layer->position();
-        stage::Animation move = stage::Animation::basic("position", stage::Value{p}, stage::Value{stage::Point{p.x + 30, p.y + 60}});
-        stage::Animation fade = stage::Animation::basic("opacity", stage::Value{1.0}, stage::Value{0.0});
-        stage::Animation group = stage::Animation::group({move, fade}, 1.2);
-        group.timingFunction = stage::TimingFunction::easeIn();
-        overlay_.run(layer, std::move(group));
+        driftAway(layer);
         return;
     }
     const auto si = overlay_.layerScreen(c.id);
@@ -72,4 +67,30 @@ void EcoFX::updateBalloon(const Creature& c)
     }
     setPositionIfChanged(layer, {std::round(c.pos.x - frame.x + c.facing * w * 0.06),
                                  std::round(c.pos.y - frame.y + h * 0.72)});
+}
+
+void EcoFX::dropRidesOfGoneCreatures()
+{
+    // A creature sent home or across a link mid-ride is never seen again by
+    // updateBalloon: without this its ride would hang on screen and keep
+    // the frame rate up for good.
+    for (auto it = balloons_.begin(); it != balloons_.end();) {
+        if (creature(it->first)) {
+            ++it;
+            continue;
+        }
+        const LayerRef layer = it->second;
+        it = balloons_.erase(it);
+        driftAway(layer);
+    }
+}
+
+void EcoFX::driftAway(const LayerRef& ride)
+{
+    const stage::Point p = ride->position();
+    stage::Animation move = stage::Animation::basic("position", stage::Value{p}, stage::Value{stage::Point{p.x + 30, p.y + 60}});
+    stage::Animation fade = stage::Animation::basic("opacity", stage::Value{1.0}, stage::Value{0.0});
+    stage::Animation group = stage::Animation::group({move, fade}, 1.2);
+    group.timingFunction = stage::TimingFunction::easeIn();
+    overlay_.run(ride, std::move(group));
 }

@@ -160,6 +160,7 @@ void EcoFX::updateProps()
         s.screen = si;
         props_[c.id] = std::move(s);
     }
+    dropRidesOfGoneCreatures();
 
     for (auto it = props_.begin(); it != props_.end();) {
         if (working.count(it->first)) {

@@ -139,7 +139,7 @@ void EcoFX::renderCritters()
             ++it;
             continue;
         }
-        fadeOut(it->second.layer, 0.5);
+        homeFadeOut(it->second.layer);
         it = critterLayers.erase(it);
     }
 }
@@ -190,7 +190,7 @@ void EcoFX::renderHive()
     const auto hive = h ? local(*h) : std::nullopt;
     if (!hive) {
         if (hiveLayer)
-            fadeOut(hiveLayer, 0.5);
+            homeFadeOut(hiveLayer);
         hiveLayer.reset();
         for (const Bee& bee : beeLayers)
             bee.layer->removeFromSuperlayer();
