@@ -53,11 +53,16 @@ struct Zoom {
     double size;
 };
 // Nautilus from 3.20 on.
-constexpr std::array<Zoom, 5> nautilusZoom{{{"small", 48}, {"standard", 64}, {"large", 96}, {"larger", 128},
-                                            {"largest", 256}}};
+constexpr std::array<Zoom, 5> nautilusZoom{
+    {{"small", 48}, {"standard", 64}, {"large", 96}, {"larger", 128}, {"largest", 256}}};
 // Caja and Nemo kept the older seven levels.
-constexpr std::array<Zoom, 7> olderZoom{{{"smallest", 16}, {"smaller", 24}, {"small", 32}, {"standard", 48},
-                                         {"large", 72}, {"larger", 96}, {"largest", 192}}};
+constexpr std::array<Zoom, 7> olderZoom{{{"smallest", 16},
+                                         {"smaller", 24},
+                                         {"small", 32},
+                                         {"standard", 48},
+                                         {"large", 72},
+                                         {"larger", 96},
+                                         {"largest", 192}}};
 // The GNOME Shell desktop-icons extension.
 constexpr std::array<Zoom, 4> extensionSizes{{{"tiny", 36}, {"small", 48}, {"standard", 64}, {"large", 96}}};
 
@@ -101,8 +106,7 @@ std::optional<double> ofProgram(Program program, const std::filesystem::path& co
         return xfconfNumber(fileText(config / "xfce4" / "xfconf" / "xfce-perchannel-xml" / "xfce4-desktop.xml"),
                             "/desktop-icons/icon-size");
     case Program::none:
-    case Program::gridOnly:
-        break;
+    case Program::gridOnly: break;
     }
     return std::nullopt;
 }
@@ -144,8 +148,8 @@ std::optional<std::string> dconfString(std::string_view data, std::string_view k
         const std::uint32_t keySize = *word(table, at + 12, 2);
         if (keyStart > data.size() || data.size() - keyStart < keySize)
             return std::nullopt;
-        items.push_back(Item{parent, data.substr(keyStart, keySize), table[at + 14], *word(table, at + 16),
-                             *word(table, at + 20)});
+        items.push_back(
+            Item{parent, data.substr(keyStart, keySize), table[at + 14], *word(table, at + 16), *word(table, at + 20)});
     }
     for (const Item& item : items) {
         if (item.type != 'v')

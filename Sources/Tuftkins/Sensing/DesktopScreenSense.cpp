@@ -45,8 +45,9 @@ void DesktopScreenSense::tick(const std::function<std::optional<FrontWindow>()>&
     // so this only reaps a finished thread.
     waitForWorker();
     std::vector<Rect> own = options_.ownPixels ? options_.ownPixels(front->frame) : std::vector<Rect>{};
-    worker_ = std::jthread(
-        [this, id = front->number, frame = front->frame, own = std::move(own)]() mutable { scan(id, frame, std::move(own)); });
+    worker_ = std::jthread([this, id = front->number, frame = front->frame, own = std::move(own)]() mutable {
+        scan(id, frame, std::move(own));
+    });
 }
 
 void DesktopScreenSense::scan(std::int64_t windowID, Rect frame, std::vector<Rect> own)

@@ -48,8 +48,8 @@ std::optional<std::uint32_t> ringColour(const std::vector<std::uint32_t>& pictur
         return std::nullopt;
     std::map<std::uint32_t, int> counts;
     const auto count = [&](int x, int y) {
-        ++counts[0xFF000000u | picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                                       static_cast<std::size_t>(x)]];
+        ++counts[0xFF000000u |
+                 picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]];
     };
     for (int x = 0; x < w; ++x) {
         count(x, 0);
@@ -98,8 +98,7 @@ public:
           rootDepth_(screen.root_depth),
           property_(property),
           bigEndian_(bigEndian)
-    {
-    }
+    {}
     ~RootWindow() override { xcb_disconnect(c_); }
     RootWindow(const RootWindow&) = delete;
     RootWindow& operator=(const RootWindow&) = delete;
@@ -121,8 +120,7 @@ public:
         if (!pixmap_)
             return nullptr;
         // Another client owns the pixmap; it may be gone, so every reply is checked.
-        Reply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, *pixmap_), nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, *pixmap_), nullptr));
         if (!geometry || geometry->width == 0 || geometry->height == 0 ||
             (geometry->depth != 24 && geometry->depth != 32))
             return nullptr;
@@ -165,12 +163,12 @@ private:
     // Depths 24 and 32 come as 32 bits a pixel, in the server's byte order.
     std::shared_ptr<const Image> image(xcb_drawable_t drawable, PixelBox box)
     {
-        Reply<xcb_get_image_reply_t> picture(xcb_get_image_reply(
-            c_,
-            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(box.x),
-                          static_cast<std::int16_t>(box.y), static_cast<std::uint16_t>(box.w),
-                          static_cast<std::uint16_t>(box.h), ~0u),
-            nullptr));
+        Reply<xcb_get_image_reply_t> picture(
+            xcb_get_image_reply(c_,
+                                xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(box.x),
+                                              static_cast<std::int16_t>(box.y), static_cast<std::uint16_t>(box.w),
+                                              static_cast<std::uint16_t>(box.h), ~0u),
+                                nullptr));
         if (!picture)
             return nullptr;
         const std::size_t length = static_cast<std::size_t>(xcb_get_image_data_length(picture.get()));
@@ -249,7 +247,7 @@ std::shared_ptr<const Image> WallpaperPatches::patch(Rect global, double primary
     const auto colour = source_->colourAround(*box);
     if (!colour)
         return nullptr;
-    return Image::make(box->w, box->h,
-                       std::vector<std::uint32_t>(static_cast<std::size_t>(box->w) * static_cast<std::size_t>(box->h),
-                                                  *colour));
+    return Image::make(
+        box->w, box->h,
+        std::vector<std::uint32_t>(static_cast<std::size_t>(box->w) * static_cast<std::size_t>(box->h), *colour));
 }

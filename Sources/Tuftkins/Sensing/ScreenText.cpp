@@ -52,15 +52,14 @@ std::vector<WindowSpan> ScreenText::standableSpans(const std::vector<LineBox>& l
 
 void ScreenText::maskOut(GreyPicture& picture, const Rect& area, const std::vector<Rect>& covered, double margin)
 {
-    const std::size_t size = static_cast<std::size_t>(std::max(picture.width, 0)) *
-                             static_cast<std::size_t>(std::max(picture.height, 0));
+    const std::size_t size =
+        static_cast<std::size_t>(std::max(picture.width, 0)) * static_cast<std::size_t>(std::max(picture.height, 0));
     if (covered.empty() || size == 0 || picture.pixels.size() < size)
         return;
     std::array<std::size_t, 256> counts{};
     for (std::size_t i = 0; i < size; ++i)
         ++counts[picture.pixels[i]];
-    const auto background =
-        static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    const auto background = static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
     for (const Rect& r : covered) {
         // In the picture's pixels, one per point from the area's top-left.
         const double left = std::floor(r.x - margin - area.x);

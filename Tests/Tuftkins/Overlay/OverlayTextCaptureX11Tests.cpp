@@ -36,7 +36,8 @@ bool textCaptureX11PumpUntil(Done done, std::chrono::steady_clock::duration dead
 
 TEST(OverlayX11, TheTextCaptureLeavesTheTroupesOwnPixelsOut)
 {
-    ASSERT_EQ(XvfbDisplay::missing({"Xvfb"}), "") << "not installed; the test command installs every program the tests use";
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb"}), "")
+        << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
 

@@ -76,7 +76,8 @@ class DesktopScreenSenseTest : public ::testing::Test {
 public:
     std::unique_ptr<DesktopScreenSense> make()
     {
-        DesktopScreenSense::Options options{[this] { return desk.enabled; }, [this] { return desk.now; },
+        DesktopScreenSense::Options options{[this] { return desk.enabled; },
+                                            [this] { return desk.now; },
                                             [this] { return desk.allowed; },
                                             [this](std::function<void()> work) {
                                                 const std::scoped_lock hold(desk.lock);

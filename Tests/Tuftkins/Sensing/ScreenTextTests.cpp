@@ -102,13 +102,10 @@ TEST(ScreenTextMask, OwnPixelsTakeThePicturesBackground)
         {"the blot is ours", {{103, 51, 2, 2}}, 0, std::vector<std::uint8_t>(24, 255)},
         {"grown by the margin", {{104.5, 52, 0.2, 0.5}}, 1, std::vector<std::uint8_t>(24, 255)},
         {"off the area", {{0, 0, 50, 50}, {200, 50, 10, 10}}, 0, page},
-        {"reaching in from past the edge",
-         {{90, 40, 14, 30}},
-         0,
-         {255, 255, 255, 255, 255, 255,  //
-          255, 255, 255, 255, 10, 255,   //
-          255, 255, 255, 255, 10, 255,   //
-          255, 255, 255, 255, 255, 255}},
+        {"reaching in from past the edge", {{90, 40, 14, 30}}, 0, {255, 255, 255, 255, 255, 255,  //
+                                                                   255, 255, 255, 255, 10,  255,  //
+                                                                   255, 255, 255, 255, 10,  255,  //
+                                                                   255, 255, 255, 255, 255, 255}},
     };
     for (const Case& c : cases) {
         ScreenText::GreyPicture picture{6, 4, page};
