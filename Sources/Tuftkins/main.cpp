@@ -306,15 +306,14 @@ int main(int argc, char** argv)
     services.weatherNet = makeQtWeatherNet();
     services.permissions = std::make_unique<DesktopPermissions>();
     // The desktop's icons, read from the desktop folder as the desktop program keeps them.
-    DesktopIconsSensor* iconsRef = nullptr;
-    if (folders) {
-        auto icons = DesktopIconsSensor::make(*defaults, screens, QDir::homePath().toStdString(), folders->config);
-        iconsRef = icons.get();
-        services.icons = std::move(icons);
-    }
+    if (folders)
+        services.icons = DesktopIconsSensor::make(*defaults, screens, QDir::homePath().toStdString(), folders->config);
     // Text lines of the front window, read on a worker thread whose result
     // comes back through the event loop.
     std::unique_ptr<ScreenSense> textSense;
+    // The overlay's panels, once the delegate made them: what they show is
+    // left out of the text capture.
+    QtOverlayWindows* overlayPanels = nullptr;
     if (x11) {
         if (auto capture = X11AreaCapture::open())
             textSense = std::make_unique<DesktopScreenSense>(
@@ -325,7 +324,10 @@ int main(int argc, char** argv)
                     [](std::function<void()> work) {
                         QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
                     },
-                    logLine},
+                    logLine,
+                    [&overlayPanels](const Rect& area) {
+                        return overlayPanels ? overlayPanels->shownIn(area) : std::vector<Rect>{};
+                    }},
                 std::move(capture), [](std::string& whyNot) { return TesseractReader::open(whyNot); });
         else
             logLine("Tuftkins: text lines in windows are off: the screen's pixels cannot be read");
@@ -334,10 +336,12 @@ int main(int argc, char** argv)
     if (folders)
         services.loginItem = std::make_unique<LoginItem>(folders->config / "autostart" / "tuftkins.desktop",
                                                          QCoreApplication::applicationFilePath().toStdString());
-    services.makeOverlay = [&clocks, seed, settings = defaults.get()](World& world,
-                                                                     const SpriteLibrary::SpeciesByID& species) {
+    services.makeOverlay = [&clocks, &overlayPanels, seed, settings = defaults.get()](
+                               World& world, const SpriteLibrary::SpeciesByID& species) {
+        auto panels = std::make_unique<QtOverlayWindows>();
+        overlayPanels = panels.get();
         auto overlay = std::make_unique<OverlayStage>(
-            world, species, std::make_unique<QtOverlayWindows>(), std::make_unique<stage::QtTextMetrics>(),
+            world, species, std::move(panels), std::make_unique<stage::QtTextMetrics>(),
             [&clocks] { return clocks.media(); },
             [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable { return random.unit(); });
         overlay->iconsEnabled = [settings] { return settings->boolean("icons.enabled").value_or(false); };
@@ -345,9 +349,6 @@ int main(int argc, char** argv)
     };
     AppDelegate delegate(std::move(host), std::move(services));
     delegateRef = &delegate;
-    // A reading that failed, or worked again, changes what the Settings submenu says.
-    if (iconsRef)
-        iconsRef->onChange = [&delegate] { delegate.services.menu->rebuildMenu(); };
     if (x11)
         x11->setOnWorkspaceChange([&delegate] { delegate.workspaceChanged(); });
 

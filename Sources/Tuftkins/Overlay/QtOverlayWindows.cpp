@@ -792,6 +792,28 @@ bool QtOverlayWindows::composited() const
     return impl_->composited;
 }
 
+std::vector<Rect> QtOverlayWindows::shownIn(const Rect& area) const
+{
+    std::vector<Rect> out;
+    for (const auto& panel : impl_->panels) {
+        if (!panel->isVisible())
+            continue;
+        const QPoint origin(static_cast<int>(std::lround(panel->geometry().x() * panel->scale)),
+                            static_cast<int>(std::lround(panel->geometry().y() * panel->scale)));
+        const int left = static_cast<int>(std::floor(area.x));
+        const int top = static_cast<int>(std::floor(area.y));
+        const QRect wanted(left - origin.x(), top - origin.y(), static_cast<int>(std::ceil(area.x + area.w)) - left,
+                           static_cast<int>(std::ceil(area.y + area.h)) - top);
+        const QRect inside = wanted & panel->canvas.rect();
+        if (inside.isEmpty())
+            continue;
+        for (const QRect& r : panel->shown.shownIn(inside))
+            out.push_back(Rect{static_cast<double>(r.x() + origin.x()), static_cast<double>(r.y() + origin.y()),
+                               static_cast<double>(r.width()), static_cast<double>(r.height())});
+    }
+    return out;
+}
+
 unsigned long QtOverlayWindows::windowID(std::size_t panel) const
 {
     return panel < impl_->panels.size() ? static_cast<unsigned long>(impl_->panels[panel]->winId()) : 0;

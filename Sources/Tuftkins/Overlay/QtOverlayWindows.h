@@ -36,6 +36,10 @@ public:
     bool composited() const;
     // The X window of panel i (0 when there is none or no X).
     unsigned long windowID(std::size_t panel) const;
+    // What the shown panels draw inside an area of the screen (device
+    // pixels from the top-left of the whole screen, as X counts them), as
+    // rectangles in the same coordinates.
+    std::vector<Rect> shownIn(const Rect& area) const;
     // Frames a second the frame source runs at: the fastest screen's
     // refresh rate, at most 60.
     double frameRate() const;

@@ -135,3 +135,11 @@ std::vector<Surface> AccessibleAppControls::surfaces(double now)
     }
     return latest_;
 }
+
+void AccessibleAppControls::forget()
+{
+    latest_.clear();
+    scanning_ = false;
+    lastScan_ = 0;
+    alive_ = std::make_shared<char>();
+}

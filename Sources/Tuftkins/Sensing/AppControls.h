@@ -55,6 +55,9 @@ public:
 
     AccessibleAppControls(AccessibilityBus& bus, Host host);
     std::vector<Surface> surfaces(double now) override;
+    // Drops the controls and any walk in flight: switched on again, the
+    // troupe stands only on what a new look finds.
+    void forget() override;
 
 private:
     AccessibilityBus& bus_;

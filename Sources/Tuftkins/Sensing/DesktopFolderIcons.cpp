@@ -1,5 +1,6 @@
 #include "Sensing/DesktopFolderIcons.h"
 
+#include "Sensing/DesktopIconSize.h"
 #include "Sensing/KeyFileText.h"
 
 #include <QProcess>
@@ -174,7 +175,9 @@ Program programOf(const std::vector<std::string>& argv)
             return a.find("ding@rastersoft.com") != std::string::npos;
         }))
         return Program::dingExtension;
-    if (program == "xfdesktop" || ((program == "pcmanfm" || program == "spacefm") && hasArgument(argv, "--desktop")))
+    if (program == "xfdesktop")
+        return Program::xfdesktop;
+    if ((program == "pcmanfm" || program == "spacefm") && hasArgument(argv, "--desktop"))
         return Program::gridOnly;
     return Program::none;
 }
@@ -219,6 +222,7 @@ std::optional<std::string> metadataKey(Program program)
         return "desktop-icon-position";
     case Program::none:
     case Program::pcmanfmQt:
+    case Program::xfdesktop:
     case Program::gridOnly:
         break;
     }
@@ -404,12 +408,10 @@ Reading readDesktop(const Places& places)
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.name < b.name; });
 
-    double size = defaultIconSize;
+    const double size = DesktopIconSize::ofProgram(program, places.config).value_or(defaultIconSize);
     std::map<std::string, Vec2> placed;
     if (program == Program::pcmanfmQt) {
-        const std::filesystem::path profile = places.config / "pcmanfm-qt" / "default";
-        size = pcmanfmQtIconSize(fileText(profile / "settings.conf")).value_or(defaultIconSize);
-        placed = pcmanfmQtPlaces(fileText(profile / "desktop-items-0.conf"));
+        placed = pcmanfmQtPlaces(fileText(places.config / "pcmanfm-qt" / "default" / "desktop-items-0.conf"));
     } else if (const auto key = metadataKey(program)) {
         // One gio run answers for many files; its blocks come in their order.
         constexpr std::size_t perRun = 100;

@@ -36,6 +36,7 @@ enum class Program {
     caja,        // GIO metadata "caja-icon-position"
     nemo,        // GIO metadata "nemo-icon-position"
     dingExtension,  // GIO metadata "desktop-icon-position"
+    xfdesktop,   // items on its grid, at the icon size of its settings
     gridOnly,    // a program whose places we do not read: items on its grid
 };
 // From one process's command line (its arguments, argv[0] first).

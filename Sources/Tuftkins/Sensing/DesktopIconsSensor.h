@@ -57,8 +57,6 @@ public:
     std::shared_ptr<const Image> wallpaperPatch(Rect rect) override;
     std::optional<std::string> lastError() const override { return lastError_; }
 
-    // Called on the main thread after every finished reading, good or not.
-    std::function<void()> onChange = [] {};
     // The whole desktop from the desktop folder and the running desktop
     // program, on a worker of the application's thread pool.
     static std::unique_ptr<DesktopIconsSensor> make(Defaults& defaults, ScreenSource& screens,

@@ -44,10 +44,13 @@ void DesktopScreenSense::tick(const std::function<std::optional<FrontWindow>()>&
     // The previous worker handed its result back before `busy` was cleared,
     // so this only reaps a finished thread.
     waitForWorker();
-    worker_ = std::jthread([this, id = front->number, frame = front->frame] { scan(id, frame); });
+    std::vector<Rect> own = options_.ownPixels ? options_.ownPixels(front->frame) : std::vector<Rect>{};
+    worker_ = std::jthread([this, id = front->number, frame = front->frame, own = std::move(own)]() mutable {
+        scan(id, frame, std::move(own));
+    });
 }
 
-void DesktopScreenSense::scan(std::int64_t windowID, Rect frame)
+void DesktopScreenSense::scan(std::int64_t windowID, Rect frame, std::vector<Rect> own)
 {
     std::weak_ptr<State> weak = state_;
     const auto& toMain = options_.toMainThread;
@@ -66,7 +69,9 @@ void DesktopScreenSense::scan(std::int64_t windowID, Rect frame)
             return;
         }
     }
-    const std::optional<ScreenText::GreyPicture> picture = capture_ ? capture_->capture(frame) : std::nullopt;
+    std::optional<ScreenText::GreyPicture> picture = capture_ ? capture_->capture(frame) : std::nullopt;
+    if (picture)
+        ScreenText::maskOut(*picture, frame, own, ownPixelsMargin);
     if (!picture) {
         // A window that cannot be captured keeps the lines it had.
         toMain([weak] {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class DesktopScreenSense final : public ScreenSense {
 public:
@@ -31,7 +32,15 @@ public:
         // Runs work on the main thread later; callable from any thread.
         std::function<void(std::function<void()>)> toMainThread;
         std::function<void(const std::string&)> log;
+        // What this program's own windows show inside an area of the screen
+        // (top-left points), read as a scan starts: it is masked out of the
+        // capture, so the troupe never reads its own bubbles as text.
+        std::function<std::vector<Rect>(const Rect&)> ownPixels;
     };
+
+    // The own pixels are grown by this much: they may move a little between
+    // their reading and the capture.
+    static constexpr double ownPixelsMargin = 4;
 
     // Scans start at most this often.
     static constexpr double scanInterval = 6;
@@ -63,7 +72,7 @@ private:
         double lastScan = 0;
     };
 
-    void scan(std::int64_t windowID, Rect frame);
+    void scan(std::int64_t windowID, Rect frame, std::vector<Rect> own);
 
     Options options_;
     std::shared_ptr<State> state_ = std::make_shared<State>();

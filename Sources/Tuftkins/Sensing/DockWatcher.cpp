@@ -152,8 +152,9 @@ std::set<std::string> programs(const XDesktopState& desktop, std::int64_t ownPID
     std::set<std::string> out;
     for (const XWindowRecord& w : desktop.windows) {
         const bool regular = w.kind == XWindowRecord::Kind::normal || w.kind == XWindowRecord::Kind::dialog;
-        if (regular && !w.overrideRedirect && !w.wmClass.empty() && w.pid != ownPID &&
-            WindowFilters::showing(w, desktop))
+        // Minimised windows and those of other workspaces count: a program
+        // runs while it has any window at all.
+        if (regular && !w.overrideRedirect && !w.wmClass.empty() && w.pid != ownPID)
             out.insert(w.wmClass);
     }
     return out;
@@ -241,6 +242,17 @@ void AccessibleDockWatcher::appQuit(const std::string& name)
         return;
     onQuit(DockRules::titleFor(icons_, name));
     lastScan_ = 0;
+}
+
+void AccessibleDockWatcher::setEnabled(bool on)
+{
+    scanning_ = false;
+    lastScan_ = 0;
+    alive_ = std::make_shared<char>();
+    if (on)
+        return;
+    icons_.clear();
+    onChange(icons_);
 }
 
 void AccessibleDockWatcher::withdraw()

@@ -77,8 +77,9 @@ std::map<std::string, std::string> badgeBook(const std::vector<DockIcon>& icons)
 std::vector<std::string> badgeNews(const std::map<std::string, std::string>& before,
                                    const std::vector<DockIcon>& icons);
 
-// The programs with a window on screen, by window class, this one left out:
-// a class appearing is a program started, one going a program quit.
+// The programs with a window anywhere (any workspace, minimised or not), by
+// window class, this one left out: a class appearing is a program started,
+// its last window going a program quit.
 std::set<std::string> programs(const XDesktopState& desktop, std::int64_t ownPID);
 
 // The Dock's title for a program's window class (the same name in any letter
@@ -97,7 +98,7 @@ public:
         std::function<std::optional<DockRules::Panel>()> panel;
         // The primary screen's bottom edge in top-left coordinates.
         std::function<double()> primaryBottom;
-        // The programs on screen (see DockRules::programs); none: launches
+        // The programs running (see DockRules::programs); none: launches
         // and quits are not watched.
         std::function<std::set<std::string>()> programs;
     };
@@ -105,6 +106,9 @@ public:
     AccessibleDockWatcher(AccessibilityBus& bus, Host host);
 
     void tick(double now, bool fullScreen) override;
+    // Off: the icons go at once (announced every time) and a look in flight
+    // is dropped. On: the next tick looks at the Dock.
+    void setEnabled(bool on) override;
     // A program started or quit: reported (by its Dock title where it has
     // one), and the next tick looks at the Dock at once.
     void appLaunched(const std::string& name);

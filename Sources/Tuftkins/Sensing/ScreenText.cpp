@@ -1,6 +1,7 @@
 #include "ScreenText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -47,4 +48,32 @@ std::vector<WindowSpan> ScreenText::standableSpans(const std::vector<LineBox>& l
             kept.push_back(s);
     }
     return kept;
+}
+
+void ScreenText::maskOut(GreyPicture& picture, const Rect& area, const std::vector<Rect>& covered, double margin)
+{
+    const std::size_t size =
+        static_cast<std::size_t>(std::max(picture.width, 0)) * static_cast<std::size_t>(std::max(picture.height, 0));
+    if (covered.empty() || size == 0 || picture.pixels.size() < size)
+        return;
+    std::array<std::size_t, 256> counts{};
+    for (std::size_t i = 0; i < size; ++i)
+        ++counts[picture.pixels[i]];
+    const auto background = static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    for (const Rect& r : covered) {
+        // In the picture's pixels, one per point from the area's top-left.
+        const double left = std::floor(r.x - margin - area.x);
+        const double top = std::floor(r.y - margin - area.y);
+        const double right = std::ceil(r.x + r.w + margin - area.x);
+        const double bottom = std::ceil(r.y + r.h + margin - area.y);
+        if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom))
+            continue;
+        const int x0 = static_cast<int>(std::clamp(left, 0.0, static_cast<double>(picture.width)));
+        const int x1 = static_cast<int>(std::clamp(right, 0.0, static_cast<double>(picture.width)));
+        const int y0 = static_cast<int>(std::clamp(top, 0.0, static_cast<double>(picture.height)));
+        const int y1 = static_cast<int>(std::clamp(bottom, 0.0, static_cast<double>(picture.height)));
+        for (int y = y0; y < y1; ++y)
+            std::fill_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width + x0,
+                        std::max(x1 - x0, 0), background);
+    }
 }

@@ -41,6 +41,12 @@ inline constexpr std::size_t maxSpans = 10;
 // within 20 points above or below it and overlaps it sideways.
 std::vector<WindowSpan> standableSpans(const std::vector<LineBox>& lines, double windowHeight);
 
+// Paints over what this program's own windows showed in a picture of
+// `area`: each of `covered` (in the same top-left points as the area, grown
+// by `margin` for what moved since it was measured) takes the picture's
+// commonest grey, so the troupe's bubbles and bodies never read as text.
+void maskOut(GreyPicture& picture, const Rect& area, const std::vector<Rect>& covered, double margin);
+
 // Takes pictures of a screen area. Used off the main thread, by one job at a
 // time.
 class AreaCapture {

@@ -89,8 +89,9 @@ public:
     virtual void setEnabled(bool /*on*/) {}
     // Why the last reading failed, for the user; none after a good one.
     virtual std::optional<std::string> lastError() const { return std::nullopt; }
-    // Called when a refresh found other icons than before.
-    std::function<void()> onChange;
+    // Called on the main thread after every finished reading, good or not,
+    // and when switching off forgot the icons.
+    std::function<void()> onChange = [] {};
 };
 
 class AppControls {

@@ -264,6 +264,26 @@ TEST_F(AppControlsScans, ControlsGoWhileThisProgramOrNothingIsInFront)
     EXPECT_TRUE(controls->surfaces(22.5).empty());
 }
 
+TEST_F(AppControlsScans, SwitchedBackOnOnlyANewLookCounts)
+{
+    auto controls = make();
+    controls->surfaces(10);
+    bus.finishOne();
+    ASSERT_EQ(controls->surfaces(11).size(), 1u);
+    // Off while the next walk is out, and its front window's buttons change.
+    controls->surfaces(12.5);
+    ASSERT_EQ(bus.pending.size(), 1u);
+    enabled = false;
+    controls->forget();
+    enabled = true;
+    EXPECT_TRUE(controls->surfaces(12.6).empty()) << "the controls of before the switch went";
+    ASSERT_EQ(bus.pending.size(), 2u) << "on again, it looks at once";
+    bus.finishOne();
+    EXPECT_TRUE(controls->surfaces(12.7).empty()) << "the walk started before the switch is dropped";
+    bus.finishOne();
+    EXPECT_EQ(controls->surfaces(12.8).size(), 1u);
+}
+
 TEST_F(AppControlsScans, AResultAfterTheOwnerIsGoneIsDropped)
 {
     auto controls = make();

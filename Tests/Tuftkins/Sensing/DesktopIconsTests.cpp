@@ -4,6 +4,7 @@
 // and the wallpaper piece under an icon.
 
 #include "Sensing/DesktopFolderIcons.h"
+#include "Sensing/DesktopIconSize.h"
 #include "Sensing/DesktopIconsSensor.h"
 #include "Sensing/RootWallpaper.h"
 
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <utility>
 
 using namespace DesktopFolderIcons;
 
@@ -109,7 +112,8 @@ TEST(DesktopPrograms, EachProgramByItsCommandLine)
         {{"caja", "--no-desktop"}, Program::none},
         {{"nemo-desktop"}, Program::nemo},
         {{"gjs", "/usr/share/gnome-shell/extensions/ding@rastersoft.com/app/ding.js", "-E"}, Program::dingExtension},
-        {{"xfdesktop"}, Program::gridOnly},
+        {{"xfdesktop"}, Program::xfdesktop},
+        {{"pcmanfm", "--desktop"}, Program::gridOnly},
         {{"bash"}, Program::none},
         {{}, Program::none},
     };
@@ -150,6 +154,101 @@ TEST(DesktopPrograms, PcmanfmQtItemsAndIconSize)
               48.0);
     EXPECT_EQ(pcmanfmQtIconSize("[Desktop]\nDesktopIconSize=huge\n"), std::nullopt);
     EXPECT_EQ(pcmanfmQtIconSize(""), std::nullopt);
+}
+
+namespace {
+
+// A dconf database as dconf writes it, made from the key file beside it by
+// `dconf compile user DIR` with that file alone in DIR.
+std::string dconfFixture()
+{
+    std::ifstream in(std::filesystem::path(TUFTKINS_SOURCE_DIR) / "Tests/Tuftkins/Sensing/Fixtures/dconf/user",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(DesktopIconSize, EachProgramsOwnSetting)
+{
+    TempFolder dconf;
+    write(dconf.path() / "dconf" / "user", dconfFixture());
+    TempFolder keyfile;
+    write(keyfile.path() / "glib-2.0" / "settings" / "keyfile",
+          "[org/gnome/nautilus/icon-view]\ndefault-zoom-level='small'\n"
+          "[org/gnome/shell/extensions/ding]\nicon-size='large'\n");
+    TempFolder xfce;
+    write(xfce.path() / "xfce4" / "xfconf" / "xfce-perchannel-xml" / "xfce4-desktop.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<channel name=\"xfce4-desktop\" version=\"1.0\">\n"
+          "  <property name=\"backdrop\" type=\"empty\">\n"
+          "    <property name=\"icon-size\" type=\"uint\" value=\"12\"/>\n"
+          "  </property>\n"
+          "  <property name=\"desktop-icons\" type=\"empty\">\n"
+          "    <property name=\"style\" type=\"int\" value=\"2\"/>\n"
+          "    <property name=\"icon-size\" type=\"uint\" value=\"40\"/>\n"
+          "  </property>\n"
+          "</channel>\n");
+    TempFolder pcmanfm;
+    write(pcmanfm.path() / "pcmanfm-qt" / "default" / "settings.conf", "[Desktop]\nDesktopIconSize=48\n");
+    TempFolder empty;
+
+    struct Case {
+        Program program;
+        const TempFolder& config;
+        std::optional<double> size;
+    };
+    const Case cases[] = {
+        {Program::nautilus, dconf, 96},        // 'large'
+        {Program::caja, dconf, 32},            // 'small' among seven levels
+        {Program::nemo, dconf, 96},            // 'larger'
+        {Program::dingExtension, dconf, 36},   // 'tiny'
+        {Program::nautilus, keyfile, 48},      // the keyfile backend: 'small'
+        {Program::dingExtension, keyfile, 96}, // 'large'
+        {Program::xfdesktop, xfce, 40},
+        {Program::pcmanfmQt, pcmanfm, 48},
+        {Program::nautilus, empty, std::nullopt},
+        {Program::xfdesktop, empty, std::nullopt},
+        {Program::gridOnly, dconf, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DesktopIconSize::ofProgram(c.program, c.config.path()), c.size)
+            << static_cast<int>(c.program) << " in " << c.config.path();
+}
+
+TEST(DesktopIconSize, ABrokenDconfFileGivesNothing)
+{
+    const std::string whole = dconfFixture();
+    ASSERT_EQ(DesktopIconSize::dconfString(whole, "/org/gnome/nautilus/icon-view/default-zoom-level"), "large");
+    EXPECT_EQ(DesktopIconSize::dconfString(whole, "/org/gnome/nautilus/icon-view/default-zoom"), std::nullopt);
+    // A number is no string.
+    EXPECT_EQ(DesktopIconSize::dconfString(whole, "/org/gnome/shell/extensions/ding/show-home"), std::nullopt);
+    // Cut anywhere, or with its table pointing past the end: never read
+    // beyond it (the sanitizers watch), never a wrong answer.
+    for (std::size_t length = 0; length < whole.size(); length += 7) {
+        const auto got =
+            DesktopIconSize::dconfString(whole.substr(0, length), "/org/gnome/nautilus/icon-view/default-zoom-level");
+        EXPECT_TRUE(!got || *got == "large") << length;
+        if (length < 600)  // the items end at byte 592
+            EXPECT_EQ(got, std::nullopt) << length;
+    }
+    std::string wild = whole;
+    wild[23] = '\x7F';  // the table's end
+    EXPECT_EQ(DesktopIconSize::dconfString(wild, "/org/gnome/nautilus/icon-view/default-zoom-level"), std::nullopt);
+}
+
+TEST(DesktopListing, XfdesktopsItemsTakeItsIconSize)
+{
+    TempFolder home;
+    TempFolder proc;
+    write(proc.path() / "77" / "cmdline", commandLine({"xfdesktop", "--sm-client-id", "x"}));
+    const auto desktop = home.path() / "Desktop";
+    write(desktop / "Notes.txt", "");
+    write(home.path() / ".config" / "xfce4" / "xfconf" / "xfce-perchannel-xml" / "xfce4-desktop.xml",
+          "<channel name=\"xfce4-desktop\"><property name=\"desktop-icons\" type=\"empty\">"
+          "<property name=\"icon-size\" type=\"uint\" value=\"32\"/></property></channel>");
+    const Reading reading = readDesktop({home.path(), home.path() / ".config", proc.path(), 1080, desktop});
+    EXPECT_EQ(reading.listing, "size\t32\nNotes.txt\t40\t24\n");
 }
 
 TEST(DesktopPrograms, GioMetadataPlaces)
@@ -232,6 +331,8 @@ struct SensorRig {
     std::vector<std::function<void()>> background;
     bool on = true;
     int changes = 0;
+    int reads = 0;
+    int handedBack = 0;
     std::vector<std::pair<std::filesystem::path, int>> pictures;
     DesktopFolderIcons::Reading next{"size\t64\na\t100\t200\nb\t300\t200\n", std::nullopt, "/home/u/Desktop"};
     std::unique_ptr<DesktopIconsSensor> sensor;
@@ -240,15 +341,24 @@ struct SensorRig {
     {
         DesktopIconsSensor::Hooks hooks;
         hooks.enabled = [this] { return on; };
-        hooks.read = [this](double) { return next; };
+        hooks.read = [this](double) {
+            ++reads;
+            return next;
+        };
         hooks.inBackground = [this](std::function<void()> work) { background.push_back(std::move(work)); };
+        hooks.onMain = [this](std::function<void()> work) {
+            ++handedBack;
+            work();
+        };
         hooks.primaryHeight = [] { return std::optional<double>(900); };
         hooks.picture = [this](const std::filesystem::path& path, int side) {
             pictures.emplace_back(path, side);
             return Image::make(1, 1, {0xFF000000u});
         };
         sensor = std::make_unique<DesktopIconsSensor>(hooks);
-        sensor->onChange = [this] { ++changes; };
+        // Wired through the service's interface, as the shell does.
+        DesktopIcons& service = *sensor;
+        service.onChange = [this] { ++changes; };
     }
     void finishReadings()
     {
@@ -319,8 +429,23 @@ TEST(DesktopIconsSensor, AReadingThatEndsAfterTheSensorIsGoneIsDropped)
     SensorRig rig;
     rig.sensor->refresh();
     rig.sensor.reset();
-    rig.finishReadings();  // must not touch the sensor
-    SUCCEED();
+    rig.finishReadings();  // must not touch the sensor (the sanitizers watch)
+    EXPECT_EQ(rig.reads, 1);
+    EXPECT_EQ(rig.handedBack, 1);
+    EXPECT_EQ(rig.changes, 0) << "the reading reached nobody";
+}
+
+TEST(DesktopIconsSensor, TheShellsCallbackIsTheOneCalled)
+{
+    SensorRig rig;
+    int told = 0;
+    DesktopIcons& service = *rig.sensor;
+    service.onChange = [&told] { ++told; };
+    rig.sensor->refresh();
+    rig.finishReadings();
+    EXPECT_EQ(told, 1);
+    rig.sensor->setEnabled(false);
+    EXPECT_EQ(told, 2);
 }
 
 TEST(DesktopIconsSensor, WindowsHideIconsAndLiftedIconsGiveNoSurface)
@@ -395,23 +520,108 @@ TEST(RootWallpaper, TheCropUnderAnIcon)
         EXPECT_EQ(RootWallpaper::crop(1920, 1080, c.global, 1080), c.box) << c.global.x << "," << c.global.y;
 }
 
-TEST(RootWallpaper, TheCutKeepsThePixelsAndTheLoadIsRetried)
+namespace {
+
+// A root window of 6 × 4 pixels whose published wallpaper the test sets.
+struct FakeRoot {
+    int opens = 0;
+    int reads = 0;
+    bool changed = true;
+    std::shared_ptr<const Image> published;
+    std::optional<std::uint32_t> colour;
+    std::vector<PixelBox> around;
+
+    std::function<std::unique_ptr<WallpaperSource>()> opener()
+    {
+        struct Source final : WallpaperSource {
+            FakeRoot& root;
+            explicit Source(FakeRoot& r) : root(r) {}
+            bool wallpaperChanged() override { return std::exchange(root.changed, false); }
+            std::shared_ptr<const Image> wallpaper() override
+            {
+                ++root.reads;
+                return root.published;
+            }
+            int width() const override { return 6; }
+            int height() const override { return 4; }
+            std::optional<std::uint32_t> colourAround(PixelBox box) override
+            {
+                root.around.push_back(box);
+                return root.colour;
+            }
+        };
+        return [this]() -> std::unique_ptr<WallpaperSource> {
+            ++opens;
+            return std::make_unique<Source>(*this);
+        };
+    }
+};
+
+}  // namespace
+
+TEST(RootWallpaper, ThePictureIsReadOncePerPublishedChange)
 {
     std::vector<std::uint32_t> pixels;
     for (std::uint32_t y = 0; y < 4; ++y)
         for (std::uint32_t x = 0; x < 6; ++x)
             pixels.push_back(0xFF000000u | (y << 8) | x);
-    const auto root = Image::make(6, 4, pixels);
-
-    int loads = 0;
-    WallpaperPatches patches([&]() -> std::shared_ptr<const Image> { return ++loads < 2 ? nullptr : root; });
-    EXPECT_FALSE(patches.patch({1, 1, 2, 2}, 4));
+    FakeRoot root;
+    root.published = Image::make(6, 4, pixels);
+    WallpaperPatches patches(root.opener());
     // Global (1, 1)-(3, 3) on a 4-high screen: rows 1 and 2 from the top, columns 1 and 2.
     const auto patch = patches.patch({1, 1, 2, 2}, 4);
     ASSERT_TRUE(patch);
     EXPECT_EQ(patch->pixels(), (std::vector<std::uint32_t>{0xFF000101u, 0xFF000102u, 0xFF000201u, 0xFF000202u}));
-    patches.patch({0, 0, 1, 1}, 4);
-    EXPECT_EQ(loads, 2);
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_TRUE(patches.patch({0, 0, 1, 1}, 4));
+    EXPECT_EQ(root.reads, 1);
+    root.published = Image::make(6, 4, std::vector<std::uint32_t>(24, 0xFF123456u));
+    root.changed = true;
+    EXPECT_EQ(patches.patch({0, 0, 1, 1}, 4)->pixels(), std::vector<std::uint32_t>{0xFF123456u});
+    EXPECT_EQ(root.reads, 2);
+    EXPECT_EQ(root.opens, 1);
+}
+
+TEST(RootWallpaper, WithoutAPublishedPictureTheIconGoesUnderTheColourAroundIt)
+{
+    FakeRoot root;
+    root.colour = 0xFF336699u;
+    WallpaperPatches patches(root.opener());
+    const auto patch = patches.patch({1, 1, 2, 2}, 4);
+    ASSERT_TRUE(patch);
+    EXPECT_EQ(patch->width(), 2);
+    EXPECT_EQ(patch->pixels(), std::vector<std::uint32_t>(4, 0xFF336699u));
+    EXPECT_EQ(root.around, (std::vector<PixelBox>{{1, 1, 2, 2}}));
+    // Off the root or with no colour to read: nothing to cover it with.
+    EXPECT_FALSE(patches.patch({5, 1, 2, 2}, 4));
+    root.colour.reset();
+    EXPECT_FALSE(patches.patch({1, 1, 2, 2}, 4));
+    EXPECT_EQ(root.reads, 1) << "no pixmap is looked for again until one is published";
+}
+
+TEST(RootWallpaper, WithoutADisplayTheRootIsAskedForOnce)
+{
+    int opens = 0;
+    WallpaperPatches patches([&opens]() -> std::unique_ptr<WallpaperSource> {
+        ++opens;
+        return nullptr;
+    });
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(patches.patch({1, 1, 2, 2}, 4));
+    EXPECT_EQ(opens, 1);
+}
+
+TEST(RootWallpaper, TheRingsCommonestColour)
+{
+    // 5 × 4: on the ring 1 shows 7 times, 2 five times and 7 twice; the
+    // middle's six 7s do not count.
+    const std::vector<std::uint32_t> picture{1, 1, 2, 7, 1,  //
+                                             1, 7, 7, 7, 2,  //
+                                             2, 7, 7, 7, 1,  //
+                                             2, 2, 1, 7, 1};
+    EXPECT_EQ(RootWallpaper::ringColour(picture, 5, 4), 0xFF000001u);
+    EXPECT_EQ(RootWallpaper::ringColour({0x00ABCDEFu}, 1, 1), 0xFFABCDEFu);
+    EXPECT_EQ(RootWallpaper::ringColour({}, 0, 0), std::nullopt);
 }
 
 TEST(RootWallpaperX11, ReadsThePixmapTheWallpaperSetterPublished)
@@ -421,10 +631,22 @@ TEST(RootWallpaperX11, ReadsThePixmapTheWallpaperSetterPublished)
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     EXPECT_FALSE(RootWallpaper::readRootPixmap()) << "no wallpaper was set yet";
 
-    // What a wallpaper setter does: paint a pixmap, publish it on the root.
+    // A plain coloured root, as `xsetroot -solid` leaves it: no pixmap is
+    // published, and the icon is covered with that colour.
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const std::uint32_t green = 0x228844;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXEL, &green);
+    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    WallpaperPatches patches;
+    const auto plain = patches.patch({100, 1080 - 60, 10, 10}, 1080);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->width(), 10);
+    EXPECT_EQ(plain->pixels(), std::vector<std::uint32_t>(100, 0xFF228844u));
+
+    // What a wallpaper setter does: paint a pixmap, publish it on the root.
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, 1920, 1080);
     const xcb_gcontext_t gc = xcb_generate_id(c);
@@ -451,8 +673,8 @@ TEST(RootWallpaperX11, ReadsThePixmapTheWallpaperSetterPublished)
     EXPECT_EQ(wallpaper->height(), 1080);
     EXPECT_EQ(wallpaper->pixel(0, 0), 0xFF3366CCu);
     EXPECT_EQ(wallpaper->pixel(105, 55), 0xFFFF8800u);
-    // The patch under a global square whose top-left is at (100, 50) from the top.
-    WallpaperPatches patches;
+    // The patch under a global square whose top-left is at (100, 50) from
+    // the top, from the pixmap published since the last patch.
     const auto patch = patches.patch({100, 1080 - 60, 10, 10}, 1080);
     ASSERT_TRUE(patch);
     EXPECT_EQ(patch->pixel(0, 0), 0xFFFF8800u);

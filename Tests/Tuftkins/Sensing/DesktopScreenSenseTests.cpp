@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,12 @@ struct Desk {
     bool enabled = true;
     bool allowed = true;
     std::vector<std::string> log;
+    // What the capture gives, when set; what the reader was given.
+    std::optional<GreyPicture> picture;
+    std::vector<GreyPicture> read;
+    // What this program's windows show, and the areas it was asked about.
+    std::vector<Rect> own;
+    std::vector<Rect> ownAsked;
 };
 
 class FakeCapture final : public ScreenText::AreaCapture {
@@ -41,6 +49,8 @@ public:
         desk_.captured.push_back(area);
         if (desk_.captureFails)
             return std::nullopt;
+        if (desk_.picture)
+            return desk_.picture;
         return GreyPicture{static_cast<int>(area.w), static_cast<int>(area.h), {}};
     }
 
@@ -51,9 +61,10 @@ private:
 class FakeReader final : public ScreenText::TextReader {
 public:
     explicit FakeReader(Desk& desk) : desk_(desk) {}
-    std::vector<LineBox> lines(const GreyPicture&) override
+    std::vector<LineBox> lines(const GreyPicture& picture) override
     {
         const std::scoped_lock hold(desk_.lock);
+        desk_.read.push_back(picture);
         return desk_.lines;
     }
 
@@ -65,13 +76,18 @@ class DesktopScreenSenseTest : public ::testing::Test {
 public:
     std::unique_ptr<DesktopScreenSense> make()
     {
-        DesktopScreenSense::Options options{[this] { return desk.enabled; }, [this] { return desk.now; },
+        DesktopScreenSense::Options options{[this] { return desk.enabled; },
+                                            [this] { return desk.now; },
                                             [this] { return desk.allowed; },
                                             [this](std::function<void()> work) {
                                                 const std::scoped_lock hold(desk.lock);
                                                 desk.queued.push_back(std::move(work));
                                             },
-                                            [this](const std::string& line) { desk.log.push_back(line); }};
+                                            [this](const std::string& line) { desk.log.push_back(line); },
+                                            [this](const Rect& area) {
+                                                desk.ownAsked.push_back(area);
+                                                return desk.own;
+                                            }};
         return std::make_unique<DesktopScreenSense>(
             std::move(options), std::make_unique<FakeCapture>(desk),
             [this](std::string& whyNot) -> std::unique_ptr<ScreenText::TextReader> {
@@ -243,3 +259,18 @@ TEST_F(DesktopScreenSenseTest, AResultArrivingAfterTheSenseIsGoneIsDropped)
 }
 
 }  // namespace
+
+TEST_F(DesktopScreenSenseTest, WhatThisProgramShowsOverTheWindowIsNotRead)
+{
+    // The front window at (100, 50), 8 × 2: white, with a bubble of ours over
+    // its right half (dark pixels), measured as the scan starts.
+    front = ScreenSense::FrontWindow{7, Rect{100, 50, 8, 2}};
+    desk.picture = GreyPicture{8, 2, {255, 255, 255, 255, 255, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0}};
+    desk.own = {{106, 50, 2, 2}};
+    auto sense = make();
+    desk.now = 7;
+    frame(*sense);
+    ASSERT_EQ(desk.ownAsked, (std::vector<Rect>{{100, 50, 8, 2}}));
+    ASSERT_EQ(desk.read.size(), 1u);
+    EXPECT_EQ(desk.read[0].pixels, std::vector<std::uint8_t>(16, 255));
+}

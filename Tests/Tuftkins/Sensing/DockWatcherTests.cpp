@@ -161,25 +161,39 @@ TEST(DockRules, TheFloorLineNeedsMoreThanTwelvePointsOfDock)
     EXPECT_EQ(DockRules::floorLine(screen, high), 70);
 }
 
-TEST(DockRules, ProgramsAreTheClassesOfOtherProgramsOrdinaryWindows)
+TEST(DockRules, ProgramsAreTheClassesOfOtherProgramsOrdinaryWindowsWhereverTheyAre)
 {
     auto window = [](std::string cls, std::int64_t pid, XWindowRecord::Kind kind = XWindowRecord::Kind::normal) {
         XWindowRecord w;
         w.wmClass = std::move(cls);
         w.pid = pid;
         w.kind = kind;
+        w.desktop = 0;
         return w;
     };
     XDesktopState desktop;
+    desktop.currentDesktop = 0;
     desktop.windows = {window("Firefox", 5), window("Firefox", 6), window("Gimp", 7, XWindowRecord::Kind::dialog),
                        window("Panel", 8, XWindowRecord::Kind::dock), window("Tuftkins", 99), window("", 9)};
-    XWindowRecord hidden = window("Hidden", 10);
-    hidden.hidden = true;
+    // A minimised program and one on another workspace still run.
+    XWindowRecord minimised = window("Mail", 10);
+    minimised.hidden = true;
+    XWindowRecord elsewhere = window("Music", 12);
+    elsewhere.desktop = 3;
     XWindowRecord popup = window("Popup", 11);
     popup.overrideRedirect = true;
-    desktop.windows.push_back(hidden);
+    desktop.windows.push_back(minimised);
+    desktop.windows.push_back(elsewhere);
     desktop.windows.push_back(popup);
-    EXPECT_EQ(DockRules::programs(desktop, 99), (std::set<std::string>{"Firefox", "Gimp"}));
+    const std::set<std::string> running{"Firefox", "Gimp", "Mail", "Music"};
+    EXPECT_EQ(DockRules::programs(desktop, 99), running);
+
+    // Switching workspace or minimising every window changes nothing.
+    desktop.currentDesktop = 3;
+    EXPECT_EQ(DockRules::programs(desktop, 99), running);
+    for (XWindowRecord& w : desktop.windows)
+        w.hidden = true;
+    EXPECT_EQ(DockRules::programs(desktop, 99), running);
 }
 
 TEST(DockRules, AProgramIsNamedByItsDockTitle)
@@ -345,6 +359,32 @@ TEST_F(DockWatcherTicks, ProgramsStartingAndQuittingAreReportedFromTheSecondLook
     running.insert("music");
     tickAndFinish(103);
     EXPECT_EQ(opened.back(), "music");
+}
+
+TEST_F(DockWatcherTicks, SwitchedOffTheIconsGoAtOnceAndALookInFlightIsDropped)
+{
+    ASSERT_TRUE(tickAndFinish(10));
+    ASSERT_EQ(watcher.icons().size(), 3u);
+    watcher.tick(15, false);
+    ASSERT_EQ(bus.pending.size(), 1u);
+    changes.clear();
+    enabled = false;
+    watcher.setEnabled(false);
+    EXPECT_TRUE(watcher.icons().empty());
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes[0].empty());
+    // Said every time it is switched off.
+    watcher.setEnabled(false);
+    EXPECT_EQ(changes.size(), 2u);
+    bus.finishOne();
+    EXPECT_TRUE(watcher.icons().empty()) << "the look started before the switch brings nothing back";
+    EXPECT_EQ(changes.size(), 2u);
+
+    // On again: the next tick looks at once.
+    enabled = true;
+    watcher.setEnabled(true);
+    EXPECT_TRUE(tickAndFinish(15.5));
+    EXPECT_EQ(watcher.icons().size(), 3u);
 }
 
 TEST_F(DockWatcherTicks, AResultAfterTheWatcherIsGoneIsDropped)

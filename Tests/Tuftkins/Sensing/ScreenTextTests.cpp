@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,3 +83,37 @@ TEST(ScreenTextSpans, LinesOfEqualWidthKeepTheReadersOrder)
 }
 
 }  // namespace
+
+TEST(ScreenTextMask, OwnPixelsTakeThePicturesBackground)
+{
+    // A 6 × 4 picture of the area at (100, 50): white page, a dark 2 × 2 blot.
+    const std::vector<std::uint8_t> page{255, 255, 255, 255, 255, 255,  //
+                                         255, 255, 255, 10,  10,  255,  //
+                                         255, 255, 255, 10,  10,  255,  //
+                                         255, 255, 255, 255, 255, 255};
+    struct Case {
+        const char* what;
+        std::vector<Rect> covered;
+        double margin;
+        std::vector<std::uint8_t> after;
+    };
+    const Case cases[] = {
+        {"nothing of ours", {}, 4, page},
+        {"the blot is ours", {{103, 51, 2, 2}}, 0, std::vector<std::uint8_t>(24, 255)},
+        {"grown by the margin", {{104.5, 52, 0.2, 0.5}}, 1, std::vector<std::uint8_t>(24, 255)},
+        {"off the area", {{0, 0, 50, 50}, {200, 50, 10, 10}}, 0, page},
+        {"reaching in from past the edge", {{90, 40, 14, 30}}, 0, {255, 255, 255, 255, 255, 255,  //
+                                                                   255, 255, 255, 255, 10,  255,  //
+                                                                   255, 255, 255, 255, 10,  255,  //
+                                                                   255, 255, 255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        ScreenText::GreyPicture picture{6, 4, page};
+        ScreenText::maskOut(picture, {100, 50, 6, 4}, c.covered, c.margin);
+        EXPECT_EQ(picture.pixels, c.after) << c.what;
+    }
+    // A dark page keeps its own background under what was ours.
+    ScreenText::GreyPicture dark{3, 1, {20, 20, 200}};
+    ScreenText::maskOut(dark, {0, 0, 3, 1}, {{2, 0, 1, 1}}, 0);
+    EXPECT_EQ(dark.pixels, (std::vector<std::uint8_t>{20, 20, 20}));
+}
