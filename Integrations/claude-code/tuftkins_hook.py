@@ -180,8 +180,8 @@ def task_counts(data):
         if by_subject and by_subject != key and by_subject in tasks:
             tasks[key] = tasks.pop(by_subject)
         if key == by_subject and key not in tasks:
-            key = next((k for k, t in tasks.items() if isinstance(t, dict) and t.get("subject") == subject[:200]),
-                       key)
+            same = [k for k, t in tasks.items() if isinstance(t, dict) and t.get("subject") == subject[:200]]
+            key = same[0] if same else key
         known = tasks.get(key) if isinstance(tasks.get(key), dict) else None
         if creating:
             news = known is None

@@ -188,8 +188,9 @@ TEST(SessionHandoff, AfterARestartTheDaysCreationsAndTheLastSessionCountBeforeAn
                           nlohmann::json{{today, {{"garden", 3}}}, {"2000-01-01", {{"garden", 5}}}});
         SessionRecord older = HandoffRig::session(3);
         older.project = "older";
+        const SessionRecord latest = HandoffRig::session(12);
         desk.defaults.set(SessionLog::key,
-                          nlohmann::json::array({encodeSessionRecord(older), encodeSessionRecord(HandoffRig::session(12))}));
+                          nlohmann::json::array({encodeSessionRecord(older), encodeSessionRecord(latest)}));
     });
     ASSERT_EQ(rig.app->control.buddy(), nullptr);
     EXPECT_EQ(rig.app->dayStats().claudeToday, 3);
