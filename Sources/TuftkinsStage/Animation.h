@@ -61,6 +61,10 @@ enum class CalculationMode { linear, discrete, paced };
 // which a resting troupe's ticks redraw the scene anyway, so a quiet scene
 // needs no frames of its own.
 inline constexpr double slowFrameRate = 12;
+// Frames a second enough for a short flight of sparks, hearts or dust: the
+// eye follows a small sprite that lives a second or so no better at the
+// display's 60.
+inline constexpr double effectFrameRate = 30;
 
 struct Animation {
     enum class Kind { basic, keyframe, group };

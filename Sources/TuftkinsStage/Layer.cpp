@@ -16,11 +16,34 @@ Layer::~Layer()
         child->parent_.reset();
 }
 
+void Layer::changed()
+{
+    ++treeRevision_;
+    for (Ref p = parent_.lock(); p; p = p->parent_.lock())
+        ++p->treeRevision_;
+}
+
 void Layer::setFrame(Rect r)
 {
-    model_.bounds.width = r.width;
-    model_.bounds.height = r.height;
-    model_.position = {r.x + model_.anchorPoint.x * r.width, r.y + model_.anchorPoint.y * r.height};
+    change(model_.bounds, Rect{model_.bounds.x, model_.bounds.y, r.width, r.height});
+    change(model_.position, Point{r.x + model_.anchorPoint.x * r.width, r.y + model_.anchorPoint.y * r.height});
+}
+
+void Layer::setPath(Path path)
+{
+    if (model_.path ? *model_.path == path : path.isEmpty())
+        return;
+    model_.path = makePath(std::move(path));
+    changed();
+}
+
+void Layer::setSmoothScaling(bool smooth)
+{
+    if (smooth == smooth_)
+        return;
+    smooth_ = smooth;
+    ++styleRevision_;
+    changed();
 }
 
 void Layer::setStipplesTranslucency(bool on)
@@ -29,6 +52,7 @@ void Layer::setStipplesTranslucency(bool on)
         return;
     stipple_ = on;
     ++styleRevision_;  // its pixels change where stipples are drawn
+    changed();
 }
 
 void Layer::setShapeStyle(ShapeStyle style)
@@ -37,6 +61,7 @@ void Layer::setShapeStyle(ShapeStyle style)
         return;
     shape_ = std::move(style);
     ++styleRevision_;
+    changed();
 }
 
 void Layer::setGradient(GradientStyle style)
@@ -45,6 +70,7 @@ void Layer::setGradient(GradientStyle style)
         return;
     gradient_ = std::move(style);
     ++styleRevision_;
+    changed();
 }
 
 void Layer::setText(TextStyle style)
@@ -53,6 +79,7 @@ void Layer::setText(TextStyle style)
         return;
     text_ = std::move(style);
     ++styleRevision_;
+    changed();
 }
 
 void Layer::setEmitter(EmitterConfig config)
@@ -61,6 +88,7 @@ void Layer::setEmitter(EmitterConfig config)
         return;
     emitter_ = std::move(config);
     ++styleRevision_;
+    changed();
 }
 
 bool Layer::addSublayer(Ref child)
@@ -83,6 +111,7 @@ bool Layer::insertSublayer(Ref child, std::size_t index)
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->parent_ = weak_from_this();
+    changed();
     return true;
 }
 
@@ -96,6 +125,7 @@ void Layer::removeFromSuperlayer()
     const auto it = std::find_if(list.begin(), list.end(), [this](const Ref& r) { return r.get() == this; });
     if (it != list.end())
         list.erase(it);
+    parent->changed();
 }
 
 void Layer::removeAllSublayers()
@@ -104,6 +134,8 @@ void Layer::removeAllSublayers()
     old.swap(sublayers_);
     for (const Ref& child : old)
         child->parent_.reset();
+    if (!old.empty())
+        changed();
 }
 
 Layer::Ref Layer::root()

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stage {
@@ -87,33 +88,39 @@ public:
     bool isHidden() const { return model_.hidden; }
     const ImageRef& contents() const { return model_.contents; }
 
-    void setPosition(Point p) { model_.position = p; }
-    void setBounds(Rect r) { model_.bounds = r; }
-    void setAnchorPoint(Point p) { model_.anchorPoint = p; }
-    void setZPosition(double z) { model_.zPosition = z; }
-    void setTransform(const Transform& t) { model_.transform = t; }
-    void setOpacity(double o) { model_.opacity = o; }
-    void setHidden(bool h) { model_.hidden = h; }
-    void setContents(ImageRef image) { model_.contents = std::move(image); }
-    void setContentsRect(Rect r) { model_.contentsRect = r; }
-    void setBackgroundColor(Color c) { model_.backgroundColor = c; }
-    void setCornerRadius(double r) { model_.cornerRadius = r; }
+    // Setting a value a layer already has changes nothing: it marks no change
+    // for the compositors, so a renderer may set its whole table every tick.
+    void setPosition(Point p) { change(model_.position, p); }
+    void setBounds(Rect r) { change(model_.bounds, r); }
+    void setAnchorPoint(Point p) { change(model_.anchorPoint, p); }
+    void setZPosition(double z) { change(model_.zPosition, z); }
+    void setTransform(const Transform& t) { change(model_.transform, t); }
+    void setOpacity(double o) { change(model_.opacity, o); }
+    void setHidden(bool h) { change(model_.hidden, h); }
+    void setContents(ImageRef image) { change(model_.contents, std::move(image)); }
+    void setContentsRect(Rect r) { change(model_.contentsRect, r); }
+    void setBackgroundColor(Color c) { change(model_.backgroundColor, c); }
+    void setCornerRadius(double r) { change(model_.cornerRadius, r); }
     void setBorder(double width, Color color)
     {
-        model_.borderWidth = width;
-        model_.borderColor = color;
+        change(model_.borderWidth, width);
+        change(model_.borderColor, color);
     }
     void setShadow(Color color, double opacity, double radius, Point offset)
     {
-        model_.shadowColor = color;
-        model_.shadowOpacity = opacity;
-        model_.shadowRadius = radius;
-        model_.shadowOffset = offset;
+        change(model_.shadowColor, color);
+        change(model_.shadowOpacity, opacity);
+        change(model_.shadowRadius, radius);
+        change(model_.shadowOffset, offset);
     }
-    void setShadowRadius(double r) { model_.shadowRadius = r; }
-    void setShadowOpacity(double o) { model_.shadowOpacity = o; }
+    void setShadowRadius(double r) { change(model_.shadowRadius, r); }
+    void setShadowOpacity(double o) { change(model_.shadowOpacity, o); }
     // Any change of the whole state at once (for setters not listed above).
-    LayerState& editModel() { return model_; }
+    LayerState& editModel()
+    {
+        changed();
+        return model_;
+    }
 
     // The bounding box of the transformed bounds in the parent's space.
     Rect frame() const { return model_.frame(); }
@@ -123,7 +130,7 @@ public:
 
     // Contents drawn smoothly when scaled; nearest-neighbour by default, for pixel art.
     bool smoothScaling() const { return smooth_; }
-    void setSmoothScaling(bool smooth) { smooth_ = smooth; }
+    void setSmoothScaling(bool smooth);
 
     // Where the canvas shows whole pixels only (a shaped window without a
     // compositor), the layer's partial alpha is drawn as an ordered stipple
@@ -133,16 +140,18 @@ public:
     void setStipplesTranslucency(bool on);
 
     // Shape layers: the path lives in the state (it animates), the rest here.
-    void setPath(Path path) { model_.path = makePath(std::move(path)); }
-    void setFillColor(Color c) { model_.fillColor = c; }
-    void setStrokeColor(Color c) { model_.strokeColor = c; }
-    void setLineWidth(double w) { model_.lineWidth = w; }
+    // A path equal to the one shown is not taken: the shown one stays, and
+    // nothing is drawn again.
+    void setPath(Path path);
+    void setFillColor(Color c) { change(model_.fillColor, c); }
+    void setStrokeColor(Color c) { change(model_.strokeColor, c); }
+    void setLineWidth(double w) { change(model_.lineWidth, w); }
     void setStrokeRange(double start, double end)
     {
-        model_.strokeStart = start;
-        model_.strokeEnd = end;
+        change(model_.strokeStart, start);
+        change(model_.strokeEnd, end);
     }
-    void setLineDashPhase(double phase) { model_.lineDashPhase = phase; }
+    void setLineDashPhase(double phase) { change(model_.lineDashPhase, phase); }
     const ShapeStyle& shapeStyle() const { return shape_; }
     void setShapeStyle(ShapeStyle style);
 
@@ -155,10 +164,15 @@ public:
     const EmitterConfig& emitter() const { return emitter_; }
     void setEmitter(EmitterConfig config);
     // The emitter's birth-rate factor alone (0 lets the living particles fly out).
-    void setEmitterBirthRate(double rate) { emitter_.birthRate = rate; }
+    void setEmitterBirthRate(double rate) { change(emitter_.birthRate, rate); }
 
     // Counts changes of the styles above, which animations never touch.
     std::uint64_t styleRevision() const { return styleRevision_; }
+    // Counts every change of what this layer or any layer below it shows:
+    // model values, styles, sublayers, animations added or ended. A root
+    // whose count stands still since the last paint shows the same picture,
+    // unless an animation or an emitter is still running in it.
+    std::uint64_t treeRevision() const { return treeRevision_; }
 
     // Tree.
     Ref superlayer() const { return parent_.lock(); }
@@ -191,6 +205,17 @@ public:
 
 private:
     friend class Stage;
+    template <class T, class U>
+    void change(T& field, U&& value)
+    {
+        if (field == value)
+            return;
+        field = std::forward<U>(value);
+        changed();
+    }
+    // Marks a change here and in every ancestor.
+    void changed();
+
     struct Attached {
         std::string key;
         Animation animation;
@@ -208,6 +233,7 @@ private:
     TextStyle text_;
     EmitterConfig emitter_;
     std::uint64_t styleRevision_ = 0;
+    std::uint64_t treeRevision_ = 0;
     std::unique_ptr<EmitterSimulation> simulation_;
 
     std::weak_ptr<Layer> parent_;

@@ -49,6 +49,7 @@ void Stage::add(const Layer::Ref& layer, const std::string& key, Animation anima
         record.transactions.push_back(id);
     }
     layer->animations_.push_back({key, std::move(animation), record.serial, record.end});
+    layer->changed();
     running_.push_back(std::move(record));
     scheduled();
 }
@@ -62,6 +63,7 @@ void Stage::remove(const Layer::Ref& layer, const std::string& key)
         if (it->key == key) {
             const std::uint64_t serial = it->serial;
             it = list.erase(it);
+            layer->changed();
             stop(serial);
         } else {
             ++it;
@@ -75,6 +77,8 @@ void Stage::removeAll(const Layer::Ref& layer)
         return;
     std::vector<Layer::Attached> old;
     old.swap(layer->animations_);
+    if (!old.empty())
+        layer->changed();
     for (const Layer::Attached& a : old)
         stop(a.serial);
 }
@@ -91,7 +95,8 @@ void Stage::stop(std::uint64_t serial)
 
 void Stage::detach(Layer& layer, std::uint64_t serial)
 {
-    std::erase_if(layer.animations_, [serial](const Layer::Attached& a) { return a.serial == serial; });
+    if (std::erase_if(layer.animations_, [serial](const Layer::Attached& a) { return a.serial == serial; }) > 0)
+        layer.changed();
 }
 
 void Stage::begin()

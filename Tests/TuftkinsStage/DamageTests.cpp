@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace stage;
@@ -227,4 +228,71 @@ TEST(DisplayList, DeviceScaleMultipliesThePixels)
     EXPECT_EQ(list.height, 600);
     ASSERT_EQ(list.items.size(), 1u);
     EXPECT_EQ(list.items[0].deviceRect, (IRect{179, 479, 42, 22}));  // frame (90, 50, 20, 10), grown a pixel
+}
+
+// Renderers set their whole tables on every tick: a value a layer already
+// has, a path rebuilt equal included, must neither count as a change nor
+// damage a pixel; a different one must do both, up to the root.
+TEST(Damage, SettingEqualValuesChangesNothingAndDifferentOnesReachTheRoot)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Layer&)> same;
+        std::function<void(Layer&)> different;
+    };
+    auto rope = [](double sag) {
+        Path p;
+        p.moveTo({10, 80}).quadTo({60, 80 - sag}, {110, 80});
+        return p;
+    };
+    auto dashed = [](double gap) {
+        ShapeStyle style;
+        style.dashPattern = {7, gap};
+        return style;
+    };
+    const auto picture = sprite(4, 4);
+    const std::vector<Case> cases{
+        {"path", [&](Layer& l) { l.setPath(rope(9)); }, [&](Layer& l) { l.setPath(rope(10)); }},
+        {"position", [](Layer& l) { l.setPosition({40, 40}); }, [](Layer& l) { l.setPosition({41, 40}); }},
+        {"bounds", [](Layer& l) { l.setBounds({0, 0, 150, 100}); }, [](Layer& l) { l.setBounds({0, 0, 150, 90}); }},
+        {"opacity", [](Layer& l) { l.setOpacity(0.5); }, [](Layer& l) { l.setOpacity(0.6); }},
+        {"contents", [&](Layer& l) { l.setContents(picture); }, [&](Layer& l) { l.setContents(sprite(4, 4)); }},
+        {"shadow", [](Layer& l) { l.setShadow({0, 0, 0, 1}, 0.5, 2, {0, -1}); },
+         [](Layer& l) { l.setShadow({0, 0, 0, 1}, 0.5, 2, {0, -2}); }},
+        {"stroke", [](Layer& l) { l.setStrokeColor({1, 0, 0, 1}); }, [](Layer& l) { l.setStrokeColor({0, 1, 0, 1}); }},
+        {"dash", [&](Layer& l) { l.setShapeStyle(dashed(1.5)); }, [&](Layer& l) { l.setShapeStyle(dashed(2)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage;
+        Layer::Ref root = Layer::make();
+        root->setBounds({0, 0, 400, 300});
+        root->setAnchorPoint({0, 0});
+        Layer::Ref group = Layer::make();
+        group->setFrame({0, 0, 400, 300});
+        root->addSublayer(group);
+        Layer::Ref line = Layer::make(LayerKind::shape);
+        line->setAnchorPoint({0, 0});
+        line->setFrame({0, 0, 150, 100});
+        line->setPosition({40, 40});
+        line->setOpacity(0.5);
+        line->setContents(picture);
+        line->setShadow({0, 0, 0, 1}, 0.5, 2, {0, -1});
+        line->setStrokeColor({1, 0, 0, 1});
+        line->setLineWidth(2.5);
+        line->setShapeStyle(dashed(1.5));
+        line->setPath(rope(9));
+        group->addSublayer(line);
+        DamageTracker tracker;
+        tracker.update(buildDisplayList(stage, root));
+
+        const std::uint64_t before = root->treeRevision();
+        c.same(*line);
+        EXPECT_EQ(root->treeRevision(), before);
+        EXPECT_TRUE(tracker.update(buildDisplayList(stage, root)).isEmpty());
+
+        c.different(*line);
+        EXPECT_GT(root->treeRevision(), before);
+        EXPECT_FALSE(tracker.update(buildDisplayList(stage, root)).isEmpty());
+    }
 }

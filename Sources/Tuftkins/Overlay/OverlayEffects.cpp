@@ -81,6 +81,8 @@ void OverlayStage::run(const std::shared_ptr<Layer>& layer, Animation animation)
 {
     animation.removedOnCompletion = false;
     animation.fillMode = stage::FillMode::forwards;
+    if (!(animation.frameRate > 0) || animation.frameRate > stage::effectFrameRate)
+        animation.frameRate = stage::effectFrameRate;
     // Starts now on the media clock, which may be ahead of the stage's last frame.
     if (animation.beginTime == 0)
         animation.beginTime = now_();

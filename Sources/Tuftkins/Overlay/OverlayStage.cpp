@@ -361,8 +361,9 @@ bool OverlayStage::ticksKeepUpWith(double rate) const
 {
     // Each tick presents the stage: an animation that needs no more frames
     // than that gets none of its own, which would only wake the app and the
-    // X server twice as often.
-    return tickRate_ > 0 && !paused_ && !hidden_ && rate <= tickRate_;
+    // X server twice as often. Ticks within a fifth of its pace are as good
+    // (an active troupe's 24 draw the effects' 30): one timer, not two.
+    return tickRate_ > 0 && !paused_ && !hidden_ && rate <= 1.25 * tickRate_;
 }
 
 bool OverlayStage::framesShowTicks() const

@@ -118,11 +118,12 @@ public:
     };
     // A layer showing the image magnified by `scale`, on top of the screen's root; si must be valid.
     std::shared_ptr<stage::Layer> particle(const ImageRef& image, std::size_t si, double scale);
-    // Plays the animation once, holds its end values, then takes the layer away.
+    // Plays the animation once, holds its end values, then takes the layer
+    // away; at most stage::effectFrameRate frames a second.
     void run(const std::shared_ptr<stage::Layer>& layer, stage::Animation animation);
     // `count` particles from `at` in screen si's root, the images taken in turn, each
     // flying by an offset drawn from dx and dy and starting `stagger` after the last.
-    // A slow drift may ask for fewer frames than the display's (0: every refresh).
+    // A slow drift may ask for fewer frames than stage::effectFrameRate (0: that rate).
     void burst(const std::vector<ImageRef>& images, std::size_t si, Vec2 at, int count, Spread dx, Spread dy,
                double duration, double delay = 0, double stagger = 0, double frameRate = 0);
     void sparkle(Vec2 at) override;

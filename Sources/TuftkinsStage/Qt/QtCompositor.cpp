@@ -214,6 +214,11 @@ struct QtCompositor::Impl {
     int paintsSinceSweep = 0;
     DamageTracker tracker;
     DisplayList list;
+    // The root the list shows and its revision then: while neither changes
+    // and nothing in it runs, the next frame shows the same picture.
+    std::weak_ptr<const Layer> listRoot;
+    std::uint64_t listRevision = 0;
+    bool listCurrent = false;
     Region damage;
     IRect clip;  // the damage rectangle being painted
     std::int64_t painted = 0;
@@ -592,9 +597,19 @@ QtCompositor::~QtCompositor() = default;
 
 QtCompositor::Frame QtCompositor::prepare(Stage& stage, const Layer::Ref& root, double scale)
 {
-    impl_->list = buildDisplayList(stage, root, scale);
-    impl_->damage = impl_->tracker.update(impl_->list);
-    return {impl_->damage, impl_->list.animating, impl_->list.frameRate};
+    Impl& m = *impl_;
+    // A still scene is not walked again: no list, no comparison, no damage.
+    if (m.listCurrent && root && !m.list.animating && m.list.scale == scale && root->treeRevision() == m.listRevision &&
+        m.listRoot.lock() == root) {
+        m.damage.clear();
+        return {m.damage, false, 0};
+    }
+    m.list = buildDisplayList(stage, root, scale);
+    m.damage = m.tracker.update(m.list);
+    m.listRoot = root;
+    m.listRevision = root ? root->treeRevision() : 0;
+    m.listCurrent = root != nullptr;
+    return {m.damage, m.list.animating, m.list.frameRate};
 }
 
 void QtCompositor::paint(QPainter& painter)
@@ -629,7 +644,11 @@ QtCompositor::Frame QtCompositor::render(QPainter& painter, Stage& stage, const 
     return frame;
 }
 
-void QtCompositor::invalidate() { impl_->tracker.invalidate(); }
+void QtCompositor::invalidate()
+{
+    impl_->tracker.invalidate();
+    impl_->listCurrent = false;
+}
 
 void QtCompositor::setWholePixelsOnly(bool on)
 {
@@ -638,6 +657,7 @@ void QtCompositor::setWholePixelsOnly(bool on)
     impl_->wholePixelsOnly = on;
     impl_->stipples.clear();
     impl_->tracker.invalidate();
+    impl_->listCurrent = false;
 }
 
 std::int64_t QtCompositor::lastPaintedArea() const { return impl_->painted; }

@@ -3,11 +3,13 @@
 // asks of them and lets a test set the displays and the pointer. Its frame
 // source counts the frames asked for and runs one when the test says so.
 
+#include "Damage.h"
 #include "DisplayList.h"
 #include "Overlay/OverlayWindows.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 class OverlayFakeWindows final : public OverlayWindows {
@@ -17,6 +19,8 @@ public:
     bool shown = true;
     int rebuilds = 0;
     int presents = 0;
+    int paints = 0;  // presents that changed some pixel of a panel
+    std::map<const stage::Layer*, stage::DamageTracker> damage;  // per root
     int acceptChanges = 0;
     std::vector<std::vector<Rect>> clickable;
     std::optional<Vec2> mouse;
@@ -47,8 +51,14 @@ public:
         clickable = c;
         ++presents;
         double rate = 0;
-        for (const auto& root : roots)
-            rate = std::max(rate, stage::buildDisplayList(stage, root).frameRate);
+        bool painted = false;
+        for (const auto& root : roots) {
+            const stage::DisplayList list = stage::buildDisplayList(stage, root);
+            rate = std::max(rate, list.frameRate);
+            painted = !damage[root.get()].update(list).isEmpty() || painted;
+        }
+        if (painted)
+            ++paints;
         return rate;
     }
     void setFrameHandler(std::function<void()> f) override { onFrame = std::move(f); }

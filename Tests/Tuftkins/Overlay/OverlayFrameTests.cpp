@@ -5,6 +5,10 @@
 
 #include "Overlay/OverlayPropRenderer.h"
 #include "Overlay/OverlayRig.h"
+#include "Renderers/Spectacle/SpectacleFX.h"
+
+#include "Expedition/Expedition.h"
+#include "Grove/Grove.h"
 
 #include "Effects.h"
 #include "Layer.h"
@@ -295,7 +299,7 @@ TEST(OverlayProps, HitShapesJoinTheClickableAreasOfEveryScreenTheyOverlapAndOpen
     EXPECT_TRUE(rig.windows->clickable[0].empty());
 }
 
-TEST(OverlayFrames, ASlowDriftAsksForSlowFramesAndAQuickBurstForEveryRefresh)
+TEST(OverlayFrames, ASlowDriftAsksForSlowFramesAndAQuickBurstForThirtyASecond)
 {
     OverlayRig rig;
     rig.standing(1, {300, 0});
@@ -309,11 +313,66 @@ TEST(OverlayFrames, ASlowDriftAsksForSlowFramesAndAQuickBurstForEveryRefresh)
     ASSERT_TRUE(rig.windows->frameWanted);
     EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::slowFrameRate);
 
-    // A burst of sparks flies fast and asks for every refresh.
+    // A burst of sparks flies fast, but a second-long flight of small
+    // sprites looks no better at the display's 60 frames a second than at
+    // 30; nor does any one-shot effect, whatever it asks for.
     rig.overlay->burst({image}, 0, {100, 100}, 3, {-30, 30}, {-20, 40}, 0.8);
     runFrames(rig, 1);
     ASSERT_TRUE(rig.windows->frameWanted);
-    EXPECT_EQ(*rig.windows->frameWanted, 0);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::effectFrameRate);
+    rig.overlay->burst({image}, 0, {100, 100}, 3, {-30, 30}, {-20, 40}, 0.8, 0, 0, 120);
+    runFrames(rig, 1);
+    EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::effectFrameRate);
+
+    // An active troupe's 24 ticks a second draw the sparks: no second timer beside them.
+    rig.overlay->setTickRate(24);
+    rig.overlay->render();
+    ASSERT_TRUE(rig.windows->frameWanted);
+    EXPECT_GT(*rig.windows->frameWanted, 1 / stage::effectFrameRate);
+}
+
+TEST(OverlayFrames, ASettledSceneWithZipLinesPennantsAndRestingCreaturesPaintsNothing)
+{
+    OverlayRig rig;
+    rig.standing(1, {300, 0});
+    rig.standing(2, {700, 0});
+    Zipline zip;
+    zip.id = 6;
+    zip.top = {600, 600};
+    zip.bottom = {900, 200};
+    rig.world.ziplines.push_back(zip);
+    rig.world.villageOn = true;
+    rig.world.wallClock = 1'800'000'000;
+    House house;
+    house.biome = "meadow";
+    house.x = 0.5;
+    house.w = 105;
+    house.h = 135;
+    house.blocks = 30;
+    house.owner = "testkin";
+    rig.world.grove->village = {house};
+
+    // Everything pops in, then settles.
+    for (int i = 0; i < 24; ++i) {
+        rig.now += 1.0 / 12;
+        rig.overlay->render();
+        runFrames(rig, 100, 1.0 / 12);
+    }
+    const auto* fx = dynamic_cast<SpectacleFX*>(&rig.overlay->fx());
+    ASSERT_TRUE(fx);
+    ASSERT_FALSE(fx->tables().zipLayers.empty());
+    ASSERT_FALSE(fx->tables().pennants.empty());
+
+    // Ten seconds of the resting tick, 12 a second: the scene is drawn
+    // again every time, and no pixel of it changes.
+    const int paints = rig.windows->paints;
+    for (int i = 0; i < 120; ++i) {
+        rig.now += 1.0 / 12;
+        rig.overlay->render();
+        runFrames(rig, 100, 1.0 / 12);
+    }
+    EXPECT_EQ(rig.windows->paints - paints, 0);
+    EXPECT_FALSE(rig.windows->frameWanted);
 }
 
 TEST(OverlayFrames, AGentleSwayAloneAsksForFramesAtItsOwnPaceNotTheDisplays)

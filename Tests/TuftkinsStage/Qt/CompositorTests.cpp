@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -536,4 +537,59 @@ TEST(QtCompositor, WhereOnlyWholePixelsShowATranslucentLayerThatAsksIsStippled)
     c.compositor.setWholePixelsOnly(false);
     c.paint();
     EXPECT_NEAR(qAlpha(c.target.pixel(5, 30)), 64, 1);
+}
+
+// A still scene is not looked at again, so every way a layer deep in the
+// tree can change must still reach the next paint.
+TEST(QtCompositor, AfterStillFramesEveryKindOfChangeDeepInTheTreeIsPainted)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&, const Layer::Ref&)> change;
+        QRgb at3x37;  // the pixel the sprite's bottom-left quadrant covered
+    };
+    const std::vector<Case> cases{
+        {"moved", [](Canvas&, const Layer::Ref& s) { s->setPosition({30, 30}); }, clear},
+        {"hidden", [](Canvas&, const Layer::Ref& s) { s->setHidden(true); }, clear},
+        {"removed", [](Canvas&, const Layer::Ref& s) { s->removeFromSuperlayer(); }, clear},
+        {"covered",
+         [](Canvas&, const Layer::Ref& s) {
+             auto patch = Layer::make();
+             patch->setFrame({0, 0, 10, 10});
+             patch->setBackgroundColor({0, 1, 0, 1});
+             s->addSublayer(patch);
+         },
+         green},
+        {"animation taken away",
+         [](Canvas& c, const Layer::Ref& s) {
+             Animation away = Animation::basic("position.x", 30.0, 30.0, 1);
+             away.removedOnCompletion = false;
+             away.fillMode = FillMode::forwards;
+             c.stage.add(s, "away", std::move(away));
+             c.stage.advance(2);
+             c.paint();
+             ASSERT_EQ(c.target.pixel(3, 37), clear);
+             c.paint();  // held at its end: a still frame
+             c.stage.remove(s, "away");  // back home
+         },
+         blue},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        auto group = Layer::make();
+        group->setFrame({0, 0, 40, 40});
+        c.root->addSublayer(group);
+        auto s = Layer::make();
+        s->setFrame({0, 0, 10, 10});
+        s->setContents(quadrants());
+        group->addSublayer(s);
+        c.paint();
+        ASSERT_EQ(c.target.pixel(3, 37), blue);
+        c.paint();
+        EXPECT_EQ(c.compositor.lastPaintedArea(), 0);
+        k.change(c, s);
+        c.paint();
+        EXPECT_EQ(c.target.pixel(3, 37), k.at3x37);
+    }
 }

@@ -109,9 +109,12 @@ void BonsaiFX::birdVisit(std::size_t si, stage::Point n)
     Animation flap = Animation::keyframe("contents", std::move(pictures), {}, 0.3);
     flap.calculationMode = stage::CalculationMode::discrete;
     flap.repeatCount = std::numeric_limits<double>::infinity();
+    // A wing beat is a few pictures a second; the flight a calm glide.
+    flap.frameRate = stage::slowFrameRate;
     animate(bird, "flap", std::move(flap));
 
     Animation visit = Animation::group({path}, 6);
+    visit.frameRate = stage::effectFrameRate;
     visit.removedOnCompletion = false;
     visit.fillMode = stage::FillMode::forwards;
     visit.beginTime = now_();
@@ -203,6 +206,8 @@ void BonsaiFX::firefly(std::size_t si, stage::Point at)
     path.timingFunction = stage::TimingFunction::linear();
     Animation blink = Animation::keyframe("opacity", {0.0, 1.0, 0.2, 1.0, 0.3, 1.0, 0.0});
     Animation group = Animation::group({path, blink}, uniform(3, 5));
+    // A firefly drifts a few dozen points a second and blinks slowly.
+    group.frameRate = stage::slowFrameRate;
     group.removedOnCompletion = false;
     group.fillMode = stage::FillMode::forwards;
     group.beginTime = now_();

@@ -170,6 +170,7 @@ struct SpectacleTables {
     std::map<ID, Rope> ropes;
     std::map<ID, double> nextHouseSmoke;
     std::map<ID, LayerRef> pennants;
+    std::map<ID, std::uint32_t> pennantColours;  // the colour each pennant shows, painted once
     std::vector<LayerRef> balls;
     std::map<ID, LayerRef> shards;
     LayerRef emitter;

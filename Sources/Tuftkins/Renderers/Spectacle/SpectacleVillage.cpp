@@ -175,6 +175,7 @@ void SpectacleFX::renderVillage()
             if (const auto pennant = t_.pennants.find(i); pennant != t_.pennants.end()) {
                 pennant->second->removeFromSuperlayer();
                 t_.pennants.erase(pennant);
+                t_.pennantColours.erase(i);
             }
         } else {
             auto& pennant = t_.pennants[i];
@@ -184,7 +185,11 @@ void SpectacleFX::renderVillage()
                 popIn(pennant);
             }
             attach(pennant, si);
-            pennant->setContents(OwnerArt::pennant(OwnerArt::color(*h.owner)));
+            const std::uint32_t colour = OwnerArt::color(*h.owner);
+            if (const auto shown = t_.pennantColours.find(i); shown == t_.pennantColours.end() || shown->second != colour) {
+                pennant->setContents(OwnerArt::pennant(colour));
+                t_.pennantColours[i] = colour;
+            }
             pennant->setPosition({frame.x + frame.width * 0.25, frame.y + frame.height - 3});
         }
 
@@ -209,6 +214,7 @@ void SpectacleFX::renderVillage()
             continue;
         }
         it->second->removeFromSuperlayer();
+        t_.pennantColours.erase(it->first);
         it = t_.pennants.erase(it);
     }
     for (auto it = t_.houses.begin(); it != t_.houses.end();) {
