@@ -151,7 +151,7 @@ std::string page(const Stats& stats, const std::vector<Resident>& residents, dou
     html += styleSheet;
     html += "</head>\n<body>\n<main>\n";
     html += "  <h1>My Tuftkins village</h1>\n";
-    html += "  <p class=\"lede\">Tuftkins are little spirits that live on my Mac's desktop. Every time Claude Code "
+    html += "  <p class=\"lede\">Tuftkins are little spirits that live on my computer's desktop. Every time Claude Code "
             "works on one of my projects, they build: a little hut hangs beside the terminal Claude works in, its "
             "tree grows with every session, and they garden the moss while it works. This is what they've made so "
             "far.</p>\n";
