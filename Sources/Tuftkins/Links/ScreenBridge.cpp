@@ -454,9 +454,10 @@ std::string ScreenBridge::terrariumPage(const std::string& address)
                        "<title>Make this tablet a Terrarium</title>" +
                        linkPageStyle(500, "p,li{color:#5c6b5f}ol{text-align:left}.ok{color:#2f7a3a}") +
                        "</head><body><main><h1>Make this tablet a Terrarium</h1>";
-    page += "<p>A Tuftkins home that stays on all day on the desk: Tuftkins walk over from your computer and live there, "
-            "sleep at night, and show what Claude is doing (a thought cloud while it works, a lantern when it "
-            "needs you, a flag when it's done).</p>";
+    page +=
+        "<p>A Tuftkins home that stays on all day on the desk: Tuftkins walk over from your computer and live there, "
+        "sleep at night, and show what Claude is doing (a thought cloud while it works, a lantern when it "
+        "needs you, a flag when it's done).</p>";
     if (const auto png = env_.qrPNG(address))
         page += "<img src=\"data:image/png;base64," + *png + "\" alt=\"QR code\">";
     page += "<ol><li>Point the tablet's camera at the code and open the link in its browser.</li>"

@@ -67,11 +67,10 @@ std::vector<MenuNode> MenuModel::screenLinkItems(const MenuSnapshot& s)
                                         std::move(items)));
         return out;
     }
-    out.push_back(MenuNode::submenu("Walk onto My Tablet…",
-                                    {MenuNode::item("It's to the right of my computer", MenuAction::linkScreen,
-                                                    std::string("right")),
-                                     MenuNode::item("It's to the left of my computer", MenuAction::linkScreen,
-                                                    std::string("left"))})
+    out.push_back(MenuNode::submenu(
+                      "Walk onto My Tablet…",
+                      {MenuNode::item("It's to the right of my computer", MenuAction::linkScreen, std::string("right")),
+                       MenuNode::item("It's to the left of my computer", MenuAction::linkScreen, std::string("left"))})
                       .tip("Tuftkins walk off one edge of your computer and in from the edge of the other screen, "
                            "and back."));
     out.push_back(MenuNode::submenu("Visit a Friend's computer",

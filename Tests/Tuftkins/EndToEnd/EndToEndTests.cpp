@@ -891,12 +891,12 @@ public:
         if (x1 <= x0 || y1 <= y0)
             return {};
         const int w = x1 - x0, h = y1 - y0;
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            c_,
-            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<std::int16_t>(x0),
-                          static_cast<std::int16_t>(y0), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
-                          ~0u),
-            nullptr);
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(c_,
+                                xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                                              static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0),
+                                              static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), ~0u),
+                                nullptr);
         std::vector<Pixel> out;
         if (reply && xcb_get_image_data_length(reply) == 4 * w * h) {
             const std::uint8_t* data = xcb_get_image_data(reply);
@@ -974,9 +974,9 @@ protected:
 
         ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
         // The real panels on the X server, as in the overlay tests above.
-        app = std::make_unique<RunningApp>(home, std::vector<std::string>{"--spawn", "kindlet"},
-                                           std::vector<std::string>{"DISPLAY=" + display.name(),
-                                                                    "ASAN_OPTIONS=detect_leaks=0"});
+        app = std::make_unique<RunningApp>(
+            home, std::vector<std::string>{"--spawn", "kindlet"},
+            std::vector<std::string>{"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
         ASSERT_TRUE(app->started());
         ASSERT_TRUE(waitForLandedTroupe(*app, status)) << status.dump() << slurp(home.path / "stderr.txt");
 
@@ -985,8 +985,10 @@ protected:
         // it. The start waits for the word of the test (a file), so that the
         // screen is read first without the session; the rest waits until the
         // worker has taken the session on.
-        const nlohmann::json base{{"session_id", "e2e-screen"}, {"transcript_path", "/tmp/t.jsonl"},
-                                  {"cwd", project.string()}, {"permission_mode", "default"}};
+        const nlohmann::json base{{"session_id", "e2e-screen"},
+                                  {"transcript_path", "/tmp/t.jsonl"},
+                                  {"cwd", project.string()},
+                                  {"permission_mode", "default"}};
         std::string script = "export HOME='" + home.path.string() + "'; cd '" + project.string() + "' || exit 1; ";
         int n = 0;
         const auto event = [&](const std::string& name, nlohmann::json extra) {
@@ -1006,20 +1008,24 @@ protected:
         for (int task = 1; task <= 5; ++task)
             event("TaskCreated", {{"task_id", std::to_string(task)}, {"task_subject", "Step " + std::to_string(task)}});
         for (int i = 0; i < 6; ++i)
-            event("PostToolUse", {{"tool_name", "Edit"},
-                                  {"tool_input", {{"file_path", "src" + std::to_string(i) + ".c"},
-                                                  {"old_string", "x"}, {"new_string", "y"}}},
-                                  {"tool_response", {{"success", true}}}, {"tool_use_id", "e" + std::to_string(i)}});
+            event("PostToolUse",
+                  {{"tool_name", "Edit"},
+                   {"tool_input",
+                    {{"file_path", "src" + std::to_string(i) + ".c"}, {"old_string", "x"}, {"new_string", "y"}}},
+                   {"tool_response", {{"success", true}}},
+                   {"tool_use_id", "e" + std::to_string(i)}});
         for (const char* helper : {"h1", "h2"})
             event("SubagentStart", {{"agent_id", helper}, {"agent_type", "general-purpose"}});
-        event("PostToolUse", {{"tool_name", "Bash"}, {"tool_input", {{"command", "cd build && ctest -j2"}}},
+        event("PostToolUse", {{"tool_name", "Bash"},
+                              {"tool_input", {{"command", "cd build && ctest -j2"}}},
                               {"tool_response", {{"stdout", "100% tests passed"}}}});
         for (int task = 1; task <= 2; ++task)
-            event("TaskCompleted", {{"task_id", std::to_string(task)}, {"task_subject", "Step " + std::to_string(task)}});
+            event("TaskCompleted",
+                  {{"task_id", std::to_string(task)}, {"task_subject", "Step " + std::to_string(task)}});
         script += "exec sleep 100000";
 
-        ASSERT_GT(display.start({"xterm", "-title", "tuftterm", "-geometry", "80x24+600+400", "-e", "sh", "-c", script}),
-                  0);
+        ASSERT_GT(
+            display.start({"xterm", "-title", "tuftterm", "-geometry", "80x24+600+400", "-e", "sh", "-c", script}), 0);
         std::optional<std::uint32_t> terminal;
         ASSERT_TRUE(waitUntil([&] {
             terminal = windowNumber(xdotool(display, {"search", "--name", "^tuftterm$"}));
@@ -1057,27 +1063,28 @@ protected:
 
         std::ofstream(startFlag()) << "";
         ASSERT_TRUE(waitUntil(
-            [&] {
-                status = statusOfApp();
-                return !app->running() ||
-                       (status.is_object() && status.value("claude", nlohmann::json::array()).size() == 1 &&
-                        status["claude"][0].value("window", nlohmann::json()) == terminalID);
-            },
-            generousDeadline, std::chrono::milliseconds(250)) &&
+                        [&] {
+                            status = statusOfApp();
+                            return !app->running() ||
+                                   (status.is_object() && status.value("claude", nlohmann::json::array()).size() == 1 &&
+                                    status["claude"][0].value("window", nlohmann::json()) == terminalID);
+                        },
+                        generousDeadline, std::chrono::milliseconds(250)) &&
                     app->running())
             << status.dump() << slurp(home.path / "stderr.txt");
         std::ofstream(goFlag()) << "";
         // A hook gives up waiting for the answer after a second, so on a busy
         // machine the program may still be working through the last events.
         ASSERT_TRUE(waitUntil(
-            [&] {
-                status = statusOfApp();
-                return !app->running() ||
-                       (status.is_object() && status.value("claude", nlohmann::json::array()).size() == 1 &&
-                        status["claude"][0].value("phase", "") == "working" &&
-                        status["claude"][0].value("blocks", 0) == 6 && status["who"][0].value("grounded", false));
-            },
-            generousDeadline, std::chrono::milliseconds(250)) &&
+                        [&] {
+                            status = statusOfApp();
+                            return !app->running() ||
+                                   (status.is_object() && status.value("claude", nlohmann::json::array()).size() == 1 &&
+                                    status["claude"][0].value("phase", "") == "working" &&
+                                    status["claude"][0].value("blocks", 0) == 6 &&
+                                    status["who"][0].value("grounded", false));
+                        },
+                        generousDeadline, std::chrono::milliseconds(250)) &&
                     app->running())
             << status.dump() << slurp(home.path / "stderr.txt");
     }

@@ -143,10 +143,12 @@ TEST(MenuAddTuftkin, TheBuiltInTroupeIsListedUnderItsFamiliesAndNoneUnderCustom)
     ASSERT_EQ(species.size(), 10u) << ::testing::PrintToString(skipped);
     MenuSnapshot s;
     for (const auto& [id, loaded] : species)
-        s.species.push_back({id, loaded.info.name, loaded.info.element, loaded.info.blurb, loaded.info.family, nullptr});
+        s.species.push_back(
+            {id, loaded.info.name, loaded.info.element, loaded.info.blurb, loaded.info.family, nullptr});
     const MenuNode add = MenuModel::addTuftkinMenu(s);
-    EXPECT_EQ(titles(add.children), (std::vector<std::string>{"Animals (5)", "Insects & Bugs (1)", "Mythical Beasts (2)",
-                                                              "Spirits (2)", "---", "Surprise Party (5 random)"}));
+    EXPECT_EQ(titles(add.children),
+              (std::vector<std::string>{"Animals (5)", "Insects & Bugs (1)", "Mythical Beasts (2)", "Spirits (2)",
+                                        "---", "Surprise Party (5 random)"}));
 }
 
 TEST(MenuAddTuftkin, NoSpeciesLeavesOnlyTheParty)
