@@ -177,11 +177,11 @@ TEST(TimeLapseGIF, DailyTreesAndTheirGIFGoToTheUsersFoldersUnderTheProjectsSafeN
     static_cast<void>(TimeLapse::saveToday(world, {}, home.path(), home.now));
     const fs::path trees = home.path() / "Bilder" / "Tuftkins" / "Daily" / "trees";
     ASSERT_EQ(std::distance(fs::directory_iterator(trees), fs::directory_iterator()), 1);
-    EXPECT_EQ(fs::directory_iterator(trees)->path().filename(), "--a-b-c");
+    EXPECT_EQ(fs::directory_iterator(trees)->path().filename(), "---a-b-c");
 
     const auto gif = TimeLapse::treeGIF(home.path(), "../a\\b\tc");
     ASSERT_TRUE(gif);
-    EXPECT_EQ(*gif, home.path() / "Filme" / "Tuftkins" / "Tree --a-b-c growing.gif");
+    EXPECT_EQ(*gif, home.path() / "Filme" / "Tuftkins" / "Tree ---a-b-c growing.gif");
 }
 
 // What ffprobe says of a movie's video: codec, width, height, frame rate, frames.

@@ -112,7 +112,7 @@ TEST(TreeCard, SavedInTheUsersPicturesFolderUnderANameThatStaysOneFile)
         {"a\\b\tc\x01"
          "d",
          "Tree a-b-c-d" + stamp},
-        {"..", "Tree -" + stamp},
+        {"..", "Tree --" + stamp},
         // Far past what a file name may hold: shortened, and still saved.
         {std::string(300, 'x'), "Tree " + std::string(64, 'x') + stamp},
     };

@@ -225,7 +225,7 @@ std::string safeFileName(std::string_view project)
     });
     // Neither "." nor "..", nothing that reads as a way up, and never a hidden file.
     for (std::size_t at; (at = s.find("..")) != std::string::npos;)
-        s.replace(at, 2, "-");
+        s.replace(at, 2, "--");
     if (!s.empty() && s.front() == '.')
         s.front() = '-';
     // Short enough for any file system with a prefix and a time stamp around

@@ -44,8 +44,9 @@ std::string card(const Bonsai& tree, const std::string& date);
 
 // A project name as it may stand in a keepsake's file or folder name: "/",
 // "\", control characters and the marks that reorder text become "-", and so
-// do ".." and a leading "." (so it is never "." or ".." or hidden); cut to at
-// most 64 bytes between characters; "-" when nothing is left.
+// do the dots of ".." and a leading "." (so it is never "." or ".." or
+// hidden); cut to at most 64 bytes between characters; "-" when nothing is
+// left.
 std::string safeFileName(std::string_view project);
 
 }  // namespace BonsaiText
