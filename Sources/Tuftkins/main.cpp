@@ -251,12 +251,8 @@ int main(int argc, char** argv)
     std::unique_ptr<ScreenSense> clipSense;
     if (sensing)
         clipSense = std::make_unique<X11ClipSense>(X11ClipSense::Host{
-            [&clocks] { return clocks.media(); },
-            primaryInX,
-            [] {
-                return KeepsakeFiles::userFolder(QDir::homePath().toStdString(), "VIDEOS", "Videos") / "Tuftkins" /
-                       "Highlights";
-            },
+            [&clocks] { return clocks.media(); }, primaryInX,
+            [] { return KeepsakeFiles::videosFolder(QDir::homePath().toStdString()) / "Highlights"; },
             [] {
                 const std::time_t now = std::time(nullptr);
                 std::tm local{};

@@ -3,6 +3,7 @@
 #include "BonsaiArt.h"
 #include "Keepsakes/KeepsakeFiles.h"
 #include "Renderers/Bonsai/BonsaiFX.h"
+#include "Renderers/Bonsai/BonsaiText.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -208,12 +209,7 @@ std::string SessionRecapCard::fileName(const std::string& project, double starte
 {
     // The name stays one plain file inside the Sessions folder whatever the
     // project is called.
-    std::string safe;
-    for (const char ch : project)
-        safe += (ch == '/' || ch == '\\' || ch == '\0') ? '-' : ch;
-    for (std::size_t at = safe.find(".."); at != std::string::npos; at = safe.find(".."))
-        safe.replace(at, 2, "-");
-    return "Session " + safe + " " + recapTime(started, "yyyy-MM-dd HH.mm") + ".png";
+    return "Session " + BonsaiText::safeFileName(project) + " " + recapTime(started, "yyyy-MM-dd HH.mm") + ".png";
 }
 
 std::optional<QImage> SessionRecapCard::render(const SessionRecord& record, const std::optional<Bonsai>& after,

@@ -273,7 +273,8 @@ std::string page(const World& world, const SpriteLibrary::SpeciesByID& species, 
     out += list.empty() ? "No buildings yet. A Claude session with four or more file edits leaves a house behind."
                         : list;
     out += "</p>\n<p class=muted>" + gemsSentence(world) + " " + merchantSentence(world);
-    out += "</p>\n<footer>Tuftkins keeps this on your Mac. Nothing here leaves it.</footer>\n</main></body></html>";
+    out +=
+        "</p>\n<footer>Tuftkins keeps this on your computer. Nothing here leaves it.</footer>\n</main></body></html>";
     return out;
 }
 

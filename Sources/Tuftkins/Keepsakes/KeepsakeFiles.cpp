@@ -8,16 +8,26 @@
 #include <QDBusPendingCallWatcher>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 namespace KeepsakeFiles {
 
-std::filesystem::path folder(const std::filesystem::path& home) { return home / "Pictures" / "Tuftkins"; }
+std::filesystem::path folder(const std::filesystem::path& home)
+{
+    return userFolder(home, "PICTURES", "Pictures") / "Tuftkins";
+}
+
+std::filesystem::path videosFolder(const std::filesystem::path& home)
+{
+    return userFolder(home, "VIDEOS", "Videos") / "Tuftkins";
+}
 
 std::string minuteStamp(double wall)
 {
@@ -79,24 +89,89 @@ void revealInFileManager(const std::filesystem::path& file)
     });
 }
 
+std::optional<std::filesystem::path> userDirsEntry(std::string_view file, std::string_view kind,
+                                                   const std::filesystem::path& home)
+{
+    const std::string key = "XDG_" + std::string(kind) + "_DIR";
+    std::optional<std::filesystem::path> found;
+    std::size_t at = 0;
+    while (at < file.size()) {
+        const std::size_t end = std::min(file.find('\n', at), file.size());
+        std::string_view line = file.substr(at, end - at);
+        at = end + 1;
+        const auto skipBlanks = [&line] {
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+                line.remove_prefix(1);
+        };
+        skipBlanks();
+        if (!line.starts_with(key))
+            continue;
+        line.remove_prefix(key.size());
+        skipBlanks();
+        if (!line.starts_with('='))
+            continue;
+        line.remove_prefix(1);
+        skipBlanks();
+        // The value is written in double quotes, "\" escaping the next character.
+        if (!line.starts_with('"'))
+            continue;
+        std::string value;
+        bool closed = false;
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                value += line[++i];
+            } else if (line[i] == '"') {
+                closed = true;
+                break;
+            } else {
+                value += line[i];
+            }
+        }
+        if (!closed)
+            continue;
+        // Only "$HOME/..." and absolute paths name a folder.
+        if (value == "$HOME" || value.starts_with("$HOME/"))
+            found = home / std::filesystem::path(value.substr(std::min<std::size_t>(value.size(), 6)));
+        else if (value.starts_with('/'))
+            found = std::filesystem::path(value);
+        else
+            continue;
+        // Like the shell that reads this file, the last setting wins.
+    }
+    if (!found)
+        return std::nullopt;
+    const auto plain = [](const std::filesystem::path& path) {
+        std::filesystem::path p = path.lexically_normal();
+        return p.has_filename() || p == p.root_path() ? p : p.parent_path();
+    };
+    const std::filesystem::path folder = plain(*found);
+    // The home folder itself means the user turned that folder off.
+    if (folder == plain(home) || folder == folder.root_path())
+        return std::nullopt;
+    return folder;
+}
+
+std::filesystem::path userFolder(const std::filesystem::path& home, const std::filesystem::path& configHome,
+                                 const std::string& kind, const std::string& fallback)
+{
+    // A settings file of a few lines; anything past this size is not one.
+    constexpr qint64 readLimit = 64 * 1024;
+    QFile file(QString::fromStdString((configHome / "user-dirs.dirs").string()));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = file.read(readLimit);
+        if (const auto folder =
+                userDirsEntry(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), kind, home))
+            return *folder;
+    }
+    return home / fallback;
+}
+
 std::filesystem::path userFolder(const std::filesystem::path& home, const std::string& kind,
                                  const std::string& fallback)
 {
-    QProcess lookup;
-    lookup.start(QStringLiteral("xdg-user-dir"), {QString::fromStdString(kind)});
-    // A missing or hung helper must not hold up the keepsake.
-    if (lookup.waitForStarted(1000) && lookup.waitForFinished(1000) && lookup.exitStatus() == QProcess::NormalExit &&
-        lookup.exitCode() == 0) {
-        const std::string answer = QString::fromLocal8Bit(lookup.readAllStandardOutput()).trimmed().toStdString();
-        const std::filesystem::path folder(answer);
-        // The tool answers the home folder itself when no such folder is set.
-        if (folder.is_absolute() && folder.lexically_normal() != home.lexically_normal())
-            return folder;
-    } else if (lookup.state() != QProcess::NotRunning) {
-        lookup.kill();
-        lookup.waitForFinished(1000);
-    }
-    return home / fallback;
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const bool given = configHome && std::filesystem::path(configHome).is_absolute();
+    return userFolder(home, given ? std::filesystem::path(configHome) : home / ".config", kind, fallback);
 }
 
 }  // namespace KeepsakeFiles

@@ -1,7 +1,7 @@
 #pragma once
-// Where keepsake pictures go and how they are written: one folder,
-// "Pictures/Tuftkins" under the home folder, a minute stamp in the file
-// name, PNG, and a copy on the clipboard so the user can paste it at once.
+// Where keepsake pictures go and how they are written: one folder, Tuftkins
+// in the user's pictures folder, a minute stamp in the file name, PNG, and a
+// copy on the clipboard so the user can paste it at once.
 
 #include <QImage>
 
@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace KeepsakeFiles {
 
@@ -24,8 +25,12 @@ struct Shelf {
     CopyPicture copy;
 };
 
-// "<home>/Pictures/Tuftkins".
+// Tuftkins in the user's pictures folder ("<home>/Pictures/Tuftkins" unless
+// the XDG user folders name another).
 std::filesystem::path folder(const std::filesystem::path& home);
+// Tuftkins in the user's videos folder ("<home>/Videos/Tuftkins" unless the
+// XDG user folders name another).
+std::filesystem::path videosFolder(const std::filesystem::path& home);
 // The local time of `wall` as "yyyy-MM-dd HH.mm".
 std::string minuteStamp(double wall);
 
@@ -39,10 +44,20 @@ bool writePNG(const QImage& picture, const std::filesystem::path& file);
 std::optional<std::filesystem::path> save(const std::optional<QImage>& picture, const Shelf& shelf,
                                           const std::string& fileName);
 
-// The user's folder of that XDG kind ("PICTURES", "VIDEOS"): what
-// `xdg-user-dir` answers, else `fallback` under `home`.
+// The user's folder of that XDG kind ("PICTURES", "VIDEOS") as
+// "user-dirs.dirs" in `configHome` sets it, else `fallback` under `home`.
+std::filesystem::path userFolder(const std::filesystem::path& home, const std::filesystem::path& configHome,
+                                 const std::string& kind, const std::string& fallback);
+// The same with the configuration folder of this session: $XDG_CONFIG_HOME
+// when it is an absolute path, else "<home>/.config".
 std::filesystem::path userFolder(const std::filesystem::path& home, const std::string& kind,
                                  const std::string& fallback);
+// The folder of that kind in the text of a "user-dirs.dirs" file: the last
+// line `XDG_<KIND>_DIR="..."` whose value is "$HOME/..." (under `home`) or an
+// absolute path; none when there is none or it names the home folder itself
+// (the folder is turned off).
+std::optional<std::filesystem::path> userDirsEntry(std::string_view file, std::string_view kind,
+                                                   const std::filesystem::path& home);
 
 // The system clipboard, for the application.
 void copyToClipboard(const QImage& picture);

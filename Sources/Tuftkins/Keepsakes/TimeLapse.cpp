@@ -7,6 +7,7 @@
 #include "Keepsakes/PosterCanvas.h"
 #include "Keepsakes/Snapshot.h"
 #include "Renderers/Bonsai/BonsaiFX.h"
+#include "Renderers/Bonsai/BonsaiText.h"
 
 #include <QDateTime>
 
@@ -36,8 +37,14 @@ bool commit(const fs::path& part, const fs::path& file)
 
 }  // namespace
 
-fs::path dailyFolder(const fs::path& home) { return home / "Pictures" / "Tuftkins" / "Daily"; }
-fs::path moviesFolder(const fs::path& home) { return home / "Movies" / "Tuftkins"; }
+fs::path dailyFolder(const fs::path& home)
+{
+    return KeepsakeFiles::folder(home) / "Daily";
+}
+fs::path moviesFolder(const fs::path& home)
+{
+    return KeepsakeFiles::videosFolder(home);
+}
 
 std::string dayText(double wall)
 {
@@ -46,23 +53,11 @@ std::string dayText(double wall)
         .toStdString();
 }
 
-std::string folderName(const std::string& project)
-{
-    std::string name = project;
-    for (char& c : name)
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '-';
-    if (name.empty())
-        return "-";
-    if (name == "." || name == "..")
-        return std::string(name.size(), '-');
-    return name;
-}
-
 void saveTreesToday(const World& world, const fs::path& home, const std::string& day, double now)
 {
+    const fs::path trees = dailyFolder(home) / "trees";
     for (const Bonsai& tree : world.bonsaiBook.trees) {
-        const fs::path folder = dailyFolder(home) / "trees" / folderName(tree.project);
+        const fs::path folder = trees / BonsaiText::safeFileName(tree.project);
         const fs::path file = folder / (day + ".png");
         std::error_code error;
         if (fs::exists(file, error))
@@ -181,7 +176,7 @@ QImage gifFrame(const QImage& picture, QSize canvas)
 std::optional<fs::path> treeGIF(const fs::path& home, const std::string& project)
 {
     std::vector<QImage> read;
-    for (const fs::path& file : pictures(dailyFolder(home) / "trees" / folderName(project))) {
+    for (const fs::path& file : pictures(dailyFolder(home) / "trees" / BonsaiText::safeFileName(project))) {
         QImage picture = readPicture(file);
         if (!picture.isNull())
             read.push_back(std::move(picture));
@@ -191,9 +186,7 @@ std::optional<fs::path> treeGIF(const fs::path& home, const std::string& project
     const QSize canvas = gifCanvas(read);
     std::error_code error;
     fs::create_directories(moviesFolder(home), error);
-    std::string name = project;
-    std::replace(name.begin(), name.end(), '/', '-');
-    const fs::path file = moviesFolder(home) / ("Tree " + name + " growing.gif");
+    const fs::path file = moviesFolder(home) / ("Tree " + BonsaiText::safeFileName(project) + " growing.gif");
     const fs::path part = partial(file);
     bool written = true;
     {

@@ -1,8 +1,10 @@
 #pragma once
 // Daily pictures and what is made of them: once a day a picture of the
-// village and one of every project's tree pile up under
-// "Pictures/Tuftkins/Daily"; on request they become a movie of the village
-// growing and a GIF of one tree growing, under "Movies/Tuftkins".
+// village and one of every project's tree pile up under "Tuftkins/Daily" in
+// the user's pictures folder; on request they become a movie of the village
+// growing and a GIF of one tree growing, under "Tuftkins" in the user's
+// videos folder. A project's tree pictures lie in a folder named by
+// BonsaiText::safeFileName, so no project reaches outside its own folder.
 
 #include "SpriteLibrary.h"
 
@@ -19,15 +21,11 @@ class World;
 
 namespace TimeLapse {
 
-// "<home>/Pictures/Tuftkins/Daily" and "<home>/Movies/Tuftkins".
+// "Daily" in the keepsake folder, and Tuftkins in the user's videos folder.
 std::filesystem::path dailyFolder(const std::filesystem::path& home);
 std::filesystem::path moviesFolder(const std::filesystem::path& home);
 // The local day of `wall` as "yyyy-MM-dd".
 std::string dayText(double wall);
-// A project's folder name among the tree pictures: "/" and control
-// characters become "-", and a name that is empty, "." or ".." becomes
-// dashes, so no project reaches outside its own folder.
-std::string folderName(const std::string& project);
 
 // Today's tree pictures, then today's village picture unless it exists:
 // true exactly when a new village picture was written. No screen: trees only.

@@ -4,6 +4,7 @@
 #include "Engine/World.h"
 #include "Keepsakes/PosterCanvas.h"
 #include "Renderers/Bonsai/BonsaiFX.h"
+#include "Renderers/Bonsai/BonsaiText.h"
 #include "Shell/DayText.h"
 
 #include <QLinearGradient>
@@ -43,9 +44,7 @@ int drawScale(int pictureWidth, int pictureHeight)
 
 std::string fileName(const std::string& project, const std::string& stamp)
 {
-    std::string name = project;
-    std::replace(name.begin(), name.end(), '/', '-');
-    return "Tree " + name + " " + stamp + ".png";
+    return "Tree " + BonsaiText::safeFileName(project) + " " + stamp + ".png";
 }
 
 std::optional<QImage> render(const Bonsai& tree, const World& world, double now)

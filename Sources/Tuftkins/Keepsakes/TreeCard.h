@@ -23,7 +23,7 @@ constexpr int height = 620;
 
 // None only when the bitmap cannot be made; `now` ages the tree.
 std::optional<QImage> render(const Bonsai& tree, const World& world, double now);
-// Saves the card as "Tree <project, / as -> <minute stamp>.png".
+// Saves the card as "Tree <project as a safe file name> <minute stamp>.png".
 std::optional<std::filesystem::path> make(const Bonsai& tree, const World& world, const KeepsakeFiles::Shelf& shelf);
 
 // ---- The card's rules, each on its own ----

@@ -151,10 +151,11 @@ std::string page(const Stats& stats, const std::vector<Resident>& residents, dou
     html += styleSheet;
     html += "</head>\n<body>\n<main>\n";
     html += "  <h1>My Tuftkins village</h1>\n";
-    html += "  <p class=\"lede\">Tuftkins are little spirits that live on my Mac's desktop. Every time Claude Code "
-            "works on one of my projects, they build: a little hut hangs beside the terminal Claude works in, its "
-            "tree grows with every session, and they garden the moss while it works. This is what they've made so "
-            "far.</p>\n";
+    html +=
+        "  <p class=\"lede\">Tuftkins are little spirits that live on my computer's desktop. Every time Claude Code "
+        "works on one of my projects, they build: a little hut hangs beside the terminal Claude works in, its "
+        "tree grows with every session, and they garden the moss while it works. This is what they've made so "
+        "far.</p>\n";
     html += "  <img class=\"postcard\" src=\"village.png\" alt=\"A pixel-art scene: a little house and hammock "
             "hanging from the top, a plant in the corner, project bonsai trees on brackets and the Tuftkins out "
             "front\" width=\"1600\" height=\"660\">\n";
@@ -182,7 +183,7 @@ std::optional<fs::path> pageFolder(const std::string& asked, const fs::path& hom
         return std::nullopt;
     fs::path wanted;
     if (asked.empty())
-        wanted = home / "Pictures" / "Tuftkins" / "Village Page";
+        wanted = KeepsakeFiles::folder(home) / "Village Page";
     else if (asked == "~")
         wanted = home;
     else if (asked.rfind("~/", 0) == 0)

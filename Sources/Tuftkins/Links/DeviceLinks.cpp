@@ -388,7 +388,7 @@ void DeviceLinks::arriveThroughBridge(const ScreenBridge::Walk& walk)
     bool postcard = false;
     if (ours) {
         world.mailWaiting = true;
-        world.postcard = IncomingPostcard{bridge_->peerIsMac ? "a friend's computer" : "your iPad", walk.species};
+        world.postcard = IncomingPostcard{bridge_->peerIsMac ? "a friend's computer" : "your tablet", walk.species};
         postcard = true;
     }
     if (visitor) {
@@ -422,7 +422,7 @@ void DeviceLinks::arriveThroughBridge(const ScreenBridge::Walk& walk)
             app.overlay->sparkle(Vec2{left ? screen.x + 14 : screen.x + screen.w - 14, y});
         }
         const std::string text =
-            oneOf(std::array{"Made it! ✨", "Hello, Mac!", "I walked here!", "Whoa, big screen."});
+            oneOf(std::array{"Made it! ✨", "Hello, computer!", "I walked here!", "Whoa, big screen."});
         app.later(0.6, [this, text, id] {
             if (app_->overlay && stillOut(app_->world, id))
                 app_->overlay->showBubble(text, id, 2.4);
@@ -452,7 +452,7 @@ void DeviceLinks::ferryArrivesThroughBridge(const std::vector<std::string>& ride
     app.schedule(60);
     if (!aboard.empty()) {
         const std::int64_t first = aboard.front()->id;
-        const std::string text = oneOf(std::array{"All ashore? Not yet!", "Hello, Mac! ⛵️", "What a view!"});
+        const std::string text = oneOf(std::array{"All ashore? Not yet!", "Hello, computer! ⛵️", "What a view!"});
         app.later(0.6, [this, text, first] {
             if (app_->overlay && stillOut(app_->world, first))
                 app_->overlay->showBubble(text, first, 2.4);

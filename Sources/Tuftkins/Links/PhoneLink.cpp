@@ -148,7 +148,7 @@ std::string PhoneLink::pairPage() const
                        "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
                        "<title>Pair Tuftkins with your phone</title>" +
                        linkPageStyle(440) + "</head><body><main><h1>Pair Tuftkins with your phone</h1>";
-    page += "<p>Point your iPhone camera at this code and open the link. Then tap Share → Add to Home Screen to "
+    page += "<p>Point your phone's camera at this code and open the link. Then tap Share → Add to Home Screen to "
             "keep it handy.</p>";
     if (const auto png = env_.qrPNG(*url))
         page += "<img src=\"data:image/png;base64," + *png + "\" alt=\"QR code\">";

@@ -424,19 +424,19 @@ std::string ScreenBridge::linkPage(bool terrarium)
                        "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
                        "<title>Link another screen</title>" +
                        linkPageStyle(460, ".ok{color:#2f7a3a}") + "</head><body><main><h1>Link another screen</h1>";
-    page += "<p>Put your iPad (or phone) against the <b>" + PageText::attributeEscaped(*s) +
-            "</b> edge of your Mac, point its camera at this code and open the link. Keep that page open.</p>";
+    page += "<p>Put your tablet (or phone) against the <b>" + PageText::attributeEscaped(*s) +
+            "</b> edge of your computer, point its camera at this code and open the link. Keep that page open.</p>";
     if (const auto png = env_.qrPNG(*address))
         page += "<img src=\"data:image/png;base64," + *png + "\" alt=\"QR code\">";
     page += "<p>Or open this on the other screen:<br><code>" + PageText::attributeEscaped(*address) + "</code></p>";
     if (peerFresh())
         page += "<p class=\"ok\">The other screen is open: the doorway is on the " + PageText::attributeEscaped(*s) +
-                " edge of your Mac.</p>";
+                " edge of your computer.</p>";
     else
         page += "<p class=\"\">Waiting for the other screen to open the link…</p>";
-    page += "<p>Then watch: a Tuftkin that wanders to that edge walks straight off your Mac and in from the edge "
+    page += "<p>Then watch: a Tuftkin that wanders to that edge walks straight off your computer and in from the edge "
             "of the other screen, and wanders back the same way. <code>tuftkin cross</code> sends one over now.</p>";
-    page += "<p><a href=\"/terrarium\">Make this iPad a Terrarium →</a> (a home for Tuftkins that stays on all day, "
+    page += "<p><a href=\"/terrarium\">Make this tablet a Terrarium →</a> (a home for Tuftkins that stays on all day, "
             "and shows what Claude is up to)</p>";
     page += "<p style=\"font-size:.85rem\">Only Tuftkin names, which edge they left through and how fast they were "
             "going pass through " +
@@ -451,22 +451,23 @@ std::string ScreenBridge::terrariumPage(const std::string& address)
 {
     std::string page = "<!doctype html><html><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-                       "<title>Make this iPad a Terrarium</title>" +
+                       "<title>Make this tablet a Terrarium</title>" +
                        linkPageStyle(500, "p,li{color:#5c6b5f}ol{text-align:left}.ok{color:#2f7a3a}") +
-                       "</head><body><main><h1>Make this iPad a Terrarium</h1>";
-    page += "<p>A Tuftkins home that stays on all day on the desk: Tuftkins walk over from your Mac and live there, "
-            "sleep at night, and show what Claude is doing (a thought cloud while it works, a lantern when it "
-            "needs you, a flag when it's done).</p>";
+                       "</head><body><main><h1>Make this tablet a Terrarium</h1>";
+    page +=
+        "<p>A Tuftkins home that stays on all day on the desk: Tuftkins walk over from your computer and live there, "
+        "sleep at night, and show what Claude is doing (a thought cloud while it works, a lantern when it "
+        "needs you, a flag when it's done).</p>";
     if (const auto png = env_.qrPNG(address))
         page += "<img src=\"data:image/png;base64," + *png + "\" alt=\"QR code\">";
-    page += "<ol><li>Point the iPad's camera at the code and open the link in Safari.</li>"
+    page += "<ol><li>Point the tablet's camera at the code and open the link in its browser.</li>"
             "<li>Tap Share → <b>Add to Home Screen</b>, then open Tuftkins from the Home Screen (full screen, no "
-            "Safari bars).</li>"
-            "<li>Keep it on its charger: Settings → Display &amp; Brightness → Auto-Lock → <b>Never</b>.</li></ol>";
+            "browser bars).</li>"
+            "<li>Keep it on its charger with its screen lock set to <b>Never</b>.</li></ol>";
     if (peerIsTerrarium && peerFresh())
         page += "<p class=\"ok\">The Terrarium is open and linked.</p>";
     else
-        page += "<p>Waiting for the iPad to open the link…</p>";
+        page += "<p>Waiting for the tablet to open the link…</p>";
     page += "<p style=\"font-size:.85rem\">Notes pass through " + PageText::attributeEscaped(relayHost()) +
             ", a free public relay, sealed with a key that only lives in this code. Project names are sent only if "
             "you turn on Show Project Names on the Terrarium in the Tuftkins menu; otherwise they're \"Project 1\", "

@@ -46,7 +46,7 @@ std::vector<MenuNode> MenuModel::screenLinkItems(const MenuSnapshot& s)
 {
     std::vector<MenuNode> out;
     if (s.screenLinked) {
-        const std::string peer = s.peerIsComputer ? "Friend's computer" : "iPad";
+        const std::string peer = s.peerIsComputer ? "Friend's computer" : "Tablet";
         const bool fresh = s.peerSeen && s.now - *s.peerSeen < peerFreshSeconds;
         std::vector<MenuNode> items;
         if (const auto names = speciesNames(s, s.awayOnScreen); !names.empty())
@@ -67,18 +67,17 @@ std::vector<MenuNode> MenuModel::screenLinkItems(const MenuSnapshot& s)
                                         std::move(items)));
         return out;
     }
-    out.push_back(MenuNode::submenu("Walk onto My iPad…",
-                                    {MenuNode::item("It's to the right of my computer", MenuAction::linkScreen,
-                                                    std::string("right")),
-                                     MenuNode::item("It's to the left of my computer", MenuAction::linkScreen,
-                                                    std::string("left"))})
+    out.push_back(MenuNode::submenu(
+                      "Walk onto My Tablet…",
+                      {MenuNode::item("It's to the right of my computer", MenuAction::linkScreen, std::string("right")),
+                       MenuNode::item("It's to the left of my computer", MenuAction::linkScreen, std::string("left"))})
                       .tip("Tuftkins walk off one edge of your computer and in from the edge of the other screen, "
                            "and back."));
     out.push_back(MenuNode::submenu("Visit a Friend's computer",
                                     {MenuNode::item("Invite a Friend…", MenuAction::inviteFriend),
                                      MenuNode::item("Join a Friend's Code…", MenuAction::joinFriend)}));
-    out.push_back(MenuNode::item("Make an iPad a Terrarium…", MenuAction::makeTerrarium)
-                      .tip("An iPad on the desk as a Tuftkins home that stays on all day, showing what Claude is up "
+    out.push_back(MenuNode::item("Make a Tablet a Terrarium…", MenuAction::makeTerrarium)
+                      .tip("A tablet on the desk as a Tuftkins home that stays on all day, showing what Claude is up "
                            "to."));
     return out;
 }
@@ -87,7 +86,7 @@ MenuNode MenuModel::phoneItem(const MenuSnapshot& s)
 {
     if (!s.phonePaired)
         return MenuNode::item("Pair with Phone…", MenuAction::pairPhone)
-            .tip("Tuftkins can hop over to your iPhone's web habitat and come back with what they grew.");
+            .tip("Tuftkins can hop over to your phone's web habitat and come back with what they grew.");
     std::vector<MenuNode> items;
     if (!s.creatures.empty()) {
         std::vector<MenuNode> send;

@@ -28,7 +28,7 @@ struct TextPrompt {
 
 // What the postcard alert shows, painted by the desktop side.
 struct PostcardPicture {
-    std::string from;    // "your iPad", "a friend's computer"
+    std::string from;    // "your tablet", "a friend's computer"
     std::string writer;  // the species' name, or "A Tuftkin"
     std::shared_ptr<const Image> writerFrame;  // null: no creature drawn
     std::shared_ptr<const Image> home;         // the hanging home

@@ -52,7 +52,7 @@ void AppDelegate::friendVisits()
         for (const auto& c : world.creatures)
             if (!guests.count(c->id)) {
                 overlay->showBubble(std::string("The log goes through to ") +
-                                        (services.links->peerIsMac() ? "your friend's computer" : "the iPad") +
+                                        (services.links->peerIsMac() ? "your friend's computer" : "the tablet") +
                                         "! \U0001FAB5",
                                     c->id, 3.5);
                 break;

@@ -162,7 +162,7 @@ std::string systemPrompt(const Speaker& who, const std::string& user, const Bond
     out += ", family: " + who.family;
     out += "). " + who.blurb;
     out += "\nYou live on " + user;
-    out += "'s Mac desktop with your friends (" + friends;
+    out += "'s computer desktop with your friends (" + friends;
     out += "). You walk on their windows, nap, garden in window boxes on little shelves, and keep them company "
            "while they work.\nYour bond with " +
            user;
@@ -198,7 +198,7 @@ Reply builtInReply(std::string_view text, const Speaker& who, const Day& day, do
     if (i == "focus")
         return {"Focus time! I'll doze quietly and wake you up for a break in 25 minutes.", "focus"};
     if (i == "hide")
-        return {"Shh, we'll hide. Press \u2303\u2325G to bring us back.", "hide"};
+        return {"Shh, we'll hide. Press Ctrl+Alt+G to bring us back.", "hide"};
     if (i == "garden")
         return {"Ooh, gardening! Let me grab my watering can.", "garden"};
     if (i == "water")

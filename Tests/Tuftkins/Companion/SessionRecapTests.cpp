@@ -103,12 +103,17 @@ TEST(SessionRecap, PostcardLines)
 
 TEST(SessionRecap, AProjectNameNeverLeavesTheSessionsFolder)
 {
-    for (const char* project : {"org/repo", "../..", "a/../../b", "..\\x"}) {
+    const std::vector<std::string> projects{"org/repo", "../..",     "a/../../b",
+                                            "..\\x",    "tab\there", std::string(300, 'p')};
+    for (const std::string& project : projects) {
         const std::string name = SessionRecapCard::fileName(project, 1'800'000'000);
         EXPECT_EQ(name.find('/'), std::string::npos) << name;
         EXPECT_EQ(name.find(".."), std::string::npos) << name;
         EXPECT_EQ(fs::path(name).filename().string(), name);
         EXPECT_TRUE(name.starts_with("Session ")) << name;
+        EXPECT_EQ(name.find('\t'), std::string::npos) << name;
+        // Short enough for any file system.
+        EXPECT_LE(name.size(), 100u) << name;
     }
     EXPECT_TRUE(SessionRecapCard::fileName("org/repo", 1'800'000'000).starts_with("Session org-repo 20"));
 }

@@ -13,14 +13,18 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -836,6 +840,361 @@ TEST(EndToEnd, OnTheRunningOverlayADoubleClickGreetsAHoverTellsAndAClickRaisesTh
 
     app.signal(SIGTERM);
     EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
+}
+
+// ---- A coding session beside its terminal, on the screen ----
+
+// A rectangle of the screen, in X's coordinates (top left, y down).
+struct Area {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// One pixel of a read area: where it is and its colour as 0xRRGGBB.
+struct Pixel {
+    int x = 0;
+    int y = 0;
+    std::uint32_t rgb = 0;
+};
+
+// The screen's pixels read straight from the X server: quick enough to catch
+// a particle that lives under a second, where a screenshot program takes
+// longer than that just to start on a busy machine.
+class ScreenPixels {
+public:
+    explicit ScreenPixels(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {}
+    ~ScreenPixels() { xcb_disconnect(c_); }
+    ScreenPixels(const ScreenPixels&) = delete;
+    ScreenPixels& operator=(const ScreenPixels&) = delete;
+
+    // The pixels of the part of `area` on the screen, row by row; none when
+    // they cannot be read.
+    std::vector<Pixel> read(Area area) const
+    {
+        if (xcb_connection_has_error(c_))
+            return {};
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+        // Xvfb keeps 24-bit colour in 32-bit pixels, blue first.
+        bool fourBytes = false;
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+            if (f.data->depth == screen->root_depth)
+                fourBytes = f.data->bits_per_pixel == 32;
+        if (!fourBytes || screen->root_depth != 24 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+            return {};
+        const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
+        const int x1 = std::min(area.x + area.w, static_cast<int>(screen->width_in_pixels));
+        const int y1 = std::min(area.y + area.h, static_cast<int>(screen->height_in_pixels));
+        if (x1 <= x0 || y1 <= y0)
+            return {};
+        const int w = x1 - x0, h = y1 - y0;
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(c_,
+                                xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                                              static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0),
+                                              static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), ~0u),
+                                nullptr);
+        std::vector<Pixel> out;
+        if (reply && xcb_get_image_data_length(reply) == 4 * w * h) {
+            const std::uint8_t* data = xcb_get_image_data(reply);
+            out.reserve(static_cast<std::size_t>(w * h));
+            for (int i = 0; i < w * h; ++i) {
+                const std::uint8_t* p = data + 4 * i;
+                out.push_back({x0 + i % w, y0 + i / w, static_cast<std::uint32_t>(p[2] << 16 | p[1] << 8 | p[0])});
+            }
+        }
+        std::free(reply);
+        return out;
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
+// The pixels of `pixels` inside `area` whose colour is `rgb`.
+std::vector<Pixel> ofColour(const std::vector<Pixel>& pixels, const Area& area, std::uint32_t rgb)
+{
+    std::vector<Pixel> found;
+    for (const Pixel& p : pixels)
+        if (p.rgb == rgb && area.contains(p.x, p.y))
+            found.push_back(p);
+    return found;
+}
+
+// Colours of the painted art, drawn pixel for pixel without smoothing.
+namespace Painted {
+// The plan board: a finished block's glowing stone, one 3 x 3 square per block.
+constexpr std::uint32_t planGlow = 0xF7FF9C;
+constexpr std::uint32_t planStone = 0xB8B3A6;
+// The window box's lavender flowers along its front.
+constexpr std::uint32_t boxFlower = 0xB98CFF;
+// The pod's wooden body and its lit top.
+constexpr std::uint32_t podBody = 0xC98B4A;
+constexpr std::uint32_t podLight = 0xE0B070;
+}  // namespace Painted
+
+// A pixel of the chore's little heart (0xFF8FA8), also while it fades in or
+// out over the dark root: red leads, green and blue in the heart's shares.
+bool heartColoured(std::uint32_t rgb)
+{
+    const double r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return r >= 60 && std::abs(g / r - 143.0 / 255) < 0.06 && std::abs(b / r - 168.0 / 255) < 0.06;
+}
+
+// The program beside a terminal in which a coding session runs through the
+// shipped hooks, on a desktop with a window manager: the terminal's own
+// process posts the session's start, a plan of 5 tasks with 2 done, six edits,
+// two helpers and a passing test run.
+class CodingSessionOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "python3", "xterm", "xdotool", "openbox", "xprop"}), "")
+            << "not installed; the test command installs every program the tests use";
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        const auto managed = [&] {
+            const auto wm = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+            return wm && wm->find("window id") != std::string::npos;
+        };
+        pid_t openbox = display.start({"openbox", "--sm-disable"});
+        ASSERT_GT(openbox, 0);
+        if (!waitUntil(managed, std::chrono::seconds(30))) {
+            display.stop(openbox);
+            openbox = display.start({"openbox", "--sm-disable"});
+        }
+        ASSERT_TRUE(waitUntil(managed)) << "openbox did not start";
+
+        const fs::path project = home.path / "tuftproj";
+        fs::create_directories(project);
+        const auto settings = installAgentHooks(home);
+        ASSERT_TRUE(settings.is_object()) << "the hooks did not install";
+
+        ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+        // The real panels on the X server, as in the overlay tests above.
+        app = std::make_unique<RunningApp>(
+            home, std::vector<std::string>{"--spawn", "kindlet"},
+            std::vector<std::string>{"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
+        ASSERT_TRUE(app->started());
+        ASSERT_TRUE(waitForLandedTroupe(*app, status)) << status.dump() << slurp(home.path / "stderr.txt");
+
+        // The terminal's script: each event is one run of the installed hook
+        // command with the event's JSON on standard input, as the agent runs
+        // it. The start waits for the word of the test (a file), so that the
+        // screen is read first without the session; the rest waits until the
+        // worker has taken the session on.
+        const nlohmann::json base{{"session_id", "e2e-screen"},
+                                  {"transcript_path", "/tmp/t.jsonl"},
+                                  {"cwd", project.string()},
+                                  {"permission_mode", "default"}};
+        std::string script = "export HOME='" + home.path.string() + "'; cd '" + project.string() + "' || exit 1; ";
+        int n = 0;
+        const auto event = [&](const std::string& name, nlohmann::json extra) {
+            extra.update(base);
+            extra["hook_event_name"] = name;
+            const fs::path input = home.path / ("event-" + std::to_string(n++) + ".json");
+            std::ofstream(input) << extra.dump();
+            script += "{ " + hookCommand(settings, name) + "; } < '" + input.string() + "'; ";
+        };
+        const auto waitFor = [&](const fs::path& flag) {
+            script += "while [ ! -e '" + flag.string() + "' ]; do sleep 0.1; done; ";
+        };
+        waitFor(startFlag());
+        event("SessionStart", {{"source", "startup"}, {"model", "m"}});
+        waitFor(goFlag());
+        event("UserPromptSubmit", {{"prompt", "build the parser"}});
+        for (int task = 1; task <= 5; ++task)
+            event("TaskCreated", {{"task_id", std::to_string(task)}, {"task_subject", "Step " + std::to_string(task)}});
+        for (int i = 0; i < 6; ++i)
+            event("PostToolUse",
+                  {{"tool_name", "Edit"},
+                   {"tool_input",
+                    {{"file_path", "src" + std::to_string(i) + ".c"}, {"old_string", "x"}, {"new_string", "y"}}},
+                   {"tool_response", {{"success", true}}},
+                   {"tool_use_id", "e" + std::to_string(i)}});
+        for (const char* helper : {"h1", "h2"})
+            event("SubagentStart", {{"agent_id", helper}, {"agent_type", "general-purpose"}});
+        event("PostToolUse", {{"tool_name", "Bash"},
+                              {"tool_input", {{"command", "cd build && ctest -j2"}}},
+                              {"tool_response", {{"stdout", "100% tests passed"}}}});
+        for (int task = 1; task <= 2; ++task)
+            event("TaskCompleted",
+                  {{"task_id", std::to_string(task)}, {"task_subject", "Step " + std::to_string(task)}});
+        script += "exec sleep 100000";
+
+        ASSERT_GT(
+            display.start({"xterm", "-title", "tuftterm", "-geometry", "80x24+600+400", "-e", "sh", "-c", script}), 0);
+        std::optional<std::uint32_t> terminal;
+        ASSERT_TRUE(waitUntil([&] {
+            terminal = windowNumber(xdotool(display, {"search", "--name", "^tuftterm$"}));
+            return terminal.has_value();
+        })) << "the terminal did not show";
+        terminalID = *terminal;
+        // Where the terminal's contents lie, once the window manager has framed it.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto geometry = xdotool(display, {"getwindowgeometry", "--shell", std::to_string(terminalID)});
+            if (!geometry)
+                return false;
+            std::istringstream lines(*geometry);
+            std::string line;
+            while (std::getline(lines, line)) {
+                const auto value = [&](const char* key) {
+                    return line.rfind(key, 0) == 0 ? std::optional<int>(std::atoi(line.c_str() + std::strlen(key)))
+                                                   : std::nullopt;
+                };
+                if (const auto v = value("X="))
+                    contents.x = *v;
+                if (const auto v = value("Y="))
+                    contents.y = *v;
+                if (const auto v = value("WIDTH="))
+                    contents.w = *v;
+                if (const auto v = value("HEIGHT="))
+                    contents.h = *v;
+            }
+            // Framed: the title bar pushes the contents down.
+            return contents.w > 100 && contents.y > 400;
+        })) << "the terminal was not framed";
+
+        // The session's things show along the terminal's top and beside it.
+        before = screen.read(around());
+        ASSERT_FALSE(before.empty()) << "the screen cannot be read";
+
+        std::ofstream(startFlag()) << "";
+        ASSERT_TRUE(waitUntil(
+                        [&] {
+                            status = statusOfApp();
+                            return !app->running() ||
+                                   (status.is_object() && status.value("claude", nlohmann::json::array()).size() == 1 &&
+                                    status["claude"][0].value("window", nlohmann::json()) == terminalID);
+                        },
+                        generousDeadline, std::chrono::milliseconds(250)) &&
+                    app->running())
+            << status.dump() << slurp(home.path / "stderr.txt");
+        std::ofstream(goFlag()) << "";
+        // A hook gives up waiting for the answer after a second, so on a busy
+        // machine the program may still be working through the last events.
+        ASSERT_TRUE(waitUntil(
+                        [&] {
+                            status = statusOfApp();
+                            return !app->running() ||
+                                   (status.is_object() && status.value("claude", nlohmann::json::array()).size() == 1 &&
+                                    status["claude"][0].value("phase", "") == "working" &&
+                                    status["claude"][0].value("blocks", 0) == 6 &&
+                                    status["who"][0].value("grounded", false));
+                        },
+                        generousDeadline, std::chrono::milliseconds(250)) &&
+                    app->running())
+            << status.dump() << slurp(home.path / "stderr.txt");
+    }
+
+    void TearDown() override
+    {
+        if (app && app->running()) {
+            app->signal(SIGTERM);
+            EXPECT_EQ(app->waitForExit(), 0) << slurp(home.path / "stderr.txt");
+        }
+    }
+
+    fs::path startFlag() const { return home.path / "start-the-session"; }
+    fs::path goFlag() const { return home.path / "the-worker-is-on-it"; }
+
+    // The terminal's top and sides, with room above for what stands on it.
+    Area around() const { return {contents.x - 160, contents.y - 200, contents.w + 320, 320}; }
+    // Along the window's top edge, above its title bar.
+    Area top() const { return {contents.x - 20, contents.y - 160, contents.w + 40, 160}; }
+    // Left and right of the window, level with its top part.
+    Area left() const { return {contents.x - 140, contents.y - 40, 130, 120}; }
+    Area right() const { return {contents.x + contents.w + 10, contents.y - 40, 130, 120}; }
+
+    XvfbDisplay display;
+    Home home;
+    ScreenPixels screen{display.name()};
+    std::unique_ptr<RunningApp> app;
+    std::uint32_t terminalID = 0;
+    Area contents;
+    std::vector<Pixel> before;
+    nlohmann::json status;
+};
+
+TEST_F(CodingSessionOnScreen, TheWorkersWindowBoxThePlanBoardAndThePodShowAtTheTerminal)
+{
+    // None of the three was there before the session.
+    for (const std::uint32_t colour : {Painted::planGlow, Painted::boxFlower, Painted::podBody})
+        EXPECT_TRUE(ofColour(before, around(), colour).empty()) << std::hex << colour;
+
+    std::vector<Pixel> now;
+    std::size_t glow = 0, stone = 0, flowers = 0, pod = 0, podTop = 0;
+    int glowSpan = 0;
+    const bool shown = waitUntil(
+        [&] {
+            now = screen.read(around());
+            const auto glowing = ofColour(now, top(), Painted::planGlow);
+            glow = glowing.size();
+            glowSpan = 0;
+            if (!glowing.empty()) {
+                const auto [least, most] = std::minmax_element(
+                    glowing.begin(), glowing.end(), [](const Pixel& a, const Pixel& b) { return a.x < b.x; });
+                glowSpan = most->x - least->x + 1;
+            }
+            stone = ofColour(now, top(), Painted::planStone).size();
+            flowers = ofColour(now, top(), Painted::boxFlower).size();
+            pod = ofColour(now, left(), Painted::podBody).size() + ofColour(now, right(), Painted::podBody).size();
+            podTop = ofColour(now, left(), Painted::podLight).size() + ofColour(now, right(), Painted::podLight).size();
+            // The board: two finished blocks of the five, each with its 3 x 3
+            // glow, 18 points apart. The worker may stand in front of part of
+            // the box for a while.
+            return glow == 18 && glowSpan == 21 && stone >= 36 && flowers >= 9 && pod >= 100 && podTop >= 20;
+        },
+        generousDeadline, std::chrono::milliseconds(250));
+    EXPECT_TRUE(shown) << "plan glow " << glow << " over " << glowSpan << " px, stone " << stone << ", box flowers "
+                       << flowers << ", pod " << pod << "/" << podTop << "; " << statusOfApp().dump();
+}
+
+TEST_F(CodingSessionOnScreen, AClickOnTheWindowBoxDoesAChoreAndAHeartRisesFromTheBox)
+{
+    // The box's flowers along its front, away from the worker lying beside it.
+    std::vector<Pixel> flowers;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            flowers = ofColour(screen.read(around()), top(), Painted::boxFlower);
+            return flowers.size() >= 9;
+        },
+        generousDeadline, std::chrono::milliseconds(250)))
+        << statusOfApp().dump();
+    const auto [leftmost, rightmost] =
+        std::minmax_element(flowers.begin(), flowers.end(), [](const Pixel& a, const Pixel& b) { return a.x < b.x; });
+    const int boxMiddle = (leftmost->x + rightmost->x) / 2;
+    const int workerX = statusOfApp()["who"][0].value("x", 0);
+    const Pixel aim = std::abs(leftmost->x - workerX) > std::abs(rightmost->x - workerX) ? *leftmost : *rightmost;
+    // The heart rises from just above the box's top (its tallest plant's
+    // room, 96 points above its bottom, which is 12 below the flowers).
+    const Area heartRoom{boxMiddle - 24, aim.y - 160, 48, 100};
+    const auto hearts = [&] {
+        const auto pixels = screen.read(heartRoom);
+        return std::count_if(pixels.begin(), pixels.end(), [](const Pixel& p) { return heartColoured(p.rgb); });
+    };
+    ASSERT_EQ(hearts(), 0) << "a heart before the click";
+
+    // The pointer goes onto the box first, so the overlay takes the press;
+    // a click whose heart was missed (or that came too early) is tried again.
+    xdotool(display, {"mousemove", std::to_string(aim.x), std::to_string(aim.y)});
+    long seen = 0;
+    const bool heart = waitUntil(
+        [&] {
+            if (!app->running())
+                return true;
+            xdotool(display, {"mousemove", std::to_string(aim.x), std::to_string(aim.y)});
+            xdotool(display, {"click", "1"});
+            waitUntil([&] { return (seen = hearts()) >= 3; }, std::chrono::seconds(3), std::chrono::milliseconds(20));
+            return seen >= 3;
+        },
+        generousDeadline, std::chrono::milliseconds(500));
+    ASSERT_TRUE(app->running()) << slurp(home.path / "stderr.txt");
+    EXPECT_TRUE(heart) << "no heart over the box at " << boxMiddle << "," << aim.y << "; " << statusOfApp().dump();
+    // A chore for the user, and the session goes on.
+    EXPECT_EQ(statusOfApp()["claude"][0].value("phase", ""), "working");
 }
 
 TEST(EndToEnd, TheHotKeyTakesTheTroupeOffTheScreenAndBringsItBack)

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,43 @@ TEST(KeepsakeFiles, FolderAndStampFollowTheFixedForms)
     EXPECT_EQ(KeepsakeFiles::folder("/home/ann"), fs::path("/home/ann/Pictures/Tuftkins"));
     EXPECT_EQ(KeepsakeFiles::minuteStamp(KeepsakeTest::localTime(2025, 3, 7, 9, 5, 59)), "2025-03-07 09.05");
     EXPECT_EQ(KeepsakeFiles::minuteStamp(KeepsakeTest::localTime(2024, 12, 31, 23, 59)), "2024-12-31 23.59");
+}
+
+TEST(KeepsakeFiles, TheUserDirsFileNamesTheFolderOfEachKind)
+{
+    const fs::path home = "/home/ann";
+    const std::vector<std::pair<std::string, std::optional<fs::path>>> cases{
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/ann/Bilder"},
+        {"# written by xdg-user-dirs-update\n\t XDG_PICTURES_DIR = \"/data/pics/\"", "/data/pics"},
+        {"XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"\"\n", "/home/ann/My \"Pics\""},
+        {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n", "/home/ann/b"},
+        {"XDG_VIDEOS_DIR=\"$HOME/Filme\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/ann/Bilder"},
+        // The home folder itself turns the folder off.
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},
+        {"XDG_PICTURES_DIR=\"$HOME\"\n", std::nullopt},
+        {"XDG_PICTURES_DIR=\"relative/pics\"\n", std::nullopt},
+        {"XDG_PICTURES_DIR=\"$HOME/unclosed\n", std::nullopt},
+        {"XDG_PICTURES_DIRS=\"$HOME/x\"\n", std::nullopt},
+        {"XDG_VIDEOS_DIR=\"$HOME/Filme\"\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [file, pictures] : cases)
+        EXPECT_EQ(KeepsakeFiles::userDirsEntry(file, "PICTURES", home), pictures) << file;
+}
+
+TEST(KeepsakeFiles, KeepsakesGoToThePicturesAndVideosFoldersOfTheUserDirs)
+{
+    Home home;
+    KeepsakeTest::ConfigHome config(home.path() / "config");
+    EXPECT_EQ(KeepsakeFiles::folder(home.path()), home.path() / "Pictures" / "Tuftkins");
+    EXPECT_EQ(KeepsakeFiles::videosFolder(home.path()), home.path() / "Videos" / "Tuftkins");
+
+    config.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+    EXPECT_EQ(KeepsakeFiles::folder(home.path()), home.path() / "Bilder" / "Tuftkins");
+    EXPECT_EQ(KeepsakeFiles::videosFolder(home.path()), home.path() / "Filme" / "Tuftkins");
+    const auto file = KeepsakeFiles::save(filled(0xff336699), home.shelf(), "Village 2025-03-07 09.05.png");
+    EXPECT_EQ(file, home.path() / "Bilder" / "Tuftkins" / "Village 2025-03-07 09.05.png");
+    EXPECT_FALSE(fs::exists(home.path() / "Pictures"));
 }
 
 TEST(KeepsakeFiles, SaveWritesAPngMakingTheFoldersAndCopiesIt)

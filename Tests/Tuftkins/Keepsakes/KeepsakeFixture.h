@@ -13,8 +13,12 @@
 #include <QTemporaryDir>
 #include <unicode/locid.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace KeepsakeTest {
@@ -46,6 +50,35 @@ struct Home {
     {
         return {path(), [this] { return now; }, [this](const QImage& image) { copied.push_back(image); }};
     }
+};
+
+// Points XDG_CONFIG_HOME at `folder` for as long as it lives, so the user
+// folders are read from a "user-dirs.dirs" the test writes there.
+class ConfigHome {
+public:
+    explicit ConfigHome(const std::filesystem::path& folder)
+    {
+        if (const char* was = std::getenv("XDG_CONFIG_HOME"))
+            was_ = was;
+        std::filesystem::create_directories(folder);
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        file_ = folder / "user-dirs.dirs";
+    }
+    ~ConfigHome()
+    {
+        if (was_)
+            ::setenv("XDG_CONFIG_HOME", was_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+    ConfigHome(const ConfigHome&) = delete;
+    ConfigHome& operator=(const ConfigHome&) = delete;
+
+    void write(const std::string& text) const { std::ofstream(file_) << text; }
+
+private:
+    std::optional<std::string> was_;
+    std::filesystem::path file_;
 };
 
 }  // namespace KeepsakeTest

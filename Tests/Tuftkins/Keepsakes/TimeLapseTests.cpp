@@ -29,16 +29,6 @@ void savePicture(const QImage& image, const fs::path& file)
     ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
 }
 
-TEST(TimeLapse, ProjectNamesStayInsideTheirOwnFolder)
-{
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"team/app", "team-app"}, {"team-app", "team-app"}, {".", "-"},      {"..", "--"},
-        {"", "-"},                {"a\nb\tc", "a-b-c"},     {"..x", "..x"},  {"../..", "..-.."},
-    };
-    for (const auto& [project, folder] : cases)
-        EXPECT_EQ(TimeLapse::folderName(project), folder) << project;
-}
-
 TEST(TimeLapse, FramesSizesAndPictureOrder)
 {
     EXPECT_EQ(TimeLapse::framesPerPicture(0.5), 15);
@@ -173,6 +163,25 @@ TEST(TimeLapseGIF, ATreesPicturesInDayOrderTheLastHeldLonger)
     EXPECT_TRUE(loops);
     // Nothing half-written is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(gif->parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST(TimeLapseGIF, DailyTreesAndTheirGIFGoToTheUsersFoldersUnderTheProjectsSafeName)
+{
+    KeepsakeTest::GuiApp gui;
+    Home home;
+    KeepsakeTest::ConfigHome config(home.path() / "config");
+    config.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+    World world{3};
+    world.bonsaiBook.trees.push_back(Bonsai::planted("../a\\b\tc", home.now - 86400));
+    // Without a screen there is no village picture; the trees are saved first either way.
+    static_cast<void>(TimeLapse::saveToday(world, {}, home.path(), home.now));
+    const fs::path trees = home.path() / "Bilder" / "Tuftkins" / "Daily" / "trees";
+    ASSERT_EQ(std::distance(fs::directory_iterator(trees), fs::directory_iterator()), 1);
+    EXPECT_EQ(fs::directory_iterator(trees)->path().filename(), "---a-b-c");
+
+    const auto gif = TimeLapse::treeGIF(home.path(), "../a\\b\tc");
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(*gif, home.path() / "Filme" / "Tuftkins" / "Tree ---a-b-c growing.gif");
 }
 
 // What ffprobe says of a movie's video: codec, width, height, frame rate, frames.

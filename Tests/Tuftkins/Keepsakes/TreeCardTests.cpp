@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using KeepsakeTest::Home;
@@ -93,6 +97,33 @@ TEST(TreeCard, SavedUnderTheProjectWithSlashesAsDashes)
     EXPECT_TRUE(std::filesystem::exists(*file));
     ASSERT_EQ(home.copied.size(), 1u);
     EXPECT_EQ(home.copied.front().size(), QSize(1000, 620));
+}
+
+TEST(TreeCard, SavedInTheUsersPicturesFolderUnderANameThatStaysOneFile)
+{
+    KeepsakeTest::GuiApp gui;
+    World world{3};
+    Home home;
+    KeepsakeTest::ConfigHome config(home.path() / "config");
+    config.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    const std::string stamp = " 2025-03-07 09.05.png";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"team/app", "Tree team-app" + stamp},
+        {"a\\b\tc\x01"
+         "d",
+         "Tree a-b-c-d" + stamp},
+        {"..", "Tree --" + stamp},
+        // Far past what a file name may hold: shortened, and still saved.
+        {std::string(300, 'x'), "Tree " + std::string(64, 'x') + stamp},
+    };
+    for (const auto& [project, name] : cases) {
+        Bonsai tree = grownTree(1);
+        tree.project = project;
+        const auto file = TreeCard::make(tree, world, home.shelf());
+        ASSERT_TRUE(file) << project;
+        EXPECT_EQ(*file, home.path() / "Bilder" / "Tuftkins" / name);
+        EXPECT_TRUE(std::filesystem::is_regular_file(*file)) << *file;
+    }
 }
 
 }  // namespace

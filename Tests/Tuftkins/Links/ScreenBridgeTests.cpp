@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <set>
 #include <sys/stat.h>
 
@@ -230,6 +232,22 @@ TEST(ScreenBridge, OnlyAnHttpsHabitatTakesThePlaceOfTheCompanionPagesAndPagesEsc
     EXPECT_NE(page.find("a=1&amp;b=&#39;2&#39;?room=" + room + "&amp;side=left"), std::string::npos);
     EXPECT_NE(page.find("Waiting for the other screen to open the link…"), std::string::npos);
     EXPECT_NE(page.find("sealed with a key that's only in this code"), std::string::npos);
+}
+
+TEST(ScreenBridge, ThePagesSpeakOfATabletAndThisComputer)
+{
+    BridgeRig rig;
+    ASSERT_TRUE(rig.bridge->create("right"));
+    const std::regex foreign(R"(\b(Mac|iPad|iPhone|Safari)\b)");
+    const std::string link = rig.bridge->linkPage(false);
+    const std::string terrarium = rig.bridge->terrariumPage(*rig.bridge->inviteURL());
+    for (const std::string& page : {link, terrarium}) {
+        std::smatch word;
+        EXPECT_FALSE(std::regex_search(page, word, foreign)) << word.str();
+    }
+    EXPECT_NE(link.find("Put your tablet (or phone) against the <b>"), std::string::npos);
+    EXPECT_NE(link.find("</b> edge of your computer, point its camera"), std::string::npos);
+    EXPECT_NE(terrarium.find("<h1>Make this tablet a Terrarium</h1>"), std::string::npos);
 }
 
 TEST(ScreenBridge, TheDoorwayPeerCountsForNinetySeconds)

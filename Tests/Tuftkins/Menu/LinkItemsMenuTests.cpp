@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace {
 
 using MenuTest::find;
@@ -55,7 +57,7 @@ TEST(MenuScreenLink, FreshForEightyNineSecondsThenWaiting)
     s.peerIsTerrarium = true;
     auto items = MenuModel::screenLinkItems(s);
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].title, "iPad linked · left edge");
+    EXPECT_EQ(items[0].title, "Tablet linked · left edge");
     EXPECT_EQ(titles(items[0].children),
               (std::vector<std::string>{"Send One Over Now", "Show Link Code…", "Terrarium Link Code…",
                                         "Show Project Names on the Terrarium", "---", "Unlink Screen"}));
@@ -104,8 +106,8 @@ TEST(MenuScreenLink, AwayLineNamesLoadedSpeciesOnly)
 TEST(MenuScreenLink, NotLinkedOffersTheThreeWays)
 {
     const auto items = MenuModel::screenLinkItems(withSpecies());
-    EXPECT_EQ(titles(items), (std::vector<std::string>{"Walk onto My iPad…", "Visit a Friend's computer",
-                                                       "Make an iPad a Terrarium…"}));
+    EXPECT_EQ(titles(items), (std::vector<std::string>{"Walk onto My Tablet…", "Visit a Friend's computer",
+                                                       "Make a Tablet a Terrarium…"}));
     ASSERT_EQ(items[0].children.size(), 2u);
     EXPECT_EQ(items[0].children[0].title, "It's to the right of my computer");
     EXPECT_EQ(items[0].children[0].action, MenuAction::linkScreen);
@@ -148,14 +150,14 @@ TEST(MenuPhone, UnpairedPairedAndConnected)
 TEST(MenuMainList, LinkItemsFollowTheWeatherAndThePhoneFollowsTheScrapbook)
 {
     MenuSnapshot s = withSpecies();
-    s.postcardFrom = "your iPad";
+    s.postcardFrom = "your tablet";
     const auto list = MenuModel::mainList(s);
-    EXPECT_EQ(list[0].title, "💌 A postcard from your iPad");
+    EXPECT_EQ(list[0].title, "💌 A postcard from your tablet");
     EXPECT_EQ(list[0].action, MenuAction::openPostcard);
     EXPECT_TRUE(list[0].enabled);
     const auto weather = std::find_if(list.begin(), list.end(), [](const MenuNode& n) { return n.title == "Weather…"; });
     ASSERT_NE(weather, list.end());
-    EXPECT_EQ(std::next(weather)->title, "Walk onto My iPad…");
+    EXPECT_EQ(std::next(weather)->title, "Walk onto My Tablet…");
     EXPECT_TRUE(std::next(weather, 4)->separator);
 
     const auto more = find(list, "More")->children;
@@ -163,4 +165,42 @@ TEST(MenuMainList, LinkItemsFollowTheWeatherAndThePhoneFollowsTheScrapbook)
         std::find_if(more.begin(), more.end(), [](const MenuNode& n) { return n.title == "Open Scrapbook"; });
     ASSERT_NE(scrapbook, more.end());
     EXPECT_EQ(std::next(scrapbook)->title, "Pair with Phone…");
+}
+
+namespace {
+
+// Every title and tip of a menu tree that names another maker's devices,
+// programs or keys: those have plain names on this desktop.
+void collectForeignWords(const std::vector<MenuNode>& nodes, std::vector<std::string>& found)
+{
+    static const std::regex foreign(R"(\b(Mac|Macs|macOS|iPad|iPhone|Finder|Keychain|Safari)\b|⌘|⌃|⌥)");
+    for (const MenuNode& n : nodes) {
+        for (const std::string* text : {&n.title, n.toolTip ? &*n.toolTip : nullptr})
+            if (text && std::regex_search(*text, foreign))
+                found.push_back(*text);
+        collectForeignWords(n.children, found);
+    }
+}
+
+}  // namespace
+
+TEST(MenuWording, NoTextNamesAnotherMakersDevicesOrKeys)
+{
+    MenuSnapshot unlinked = withSpecies();
+    unlinked.creatures = {{4, "kindlet", "Kindlet"}};
+    MenuSnapshot tablet = linked(10);
+    tablet.creatures = unlinked.creatures;
+    tablet.awayOnScreen = {"flurrie"};
+    tablet.phonePaired = true;
+    tablet.phoneConnected = true;
+    MenuSnapshot hidden = unlinked;
+    hidden.hidden = MenuSnapshot::Hidden::manual;
+    hidden.manuallyHidden = true;
+    for (const MenuSnapshot& s : {unlinked, tablet, hidden}) {
+        std::vector<std::string> found;
+        collectForeignWords(MenuModel::mainList(s), found);
+        EXPECT_EQ(found, std::vector<std::string>{});
+    }
+    // The tablet is named as such where the menu offers it.
+    EXPECT_EQ(MenuModel::screenLinkItems(tablet)[0].title, "Tablet linked · left edge");
 }

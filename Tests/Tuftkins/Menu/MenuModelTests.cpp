@@ -4,6 +4,7 @@
 
 #include "Menu/MenuModel.h"
 #include "Menu/MenuTestHelpers.h"
+#include "SpriteLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,22 @@ TEST(MenuAddTuftkin, FamiliesSortedByBytesAndUnknownOnesAreCustom)
     EXPECT_EQ(dragons.children[2].toolTip, "blurb z");
     EXPECT_EQ(titles(add.children[1].children),
               (std::vector<std::string>{"Add All Custom (2)", "---", "Mo  ·  air", "Quux  ·  air"}));
+}
+
+TEST(MenuAddTuftkin, TheBuiltInTroupeIsListedUnderItsFamiliesAndNoneUnderCustom)
+{
+    std::vector<std::string> skipped;
+    const auto species = SpriteLibrary::loadAll({std::filesystem::path(TUFTKINS_SOURCE_DIR) / "Species", std::nullopt},
+                                                [&](const std::string& line) { skipped.push_back(line); });
+    ASSERT_EQ(species.size(), 10u) << ::testing::PrintToString(skipped);
+    MenuSnapshot s;
+    for (const auto& [id, loaded] : species)
+        s.species.push_back(
+            {id, loaded.info.name, loaded.info.element, loaded.info.blurb, loaded.info.family, nullptr});
+    const MenuNode add = MenuModel::addTuftkinMenu(s);
+    EXPECT_EQ(titles(add.children),
+              (std::vector<std::string>{"Animals (5)", "Insects & Bugs (1)", "Mythical Beasts (2)", "Spirits (2)",
+                                        "---", "Surprise Party (5 random)"}));
 }
 
 TEST(MenuAddTuftkin, NoSpeciesLeavesOnlyTheParty)

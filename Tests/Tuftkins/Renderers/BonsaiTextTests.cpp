@@ -1,12 +1,14 @@
 // The texts of the project trees: tags cut between characters, image keys
 // that no name can make collide, the tree card, the card's date, and the
-// file a tree picture goes to.
+// project's name in keepsake file names.
 
 #include "Renderers/Bonsai/BonsaiText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,22 +118,25 @@ TEST(BonsaiText, DatesUseTheMediumStyleOfTheLocaleAndTheCLocaleIsEnglish)
     EXPECT_EQ(BonsaiText::mediumDate(t, "de_DE"), "02.01.2027");
 }
 
-TEST(BonsaiText, TreePicturesStayInsideThePicturesFolder)
+TEST(BonsaiText, SafeFileNamesStayOneFileOrFolderName)
 {
-    const auto inside = [](const std::filesystem::path& p, const std::filesystem::path& dir) {
-        return p.parent_path() == dir && p.filename().string().front() != '.';
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"team/app", "team-app"},
+        {"team-app", "team-app"},
+        {"a\\b", "a-b"},
+        {"a\nb\tc", "a-b-c"},
+        {".", "-"},
+        {"..", "--"},
+        {"../..", "-----"},
+        {".hidden", "-hidden"},
+        {"", "-"},
+        {"..x", "--x"},
+        {"/abs", "-abs"},
+        {"\u202Eevil", "-evil"},
+        {"caf\u00e9 b\u00e4r", "caf\u00e9 b\u00e4r"},
     };
-    const std::filesystem::path dir = "/home/u/Pictures/Tuftkins";
-    for (const std::string name : {"../../etc/passwd", "a/b\\c", "..", ".hidden", "tab\there", "x\ny", "/abs",
-                                   "\u202Eevil", ""}) {
-        const auto p = BonsaiText::treePicturePath(std::nullopt, "/home/u", name);
-        EXPECT_TRUE(inside(p, dir)) << name << " -> " << p;
-        EXPECT_EQ(p.lexically_normal(), p) << name;
-    }
-    EXPECT_EQ(BonsaiText::treePicturePath(std::nullopt, "/home/u", "alpha"), dir / "alpha.png");
-    EXPECT_EQ(BonsaiText::treePicturePath("/data/pics", "/home/u", "alpha"), "/data/pics/Tuftkins/alpha.png");
-    EXPECT_EQ(BonsaiText::treePicturePath("relative", "/home/u", "alpha"), dir / "alpha.png");
-    EXPECT_EQ(BonsaiText::safeFileName("../x"), "__x");
+    for (const auto& [project, safe] : cases)
+        EXPECT_EQ(BonsaiText::safeFileName(project), safe) << project;
     // Long names are shortened between characters.
     const std::string longName = bonsaiRepeat("\u00e9", 100);
     const std::string safe = BonsaiText::safeFileName(longName);

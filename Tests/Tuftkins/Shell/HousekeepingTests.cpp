@@ -405,7 +405,7 @@ TEST(FriendVisits, AnnouncesTheLinkOnceAndNotAfterHiding)
     rig.app->world.setDoor(1);
     rig.run(1);
     ASSERT_EQ(rig.overlay->bubbles.size(), 1u);
-    EXPECT_EQ(rig.overlay->bubbles[0].first, "The log goes through to the iPad! \U0001FAB5");
+    EXPECT_EQ(rig.overlay->bubbles[0].first, "The log goes through to the tablet! \U0001FAB5");
     rig.app->manuallyHidden = true;
     rig.links->seen = rig.desk.clocks.wallNow + 1;
     rig.run(1);

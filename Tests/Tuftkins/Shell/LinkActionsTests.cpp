@@ -277,14 +277,14 @@ TEST(LinkActions, ThePostcardIsShownThenTakenIn)
     EXPECT_TRUE(rig.alerts.empty());
     EXPECT_EQ(rig.menu->rebuilds, 0);
 
-    rig.app->world.postcard = IncomingPostcard{"your iPad", "flurrie"};
+    rig.app->world.postcard = IncomingPostcard{"your tablet", "flurrie"};
     rig.app->world.mailWaiting = true;
     rig.app->runMenuAction(MenuAction::openPostcard, {});
     ASSERT_EQ(rig.alerts.size(), 1u);
-    EXPECT_EQ(rig.alerts[0].message, "A postcard from your iPad");
+    EXPECT_EQ(rig.alerts[0].message, "A postcard from your tablet");
     EXPECT_EQ(rig.alerts[0].informative, "flurrie brought it home and left it in the mailbox.");
     ASSERT_EQ(rig.postcards.size(), 1u);
-    EXPECT_EQ(rig.postcards[0].from, "your iPad");
+    EXPECT_EQ(rig.postcards[0].from, "your tablet");
     EXPECT_EQ(rig.postcards[0].writer, "flurrie");
     EXPECT_NE(rig.postcards[0].home, nullptr);
     EXPECT_FALSE(rig.app->world.postcard);

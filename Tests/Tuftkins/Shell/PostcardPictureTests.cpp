@@ -11,7 +11,7 @@ TEST(PostcardPictures, SkyGroundBorderAndTheWriterOnTheGround)
 {
     GuiTestApp gui;
     const auto frame = Image::make(8, 8, std::vector<std::uint32_t>(64, 0xFFFF0000u));
-    const QImage card = paintPostcard({"your iPad", "Kindlet", frame, nullptr});
+    const QImage card = paintPostcard({"your tablet", "Kindlet", frame, nullptr});
     ASSERT_EQ(card.size(), QSize(420, 260));
     // Sky at the top, light blue; the ground's green at the bottom.
     const QColor sky = card.pixelColor(210, 12);

@@ -104,6 +104,9 @@ TEST(CompanionText, BuiltInReplies)
     EXPECT_EQ(builtInReply("water the plants", kindlet, none, 0),
               (Reply{"Ooh, gardening! Let me grab my watering can.", "garden"}));
     EXPECT_EQ(builtInReply("thanks!", kindlet, none, 0.99), (Reply{"*hearts everywhere*", "wave"}));
+    // The hot key is named as this desktop's keyboard writes it.
+    EXPECT_EQ(builtInReply("hide for a bit", kindlet, none, 0),
+              (Reply{"Shh, we'll hide. Press Ctrl+Alt+G to bring us back.", "hide"}));
     EXPECT_EQ(builtInReply("bad day", kindlet, none, 0).action, std::nullopt);
     EXPECT_EQ(builtInReply("who are you", kindlet, none, 0).text,
               "I'm Sparky, a fire ember Tuftkin. A warm little spark.");
@@ -129,7 +132,7 @@ TEST(CompanionText, SystemPromptCarriesTheFacts)
                   .claudeToday = 2, .tuftkinsOut = {"Kindlet", "Flurrie"}};
     const std::string prompt = systemPrompt(kindlet, "Ada", Bond{.daysTogether = 3, .pets = 7}, day, 22);
     EXPECT_EQ(prompt.rfind("You are Sparky, a tiny original pixel creature called a Tuftkin (species: Kindlet, "
-                           "element: fire, family: ember). A warm little spark.\nYou live on Ada's Mac desktop "
+                           "element: fire, family: ember). A warm little spark.\nYou live on Ada's computer desktop "
                            "with your friends (Kindlet, Flurrie). ",
                            0),
               0u);

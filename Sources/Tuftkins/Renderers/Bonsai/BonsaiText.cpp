@@ -217,17 +217,19 @@ std::string safeFileName(std::string_view project)
 {
     std::string s = rewrite(project, [](UChar32 c, std::string_view bytes, std::string& out) {
         if (unsafeCodePoint(c) || c == '/' || c == '\\')
-            out += '_';
+            out += '-';
         else if (c == 0xfffd)
             appendUtf8(c, out);
         else
             out.append(bytes);
     });
+    // Neither "." nor "..", nothing that reads as a way up, and never a hidden file.
     for (std::size_t at; (at = s.find("..")) != std::string::npos;)
-        s.replace(at, 2, "_");
+        s.replace(at, 2, "--");
     if (!s.empty() && s.front() == '.')
-        s.front() = '_';
-    // Short enough for any file system, cut between characters.
+        s.front() = '-';
+    // Short enough for any file system with a prefix and a time stamp around
+    // it, cut between characters.
     constexpr std::size_t maxBytes = 64;
     if (s.size() > maxBytes) {
         const auto starts = graphemeStarts(s);
@@ -237,18 +239,7 @@ std::string safeFileName(std::string_view project)
                 cut = b;
         s.resize(cut);
     }
-    return s.empty() ? "tree" : s;
-}
-
-std::filesystem::path treePicturePath(const std::optional<std::string>& picturesDir, const std::string& home,
-                                      std::string_view project)
-{
-    std::filesystem::path base;
-    if (picturesDir && !picturesDir->empty() && std::filesystem::path(*picturesDir).is_absolute())
-        base = *picturesDir;
-    else
-        base = std::filesystem::path(home) / "Pictures";
-    return base / "Tuftkins" / (safeFileName(project) + ".png");
+    return s.empty() ? "-" : s;
 }
 
 }  // namespace BonsaiText

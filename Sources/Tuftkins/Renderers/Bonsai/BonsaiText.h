@@ -1,13 +1,11 @@
 #pragma once
 // The texts of the project trees: the image key a painted tree is cached by,
 // the name tag, the tree card, the card's date in the user's locale, and the
-// file a tree picture is written to. Project names come from the coding
+// project's name in keepsake file names. Project names come from the coding
 // agent's hooks, so each of these treats a name as untrusted plain text.
 
 #include "Bonsai/Bonsai.h"
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,13 +42,11 @@ std::string timeLocale();
 // The tree card's one line; `date` writes the planting date.
 std::string card(const Bonsai& tree, const std::string& date);
 
-// Where a tree picture of the project goes: the folder Tuftkins in the
-// user's pictures folder (`picturesDir` when it is an absolute path, else
-// "Pictures" in `home`). The name never leaves that folder: "/", "\", "..",
-// control characters and a leading "." are replaced, and it is shortened.
-std::filesystem::path treePicturePath(const std::optional<std::string>& picturesDir, const std::string& home,
-                                      std::string_view project);
-// The file-name-safe form of a project name used above (without extension).
+// A project name as it may stand in a keepsake's file or folder name: "/",
+// "\", control characters and the marks that reorder text become "-", and so
+// do the dots of ".." and a leading "." (so it is never "." or ".." or
+// hidden); cut to at most 64 bytes between characters; "-" when nothing is
+// left.
 std::string safeFileName(std::string_view project);
 
 }  // namespace BonsaiText
