@@ -123,7 +123,7 @@ std::vector<MenuNode> MenuModel::groveActions()
                              "Pictures › Tuftkins and copied."));
     items.push_back(MenuNode::item("Save Village Time-lapse", MenuAction::saveTimelapse)
                         .tip("A postcard of the village is saved once a day (Pictures › Tuftkins › Daily). This "
-                             "stitches them into a short video in Movies › Tuftkins."));
+                             "stitches them into a short video in Videos › Tuftkins."));
     items.push_back(MenuNode::item("Save This Month, Wrapped", MenuAction::saveWrapped)
                         .tip("The month with Claude Code as one poster: the numbers, a calendar shaded by how much "
                              "got done each day, the trees that grew. Saved to Pictures › Tuftkins and copied."));
