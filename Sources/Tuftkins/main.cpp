@@ -304,7 +304,9 @@ int main(int argc, char** argv)
     services.sounds = std::make_unique<GardenSounds>(*defaults, [&clocks] { return clocks.media(); },
                                                      makeQtSoundOutput(), logLine);
     services.weatherNet = makeQtWeatherNet();
-    services.permissions = std::make_unique<DesktopPermissions>();
+    auto permissions = std::make_unique<DesktopPermissions>();
+    DesktopPermissions* permissionsRef = permissions.get();
+    services.permissions = std::move(permissions);
     // The desktop's icons, read from the desktop folder as the desktop program keeps them.
     DesktopIconsSensor* iconsRef = nullptr;
     if (folders) {
@@ -348,6 +350,8 @@ int main(int argc, char** argv)
     // A reading that failed, or worked again, changes what the Settings submenu says.
     if (iconsRef)
         iconsRef->onChange = [&delegate] { delegate.services.menu->rebuildMenu(); };
+    // The accessibility bus came or went: the Settings submenu says so.
+    permissionsRef->onChange = [&delegate] { delegate.services.menu->rebuildMenu(); };
     if (x11)
         x11->setOnWorkspaceChange([&delegate] { delegate.workspaceChanged(); });
 
