@@ -300,7 +300,9 @@ int main(int argc, char** argv)
     services.sounds = std::make_unique<GardenSounds>(*defaults, [&clocks] { return clocks.media(); },
                                                      makeQtSoundOutput(), logLine);
     services.weatherNet = makeQtWeatherNet();
-    services.permissions = std::make_unique<DesktopPermissions>();
+    auto permissions = std::make_unique<DesktopPermissions>();
+    DesktopPermissions* permissionsRef = permissions.get();
+    services.permissions = std::move(permissions);
     // The desktop's icons, read from the desktop folder as the desktop program keeps them.
     if (folders)
         services.icons = DesktopIconsSensor::make(*defaults, screens, QDir::homePath().toStdString(), folders->config);
@@ -345,6 +347,8 @@ int main(int argc, char** argv)
     };
     AppDelegate delegate(std::move(host), std::move(services));
     delegateRef = &delegate;
+    // The accessibility bus came or went: the Settings submenu says so.
+    permissionsRef->onChange = [&delegate] { delegate.services.menu->rebuildMenu(); };
     if (x11)
         x11->setOnWorkspaceChange([&delegate] { delegate.workspaceChanged(); });
 

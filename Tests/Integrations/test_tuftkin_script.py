@@ -1,6 +1,7 @@
 """The shipped terminal command scripts/tuftkin against a recording control
-server: the header, the percent-encoded path, and `run` reacting by exit code
-without ever evaluating the words it is given."""
+server: the header, the percent-encoded path, the query passed on as written,
+and `run` reacting by exit code without ever evaluating the words it is
+given."""
 
 import os
 import subprocess
@@ -37,11 +38,10 @@ class TuftkinScript(unittest.TestCase):
         headers = self.app.requests[0][1]
         self.assertEqual(headers.get("X-Tuftkins"), "1")
 
-    def test_the_argument_is_percent_encoded_into_one_path(self):
+    def test_the_command_name_is_percent_encoded_into_one_path(self):
         cases = [
             ("chat/state", "/chat/state"),
             ("a b", "/a%20b"),
-            ("pass?x=1&y=2", "/pass%3Fx%3D1%26y%3D2"),
             ("$(touch pwned)", "/%24%28touch%20pwned%29"),
             ("né", "/n%C3%A9"),
         ]
@@ -50,6 +50,25 @@ class TuftkinScript(unittest.TestCase):
                 self.app.requests.clear()
                 self.tuftkin(argument)
                 self.assertEqual(self.paths(), [expected])
+        self.assertFalse((Path(self.scratch.name) / "pwned").exists())
+
+    def test_the_query_is_passed_on_as_written(self):
+        # The README's example, and texts whose bytes a URL cannot carry raw:
+        # those alone are escaped, so the server reads back what was meant.
+        cases = [
+            ("say?text=hello", "/say?text=hello", {"text": "hello"}),
+            ("pass?x=1&y=2", "/pass?x=1&y=2", {"x": "1", "y": "2"}),
+            ("say?text=hello world", "/say?text=hello%20world", {"text": "hello world"}),
+            ("say?text=caf%C3%A9+au+lait", "/say?text=caf%C3%A9+au+lait", {"text": "café au lait"}),
+            ("say?text=né #1 [a]{b}", "/say?text=n%C3%A9%20%231%20%5Ba%5D%7Bb%7D", {"text": "né #1 [a]{b}"}),
+            ("a b?text=$(touch pwned)", "/a%20b?text=$(touch%20pwned)", {"text": "$(touch pwned)"}),
+        ]
+        for argument, expected, query in cases:
+            with self.subTest(argument=argument):
+                self.app.requests.clear()
+                self.tuftkin(argument)
+                self.assertEqual(self.paths(), [expected])
+                self.assertEqual(self.app.queries(), [query])
         self.assertFalse((Path(self.scratch.name) / "pwned").exists())
 
     def test_run_reacts_by_exit_code_and_keeps_it(self):

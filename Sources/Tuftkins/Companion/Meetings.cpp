@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -41,13 +42,27 @@ struct CalendarFreer {
 struct OccurrenceSink {
     std::vector<CalendarEvent>* out;
     const CalendarEvent* base;
+    bool floating;  // the event's times carry no time zone
 };
+
+// A time without a time zone ("floating") is the same wall-clock time
+// wherever the user is; libical spans it as if it were UTC, so its fields
+// are read again as the local time of that day (summer time included).
+double localFromFloating(time_t asIfUTC)
+{
+    std::tm fields{};
+    if (!::gmtime_r(&asIfUTC, &fields))
+        return static_cast<double>(asIfUTC);
+    fields.tm_isdst = -1;
+    const time_t local = std::mktime(&fields);
+    return local == static_cast<time_t>(-1) ? static_cast<double>(asIfUTC) : static_cast<double>(local);
+}
 
 void addCalendarOccurrence(icalcomponent*, icaltime_span* span, void* data)
 {
     auto* collect = static_cast<OccurrenceSink*>(data);
     CalendarEvent e = *collect->base;
-    e.start = static_cast<double>(span->start);
+    e.start = collect->floating ? localFromFloating(span->start) : static_cast<double>(span->start);
     collect->out->push_back(std::move(e));
 }
 
@@ -59,10 +74,12 @@ std::optional<std::vector<CalendarEvent>> CalendarFiles::events(const std::strin
     if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
         return std::nullopt;
     icaltimezone* utc = icaltimezone_get_utc_timezone();
-    // A little before `from`, so an event that started a moment ago still
-    // has its span reported; the caller filters by start.
+    // A day more on both sides: an event that started a moment ago still has
+    // its span reported, and floating times, which libical places as if they
+    // were UTC, may lie up to a day from where they land. The starts are
+    // filtered below.
     const icaltimetype start = icaltime_from_timet_with_zone(static_cast<time_t>(std::floor(from)) - 86400, 0, utc);
-    const icaltimetype end = icaltime_from_timet_with_zone(static_cast<time_t>(std::ceil(to)) + 1, 0, utc);
+    const icaltimetype end = icaltime_from_timet_with_zone(static_cast<time_t>(std::ceil(to)) + 86400, 0, utc);
     std::vector<CalendarEvent> out;
     for (icalcomponent* ev = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); ev;
          ev = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
@@ -76,7 +93,7 @@ std::optional<std::vector<CalendarEvent>> CalendarFiles::events(const std::strin
             continue;
         base.allDay = dtstart.is_date != 0;
         std::vector<CalendarEvent> found;
-        OccurrenceSink collect{&found, &base};
+        OccurrenceSink collect{&found, &base, dtstart.zone == nullptr && !icaltime_is_utc(dtstart)};
         icalcomponent_foreach_recurrence(ev, start, end, addCalendarOccurrence, &collect);
         for (CalendarEvent& e : found)
             if (e.start >= from && e.start <= to)
@@ -95,20 +112,47 @@ MeetingWatcher::MeetingWatcher(Defaults& defaults, std::function<std::vector<fs:
 
 std::vector<CalendarEvent> MeetingWatcher::read(double from, double to)
 {
+    // Calendar files can be large and rarely change, while meetings are
+    // looked for every half minute: a file's events are kept for a day ahead
+    // and the file is read again only when it changed.
+    constexpr double keptAhead = 86400;
     std::vector<CalendarEvent> all;
     bool anyRead = false;
     const auto paths = files_ ? files_() : std::vector<fs::path>{};
+    std::map<fs::path, FileEvents> kept;
     for (const fs::path& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        std::error_code ec;
+        const auto modified = fs::last_write_time(path, ec);
+        const auto size = ec ? 0 : fs::file_size(path, ec);
+        if (ec)
             continue;
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (auto events = CalendarFiles::events(text.str(), from, to)) {
-            anyRead = true;
-            all.insert(all.end(), events->begin(), events->end());
+        const auto before = fileEvents_.find(path);
+        if (before != fileEvents_.end() && before->second.modified == modified && before->second.size == size &&
+            (!before->second.isCalendar || (before->second.from <= from && to <= before->second.to))) {
+            kept.insert(fileEvents_.extract(before));
+        } else {
+            std::ifstream in(path, std::ios::binary);
+            if (!in)
+                continue;
+            std::ostringstream text;
+            text << in.rdbuf();
+            FileEvents read{modified, size, false, from, std::max(to, from + keptAhead), {}};
+            if (auto events = CalendarFiles::events(text.str(), read.from, read.to)) {
+                read.isCalendar = true;
+                read.events = std::move(*events);
+            }
+            kept.emplace(path, std::move(read));
         }
+        const FileEvents& file = kept.at(path);
+        if (!file.isCalendar)
+            continue;
+        anyRead = true;
+        for (const CalendarEvent& e : file.events)
+            if (e.start >= from && e.start <= to)
+                all.push_back(e);
     }
+    // Files no longer named are forgotten.
+    fileEvents_ = std::move(kept);
     granted_ = anyRead;
     if (!anyRead && !toldNoFiles_) {
         toldNoFiles_ = true;

@@ -3,8 +3,10 @@
 // programs and sync tools keep local copies, which are read here (recurring
 // events expanded). Each meeting is announced once per run.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,7 +30,7 @@ std::vector<std::filesystem::path> find(const std::vector<std::filesystem::path>
 std::vector<std::filesystem::path> defaultFolders(const std::filesystem::path& home);
 // The events of one calendar text that start from `from` to `to`, each
 // occurrence of a recurring event on its own; none when the text does not
-// read as a calendar.
+// read as a calendar. Times without a time zone are the user's local time.
 std::optional<std::vector<CalendarEvent>> events(const std::string& text, double from, double to);
 }  // namespace CalendarFiles
 
@@ -45,6 +47,18 @@ public:
     std::optional<std::string> upcoming(double minutes, double now);
 
 private:
+    // What one file gave when it was last read. A file is read again when its
+    // modification time or size changed, or when the span asked for runs past
+    // the events kept (a day's worth are kept at a time).
+    struct FileEvents {
+        std::filesystem::file_time_type modified;
+        std::uintmax_t size = 0;
+        bool isCalendar = false;
+        double from = 0;
+        double to = 0;
+        std::vector<CalendarEvent> events;
+    };
+
     std::vector<CalendarEvent> read(double from, double to);
 
     Defaults& defaults_;
@@ -53,4 +67,5 @@ private:
     bool granted_ = false;
     bool toldNoFiles_ = false;
     std::set<std::string> told_;
+    std::map<std::filesystem::path, FileEvents> fileEvents_;
 };

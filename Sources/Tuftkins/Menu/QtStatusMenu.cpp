@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
@@ -10,12 +11,15 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
 
 constexpr int handlePad = 4;
-// Passes of the once-a-second housekeeping between two looks for a tray.
+// Passes of the once-a-second housekeeping between two looks for a tray, and
+// between two looks at whether the tray's copy of the menu is still what the
+// menu would show (clocks such as the focus timer's change without telling).
 constexpr int trayCheckPasses = 5;
 
 QIcon iconOf(const std::shared_ptr<const Image>& image)
@@ -135,7 +139,57 @@ void emptyMenu(QMenu& menu)
         delete sub;
 }
 
+// The enabled item anywhere in the menu whose shortcut is the keys pressed.
+QAction* itemWithShortcut(const QMenu& menu, const QKeySequence& pressed)
+{
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu()) {
+            if (QAction* found = itemWithShortcut(*sub, pressed))
+                return found;
+        } else if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+// An open menu takes every key for itself, so Qt's shortcut handling never
+// sees the shortcuts written beside its items: while the menu or one of its
+// submenus is open, such keys close it and do what their item does.
+class MenuShortcutKeys final : public QObject {
+public:
+    explicit MenuShortcutKeys(QMenu& root) : QObject(&root), root_(root) {}
+
+    // Watches the menu and its submenus, which each filling makes anew.
+    void watch()
+    {
+        root_.installEventFilter(this);
+        for (QMenu* sub : root_.findChildren<QMenu*>())
+            sub->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const QKeySequence pressed(static_cast<const QKeyEvent*>(event)->keyCombination());
+        QAction* item = itemWithShortcut(root_, pressed);
+        if (!item)
+            return false;
+        for (QMenu* sub : root_.findChildren<QMenu*>())
+            if (sub->isVisible())
+                sub->hide();
+        root_.hide();
+        item->trigger();
+        return true;
+    }
+
+private:
+    QMenu& root_;
+};
 
 QtStatusMenu::QtStatusMenu(MenuSource source, TrayCheck trayAvailable)
     : source_(std::move(source)), trayAvailable_(std::move(trayAvailable))
@@ -157,7 +211,9 @@ void QtStatusMenu::setUp()
 {
     menu_ = std::make_unique<QMenu>();
     QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { refill(); });
+    menuKeys_ = new MenuShortcutKeys(*menu_);
     creatureMenu_ = std::make_unique<QMenu>();
+    creatureKeys_ = new MenuShortcutKeys(*creatureMenu_);
     useTray(trayAvailable_());
     refill();
 }
@@ -211,12 +267,23 @@ void QtStatusMenu::refill()
             source_.run(action, argument);
         }
     });
+    menuKeys_->watch();
 }
 
 void QtStatusMenu::rebuildMenu()
 {
-    // Nothing to do: the menu is built each time it opens, and the tray's
-    // exported copy is brought up to date by the housekeeping.
+    // The menu is built each time it opens; only the tray's exported copy,
+    // which some hosts show without asking, is renewed now: once for all the
+    // changes of one pass of the event loop.
+    if (!tray_ || !menu_ || refillQueued_)
+        return;
+    refillQueued_ = true;
+    QTimer::singleShot(0, menu_.get(), [this] {
+        refillQueued_ = false;
+        // An open menu is not pulled from under the pointer.
+        if (tray_ && !menu_->isVisible())
+            refill();
+    });
 }
 
 void QtStatusMenu::popUpCreatureMenu(std::int64_t creatureID)
@@ -232,6 +299,7 @@ void QtStatusMenu::popUpCreatureMenu(std::int64_t creatureID)
         if (source_.run)
             source_.run(action, argument);
     });
+    creatureKeys_->watch();
     creatureMenu_->popup(QCursor::pos());
 }
 
@@ -260,14 +328,14 @@ void QtStatusMenu::housekeeping()
 {
     if (!menu_)
         return;
-    if (++passes_ >= trayCheckPasses) {
-        passes_ = 0;
-        const bool tray = trayAvailable_();
-        if (tray != usesTray())
-            useTray(tray);
-    }
+    if (++passes_ < trayCheckPasses)
+        return;
+    passes_ = 0;
+    const bool tray = trayAvailable_();
+    if (tray != usesTray())
+        useTray(tray);
     // Some tray hosts show the exported menu without asking for it first:
-    // their copy is renewed whenever what it shows changed.
+    // their copy is renewed when what it shows changed.
     if (tray_ && !menu_->isVisible() && source_.mainList && source_.mainList() != shown_)
         refill();
 }

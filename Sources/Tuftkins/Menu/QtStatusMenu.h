@@ -1,6 +1,7 @@
 #pragma once
 // The status menu on the desktop. With a system tray, a tray icon whose menu
-// is built afresh each time it is about to show. Without one (plain GNOME,
+// is built afresh each time it is about to show, and when what it shows
+// changed (for hosts that show the exported menu unasked). Without one (plain GNOME,
 // bare X), a small frameless handle at the top right of the primary screen's
 // usable area shows the logo and the title, and a click opens the same menu.
 // The handle is no overlay panel: it stays while the troupe is hidden.
@@ -17,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class MenuShortcutKeys;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
@@ -72,9 +74,13 @@ private:
     std::optional<std::string> title_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QMenu> creatureMenu_;
+    // Owned by their menus: the items' shortcut keys while a menu is open.
+    MenuShortcutKeys* menuKeys_ = nullptr;
+    MenuShortcutKeys* creatureKeys_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QWidget> handle_;
     // What the tray's exported menu holds, for hosts that show it unasked.
     std::vector<MenuNode> shown_;
+    bool refillQueued_ = false;
     int passes_ = 0;
 };

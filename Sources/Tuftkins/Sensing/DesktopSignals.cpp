@@ -3,8 +3,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,13 +50,29 @@ bool systemBusReachable()
     return std::filesystem::exists("/run/dbus/system_bus_socket", ec);
 }
 
+QString powerService() { return QStringLiteral("net.hadess.PowerProfiles"); }
+QString powerPath() { return QStringLiteral("/net/hadess/PowerProfiles"); }
+// A daemon that hangs must not leave the question open for long.
+constexpr int powerAnswerWithinMs = 2000;
+
+QDBusConnection systemBusAt(const std::string& address)
+{
+    if (address.empty())
+        return QDBusConnection::systemBus();
+    const QString text = QString::fromStdString(address);
+    return QDBusConnection::connectToBus(text, QStringLiteral("tuftkins-power ") + text);
+}
+
 }  // namespace
 
 DesktopSignals::DesktopSignals(std::unique_ptr<LinuxSystemSignals> devices,
-                               SoundServerMicrophone soundServerMicrophone)
-    : devices_(std::move(devices)), soundServerMicrophone_(std::move(soundServerMicrophone))
+                               SoundServerMicrophone soundServerMicrophone, std::string systemBus)
+    : devices_(std::move(devices)), soundServerMicrophone_(std::move(soundServerMicrophone)),
+      systemBus_(std::move(systemBus))
 {
 }
+
+DesktopSignals::~DesktopSignals() = default;
 
 bool DesktopSignals::microphoneInUse()
 {
@@ -63,16 +84,69 @@ bool DesktopSignals::microphoneInUse()
 
 bool DesktopSignals::lowPowerMode()
 {
-    if (!systemBusReachable())
-        return devices_->lowPowerMode();
-    const QDBusConnection bus = QDBusConnection::systemBus();
-    if (bus.isConnected() && bus.interface() &&
-        bus.interface()->isServiceRegistered("net.hadess.PowerProfiles").value()) {
-        if (const auto profile = dbusStringProperty(bus, "net.hadess.PowerProfiles", "/net/hadess/PowerProfiles",
-                                                "net.hadess.PowerProfiles", "ActiveProfile"))
-            return *profile == "power-saver";
-    }
+    if (!watchingPower_)
+        watchPowerProfiles();
+    if (powerSaver_)
+        return *powerSaver_;
     return devices_->lowPowerMode();
+}
+
+void DesktopSignals::watchPowerProfiles()
+{
+    watchingPower_ = true;
+    if (systemBus_.empty() && !systemBusReachable())
+        return;
+    QDBusConnection bus = systemBusAt(systemBus_);
+    if (!bus.isConnected())
+        return;
+    calls_ = std::make_unique<QObject>();
+    auto* owner = new QDBusServiceWatcher(powerService(), bus, QDBusServiceWatcher::WatchForOwnerChange, calls_.get());
+    QObject::connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, calls_.get(),
+                     [this](const QString&, const QString&, const QString& newOwner) {
+                         if (newOwner.isEmpty())
+                             powerSaver_.reset();
+                         else
+                             askPowerProfile();
+                     });
+    // A D-Bus signal reaches only a slot; a zero-time timer's start() stands
+    // in for one, and its timeout asks for the new profile.
+    auto* changed = new QTimer(calls_.get());
+    changed->setSingleShot(true);
+    changed->setInterval(0);
+    QObject::connect(changed, &QTimer::timeout, calls_.get(), [this] { askPowerProfile(); });
+    bus.connect(powerService(), powerPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("PropertiesChanged"), changed, SLOT(start()));
+    askPowerProfile();
+}
+
+void DesktopSignals::askPowerProfile()
+{
+    if (askingPower_) {
+        askPowerAgain_ = true;
+        return;
+    }
+    QDBusMessage question = QDBusMessage::createMethodCall(powerService(), powerPath(),
+                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"));
+    question << powerService() << QStringLiteral("ActiveProfile");
+    // A daemon that is not running stays so: the firmware's profile answers.
+    question.setAutoStartService(false);
+    askingPower_ = true;
+    auto* pending =
+        new QDBusPendingCallWatcher(systemBusAt(systemBus_).asyncCall(question, powerAnswerWithinMs), calls_.get());
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, calls_.get(), [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *call;
+        askingPower_ = false;
+        if (reply.isValid())
+            powerSaver_ = reply.value().variant().toString() == QStringLiteral("power-saver");
+        else
+            powerSaver_.reset();
+        if (askPowerAgain_) {
+            askPowerAgain_ = false;
+            askPowerProfile();
+        }
+    });
 }
 
 bool DesktopSignals::musicPlaying()

@@ -1,33 +1,87 @@
 #include "Sensing/Permissions.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QObject>
+
+#include <utility>
+
+namespace {
+
+QString busName() { return QStringLiteral("org.a11y.Bus"); }
+// A bus that hangs must not leave the question open for long.
+constexpr int answerWithinMs = 2000;
+
+// The bus asked: the session's own, or the one at the address given, under a
+// connection name of its own so that two addresses never share one.
+QDBusConnection busAt(const std::string& address)
+{
+    if (address.empty())
+        return QDBusConnection::sessionBus();
+    const QString text = QString::fromStdString(address);
+    return QDBusConnection::connectToBus(text, QStringLiteral("tuftkins-permissions ") + text);
+}
+
+}  // namespace
+
+DesktopPermissions::DesktopPermissions(std::string sessionBus) : sessionBus_(std::move(sessionBus)) {}
+
+DesktopPermissions::~DesktopPermissions() = default;
 
 bool DesktopPermissions::accessibilityTrusted()
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (!lastAnswer_ || now - lastAnswer_->first >= answerKept)
-        lastAnswer_ = std::pair{now, askBus()};
-    return lastAnswer_->second;
+    if (!watching_)
+        watchBus();
+    return trusted_;
 }
 
-bool DesktopPermissions::askBus() const
+void DesktopPermissions::watchBus()
 {
-    QDBusConnection bus = sessionBus_.empty() ? QDBusConnection::sessionBus()
-                                              : QDBusConnection::connectToBus(QString::fromStdString(sessionBus_),
-                                                                              QStringLiteral("tuftkins-permissions"));
+    watching_ = true;
+    QDBusConnection bus = busAt(sessionBus_);
     if (!bus.isConnected())
-        return false;
-    // Only a bus that runs counts: asking an unowned name would start the
-    // bus launcher, which is the desktop's switch to flip, not ours.
-    const QDBusConnectionInterface* names = bus.interface();
-    if (!names || !names->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value())
-        return false;
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    ask.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(ask, QDBus::Block, static_cast<int>(answerTime.count()));
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-           !reply.arguments().constFirst().toString().isEmpty();
+        return;
+    calls_ = std::make_unique<QObject>();
+    auto* owner = new QDBusServiceWatcher(busName(), bus, QDBusServiceWatcher::WatchForOwnerChange, calls_.get());
+    QObject::connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, calls_.get(), [this] { ask(); });
+    ask();
+}
+
+void DesktopPermissions::ask()
+{
+    if (asking_) {
+        // The owner changed while the question was out: the answer may be old.
+        askAgain_ = true;
+        return;
+    }
+    QDBusConnection bus = busAt(sessionBus_);
+    // Only a bus that runs counts: asking without starting an unowned name,
+    // as starting the bus launcher is the desktop's switch to flip, not ours.
+    QDBusMessage question = QDBusMessage::createMethodCall(busName(), QStringLiteral("/org/a11y/bus"), busName(),
+                                                           QStringLiteral("GetAddress"));
+    question.setAutoStartService(false);
+    asking_ = true;
+    auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(question, answerWithinMs), calls_.get());
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, calls_.get(), [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusMessage reply = call->reply();
+        asking_ = false;
+        answered(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                 !reply.arguments().constFirst().toString().isEmpty());
+        if (askAgain_) {
+            askAgain_ = false;
+            ask();
+        }
+    });
+}
+
+void DesktopPermissions::answered(bool trusted)
+{
+    if (trusted == trusted_)
+        return;
+    trusted_ = trusted;
+    if (onChange)
+        onChange();
 }

@@ -6,10 +6,11 @@
 // The desktop has no prompt for either: asking changes nothing, and the menu
 // keeps saying where to switch it on.
 
-#include <chrono>
-#include <optional>
+#include <functional>
+#include <memory>
 #include <string>
-#include <utility>
+
+class QObject;
 
 class Permissions {
 public:
@@ -26,24 +27,34 @@ public:
 
 // The X11 desktop: the AT-SPI bus ("org.a11y.Bus" on the session bus) is asked
 // for its address; X11 lets every client capture the screen.
+//
+// The menu reads the answer on the main thread, so the bus is never waited
+// for: it is asked in the background on the first reading and again whenever
+// the bus's owner changes, and a reading gives the last answer.
 class DesktopPermissions final : public Permissions {
 public:
-    // How long the bus may take to answer: the menu waits for it on opening.
-    static constexpr std::chrono::milliseconds answerTime{300};
-    // An answer stands this long: the tray's copy of the menu is renewed every
-    // second, and a bus that hangs must not cost that wait each time.
-    static constexpr std::chrono::seconds answerKept{2};
-
     // `sessionBus`: the address of the session bus to ask; empty: the
     // session's own.
-    explicit DesktopPermissions(std::string sessionBus = {}) : sessionBus_(std::move(sessionBus)) {}
+    explicit DesktopPermissions(std::string sessionBus = {});
+    ~DesktopPermissions() override;
 
     bool accessibilityTrusted() override;
     bool screenCaptureAllowed() override { return true; }
 
+    // Told when an answer differs from the one before (what the menu shows
+    // changed).
+    std::function<void()> onChange;
+
 private:
-    bool askBus() const;
+    void watchBus();
+    void ask();
+    void answered(bool trusted);
 
     std::string sessionBus_;
-    std::optional<std::pair<std::chrono::steady_clock::time_point, bool>> lastAnswer_;
+    bool watching_ = false;
+    bool asking_ = false;
+    bool askAgain_ = false;
+    bool trusted_ = false;
+    // Holds the name watch and the pending answers: they end with this object.
+    std::unique_ptr<QObject> calls_;
 };

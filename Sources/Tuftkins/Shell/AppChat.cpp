@@ -125,23 +125,34 @@ void AppDelegate::sendChat(const std::string& text, const Creature& to)
 
 void AppDelegate::perform(const std::string& action, std::int64_t creatureID)
 {
-    if (action == "dance")
+    if (action == "focus") {
+        // The reply promised a 25-minute session.
+        startFocus(25);
+        services.menu->rebuildMenu();
+    } else if (action == "garden") {
+        // The creature that spoke takes up the hobby where it can; otherwise
+        // the free creature nearest the pointer does.
+        Creature* speaker = world.creature(creatureID);
+        if (!speaker || !world.startHobby(*speaker, std::nullopt, std::nullopt))
+            world.startHobbyNearCursor(std::nullopt, std::nullopt, std::nullopt);
+    } else if (action == "dance") {
         world.receive(Signal::dance);
-    else if (action == "wave")
+    } else if (action == "wave") {
         world.receive(Signal::wave);
-    else if (action == "nap")
-        world.receive(Signal::sleep);
-    else if (action == "water")
-        world.receive(Signal::water);
-    else if (action == "wish")
-        wishOnAStar();
-    else if (action == "hide")
+    } else if (action == "hide") {
+        // As if hidden by hand: the troupe goes now, and the menu says so.
         manuallyHidden = true;
-    else if (action == "garden") {
-        if (Creature* c = world.creature(creatureID))
-            world.startHobby(*c, Craft::garden, std::nullopt);
+        updatePresence();
+        services.menu->rebuildMenu();
+    } else if (action == "nap") {
+        world.receive(Signal::sleep);
+    } else if (action == "wish") {
+        wishOnAStar();
+    } else if (action == "water") {
+        // Every worker tends its own garden.
+        for (const Creature* worker : world.workers())
+            world.helpGarden(worker->id);
     }
-    // "focus" waits for the focus timer.
     schedule(60);
 }
 

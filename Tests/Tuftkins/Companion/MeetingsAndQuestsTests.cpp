@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -111,6 +113,84 @@ TEST_F(CalendarFolder, NothingWithTheSettingOffOrWithoutFiles)
     EXPECT_EQ(empty.upcoming(5, tenOClock), std::nullopt);
     EXPECT_FALSE(empty.granted());
     EXPECT_EQ(logged.size(), 1U);
+}
+
+// The process's time zone for one test, restored after it.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZone()
+    {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+std::string calendarWith(const std::string& start)
+{
+    return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Tuftkins tests//EN\nBEGIN:VEVENT\nUID:e\nDTSTART" + start +
+           "\nSUMMARY:Event\nEND:VEVENT\nEND:VCALENDAR\n";
+}
+
+TEST(CalendarFiles, TimesWithoutATimeZoneAreLocalTime)
+{
+    const TimeZone berlin("Europe/Berlin");
+    // 2024-07-04 10:00:00 UTC, in Berlin's summer time.
+    constexpr double summerTen = 1720087200;
+    struct Case {
+        std::string start;
+        double expected;
+    };
+    const std::vector<Case> cases{
+        {":20240304T110300", tenOClock + 180},          // floating, winter: UTC+1
+        {":20240704T120000", summerTen},                // floating, summer: UTC+2
+        {":20240304T100300Z", tenOClock + 180},         // UTC stays UTC
+        {";TZID=Europe/Berlin:20240304T110300", tenOClock + 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const auto events = CalendarFiles::events(calendarWith(c.start), c.expected - 3600, c.expected + 3600);
+        ASSERT_TRUE(events);
+        ASSERT_EQ(events->size(), 1U);
+        EXPECT_EQ(events->front().start, c.expected);
+    }
+}
+
+TEST_F(CalendarFolder, AFileIsReadAgainOnlyWhenItChanged)
+{
+    const fs::path file = root / "evolution" / "calendar" / "system" / "calendar.ics";
+    const auto write = [&](const std::string& title) {
+        std::ofstream(file, std::ios::trunc) << "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Tuftkins tests//EN\n"
+                                                "BEGIN:VEVENT\nUID:" << title << "\nDTSTART:20240304T100300Z\nSUMMARY:"
+                                             << title << "\nEND:VEVENT\nEND:VCALENDAR\n";
+    };
+    write("Alpha");
+    auto w = watcher({root});
+    EXPECT_EQ(w.upcoming(5, tenOClock), "Alpha");
+
+    // Another meeting of the same size, written with the old modification
+    // time: what was read stands.
+    const auto modified = fs::last_write_time(file);
+    write("Bravo");
+    fs::last_write_time(file, modified);
+    EXPECT_EQ(w.upcoming(5, tenOClock + 1), std::nullopt);
+
+    fs::last_write_time(file, modified + std::chrono::seconds(10));
+    EXPECT_EQ(w.upcoming(5, tenOClock + 2), "Bravo");
 }
 
 TEST(CalendarFiles, DefaultFoldersAreTheLocalCalendarStores)

@@ -134,4 +134,42 @@ TEST(QtStatusMenu, WithoutATrayAHandleAtTheTopRightOpensTheMenu)
     EXPECT_EQ(built, quiet);
 }
 
+TEST(QtStatusMenu, WithATrayTheExportedMenuIsRebuiltWhenWhatItShowsChanged)
+{
+    WidgetApp app;
+    int built = 0;
+    MenuSnapshot s = threeOut();
+    QtStatusMenu status(MenuSource{[&] {
+                                       ++built;
+                                       return MenuModel::mainList(s);
+                                   },
+                                   nullptr, nullptr, nullptr},
+                        [] { return true; });
+    status.setUp();
+    ASSERT_TRUE(status.usesTray());
+    EXPECT_EQ(status.menu()->actions()[0]->text(), "Tuftkins: 3 out");
+
+    // Nothing changed: the menu is not made again every second.
+    const int settled = built;
+    for (int i = 0; i < 10; ++i)
+        status.housekeeping();
+    EXPECT_LE(built - settled, 2);
+
+    // Several changes in one pass are one rebuild, made once the pass is over.
+    s.creatures.push_back({4, "kindlet", "Kindlet"});
+    const int changed = built;
+    status.rebuildMenu();
+    status.rebuildMenu();
+    EXPECT_EQ(built, changed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(built, changed + 1);
+    EXPECT_EQ(status.menu()->actions()[0]->text(), "Tuftkins: 4 out");
+
+    // A change nobody announced (a clock in the menu) still reaches the copy.
+    s.creatures.pop_back();
+    for (int i = 0; i < 5; ++i)
+        status.housekeeping();
+    EXPECT_EQ(status.menu()->actions()[0]->text(), "Tuftkins: 3 out");
+}
+
 }  // namespace

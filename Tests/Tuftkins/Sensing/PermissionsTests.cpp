@@ -2,9 +2,9 @@
 // once the AT-SPI bus launcher answers there; screen capture always.
 
 #include "Sensing/Permissions.h"
+#include "Sensing/PrivateBus.h"
 #include "GuiTestApp.h"
 #include "TempFolder.h"
-#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -21,29 +21,6 @@
 
 namespace permissions_tests {
 
-// A session bus of the test's own, ended with the test.
-struct PrivateBus {
-    std::string address;
-    pid_t pid = 0;
-    PrivateBus()
-    {
-        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-        if (!out)
-            return;
-        char line[512];
-        if (std::fgets(line, sizeof line, out))
-            address = std::string(line, std::strcspn(line, "\n"));
-        if (std::fgets(line, sizeof line, out))
-            pid = static_cast<pid_t>(std::atol(line));
-        ::pclose(out);
-    }
-    ~PrivateBus()
-    {
-        if (pid > 0)
-            ::kill(pid, SIGTERM);
-    }
-};
-
 TEST(DesktopPermissions, AccessibilityIsTheAtSpiBusAnsweringAndCaptureIsAlwaysAllowed)
 {
     const std::filesystem::path launcher = "/usr/libexec/at-spi-bus-launcher";
@@ -57,6 +34,7 @@ TEST(DesktopPermissions, AccessibilityIsTheAtSpiBusAnsweringAndCaptureIsAlwaysAl
     EXPECT_TRUE(permissions.screenCaptureAllowed());
     // Nobody owns the name: asking does not start the launcher either.
     EXPECT_FALSE(permissions.accessibilityTrusted());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(permissions.accessibilityTrusted());
 
     // The launcher on the private bus, with its sockets in a folder of the test.
@@ -73,11 +51,35 @@ TEST(DesktopPermissions, AccessibilityIsTheAtSpiBusAnsweringAndCaptureIsAlwaysAl
     char* argv[] = {program.data(), immediately.data(), nullptr};
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    const bool answered = waitUntil([&] { return permissions.accessibilityTrusted(); });
+    const bool answered = pumpEventsUntil([&] { return permissions.accessibilityTrusted(); });
     ::kill(child, SIGTERM);
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(answered);
-    EXPECT_TRUE(waitUntil([&] { return !permissions.accessibilityTrusted(); }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return !permissions.accessibilityTrusted(); }));
+}
+
+TEST(DesktopPermissions, AReadingNeverWaitsForTheBusAndAChangedAnswerIsTold)
+{
+    GuiTestApp gui;
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.empty()) << "dbus-daemon did not start";
+    SlowBusService launcher(bus.address, "org.a11y.Bus", "/org/a11y/bus", [](const QDBusMessage& call) {
+        return call.createReply(QStringLiteral("unix:path=/tmp/at-spi-test"));
+    });
+    ASSERT_TRUE(launcher.registered());
+
+    DesktopPermissions permissions(bus.address);
+    int told = 0;
+    permissions.onChange = [&told] { ++told; };
+    // The bus answers only while the event loop runs: a reading that waited
+    // for it would never see it answer.
+    EXPECT_FALSE(permissions.accessibilityTrusted());
+    EXPECT_TRUE(pumpEventsUntil([&] { return permissions.accessibilityTrusted(); }));
+    EXPECT_EQ(told, 1);
+
+    launcher.leave();
+    EXPECT_TRUE(pumpEventsUntil([&] { return !permissions.accessibilityTrusted(); }));
+    EXPECT_EQ(told, 2);
 }
 
 }  // namespace permissions_tests

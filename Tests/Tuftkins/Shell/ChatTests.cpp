@@ -18,7 +18,15 @@ namespace {
 class ChatBubbleOverlay final : public OverlayController {
 public:
     std::vector<std::pair<std::string, std::int64_t>> bubbles;
+    std::vector<bool> hidden;
     void showBubble(const std::string& text, std::int64_t id, double) override { bubbles.emplace_back(text, id); }
+    void setHidden(bool h) override { hidden.push_back(h); }
+};
+
+class RebuildCountingMenu final : public StatusMenu {
+public:
+    int rebuilds = 0;
+    void rebuildMenu() override { ++rebuilds; }
 };
 
 class AnsweringNet final : public MessagesNet {
@@ -37,6 +45,7 @@ struct ChatRig {
     Desk desk;
     ChatBubbleOverlay* overlay = nullptr;
     AnsweringNet* net = nullptr;
+    RebuildCountingMenu* menu = nullptr;
     std::vector<std::function<void()>> soon;
     std::vector<std::string> opened;
     std::unique_ptr<AppDelegate> app;
@@ -53,6 +62,9 @@ struct ChatRig {
         auto n = std::make_unique<AnsweringNet>();
         net = n.get();
         s.messagesNet = std::move(n);
+        auto m = std::make_unique<RebuildCountingMenu>();
+        menu = m.get();
+        s.menu = std::move(m);
         s.soon = [this](std::function<void()> work) { soon.push_back(std::move(work)); };
         AppHost host = desk.host();
         host.openURL = [this](const std::string& url) { opened.push_back(url); };
@@ -194,6 +206,90 @@ TEST(Chat, LinksRunHarmlessCommandsAndRefuseTheRest)
     rig.app->openLinks({"tuftkins://chat?name=nobody"});
     EXPECT_EQ(rig.opened.back(), "http://127.0.0.1:47920/chat#");
     EXPECT_NE(rig.app->chatPage().find("const pics = {"), std::string::npos);
+}
+
+// A creature of the rig standing free on the floor at x.
+void standOnFloor(Creature& c, double x)
+{
+    c.pos = {x, 0};
+    c.groundOwner = -1;
+    c.activity = Activity::idle;
+    c.job.reset();
+}
+
+// A job at work whose window box holds one thirsty plant.
+Job thirstyBox()
+{
+    Job job(Craft::garden, Job::Kind::claude, std::nullopt, 1, 0);
+    job.phase = Job::Phase::working;
+    job.garden.plants = {Plant{.kind = PlantKind::daisy, .growth = 0.5, .water = 0.1}};
+    return job;
+}
+
+TEST(Chat, EachActionOfAnAnswerIsCarriedOut)
+{
+    struct Case {
+        std::string name;
+        std::string action;
+        std::function<void(ChatRig&)> arrange;
+        std::function<void(ChatRig&)> check;
+    };
+    const auto creature = [](ChatRig& rig, std::size_t i) -> Creature& { return *rig.app->world.creatures[i]; };
+    const std::vector<Case> cases{
+        {"focus starts the promised 25 minutes", "focus", [](ChatRig&) {},
+         [](ChatRig& rig) {
+             EXPECT_EQ(rig.app->focus.phase(), FocusTimer::Phase::focus);
+             EXPECT_EQ(rig.app->focus.focusMinutes, 25);
+             EXPECT_EQ(rig.app->focus.end(), rig.app->wallNow() + 25 * 60);
+             EXPECT_GE(rig.menu->rebuilds, 1);
+         }},
+        {"hide hides the troupe as by hand", "hide", [](ChatRig&) {},
+         [](ChatRig& rig) {
+             EXPECT_TRUE(rig.app->manuallyHidden);
+             EXPECT_TRUE(rig.app->presence.isHidden());
+             EXPECT_EQ(rig.overlay->hidden, std::vector<bool>{true});
+             EXPECT_GE(rig.menu->rebuilds, 1);
+         }},
+        {"water helps every worker's garden", "water",
+         [&](ChatRig& rig) {
+             creature(rig, 1).job = thirstyBox();
+             creature(rig, 2).job = thirstyBox();
+         },
+         [&](ChatRig& rig) {
+             EXPECT_EQ(creature(rig, 1).job->garden.plants[0]->water, 1);
+             EXPECT_EQ(creature(rig, 2).job->garden.plants[0]->water, 1);
+             EXPECT_FALSE(creature(rig, 0).job);
+         }},
+        {"garden: the speaker takes up the hobby", "garden",
+         [&](ChatRig& rig) {
+             for (std::size_t i = 0; i < 3; ++i)
+                 standOnFloor(creature(rig, i), 200 + 400 * static_cast<double>(i));
+         },
+         [&](ChatRig& rig) {
+             ASSERT_TRUE(creature(rig, 0).job);
+             EXPECT_TRUE(creature(rig, 0).job->isHobby());
+         }},
+        {"garden: a speaker in the air leaves it to the one nearest the pointer", "garden",
+         [&](ChatRig& rig) {
+             standOnFloor(creature(rig, 1), 600);
+             standOnFloor(creature(rig, 2), 1200);
+             creature(rig, 0).activity = Activity::airborne;
+             rig.app->world.cursor = Vec2{650, 0};
+         },
+         [&](ChatRig& rig) {
+             EXPECT_FALSE(creature(rig, 0).job);
+             ASSERT_TRUE(creature(rig, 1).job);
+             EXPECT_TRUE(creature(rig, 1).job->isHobby());
+             EXPECT_FALSE(creature(rig, 2).job);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatRig rig;
+        c.arrange(rig);
+        rig.app->perform(c.action, creature(rig, 0).id);
+        c.check(rig);
+    }
 }
 
 }  // namespace
