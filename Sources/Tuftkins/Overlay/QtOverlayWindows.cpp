@@ -270,6 +270,7 @@ struct QtOverlayWindows::Impl {
     std::unique_ptr<std::uint8_t[]> rows;
     std::size_t rowsCapacity = 0;
     std::unique_ptr<PanelExposures> exposures;
+    Counts counts;
 
     // Whether the server takes the canvas's bytes as they are: 32 bits a
     // pixel, least significant byte first, at the window's depth.
@@ -366,6 +367,7 @@ struct QtOverlayWindows::Impl {
         const QRect r = area.intersected(panel.canvas.rect());
         if (r.isEmpty())
             return;
+        counts.sentPixels += static_cast<std::int64_t>(r.width()) * r.height();
         const auto window = static_cast<xcb_window_t>(panel.winId());
         if (panel.segment) {
             const xcb_void_cookie_t put = xcb_shm_put_image(
@@ -497,6 +499,7 @@ struct QtOverlayWindows::Impl {
     {
         if (!x)
             return 0;
+        ++counts.shapeRequests;
         std::vector<xcb_rectangle_t> rects;
         rects.reserve(area.size());
         for (const QRect& r : area)
@@ -671,6 +674,9 @@ double QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::sha
         if (!frame.damage.isEmpty()) {
             for (const stage::IRect& r : frame.damage.rects())
                 damage += QRect(r.x, r.y, r.width, r.height);
+            ++impl_->counts.paints;
+            for (const QRect& r : damage)
+                impl_->counts.damagedPixels += static_cast<std::int64_t>(r.width()) * r.height();
             if (!panel.painter)
                 panel.painter = std::make_unique<QPainter>(&panel.canvas);
             panel.compositor.paint(*panel.painter);
@@ -785,6 +791,11 @@ void QtOverlayWindows::setPointer(OverlayPointer* pointer)
     impl_->pointer = pointer;
     for (auto& panel : impl_->panels)
         panel->pointer = pointer;
+}
+
+QtOverlayWindows::Counts QtOverlayWindows::counts() const
+{
+    return impl_->counts;
 }
 
 bool QtOverlayWindows::composited() const
