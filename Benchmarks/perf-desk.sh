@@ -10,8 +10,9 @@
 # /usr/bin/time around it). perf_stop_desk ends the X server and everything
 # on it. $work is a scratch folder removed at exit, with the X server. The
 # troupe's randomness is fixed by $TUFTKINS_SEED (1 unless set), so runs
-# compare; the program's control port is $TUFTKINS_PORT (47920 unless set),
-# so runs on one machine can keep apart.
+# compare. The program's control server always takes port 47920: as root
+# (with unshare) perf_start_app runs it in a network of its own, where no
+# other run's program holds the port, and perf_control talks to it there.
 
 source scripts/setup.sh
 
@@ -27,7 +28,12 @@ work="$(mktemp -d)"
 xvfb_pid=""
 compositor_pid=""
 desk_pids=()
-perf_port="${TUFTKINS_PORT:-47920}"
+perf_port=47920
+perf_private_net=0
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v nsenter >/dev/null &&
+    command -v ip >/dev/null; then
+    perf_private_net=1
+fi
 
 perf_stop_desk() {
     local pid
@@ -88,13 +94,28 @@ perf_start_compositor() {
 # ($work unless given), so one run's saved troupe does not become the next's.
 perf_start_app() {
     local troupe="${1:-}" home="${2:-$work}"
-    local spawn=()
+    local spawn=() private=()
     [ -n "$troupe" ] && spawn=(--spawn "$troupe")
+    # The X server is reached through its socket file, which any network sees.
+    [ "$perf_private_net" = 1 ] && private=(unshare --net sh -c 'ip link set lo up && exec "$0" "$@"')
     mkdir -p "$home"
+    chmod 700 "$home"
     env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
         XDG_RUNTIME_DIR="$home" DISPLAY=":${display}" TUFTKINS_PERF=1 TUFTKINS_SEED="${TUFTKINS_SEED:-1}" \
-        TUFTKINS_PORT="$perf_port" \
-        /usr/bin/time -v -o "$home/time.txt" "${TUFTKINS_PROGRAM:-build/release/Sources/Tuftkins/tuftkins}" \
+        /usr/bin/time -v -o "$home/time.txt" "${private[@]}" \
+        "${TUFTKINS_PROGRAM:-build/release/Sources/Tuftkins/tuftkins}" \
         "${spawn[@]}" >"$home/stdout.txt" 2>"$home/stderr.txt" &
     time_pid=$!
+}
+
+# perf_control pid curl-arguments...: a request to the control server of the
+# program `pid` (the program perf_start_app started).
+perf_control() {
+    local pid="$1"
+    shift
+    if [ "$perf_private_net" = 1 ]; then
+        nsenter --net="/proc/$pid/ns/net" curl -s -m 2 -H 'X-Tuftkins: 1' "$@" || true
+    else
+        curl -s -m 2 -H 'X-Tuftkins: 1' "$@" || true
+    fi
 }

@@ -17,9 +17,9 @@
 # paints, ticks and damaged pixels a second (from its [perf] lines) and its
 # peak memory; with `runs` > 1 every figure is the median of the runs.
 # Usage: Benchmarks/run-overlay-perf.sh [seconds] [asleep seconds] [settle seconds] [runs]
-# $TUFTKINS_PROGRAM runs another build; $TUFTKINS_PORT moves the control
-# port (47920) so runs can share a machine; $PERF_FIRST_DISPLAY is where the
-# search for a free X display starts (99).
+# $TUFTKINS_PROGRAM runs another build; $PERF_FIRST_DISPLAY is where the
+# search for a free X display starts (99). As root each program runs in a
+# network of its own, so runs can share a machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-45}"
@@ -77,10 +77,10 @@ stop_app() {
     fi
 }
 control() {
-    curl -s -m 2 -H 'X-Tuftkins: 1' "$@" || true
+    perf_control "$app_pid" "$@"
 }
 asleep_count() {
-    control "http://127.0.0.1:${perf_port}/status" | grep -o '"activity":"sleep"' | wc -l
+    control "http://127.0.0.1:${perf_port}/status" | { grep -o '"activity":"sleep"' || true; } | wc -l
 }
 
 notes="$work/notes.txt"

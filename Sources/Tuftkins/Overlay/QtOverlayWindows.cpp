@@ -104,6 +104,9 @@ public:
     // read: a panel that lets the pointer through reads them only when it
     // starts taking it.
     bool clickPartsStale = false;
+    // With a compositor nothing is cut, so the frames leave `shown` behind
+    // where they drew: read again only where the clickable area needs it.
+    QRegion unreadMask;
     bool shaped = false;  // the bounding shape was set at least once
     bool accepts = false;
     // Drawing straight to the X window: the context the pixels go through
@@ -408,6 +411,7 @@ struct QtOverlayWindows::Impl {
         for (std::size_t k = 0; k < panel.clickRects.size(); ++k) {
             if (damage && !damage->intersects(panel.clickRects[k]))
                 continue;
+            catchUpMask(panel, panel.clickRects[k]);
             auto part = panel.shown.shownIn(panel.clickRects[k]);
             if (part != panel.clickParts[k]) {
                 panel.clickParts[k] = std::move(part);
@@ -424,6 +428,17 @@ struct QtOverlayWindows::Impl {
             return false;
         panel.inputShape = std::move(area);
         return true;
+    }
+
+    // Reads what shows inside `area` where frames drew since it was last read.
+    static void catchUpMask(OverlayPanel& panel, const QRect& area)
+    {
+        if (panel.unreadMask.isEmpty() || !panel.unreadMask.intersects(area))
+            return;
+        ShownMask::Change ignored;
+        for (const QRect& r : panel.unreadMask.intersected(area))
+            panel.shown.update(panel.canvas, r, ignored);
+        panel.unreadMask -= area;
     }
 
     // A new frame: what the one before last sent can no longer answer an
@@ -460,8 +475,12 @@ struct QtOverlayWindows::Impl {
                 for (const OverlayPanel::Sent& s : *list)
                     if (static_cast<std::int16_t>(static_cast<std::uint16_t>(s.sequence) - e.sequence) > 0)
                         stale -= s.area;
+            // Through shared memory the server reads only the pixels it
+            // draws, which the outline clips to what shows: one request for
+            // the area. Through the socket every pixel travels, so a cut
+            // panel sends only what shows.
             for (const QRect& r : stale) {
-                if (!composited) {
+                if (!composited && !panel->segment) {
                     for (const QRect& part : panel->shown.shownIn(r))
                         putPixels(*panel, part);
                 } else {
@@ -681,9 +700,19 @@ double QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::sha
                 panel.painter = std::make_unique<QPainter>(&panel.canvas);
             panel.compositor.paint(*panel.painter);
             ShownMask::Change change;
-            for (const QRect& r : damage)
-                panel.shown.update(panel.canvas, r, change);
-            reshaped = !change.empty();
+            if (cut) {
+                for (const QRect& r : damage)
+                    panel.shown.update(panel.canvas, r, change);
+                reshaped = !change.empty();
+            } else {
+                // Nothing is cut: what shows matters only to the clickable
+                // area, which reads it when it needs it.
+                panel.unreadMask += damage;
+                // Many scattered pieces cost more to keep than to read.
+                if (panel.unreadMask.rectCount() > 64)
+                    panel.unreadMask = panel.unreadMask.boundingRect();
+                reshaped = true;
+            }
             // The outline first, then the pixels, in one go: a grown shape
             // never shows stale pixels for long, a shrunk one none at all.
             // Only what changed inside the damage is sent: the X server
