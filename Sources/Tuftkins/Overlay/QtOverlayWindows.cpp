@@ -128,7 +128,10 @@ public:
     // The outline grown in the last two frames: the bounding box of what
     // each request added, with its sequence number. The server exposes what
     // a request adds while it runs it, and the same frame's pixels, sent
-    // right after, already cover every added pixel.
+    // right after, already cover every added pixel. A window manager that
+    // copies the outline to its frame (openbox does) shows the added pixels
+    // only when it has reshaped the frame, after those pixels were clipped
+    // away: that exposure carries a later sequence number and is answered.
     std::vector<Sent> grown, grownBefore;
 
 protected:
