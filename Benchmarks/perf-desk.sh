@@ -10,9 +10,10 @@
 # /usr/bin/time around it). perf_stop_desk ends the X server and everything
 # on it. $work is a scratch folder removed at exit, with the X server. The
 # troupe's randomness is fixed by $TUFTKINS_SEED (1 unless set), so runs
-# compare. The program's control server always takes port 47920: as root
-# (with unshare) perf_start_app runs it in a network of its own, where no
-# other run's program holds the port, and perf_control talks to it there.
+# compare. The program's control server always takes port 47920: after
+# perf_use_private_net, as root (with unshare), perf_start_app runs it in a
+# network of its own, where no other run's program holds the port, and
+# perf_control talks to it there.
 
 source scripts/setup.sh
 
@@ -30,10 +31,12 @@ compositor_pid=""
 desk_pids=()
 perf_port=47920
 perf_private_net=0
-if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v nsenter >/dev/null &&
-    command -v ip >/dev/null; then
-    perf_private_net=1
-fi
+perf_use_private_net() {
+    if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && command -v nsenter >/dev/null &&
+        command -v ip >/dev/null; then
+        perf_private_net=1
+    fi
+}
 
 perf_stop_desk() {
     local pid

@@ -29,6 +29,7 @@ runs="${4:-1}"
 ten="kindlet,flurrie,dandelet,bubblot,bumblet,chirplet,drizzlet,inklet,mossbun,sootling"
 
 source Benchmarks/perf-desk.sh
+perf_use_private_net
 perf_build
 
 # CPU seconds (user + system) a process has used so far; 0 once it is gone.
