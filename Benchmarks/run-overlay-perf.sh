@@ -1,75 +1,155 @@
 #!/usr/bin/env bash
-# The overlay's cost on a plain X server: runs the optimised program for 60 s
-# under Xvfb at 1920x1080 (no compositor, so the panels are shaped) with ten
-# creatures, then prints the program's [perf] lines, its average CPU use, the
-# X server's average CPU use over the same time and the program's peak memory.
-# Then it starts a focus session (the control interface's "focus") and asks
-# the troupe to sleep: nobody wakes while the session lasts, so the troupe
-# stays asleep (a creature busy with a job keeps at it); the script reports
-# how many slept and measures the same again. The first `settle` seconds
-# (loading, the troupe's entrance, the first paint of every panel) are not
-# measured: the figures are what the overlay costs while the troupe lives.
-# Usage: Benchmarks/run-overlay-perf.sh [seconds] [asleep seconds] [settle seconds]
+# The overlay's cost on the desk a user has: the optimised program under
+# Xvfb at 1920x1080 with a window manager (openbox) and two terminal windows,
+# each scene once without a compositing manager (the panels are shaped to
+# what they draw) and once with one (picom, drawing with XRender: nothing is
+# cut). The scenes:
+#   ten awake   ten creatures living as they like;
+#   ten asleep  the same ten after a focus session starts and the troupe is
+#               sent to sleep: nobody wakes while the session lasts (a
+#               creature busy with a job keeps at it; the table says how
+#               many slept);
+#   three awake the troupe a first start brings out (no --spawn).
+# Each is measured for `seconds` after `settle` seconds (loading, the
+# troupe's entrance, the first paint of every panel), the asleep one 10 s
+# after the troupe is sent to bed. The table gives, per scene, the % of one
+# core the program, the X server and the compositor used, the program's
+# paints, ticks and damaged pixels a second (from its [perf] lines) and its
+# peak memory; with `runs` > 1 every figure is the median of the runs.
+# Usage: Benchmarks/run-overlay-perf.sh [seconds] [asleep seconds] [settle seconds] [runs]
+# $TUFTKINS_PROGRAM runs another build; $PERF_FIRST_DISPLAY is where the
+# search for a free X display starts (99). As root each program runs in a
+# network of its own, so runs can share a machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-60}"
-asleep_seconds="${2:-30}"
-settle_seconds="${3:-10}"
-troupe="kindlet,flurrie,dandelet,bubblot,bumblet,chirplet,drizzlet,inklet,mossbun,sootling"
+seconds="${1:-45}"
+asleep_seconds="${2:-45}"
+settle_seconds="${3:-15}"
+runs="${4:-1}"
+ten="kindlet,flurrie,dandelet,bubblot,bumblet,chirplet,drizzlet,inklet,mossbun,sootling"
 
 source Benchmarks/perf-desk.sh
+perf_use_private_net
 perf_build
-perf_start_xvfb
-perf_start_app "$troupe"
 
-# CPU seconds (user + system) a process has used so far.
+# CPU seconds (user + system) a process has used so far; 0 once it is gone.
 cpu_seconds() {
-    awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"
+    [ -n "$1" ] && [ -r "/proc/$1/stat" ] || { echo 0; return; }
+    # The name in brackets may hold spaces: count the fields after it.
+    sed 's/^.*) //' "/proc/$1/stat" | awk -v hz="$(getconf CLK_TCK)" '{ print ($12 + $13) / hz }'
 }
-sleep 2
-app_pid="$(pgrep -P "$time_pid" || true)"
-# Prints the app's and the X server's average CPU use over $2 seconds.
+peak_megabytes() {
+    awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null || echo 0
+}
+# The average of one figure of the [perf] lines after line $2 of file $1.
+perf_figure() {
+    tail -n +"$(($2 + 1))" "$1" | grep '^\[perf\]' |
+        awk -v key="$3" '{ for (i = 1; i < NF; ++i) if ($i == key) { sum += $(i + 1); ++n } }
+                         END { if (n) printf "%.1f", sum / n; else printf "-" }'
+}
+
+rows="$work/rows.tsv"
+: >"$rows"
+# measure scene compositor seconds: one row of the table.
 measure() {
-    local label="$1" span="$2"
-    local x0 a0 t0 x1 a1 t1
-    x0="$(cpu_seconds "$xvfb_pid")"
-    a0="$(cpu_seconds "$app_pid")"
+    local scene="$1" comp="$2" span="$3"
+    local lines x0 a0 c0 t0 x1 a1 c1 t1
+    lines="$(wc -l <"$home/stdout.txt")"
+    x0="$(cpu_seconds "$xvfb_pid")"; a0="$(cpu_seconds "$app_pid")"; c0="$(cpu_seconds "$compositor_pid")"
     t0="$(date +%s.%N)"
     sleep "$span"
-    x1="$(cpu_seconds "$xvfb_pid")"
-    a1="$(cpu_seconds "$app_pid")"
+    x1="$(cpu_seconds "$xvfb_pid")"; a1="$(cpu_seconds "$app_pid")"; c1="$(cpu_seconds "$compositor_pid")"
     t1="$(date +%s.%N)"
-    awk -v l="$label" -v a0="$a0" -v a1="$a1" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" \
-        'BEGIN { printf "%s: app CPU %.2f %% of one core, X server CPU %.2f %%\n", l, 100 * (a1 - a0) / (t1 - t0), 100 * (x1 - x0) / (t1 - t0) }' \
-        >>"$work/summary.txt"
+    awk -v s="$scene" -v c="$comp" -v a0="$a0" -v a1="$a1" -v x0="$x0" -v x1="$x1" -v c0="$c0" -v c1="$c1" \
+        -v t0="$t0" -v t1="$t1" -v paints="$(perf_figure "$home/stdout.txt" "$lines" paints/s)" \
+        -v ticks="$(perf_figure "$home/stdout.txt" "$lines" ticks/s)" \
+        -v damage="$(perf_figure "$home/stdout.txt" "$lines" damage/s)" -v mem="$(peak_megabytes "$app_pid")" \
+        -v hascomp="$([ -n "$compositor_pid" ] && echo 1 || echo 0)" \
+        'BEGIN { d = t1 - t0; comp = hascomp ? sprintf("%.2f", 100 * (c1 - c0) / d) : "-"
+                 printf "%s\t%s\t%.2f\t%.2f\t%s\t%s\t%s\t%s\t%s\n", s, c, 100 * (a1 - a0) / d, 100 * (x1 - x0) / d,
+                        comp, paints, ticks, damage, mem }' >>"$rows"
 }
-# Calms the troupe for three hours and sends it to sleep: whoever sleeps
-# stays asleep.
-calm_troupe() {
-    curl -s -m 2 -X POST -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/focus?minutes=180" >/dev/null || true
-    curl -s -m 2 -X POST -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/sleep" >/dev/null || true
+stop_app() {
+    [ -n "$app_pid" ] && kill -TERM "$app_pid" 2>/dev/null || true
+    wait "$time_pid" 2>/dev/null || true
+    if [ -s "$home/stderr.txt" ]; then
+        echo "== standard error of the program ($1)"
+        head -20 "$home/stderr.txt"
+    fi
+}
+control() {
+    perf_control "$app_pid" "$@"
 }
 asleep_count() {
-    curl -s -m 2 -H 'X-Tuftkins: 1' "http://127.0.0.1:47920/status" | grep -o '"activity":"sleep"' | wc -l || true
+    control "http://127.0.0.1:${perf_port}/status" | { grep -o '"activity":"sleep"' || true; } | wc -l
 }
 
-sleep "$settle_seconds"
-measure "awake" "$seconds"
-if [ "$asleep_seconds" -gt 0 ]; then
-    calm_troupe
-    sleep 10  # the yawns end and the frame rate settles
-    echo "asleep at the start: $(asleep_count) of 10" >>"$work/summary.txt"
-    measure "asleep in a focus session" "$asleep_seconds"
-    echo "asleep at the end: $(asleep_count) of 10" >>"$work/summary.txt"
-fi
-kill -TERM "$app_pid"
-wait "$time_pid" || true
+notes="$work/notes.txt"
+: >"$notes"
+run=0
+for round in $(seq "$runs"); do
+    for comp in none picom; do
+        perf_start_xvfb
+        perf_start_desk
+        [ "$comp" = picom ] && perf_start_compositor
 
-echo "== ${seconds} s awake (after ${settle_seconds} s to settle) and ${asleep_seconds} s asleep, 10 creatures, Xvfb 1920x1080 without a compositor"
-grep '^\[perf\]' "$work/stdout.txt" || echo "(no [perf] lines)"
-cat "$work/summary.txt"
-grep -E 'Maximum resident set size|Exit status' "$work/time.txt"
-if [ -s "$work/stderr.txt" ]; then
-    echo "== standard error"
-    cat "$work/stderr.txt"
+        run=$((run + 1))
+        home="$work/run-$run"
+        perf_start_app "$ten" "$home"
+        sleep 2
+        app_pid="$(pgrep -P "$time_pid" || true)"
+        sleep "$settle_seconds"
+        measure "ten awake" "$comp" "$seconds"
+        if [ "$asleep_seconds" -gt 0 ]; then
+            # Calm for three hours, then to bed: whoever sleeps stays asleep.
+            control -X POST "http://127.0.0.1:${perf_port}/focus?minutes=180" >/dev/null
+            control -X POST "http://127.0.0.1:${perf_port}/sleep" >/dev/null
+            sleep 10  # the yawns end and the frame rate settles
+            start_count="$(asleep_count)"
+            measure "ten asleep" "$comp" "$asleep_seconds"
+            echo "round $round, $comp: asleep $start_count of 10 at the start, $(asleep_count) at the end" >>"$notes"
+        fi
+        stop_app "ten, $comp"
+
+        run=$((run + 1))
+        home="$work/run-$run"
+        perf_start_app "" "$home"
+        sleep 2
+        app_pid="$(pgrep -P "$time_pid" || true)"
+        sleep "$settle_seconds"
+        measure "three awake" "$comp" "$seconds"
+        stop_app "three, $comp"
+        perf_stop_desk
+    done
+done
+
+echo "== ${seconds} s awake (${asleep_seconds} s asleep) after ${settle_seconds} s to settle, Xvfb 1920x1080, openbox, two xterms;" \
+    "$( [ "$runs" -gt 1 ] && echo "medians of $runs runs" || echo "one run")"
+echo "   program: ${TUFTKINS_PROGRAM:-build/release/Sources/Tuftkins/tuftkins}"
+# Medians per scene, in the order the scenes first appear.
+awk -F'\t' '
+    function median(list,    n, v, i, j, t) {
+        n = split(list, v, " ")
+        for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
+        if (v[1] == "-") return "-"
+        return n % 2 ? v[(n + 1) / 2] : sprintf("%.2f", (v[n / 2] + v[n / 2 + 1]) / 2)
+    }
+    {
+        key = $1 "\t" $2
+        if (!(key in seen)) { seen[key] = 1; order[++count] = key }
+        for (f = 3; f <= 9; ++f) col[key, f] = col[key, f] " " $f
+    }
+    END {
+        printf "%-12s %-10s %7s %9s %11s %9s %8s %13s %8s\n", "scene", "compositor", "app %", "X server %",
+               "compositor %", "paints/s", "ticks/s", "damage px/s", "peak MB"
+        for (i = 1; i <= count; ++i) {
+            split(order[i], k, "\t")
+            printf "%-12s %-10s %7s %9s %11s %9s %8s %13s %8s\n", k[1], k[2], median(col[order[i], 3]),
+                   median(col[order[i], 4]), median(col[order[i], 5]), median(col[order[i], 6]),
+                   median(col[order[i], 7]), median(col[order[i], 8]), median(col[order[i], 9])
+        }
+    }' "$rows"
+cat "$notes"
+if [ -n "${PERF_ROWS:-}" ]; then
+    cp "$rows" "$PERF_ROWS"
 fi

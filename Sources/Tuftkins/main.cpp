@@ -53,6 +53,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +88,39 @@ void printLine(const std::string& line)
     std::fprintf(stdout, "%s\n", line.c_str());
     std::fflush(stdout);
 }
+
+// The performance report's lines, each with what the overlay's panels did
+// since the line before: frames painted, pixels damaged and sent, and shape
+// requests, a second.
+class PerfLines {
+public:
+    QtOverlayWindows* panels = nullptr;
+
+    void print(const std::string& line)
+    {
+        if (!panels || line.rfind("[perf]", 0) != 0) {
+            printLine(line);
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const QtOverlayWindows::Counts c = panels->counts();
+        const double seconds = std::max(std::chrono::duration<double>(now - since_).count(), 1e-3);
+        const auto rate = [seconds](std::int64_t n, std::int64_t before) {
+            return static_cast<double>(n - before) / seconds;
+        };
+        char more[160];
+        std::snprintf(more, sizeof more, "  paints/s %.1f  damage/s %.0f px  sent/s %.0f px  shapes/s %.1f",
+                      rate(c.paints, last_.paints), rate(c.damagedPixels, last_.damagedPixels),
+                      rate(c.sentPixels, last_.sentPixels), rate(c.shapeRequests, last_.shapeRequests));
+        printLine(line + more);
+        since_ = now;
+        last_ = c;
+    }
+
+private:
+    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+    QtOverlayWindows::Counts last_;
+};
 
 // "ANTHROPIC_API_KEY" when set and not empty.
 std::optional<std::string> environmentKey()
@@ -200,6 +235,7 @@ int main(int argc, char** argv)
         const unsigned long long value = fixed && *fixed ? std::strtoull(fixed, &end, 10) : 0;
         return end && *end == '\0' ? static_cast<std::uint64_t>(value) : systemRandom64();
     }();
+    PerfLines perfLines;
     AppHost host{*defaults,
                  clocks,
                  input,
@@ -208,7 +244,7 @@ int main(int argc, char** argv)
                  arguments,
                  perf && std::strcmp(perf, "1") == 0,
                  processCPUSeconds,
-                 printLine,
+                 [&perfLines](const std::string& line) { perfLines.print(line); },
                  logLine,
                  [] { return SpriteLibrary::loadAll(); },
                  FrameRules::houseSprite,
@@ -334,10 +370,11 @@ int main(int argc, char** argv)
     if (folders)
         services.loginItem = std::make_unique<LoginItem>(folders->config / "autostart" / "tuftkins.desktop",
                                                          QCoreApplication::applicationFilePath().toStdString());
-    services.makeOverlay = [&clocks, &overlayPanels, seed, settings = defaults.get()](
+    services.makeOverlay = [&clocks, &overlayPanels, &perfLines, seed, settings = defaults.get()](
                                World& world, const SpriteLibrary::SpeciesByID& species) {
         auto panels = std::make_unique<QtOverlayWindows>();
         overlayPanels = panels.get();
+        perfLines.panels = panels.get();
         auto overlay = std::make_unique<OverlayStage>(
             world, species, std::move(panels), std::make_unique<stage::QtTextMetrics>(),
             [&clocks] { return clocks.media(); },

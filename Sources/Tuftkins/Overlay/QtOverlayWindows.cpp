@@ -104,6 +104,9 @@ public:
     // read: a panel that lets the pointer through reads them only when it
     // starts taking it.
     bool clickPartsStale = false;
+    // With a compositor nothing is cut, so the frames leave `shown` behind
+    // where they drew: read again only where the clickable area needs it.
+    QRegion unreadMask;
     bool shaped = false;  // the bounding shape was set at least once
     bool accepts = false;
     // Drawing straight to the X window: the context the pixels go through
@@ -125,7 +128,10 @@ public:
     // The outline grown in the last two frames: the bounding box of what
     // each request added, with its sequence number. The server exposes what
     // a request adds while it runs it, and the same frame's pixels, sent
-    // right after, already cover every added pixel.
+    // right after, already cover every added pixel. A window manager that
+    // copies the outline to its frame (openbox does) shows the added pixels
+    // only when it has reshaped the frame, after those pixels were clipped
+    // away: that exposure carries a later sequence number and is answered.
     std::vector<Sent> grown, grownBefore;
 
 protected:
@@ -270,6 +276,7 @@ struct QtOverlayWindows::Impl {
     std::unique_ptr<std::uint8_t[]> rows;
     std::size_t rowsCapacity = 0;
     std::unique_ptr<PanelExposures> exposures;
+    Counts counts;
 
     // Whether the server takes the canvas's bytes as they are: 32 bits a
     // pixel, least significant byte first, at the window's depth.
@@ -366,6 +373,7 @@ struct QtOverlayWindows::Impl {
         const QRect r = area.intersected(panel.canvas.rect());
         if (r.isEmpty())
             return;
+        counts.sentPixels += static_cast<std::int64_t>(r.width()) * r.height();
         const auto window = static_cast<xcb_window_t>(panel.winId());
         if (panel.segment) {
             const xcb_void_cookie_t put = xcb_shm_put_image(
@@ -406,6 +414,7 @@ struct QtOverlayWindows::Impl {
         for (std::size_t k = 0; k < panel.clickRects.size(); ++k) {
             if (damage && !damage->intersects(panel.clickRects[k]))
                 continue;
+            catchUpMask(panel, panel.clickRects[k]);
             auto part = panel.shown.shownIn(panel.clickRects[k]);
             if (part != panel.clickParts[k]) {
                 panel.clickParts[k] = std::move(part);
@@ -422,6 +431,17 @@ struct QtOverlayWindows::Impl {
             return false;
         panel.inputShape = std::move(area);
         return true;
+    }
+
+    // Reads what shows inside `area` where frames drew since it was last read.
+    static void catchUpMask(OverlayPanel& panel, const QRect& area)
+    {
+        if (panel.unreadMask.isEmpty() || !panel.unreadMask.intersects(area))
+            return;
+        ShownMask::Change ignored;
+        for (const QRect& r : panel.unreadMask.intersected(area))
+            panel.shown.update(panel.canvas, r, ignored);
+        panel.unreadMask -= area;
     }
 
     // A new frame: what the one before last sent can no longer answer an
@@ -458,8 +478,12 @@ struct QtOverlayWindows::Impl {
                 for (const OverlayPanel::Sent& s : *list)
                     if (static_cast<std::int16_t>(static_cast<std::uint16_t>(s.sequence) - e.sequence) > 0)
                         stale -= s.area;
+            // Through shared memory the server reads only the pixels it
+            // draws, which the outline clips to what shows: one request for
+            // the area. Through the socket every pixel travels, so a cut
+            // panel sends only what shows.
             for (const QRect& r : stale) {
-                if (!composited) {
+                if (!composited && !panel->segment) {
                     for (const QRect& part : panel->shown.shownIn(r))
                         putPixels(*panel, part);
                 } else {
@@ -497,6 +521,7 @@ struct QtOverlayWindows::Impl {
     {
         if (!x)
             return 0;
+        ++counts.shapeRequests;
         std::vector<xcb_rectangle_t> rects;
         rects.reserve(area.size());
         for (const QRect& r : area)
@@ -671,13 +696,26 @@ double QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::sha
         if (!frame.damage.isEmpty()) {
             for (const stage::IRect& r : frame.damage.rects())
                 damage += QRect(r.x, r.y, r.width, r.height);
+            ++impl_->counts.paints;
+            for (const QRect& r : damage)
+                impl_->counts.damagedPixels += static_cast<std::int64_t>(r.width()) * r.height();
             if (!panel.painter)
                 panel.painter = std::make_unique<QPainter>(&panel.canvas);
             panel.compositor.paint(*panel.painter);
             ShownMask::Change change;
-            for (const QRect& r : damage)
-                panel.shown.update(panel.canvas, r, change);
-            reshaped = !change.empty();
+            if (cut) {
+                for (const QRect& r : damage)
+                    panel.shown.update(panel.canvas, r, change);
+                reshaped = !change.empty();
+            } else {
+                // Nothing is cut: what shows matters only to the clickable
+                // area, which reads it when it needs it.
+                panel.unreadMask += damage;
+                // Many scattered pieces cost more to keep than to read.
+                if (panel.unreadMask.rectCount() > 64)
+                    panel.unreadMask = panel.unreadMask.boundingRect();
+                reshaped = true;
+            }
             // The outline first, then the pixels, in one go: a grown shape
             // never shows stale pixels for long, a shrunk one none at all.
             // Only what changed inside the damage is sent: the X server
@@ -785,6 +823,11 @@ void QtOverlayWindows::setPointer(OverlayPointer* pointer)
     impl_->pointer = pointer;
     for (auto& panel : impl_->panels)
         panel->pointer = pointer;
+}
+
+QtOverlayWindows::Counts QtOverlayWindows::counts() const
+{
+    return impl_->counts;
 }
 
 bool QtOverlayWindows::composited() const

@@ -10,6 +10,7 @@
 
 #include "Overlay/OverlayWindows.h"
 
+#include <cstdint>
 #include <memory>
 
 class QtOverlayWindows final : public OverlayWindows {
@@ -43,6 +44,16 @@ public:
     // Frames a second the frame source runs at: the fastest screen's
     // refresh rate, at most 60.
     double frameRate() const;
+
+    // What the panels have cost the X server since they were made: the
+    // performance report's figures.
+    struct Counts {
+        std::int64_t paints = 0;         // frames that drew anything
+        std::int64_t damagedPixels = 0;  // device pixels those frames drew
+        std::int64_t sentPixels = 0;     // pixels sent to the server, exposures' answers included
+        std::int64_t shapeRequests = 0;  // outline and input shape changes sent
+    };
+    Counts counts() const;
 
 private:
     struct Impl;

@@ -15,8 +15,13 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,6 +80,35 @@ int overlayX11Presses(const fs::path& log)
     for (std::size_t at = text.find("ButtonPress"); at != std::string::npos; at = text.find("ButtonPress", at + 1))
         ++n;
     return n;
+}
+
+QImage overlayX11Screenshot(XvfbDisplay& display, const fs::path& file)
+{
+    if (!display.run({"import", "-window", "root", file.string()}))
+        return {};
+    return QImage(QString::fromStdString(file.string()));
+}
+
+// A test picture's pixel on the screen: green 0xA0, no red.
+bool overlayX11ShowsBody(const QImage& shot, int x, int y)
+{
+    return qRed(shot.pixel(x, y)) == 0 && qGreen(shot.pixel(x, y)) == 0xA0;
+}
+
+// Whether the window's input shape takes the pointer at (x, y) of the window.
+bool overlayX11TakesPointer(xcb_connection_t* c, unsigned long window, int x, int y)
+{
+    xcb_shape_get_rectangles_reply_t* r = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_INPUT), nullptr);
+    if (!r)
+        return false;
+    bool in = false;
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r); ++i)
+        in = in || (x >= rects[i].x && y >= rects[i].y && x < rects[i].x + rects[i].width &&
+                    y < rects[i].y + rects[i].height);
+    std::free(r);
+    return in;
 }
 
 bool overlayX11Poked(const World& world)
@@ -241,4 +275,148 @@ TEST(OverlayX11, APropsHitShapeTakesAPressWhileAPressBesideItReachesTheWindowBel
     EXPECT_EQ(renderer->described.size(), 1u);
 
     fs::remove_all(dir);
+}
+
+// Under a window manager that copies the panel's outline to its frame, what
+// the outline gains shows only once the manager has reshaped the frame, after
+// the frame's pixels have gone: the exposure that follows is answered, so a
+// walking creature's front is drawn. Where a window that covered a creature
+// goes away, the creature shows again.
+TEST(OverlayX11, UnderAWindowManagerAWalkingCreatureAndAnUncoveredOneShowWhole)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "openbox", "xprop", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    display.start({"openbox", "--sm-disable"});
+    const auto managed = [&] {
+        const auto out = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        return out && out->find("window id") != std::string::npos;
+    };
+    ASSERT_TRUE(overlayX11PumpUntil(managed, generousDeadline)) << "openbox did not start";
+    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-wm-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int argc = 1;
+    char name[] = "overlay-x11-wm-test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    OverlayRig rig({{0, 0, 1920, 1080}});
+    rig.overlay.reset();
+    auto windows = std::make_unique<QtOverlayWindows>();
+    QtOverlayWindows* panels = windows.get();
+    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
+                         [&rig] { return rig.now; });
+    ASSERT_FALSE(panels->composited());
+    auto walker = rig.standing(1, {1400, 0});
+    overlay.render();
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    // Steps shorter than the creature: each frame grows the outline at its front.
+    for (double x = 1410; x <= 1600; x += 10) {
+        walker->pos.x = x;
+        overlay.render();
+        overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(30));
+    }
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    const QImage walked = overlayX11Screenshot(display, dir / "walked.png");
+    ASSERT_EQ(walked.size(), QSize(1920, 1080));
+    for (const int x : {1560, 1600, 1640})
+        for (const int y : {1030, 1070})
+            EXPECT_TRUE(overlayX11ShowsBody(walked, x, y)) << x << ", " << y;
+    EXPECT_FALSE(overlayX11ShowsBody(walked, 1400, 1060));  // where it started
+
+    // A window of another program over the creature, then gone.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t cover = xcb_generate_id(other);
+    const std::uint32_t values[] = {screen->white_pixel, 1};
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, cover, screen->root, 1500, 980, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(other, cover);
+    xcb_flush(other);
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    const QImage covered = overlayX11Screenshot(display, dir / "covered.png");
+    ASSERT_EQ(covered.size(), QSize(1920, 1080));
+    EXPECT_EQ(covered.pixel(1600, 1060), qRgb(255, 255, 255));
+    xcb_destroy_window(other, cover);
+    xcb_flush(other);
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    const QImage uncovered = overlayX11Screenshot(display, dir / "uncovered.png");
+    ASSERT_EQ(uncovered.size(), QSize(1920, 1080));
+    for (const int x : {1560, 1600, 1640})
+        for (const int y : {1030, 1070})
+            EXPECT_TRUE(overlayX11ShowsBody(uncovered, x, y)) << x << ", " << y;
+    xcb_disconnect(other);
+
+    fs::remove_all(dir);
+}
+
+// With a compositor nothing is cut, and the panel works out what shows only
+// where the pointer can use it: a creature that moved while the pointer was
+// elsewhere takes the pointer where it stands now once the pointer comes, and
+// the clickable area follows it while it does.
+TEST(OverlayX11, WithACompositorTheClickableAreaIsWhereTheCreatureStandsNow)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "picom"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    display.start({"picom", "--backend", "xrender", "--config", "/dev/null"});
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const auto composited = [c] {
+        const char* name = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        if (!a)
+            return false;
+        xcb_get_selection_owner_reply_t* o =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
+        const bool owned = o && o->owner != XCB_NONE;
+        std::free(a);
+        std::free(o);
+        return owned;
+    };
+    ASSERT_TRUE(overlayX11PumpUntil(composited, generousDeadline)) << "picom did not start";
+
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int argc = 1;
+    char name[] = "overlay-x11-composited-test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    OverlayRig rig({{0, 0, 1920, 1080}});
+    rig.overlay.reset();
+    auto windows = std::make_unique<QtOverlayWindows>();
+    QtOverlayWindows* panels = windows.get();
+    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
+                         [&rig] { return rig.now; });
+    ASSERT_TRUE(panels->composited());
+    const unsigned long window = panels->windowID(0);
+    auto walker = rig.standing(1, {1400, 0});
+    rig.world.cursor = Vec2{1900, 1000};  // far from it
+    overlay.render();
+    overlay.updateClickThrough();
+    walker->pos.x = 1600;
+    overlay.render();
+    overlay.updateClickThrough();
+    EXPECT_FALSE(overlayX11TakesPointer(c, window, 1600, 1060));
+
+    rig.world.cursor = OverlayRig::body(*walker);
+    overlay.updateClickThrough();
+    ASSERT_TRUE(panels->acceptsMouse(0));
+    EXPECT_TRUE(overlayX11TakesPointer(c, window, 1600, 1060));
+    EXPECT_FALSE(overlayX11TakesPointer(c, window, 1400, 1060));
+
+    walker->pos.x = 1650;
+    overlay.render();
+    rig.world.cursor = OverlayRig::body(*walker);
+    overlay.updateClickThrough();
+    EXPECT_TRUE(overlayX11TakesPointer(c, window, 1690, 1060));
+    EXPECT_FALSE(overlayX11TakesPointer(c, window, 1560, 1060));
+    xcb_disconnect(c);
 }
