@@ -5,6 +5,7 @@
 #include "Menu/MenuModel.h"
 #include "Menu/QtStatusMenu.h"
 #include "WaitUntil.h"
+#include "QtPump.h"
 #include "XvfbDisplay.h"
 
 #include <QAction>
@@ -15,23 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <thread>
-
-namespace {
-
-template <class Done>
-bool pumpUntil(Done done)
-{
-    const auto end = std::chrono::steady_clock::now() + generousDeadline;
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
-}  // namespace
 
 TEST(QtStatusMenuX11, AClickOnTheHandleOpensTheMenuOfTheMoment)
 {
@@ -51,12 +35,12 @@ TEST(QtStatusMenuX11, AClickOnTheHandleOpensTheMenuOfTheMoment)
     status.setUp();
     QWidget* handle = status.handle();
     ASSERT_NE(handle, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return handle->isVisible() && handle->geometry().right() == 1919; }));
+    ASSERT_TRUE(pumpQtUntil([&] { return handle->isVisible() && handle->geometry().right() == 1919; }));
 
     const QPoint centre = handle->geometry().center();
     ASSERT_TRUE(display.run({"xdotool", "mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click",
                              "1"}));
-    ASSERT_TRUE(pumpUntil([&] { return status.menu()->isVisible(); }));
+    ASSERT_TRUE(pumpQtUntil([&] { return status.menu()->isVisible(); }));
     EXPECT_EQ(status.menu()->actions()[0]->text(), "Tuftkins: 3 out");
     EXPECT_GE(status.menu()->geometry().top(), handle->geometry().bottom());
 }
@@ -83,7 +67,7 @@ TEST(QtStatusMenuX11, TheShortcutsWrittenInTheOpenMenuDoWhatTheirItemsDo)
     status.setUp();
     QWidget* handle = status.handle();
     ASSERT_NE(handle, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return handle->isVisible() && handle->geometry().right() == 1919; }));
+    ASSERT_TRUE(pumpQtUntil([&] { return handle->isVisible() && handle->geometry().right() == 1919; }));
     const QPoint centre = handle->geometry().center();
 
     struct Case {
@@ -99,9 +83,9 @@ TEST(QtStatusMenuX11, TheShortcutsWrittenInTheOpenMenuDoWhatTheirItemsDo)
         SCOPED_TRACE(c.keys);
         ASSERT_TRUE(display.run({"xdotool", "mousemove", std::to_string(centre.x()), std::to_string(centre.y()),
                                  "click", "1"}));
-        ASSERT_TRUE(pumpUntil([&] { return status.menu()->isVisible(); }));
+        ASSERT_TRUE(pumpQtUntil([&] { return status.menu()->isVisible(); }));
         ASSERT_TRUE(display.run({"xdotool", "key", c.keys}));
-        EXPECT_TRUE(pumpUntil([&] { return !status.menu()->isVisible(); }));
-        EXPECT_TRUE(pumpUntil([&] { return ran == c.ran && quits == c.quits; }));
+        EXPECT_TRUE(pumpQtUntil([&] { return !status.menu()->isVisible(); }));
+        EXPECT_TRUE(pumpQtUntil([&] { return ran == c.ran && quits == c.quits; }));
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Overlay/OverlayRig.h"
 #include "Overlay/QtOverlayWindows.h"
+#include "QtPump.h"
 #include "QtTextMetrics.h"
 #include "Sensing/X11AreaCapture.h"
 #include "WaitUntil.h"
@@ -15,24 +16,6 @@
 
 #include <chrono>
 #include <thread>
-
-namespace {
-
-// Lets Qt and the X server work until `done` holds or the deadline passes.
-template <class Done>
-bool textCaptureX11PumpUntil(Done done, std::chrono::steady_clock::duration deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
-}  // namespace
 
 TEST(OverlayX11, TheTextCaptureLeavesTheTroupesOwnPixelsOut)
 {
@@ -65,7 +48,7 @@ TEST(OverlayX11, TheTextCaptureLeavesTheTroupesOwnPixelsOut)
     };
     std::optional<ScreenText::GreyPicture> picture;
     // The body's middle (X 400, 650) against the bare screen in the corner.
-    ASSERT_TRUE(textCaptureX11PumpUntil(
+    ASSERT_TRUE(pumpQtUntil(
         [&] {
             picture = capture->capture(area);
             return picture && at(*picture, 100, 100) != at(*picture, 0, 0);

@@ -6,6 +6,7 @@
 #include "Overlay/QtOverlayWindows.h"
 #include "QtTextMetrics.h"
 #include "WaitUntil.h"
+#include "QtPump.h"
 #include "XvfbDisplay.h"
 
 #include <QApplication>
@@ -22,15 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void spectacleX11Pump(std::chrono::milliseconds span)
-{
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 // Pixels of a screenshot inside a rectangle (X coordinates, y down) that pass a test.
 template <class Test>
@@ -70,13 +62,13 @@ TEST(SpectacleX11, AHighFiveShowsItsSparksAndAWhiteHandAboveThePair)
     rig.standing(1, {900, 0});
     rig.standing(2, {1000, 0});
     overlay.render();
-    spectacleX11Pump(std::chrono::milliseconds(300));
+    pumpQtFor(std::chrono::milliseconds(300));
 
     overlay.handle({WorldEvent::HighFive{1, 2}});
     // Past the hand's pop and the sparks' fade-in, before either fades out.
     rig.now += 0.25;
     overlay.render();
-    spectacleX11Pump(std::chrono::milliseconds(400));
+    pumpQtFor(std::chrono::milliseconds(400));
     ASSERT_TRUE(display.run({"import", "-window", "root", shot.string()}));
     const QImage is(QString::fromStdString(shot.string()));
     ASSERT_EQ(is.size(), QSize(1920, 1080));

@@ -51,11 +51,11 @@ TEST(DesktopPermissions, AccessibilityIsTheAtSpiBusAnsweringAndCaptureIsAlwaysAl
     char* argv[] = {program.data(), immediately.data(), nullptr};
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    const bool answered = pumpEventsUntil([&] { return permissions.accessibilityTrusted(); });
+    const bool answered = pumpQtUntil([&] { return permissions.accessibilityTrusted(); });
     ::kill(child, SIGTERM);
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(answered);
-    EXPECT_TRUE(pumpEventsUntil([&] { return !permissions.accessibilityTrusted(); }));
+    EXPECT_TRUE(pumpQtUntil([&] { return !permissions.accessibilityTrusted(); }));
 }
 
 TEST(DesktopPermissions, AReadingNeverWaitsForTheBusAndAChangedAnswerIsTold)
@@ -74,11 +74,11 @@ TEST(DesktopPermissions, AReadingNeverWaitsForTheBusAndAChangedAnswerIsTold)
     // The bus answers only while the event loop runs: a reading that waited
     // for it would never see it answer.
     EXPECT_FALSE(permissions.accessibilityTrusted());
-    EXPECT_TRUE(pumpEventsUntil([&] { return permissions.accessibilityTrusted(); }));
+    EXPECT_TRUE(pumpQtUntil([&] { return permissions.accessibilityTrusted(); }));
     EXPECT_EQ(told, 1);
 
     launcher.leave();
-    EXPECT_TRUE(pumpEventsUntil([&] { return !permissions.accessibilityTrusted(); }));
+    EXPECT_TRUE(pumpQtUntil([&] { return !permissions.accessibilityTrusted(); }));
     EXPECT_EQ(told, 2);
 }
 

@@ -45,16 +45,16 @@ TEST(PowerProfile, AReadingNeverWaitsForTheDaemonAndFollowsItsChanges)
     // The daemon answers only while the event loop runs: the first reading
     // is the firmware's, at once.
     EXPECT_FALSE(signals.lowPowerMode());
-    EXPECT_TRUE(pumpEventsUntil([&] { return signals.lowPowerMode(); }));
+    EXPECT_TRUE(pumpQtUntil([&] { return signals.lowPowerMode(); }));
 
     switchTo(QStringLiteral("balanced"));
-    EXPECT_TRUE(pumpEventsUntil([&] { return !signals.lowPowerMode(); }));
+    EXPECT_TRUE(pumpQtUntil([&] { return !signals.lowPowerMode(); }));
     switchTo(QStringLiteral("power-saver"));
-    EXPECT_TRUE(pumpEventsUntil([&] { return signals.lowPowerMode(); }));
+    EXPECT_TRUE(pumpQtUntil([&] { return signals.lowPowerMode(); }));
 
     // The daemon quits: the firmware's profile decides again.
     daemon.leave();
-    EXPECT_TRUE(pumpEventsUntil([&] { return !signals.lowPowerMode(); }));
+    EXPECT_TRUE(pumpQtUntil([&] { return !signals.lowPowerMode(); }));
 }
 
 }  // namespace power_profile_tests

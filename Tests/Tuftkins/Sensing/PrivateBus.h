@@ -9,6 +9,7 @@
 #include <QDBusVirtualObject>
 #include <QMetaObject>
 
+#include "QtPump.h"
 #include "WaitUntil.h"
 
 #include <chrono>
@@ -93,17 +94,3 @@ private:
     bool registered_ = false;
 };
 
-// Runs the event loop until `holds` is true (then true) or the deadline has
-// passed (then false).
-template <class Holds>
-bool pumpEventsUntil(Holds&& holds, std::chrono::steady_clock::duration deadline = generousDeadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
