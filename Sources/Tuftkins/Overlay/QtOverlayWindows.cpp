@@ -107,7 +107,9 @@ public:
     // With a compositor nothing is cut, so the frames leave `shown` behind
     // where they drew: read again only where the clickable area needs it.
     QRegion unreadMask;
-    bool shaped = false;  // the bounding shape was set at least once
+    // Without a compositor: the outline kept by the X server as a bitmap
+    // (0 when nothing is cut), and the contexts that set and clear its pixels.
+    std::uint32_t outlineMask = 0, maskSet = 0, maskClear = 0;
     bool accepts = false;
     // Drawing straight to the X window: the context the pixels go through
     // (0 without X: then Qt's backing store shows the canvas).
@@ -355,6 +357,11 @@ struct QtOverlayWindows::Impl {
             panel->hide();
             if (panel->gc)
                 xcb_free_gc(x, panel->gc);
+            if (panel->outlineMask) {
+                xcb_free_gc(x, panel->maskSet);
+                xcb_free_gc(x, panel->maskClear);
+                xcb_free_pixmap(x, panel->outlineMask);
+            }
             if (panel->segment) {
                 panel->painter.reset();
                 panel->canvas = QImage();
@@ -532,6 +539,62 @@ struct QtOverlayWindows::Impl {
             .sequence;
     }
 
+    // Nothing shows yet: an empty outline, and a cleared bitmap of it on
+    // the server.
+    void startOutline(OverlayPanel& panel)
+    {
+        setShape(panel, XCB_SHAPE_SK_BOUNDING, {});
+        if (!x)
+            return;
+        const auto window = static_cast<xcb_window_t>(panel.winId());
+        const auto width = static_cast<std::uint16_t>(panel.canvas.width());
+        const auto height = static_cast<std::uint16_t>(panel.canvas.height());
+        panel.outlineMask = xcb_generate_id(x);
+        xcb_create_pixmap(x, 1, panel.outlineMask, window, width, height);
+        const std::uint32_t one = 1, zero = 0;
+        panel.maskSet = xcb_generate_id(x);
+        xcb_create_gc(x, panel.maskSet, panel.outlineMask, XCB_GC_FOREGROUND, &one);
+        panel.maskClear = xcb_generate_id(x);
+        xcb_create_gc(x, panel.maskClear, panel.outlineMask, XCB_GC_FOREGROUND, &zero);
+        const xcb_rectangle_t all{0, 0, width, height};
+        xcb_poly_fill_rectangle(x, panel.outlineMask, panel.maskClear, 1, &all);
+    }
+
+    // The frame's change to what shows, to the window's outline. Each shape
+    // request makes the X server work out again what every window below
+    // shows, and a window manager that copies the outline to its frame (openbox
+    // does) does it once more: so one a frame. The server's bitmap of the
+    // outline changes only where the frame's did, and the window takes it
+    // whole; sending the whole outline as rectangles would cost this process
+    // a scan of the screen a frame, and two requests (what went, what came)
+    // twice the server's work.
+    void reshape(OverlayPanel& panel, const ShownMask::Change& change)
+    {
+        if (!panel.outlineMask)
+            return;
+        const auto fill = [&](std::uint32_t gc, const std::vector<QRect>& area) {
+            if (area.empty())
+                return;
+            std::vector<xcb_rectangle_t> rects;
+            rects.reserve(area.size());
+            for (const QRect& r : area)
+                rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                                 static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+            xcb_poly_fill_rectangle(x, panel.outlineMask, gc, static_cast<std::uint32_t>(rects.size()), rects.data());
+        };
+        fill(panel.maskClear, change.gone);
+        fill(panel.maskSet, change.grown);
+        ++counts.shapeRequests;
+        const std::uint32_t sequence = xcb_shape_mask(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                      static_cast<xcb_window_t>(panel.winId()), 0, 0, panel.outlineMask)
+                                           .sequence;
+        QRect added;
+        for (const QRect& r : change.grown)
+            added |= r;
+        if (!added.isEmpty())
+            panel.grown.push_back({added, sequence});
+    }
+
     // No background: where the shape grows the X server would otherwise
     // fill the new pixels, only for the panel to paint over them at once.
     void keepPixelsUnfilled(OverlayPanel& panel)
@@ -642,10 +705,8 @@ void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool
         impl_->drawDirectly(*panel);
         // Nothing drawn yet: no pixel shows and none takes the pointer.
         impl_->setShape(*panel, XCB_SHAPE_SK_INPUT, {});
-        if (!composited()) {
-            impl_->setShape(*panel, XCB_SHAPE_SK_BOUNDING, {});
-            panel->shaped = true;
-        }
+        if (!composited())
+            impl_->startOutline(*panel);
         if (!hidden)
             impl_->show(*panel);
         impl_->panels.push_back(std::move(panel));
@@ -718,25 +779,8 @@ double QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::sha
             }
             // The outline first, then the pixels, in one go: a grown shape
             // never shows stale pixels for long, a shrunk one none at all.
-            // Only what changed inside the damage is sent: the X server
-            // keeps the rest of the outline, which a walking troupe would
-            // otherwise have it parse and rebuild whole on every frame.
-            if (reshaped && cut) {
-                if (panel.shaped) {
-                    if (!change.gone.empty())
-                        impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, change.gone, XCB_SHAPE_SO_SUBTRACT);
-                    if (!change.grown.empty()) {
-                        QRect added;
-                        for (const QRect& r : change.grown)
-                            added |= r;
-                        panel.grown.push_back(
-                            {added, impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, change.grown, XCB_SHAPE_SO_UNION)});
-                    }
-                } else {
-                    impl_->setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.shown.shownIn(panel.canvas.rect()));
-                    panel.shaped = true;
-                }
-            }
+            if (reshaped && cut)
+                impl_->reshape(panel, change);
             const QRegion logical = damage.boundingRect().isEmpty()
                                         ? QRegion()
                                         : QRegion(QRect(damage.boundingRect().topLeft() / panel.scale,

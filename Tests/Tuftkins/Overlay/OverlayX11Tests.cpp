@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
@@ -109,6 +110,21 @@ bool overlayX11TakesPointer(xcb_connection_t* c, unsigned long window, int x, in
                     y < rects[i].y + rects[i].height);
     std::free(r);
     return in;
+}
+
+// The window's bounding shape as the X server holds it.
+QRegion overlayX11Outline(xcb_connection_t* c, unsigned long window)
+{
+    QRegion out;
+    xcb_shape_get_rectangles_reply_t* r = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_BOUNDING), nullptr);
+    if (!r)
+        return out;
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r); ++i)
+        out += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    std::free(r);
+    return out;
 }
 
 bool overlayX11Poked(const World& world)
@@ -418,5 +434,65 @@ TEST(OverlayX11, WithACompositorTheClickableAreaIsWhereTheCreatureStandsNow)
     overlay.updateClickThrough();
     EXPECT_TRUE(overlayX11TakesPointer(c, window, 1690, 1060));
     EXPECT_FALSE(overlayX11TakesPointer(c, window, 1560, 1060));
+    xcb_disconnect(c);
+}
+
+// The outline the server holds is exactly what shows after every kind of
+// frame: one that gains and loses at once (a step, a jump), one that only
+// loses (a creature walks off the screen) and one that only gains (it comes
+// back elsewhere). Nothing stale stays behind and nothing drawn is cut.
+TEST(OverlayX11, ThePanelsOutlineIsWhatShowsAfterEveryKindOfChange)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb"}), "") << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int argc = 1;
+    char name[] = "overlay-x11-outline-test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    OverlayRig rig({{0, 0, 1920, 1080}});
+    rig.overlay.reset();
+    auto windows = std::make_unique<QtOverlayWindows>();
+    QtOverlayWindows* panels = windows.get();
+    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
+                         [&rig] { return rig.now; });
+    ASSERT_FALSE(panels->composited());
+    const unsigned long window = panels->windowID(0);
+    auto walker = rig.standing(1, {1400, 0});
+    auto wanderer = rig.standing(2, {400, 0});
+    const auto shows = [&] {
+        QRegion out;
+        for (const Rect& r : panels->shownIn(Rect{0, 0, 1920, 1080}))
+            out += QRect(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h));
+        return out;
+    };
+    overlay.render();
+    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_FALSE(shows().isEmpty());
+    EXPECT_EQ(overlayX11Outline(c, window), shows());
+
+    struct Step {
+        const char* what;
+        Creature* who;
+        double x;
+    };
+    const Step steps[] = {
+        {"a step shorter than the creature", walker.get(), 1410},
+        {"a jump past itself", walker.get(), 1600},
+        {"off the screen: only loses", wanderer.get(), -500},
+        {"back elsewhere: only gains", wanderer.get(), 800},
+        {"a step onto where the other stands", walker.get(), 820},
+    };
+    for (const Step& step : steps) {
+        step.who->pos.x = step.x;
+        overlay.render();
+        overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(overlayX11Outline(c, window), shows()) << step.what;
+    }
     xcb_disconnect(c);
 }
