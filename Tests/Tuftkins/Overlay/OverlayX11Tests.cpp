@@ -9,6 +9,7 @@
 #include "Overlay/QtOverlayWindows.h"
 #include "QtTextMetrics.h"
 #include "WaitUntil.h"
+#include "QtPump.h"
 #include "XvfbDisplay.h"
 
 #include <QApplication>
@@ -40,20 +41,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-// Lets Qt and the X server work for a while, or until `done` holds.
-template <class Done>
-bool overlayX11PumpUntil(Done done, std::chrono::steady_clock::duration deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
 // Starts xev at X 100..700, 300..700, logging every press it receives to
 // `log`; true once it shows.
 bool overlayX11StartWindowBelow(XvfbDisplay& display, const fs::path& log)
@@ -66,9 +53,9 @@ bool overlayX11StartWindowBelow(XvfbDisplay& display, const fs::path& log)
                                            " 2>&1"};
     display.start(xev);
     // A busy machine can be slow to bring the first window up: one more try.
-    if (!overlayX11PumpUntil(xevShows, std::chrono::seconds(15)))
+    if (!pumpQtUntil(xevShows, std::chrono::seconds(15)))
         display.start(xev);
-    return overlayX11PumpUntil(xevShows, generousDeadline);
+    return pumpQtUntil(xevShows, generousDeadline);
 }
 
 int overlayX11Presses(const fs::path& log)
@@ -173,23 +160,23 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     overlay.render();
     rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    pumpQtFor(std::chrono::milliseconds(500));
 
     // A click on empty overlay area over the window reaches the window.
     ASSERT_TRUE(display.run({"xdotool", "mousemove", "600", "400", "click", "1"}));
     rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
-    EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Presses(log) == 1; }, generousDeadline));
+    EXPECT_TRUE(pumpQtUntil([&] { return overlayX11Presses(log) == 1; }, generousDeadline));
     EXPECT_FALSE(overlayX11Poked(rig.world));
 
     // A click on the creature's body (model y 430) is the overlay's.
     ASSERT_TRUE(display.run({"xdotool", "mousemove", "400", "650"}));
     rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    pumpQtFor(std::chrono::milliseconds(200));
     ASSERT_TRUE(display.run({"xdotool", "click", "1"}));
-    EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Poked(rig.world); }, generousDeadline));
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(pumpQtUntil([&] { return overlayX11Poked(rig.world); }, generousDeadline));
+    pumpQtFor(std::chrono::milliseconds(300));
     EXPECT_EQ(overlayX11Presses(log), 1);
 
     // The screenshot: the creatures' bodies in their colour, the rest as before.
@@ -197,7 +184,7 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     rig.world.cursor = panels->mouseLocation();  // as the tick reads it
     overlay.updateClickThrough();
     overlay.render();
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    pumpQtFor(std::chrono::milliseconds(300));
     ASSERT_TRUE(display.run({"import", "-window", "root", after.string()}));
     const QImage was(QString::fromStdString(before.string()));
     const QImage is(QString::fromStdString(after.string()));
@@ -223,7 +210,7 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     // grown part is not answered twice), and where it left shows what was there.
     floor->pos.x = 1600;
     overlay.render();
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    pumpQtFor(std::chrono::milliseconds(300));
     const fs::path moved = dir / "moved.png";
     ASSERT_TRUE(display.run({"import", "-window", "root", moved.string()}));
     const QImage now(QString::fromStdString(moved.string()));
@@ -270,24 +257,24 @@ TEST(OverlayX11, APropsHitShapeTakesAPressWhileAPressBesideItReachesTheWindowBel
     box->setBackgroundColor({0.6, 0.4, 0.2, 1});
     overlay.screenRefs()[0].root->addSublayer(box);
     overlay.render();
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    pumpQtFor(std::chrono::milliseconds(500));
 
     const auto clickAt = [&](const std::string& x, const std::string& y) {
         ASSERT_TRUE(display.run({"xdotool", "mousemove", x, y}));
         rig.world.cursor = panels->mouseLocation();  // as the tick reads it
         overlay.updateClickThrough();
-        overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        pumpQtFor(std::chrono::milliseconds(200));
         ASSERT_TRUE(display.run({"xdotool", "click", "1"}));
     };
     // On the box: the overlay's, and the window below hears nothing.
     clickAt("360", "540");
-    EXPECT_TRUE(overlayX11PumpUntil([&] { return !renderer->described.empty(); }, generousDeadline));
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(pumpQtUntil([&] { return !renderer->described.empty(); }, generousDeadline));
+    pumpQtFor(std::chrono::milliseconds(300));
     EXPECT_EQ(overlayX11Presses(log), 0);
 
     // Beside the box, still over the window below: the window's.
     clickAt("500", "540");
-    EXPECT_TRUE(overlayX11PumpUntil([&] { return overlayX11Presses(log) == 1; }, generousDeadline));
+    EXPECT_TRUE(pumpQtUntil([&] { return overlayX11Presses(log) == 1; }, generousDeadline));
     EXPECT_EQ(renderer->described.size(), 1u);
 
     fs::remove_all(dir);
@@ -309,7 +296,7 @@ TEST(OverlayX11, UnderAWindowManagerAWalkingCreatureAndAnUncoveredOneShowWhole)
         const auto out = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
         return out && out->find("window id") != std::string::npos;
     };
-    ASSERT_TRUE(overlayX11PumpUntil(managed, generousDeadline)) << "openbox did not start";
+    ASSERT_TRUE(pumpQtUntil(managed, generousDeadline)) << "openbox did not start";
     const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-wm-" + std::to_string(::getpid()));
     fs::create_directories(dir);
 
@@ -328,14 +315,14 @@ TEST(OverlayX11, UnderAWindowManagerAWalkingCreatureAndAnUncoveredOneShowWhole)
     ASSERT_FALSE(panels->composited());
     auto walker = rig.standing(1, {1400, 0});
     overlay.render();
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    pumpQtFor(std::chrono::milliseconds(500));
     // Steps shorter than the creature: each frame grows the outline at its front.
     for (double x = 1410; x <= 1600; x += 10) {
         walker->pos.x = x;
         overlay.render();
-        overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(30));
+        pumpQtFor(std::chrono::milliseconds(30));
     }
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    pumpQtFor(std::chrono::milliseconds(500));
     const QImage walked = overlayX11Screenshot(display, dir / "walked.png");
     ASSERT_EQ(walked.size(), QSize(1920, 1080));
     for (const int x : {1560, 1600, 1640})
@@ -354,13 +341,13 @@ TEST(OverlayX11, UnderAWindowManagerAWalkingCreatureAndAnUncoveredOneShowWhole)
                       values);
     xcb_map_window(other, cover);
     xcb_flush(other);
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    pumpQtFor(std::chrono::milliseconds(300));
     const QImage covered = overlayX11Screenshot(display, dir / "covered.png");
     ASSERT_EQ(covered.size(), QSize(1920, 1080));
     EXPECT_EQ(covered.pixel(1600, 1060), qRgb(255, 255, 255));
     xcb_destroy_window(other, cover);
     xcb_flush(other);
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    pumpQtFor(std::chrono::milliseconds(500));
     const QImage uncovered = overlayX11Screenshot(display, dir / "uncovered.png");
     ASSERT_EQ(uncovered.size(), QSize(1920, 1080));
     for (const int x : {1560, 1600, 1640})
@@ -397,7 +384,7 @@ TEST(OverlayX11, WithACompositorTheClickableAreaIsWhereTheCreatureStandsNow)
         std::free(o);
         return owned;
     };
-    ASSERT_TRUE(overlayX11PumpUntil(composited, generousDeadline)) << "picom did not start";
+    ASSERT_TRUE(pumpQtUntil(composited, generousDeadline)) << "picom did not start";
 
     qputenv("QT_QPA_PLATFORM", "xcb");
     int argc = 1;
@@ -472,7 +459,7 @@ TEST(OverlayX11, ThePanelsOutlineIsWhatShowsAfterEveryKindOfChange)
         return out;
     };
     overlay.render();
-    overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    pumpQtFor(std::chrono::milliseconds(200));
     ASSERT_FALSE(shows().isEmpty());
     EXPECT_EQ(overlayX11Outline(c, window), shows());
 
@@ -491,7 +478,7 @@ TEST(OverlayX11, ThePanelsOutlineIsWhatShowsAfterEveryKindOfChange)
     for (const Step& step : steps) {
         step.who->pos.x = step.x;
         overlay.render();
-        overlayX11PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        pumpQtFor(std::chrono::milliseconds(50));
         EXPECT_EQ(overlayX11Outline(c, window), shows()) << step.what;
     }
     xcb_disconnect(c);
