@@ -128,6 +128,15 @@ struct Animation {
     double activeDuration(double inherited) const;
 };
 
+// A short flourish that names no pace of its own (a pop, a fade, a grow, a
+// hop) gets the effects' pace: the display's full rate would only wake the
+// program and the X server twice as often for a change nobody can see.
+inline void paceAsEffect(Animation& animation)
+{
+    if (!(animation.frameRate > 0))
+        animation.frameRate = effectFrameRate;
+}
+
 // The simple time of an animation (within one iteration, 0…duration, before
 // its timing function) at a parent time, or nothing when it shows nothing then.
 std::optional<double> simpleTime(const Animation& animation, double parentTime, double duration);

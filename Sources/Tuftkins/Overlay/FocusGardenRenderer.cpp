@@ -49,6 +49,7 @@ void FocusGardenRenderer::render()
         stage::Animation pop =
             stage::Animation::keyframe("transform.scale", {0.1, 1.1, 0.96, 1.0}, {}, 0.6);
         pop.beginTime = now_();
+        stage::paceAsEffect(pop);
         overlay_.stage().add(layer_, "pop", std::move(pop));
     }
     overlay_.attach(layer_, si);

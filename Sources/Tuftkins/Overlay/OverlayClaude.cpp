@@ -70,6 +70,7 @@ void OverlayStage::blockPlaced(std::int64_t workerID, std::int64_t count)
     Animation thunk = Animation::keyframe("transform.scale.y", {1.0, 1.06, 0.98, 1.0}, {0, 1.0 / 3, 2.0 / 3, 1});
     thunk.duration = 0.25;
     thunk.beginTime = now_();
+    stage::paceAsEffect(thunk);
     stage_.add(site->layer, "thunk", std::move(thunk));
 }
 

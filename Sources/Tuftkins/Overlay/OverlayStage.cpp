@@ -735,8 +735,9 @@ void OverlayStage::showBubble(const std::string& text, std::int64_t creatureID, 
     screens_[si].root->addSublayer(container);
     bubbles_[creatureID] = Bubble{container, si, now_() + seconds, text};
     positionBubble(creatureID);
-    stage_.add(container, "pop",
-               Animation::keyframe("transform.scale", {0.3, 1.08, 1.0}, {0, 0.6, 1}, 0.25));
+    Animation pop = Animation::keyframe("transform.scale", {0.3, 1.08, 1.0}, {0, 0.6, 1}, 0.25);
+    stage::paceAsEffect(pop);
+    stage_.add(container, "pop", std::move(pop));
 }
 
 void OverlayStage::positionBubble(std::int64_t id)
@@ -762,6 +763,7 @@ void OverlayStage::fadeOut(const std::shared_ptr<Layer>& layer)
     fade.removedOnCompletion = false;
     fade.fillMode = stage::FillMode::forwards;
     fade.removesLayerOnCompletion = true;
+    stage::paceAsEffect(fade);
     stage_.add(layer, "fade", std::move(fade));
 }
 

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -60,15 +62,15 @@ TEST(OverlayFrames, AnIdleSceneAsksForNoFramesAndAMovingOneOnlyWhileItMoves)
     EXPECT_EQ(rig.windows->frameRequests, 0);
     EXPECT_FALSE(rig.windows->frameWanted);
 
-    // A bubble pops in over 0.25 s: frames at the display's rate until the
+    // A bubble pops in over 0.25 s: frames at the effects' pace until the
     // pop is over, without a single model tick, and then none.
     rig.overlay->showBubble("Hello", 1, 10);
     ASSERT_TRUE(rig.windows->frameWanted);
     EXPECT_EQ(*rig.windows->frameWanted, 0);
     const int presents = rig.windows->presents;
     const int frames = runFrames(rig, 100);
-    EXPECT_GE(frames, 14);  // 0.25 s at 60 Hz
-    EXPECT_LE(frames, 17);
+    EXPECT_GE(frames, 7);  // 0.25 s at 30 Hz
+    EXPECT_LE(frames, 10);
     EXPECT_EQ(rig.windows->presents - presents, frames);  // every frame shows the stage again
     EXPECT_FALSE(rig.windows->frameWanted);
     EXPECT_FALSE(rig.overlay->bubbleLayer(1)->hasAnimations());
@@ -390,10 +392,10 @@ TEST(OverlayFrames, AGentleSwayAloneAsksForFramesAtItsOwnPaceNotTheDisplays)
     EXPECT_EQ(runFrames(rig, 12), 12);
     EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::slowFrameRate);
 
-    // A bubble popping in beside it wants every refresh until it is in.
+    // A bubble popping in beside it wants the effects' pace until it is in.
     rig.overlay->showBubble("Hello", 1, 10);
     EXPECT_EQ(*rig.windows->frameWanted, 0);
-    runFrames(rig, 30, 1.0 / 60);
+    runFrames(rig, 30, 1 / stage::effectFrameRate);
     ASSERT_TRUE(rig.windows->frameWanted);
     EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::slowFrameRate);
 
@@ -403,4 +405,49 @@ TEST(OverlayFrames, AGentleSwayAloneAsksForFramesAtItsOwnPaceNotTheDisplays)
     rig.overlay->stage().removeAll(lantern);
     runFrames(rig, 3, 1 / stage::slowFrameRate);
     EXPECT_FALSE(rig.windows->frameWanted);
+}
+
+TEST(OverlayFrames, PopsAndFadesAskForTheEffectsPaceNotTheDisplays)
+{
+    // Each flourish, started on a settled stage, asks for its frames at the
+    // effects' pace though it names none: the display's every refresh would
+    // be a second timer beside an active troupe's ticks.
+    struct Case {
+        const char* name;
+        std::function<void(OverlayRig&)> start;
+    };
+    const std::vector<Case> cases{
+        {"speech bubble pops in", [](OverlayRig& rig) { rig.overlay->showBubble("hello", 1, 3); }},
+        {"speech bubble fades out",
+         [](OverlayRig& rig) {
+             rig.overlay->showBubble("hello", 1, 3);
+             rig.now += 4;
+             rig.overlay->render();
+         }},
+        {"scenery pops in",
+         [](OverlayRig& rig) {
+             auto layer = stage::Layer::make();
+             layer->setFrame({10, 10, 8, 8});
+             layer->setBackgroundColor({1, 0.8, 0.3, 1});
+             rig.overlay->screenRefs()[0].root->addSublayer(layer);
+             dynamic_cast<SpectacleFX&>(rig.overlay->fx()).popIn(layer);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayRig rig;
+        rig.standing(1, {300, 0});
+        rig.overlay->render();
+        runFrames(rig, 1000);
+        c.start(rig);
+        runFrames(rig, 1);
+        ASSERT_TRUE(rig.windows->frameWanted);
+        EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::effectFrameRate);
+
+        // An active troupe's 24 ticks a second draw it: no frames of its own.
+        rig.overlay->setTickRate(24);
+        rig.overlay->render();
+        ASSERT_TRUE(rig.windows->frameWanted);
+        EXPECT_GT(*rig.windows->frameWanted, 1 / stage::effectFrameRate);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "Grove/Grove.h"
 #include "Layer.h"
+#include "PropArt.h"
 
 #include <gtest/gtest.h>
 
@@ -481,4 +482,27 @@ TEST(EcoShelfExtras, APlainShelfDropsAnExtraLeftFromAnotherStyle)
     rig.frame();
     EXPECT_FALSE(rig.site(1).extra);
     EXPECT_FALSE(rig0->superlayer());
+}
+
+TEST(EcoSites, FirefliesOverANightGardenDriftAtTheSlowRate)
+{
+    // One after another all night: at the display's or the effects' rate a
+    // sleeping troupe's quiet scene would repaint thirty times a second.
+    SiteRig rig;
+    auto c = rig.worker(1, std::nullopt);
+    c->job->garden.plants[0] = grown(PlantKind::daisy);
+    rig.hour = 22;
+    std::vector<std::shared_ptr<stage::Layer>> fireflies;
+    for (int k = 0; k < 40 && fireflies.empty(); ++k) {
+        rig.now += 0.5;
+        rig.frame();
+        for (const auto& l : rig.overlay->screenRefs()[0].root->sublayers())
+            if (l->contents() == PropArt::firefly())
+                fireflies.push_back(l);
+    }
+    ASSERT_FALSE(fireflies.empty());
+    for (const auto& f : fireflies) {
+        ASSERT_TRUE(f->animation("fx"));
+        EXPECT_DOUBLE_EQ(f->animation("fx")->frameRate, stage::slowFrameRate);
+    }
 }

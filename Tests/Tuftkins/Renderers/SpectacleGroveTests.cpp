@@ -418,6 +418,34 @@ TEST(SpectacleSpirits, SpiritsComeAtNightUpToSixAndNeverByDay)
     EXPECT_TRUE(fx.tables().spirits.empty());
 }
 
+TEST(SpectacleSpirits, ADriftingSpiritRepaintsOnlyWhenItCrossesAWholePixel)
+{
+    OverlayRig rig({screen0}, groveFixed(0.5));
+    groveFive(rig);
+    rig.world.isNight = true;
+    auto& fx = groveFX(rig);
+    rig.overlay->render();
+    ASSERT_EQ(fx.tables().spirits.size(), 1u);
+    const auto spirit = fx.tables().spirits[0];
+    rig.now += 2;  // fully bright
+    rig.overlay->render();
+    // Half a second of an active troupe's 24 ticks: the spirit drifts at most
+    // 17 pt a second, so most ticks leave it on the same pixel.
+    int moves = 0;
+    stage::Point last = spirit.layer->position();
+    for (int k = 0; k < 12; ++k) {
+        rig.now += 1.0 / 24;
+        rig.overlay->render();
+        const stage::Point p = spirit.layer->position();
+        EXPECT_EQ(p.x, std::round(p.x));
+        EXPECT_EQ(p.y, std::round(p.y));
+        moves += p != last ? 1 : 0;
+        last = p;
+    }
+    EXPECT_GT(moves, 0) << "it still drifts";
+    EXPECT_LT(moves, 12);
+}
+
 TEST(SpectacleSpirits, ASpiritFadesInFlipsItsAntennaeAndSlipsAwayFromACreature)
 {
     OverlayRig rig({screen0}, groveFixed(0.5));

@@ -231,6 +231,7 @@ void BonsaiFX::animate(const LayerRef& layer, const std::string& key, Animation 
 {
     if (animation.beginTime == 0)
         animation.beginTime = now_();
+    stage::paceAsEffect(animation);
     overlay_.stage().add(layer, key, std::move(animation));
 }
 
@@ -250,6 +251,7 @@ void BonsaiFX::fadeOut(const LayerRef& layer)
     fade.removedOnCompletion = false;
     fade.fillMode = stage::FillMode::forwards;
     fade.beginTime = now_();
+    stage::paceAsEffect(fade);
     stage::Stage& s = overlay_.stage();
     std::weak_ptr<Layer> weak = layer;
     s.transaction([&] { s.add(layer, "fade", std::move(fade)); },

@@ -178,7 +178,7 @@ void EcoFX::updateBuild(PropState& s, const Creature& c, const Job& job, double 
         helper->setOpacity(0.92);
         Animation hop = buildForever(Animation::basic("transform.translation.y", Value{0.0}, Value{9.0}, 0.28 + 0.04 * h));
         hop.timingFunction = stage::TimingFunction::easeOut();
-        hop.frameRate = 0;  // a quick hop, not a slow sway
+        hop.frameRate = stage::effectFrameRate;  // a quick hop, not a slow sway
         animate(helper, "hop", std::move(hop));
         root->addSublayer(helper);
         popIn(helper);

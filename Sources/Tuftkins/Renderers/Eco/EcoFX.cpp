@@ -143,6 +143,7 @@ void EcoFX::animate(const LayerRef& layer, const std::string& key, Animation ani
 {
     if (animation.beginTime == 0)
         animation.beginTime = now_();
+    stage::paceAsEffect(animation);
     overlay_.stage().add(layer, key, std::move(animation));
 }
 

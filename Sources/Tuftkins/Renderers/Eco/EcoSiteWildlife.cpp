@@ -170,9 +170,13 @@ void EcoFX::spawnFirefly(const PropState& s)
     stage::Path path;
     path.moveTo(S).cubicTo({S.x + 40, S.y + 10}, {S.x - 40, S.y + 40}, {S.x + dx, S.y + dy});
     layer->setPosition(S);
-    overlay_.run(layer, Animation::group({Animation::keyframePath("position", std::move(path)),
-                                          opacityKeys({0.0, 1.0, 0.2, 1.0, 0.0}, {0, 0.2, 0.5, 0.75, 1})},
-                                         4));
+    // A four-second drift of a few dozen points, one after another all
+    // night: at the slow rate a resting troupe's ticks draw it.
+    Animation drift = Animation::group({Animation::keyframePath("position", std::move(path)),
+                                        opacityKeys({0.0, 1.0, 0.2, 1.0, 0.0}, {0, 0.2, 0.5, 0.75, 1})},
+                                       4);
+    drift.frameRate = stage::slowFrameRate;
+    overlay_.run(layer, std::move(drift));
 }
 
 void EcoFX::spawnButterfly(const PropState& s)

@@ -240,6 +240,7 @@ void SpectacleFX::animate(const LayerRef& layer, const std::string& key, Animati
 {
     if (animation.beginTime == 0)
         animation.beginTime = now_();
+    stage::paceAsEffect(animation);
     overlay_.stage().add(layer, key, std::move(animation));
 }
 

@@ -4,6 +4,7 @@
 
 #include "Renderers/Spectacle/SpectacleFX.h"
 
+#include "Overlay/OverlayGeometry.h"
 #include "Overlay/OverlayStage.h"
 #include "StoryArt.h"
 
@@ -75,7 +76,9 @@ void SpectacleFX::renderSpirits()
         if (!near && world_.isNight)
             brightness = std::max(0.0, std::min((spiritLife - age) / 1.5, 1.0) * std::min(age / 1.5, 1.0));
         spirit.layer->setOpacity(brightness * 0.95);
-        spirit.layer->setPosition({x, y});
+        // Whole pixels: the drift moves less than a pixel a tick, and a
+        // sprite nudged by a fraction repaints without looking any different.
+        spirit.layer->setPosition({OverlayGeometry::roundPoint(x), OverlayGeometry::roundPoint(y)});
         // The antennae flip every third of a second, between two shared pictures.
         const auto frame = static_cast<int>(std::fmod(std::floor(std::max(0.0, age) * 3), 2.0));
         if (spirit.layer->contents() != StoryArt::spirit(frame))

@@ -45,6 +45,7 @@ void SpectacleFX::oneShot(const LayerRef& layer, const std::string& key, Animati
     animation.removedOnCompletion = false;
     if (animation.beginTime == 0)
         animation.beginTime = now_();
+    stage::paceAsEffect(animation);
     stage::Stage& s = overlay_.stage();
     std::weak_ptr<Layer> weak = layer;
     s.transaction([&] { s.add(layer, key, std::move(animation)); },
