@@ -412,14 +412,16 @@ TEST(OverlayX11, WithACompositorTheClickableAreaIsWhereTheCreatureStandsNow)
     rig.world.cursor = OverlayRig::body(*walker);
     overlay.updateClickThrough();
     ASSERT_TRUE(panels->acceptsMouse(0));
-    EXPECT_TRUE(overlayX11TakesPointer(c, window, 1600, 1060));
+    // The panel's requests reach the server in their own time: wait on the
+    // region, never on a fixed pause.
+    EXPECT_TRUE(pumpQtUntil([&] { return overlayX11TakesPointer(c, window, 1600, 1060); }));
     EXPECT_FALSE(overlayX11TakesPointer(c, window, 1400, 1060));
 
     walker->pos.x = 1650;
     overlay.render();
     rig.world.cursor = OverlayRig::body(*walker);
     overlay.updateClickThrough();
-    EXPECT_TRUE(overlayX11TakesPointer(c, window, 1690, 1060));
+    EXPECT_TRUE(pumpQtUntil([&] { return overlayX11TakesPointer(c, window, 1690, 1060); }));
     EXPECT_FALSE(overlayX11TakesPointer(c, window, 1560, 1060));
     xcb_disconnect(c);
 }
@@ -458,9 +460,12 @@ TEST(OverlayX11, ThePanelsOutlineIsWhatShowsAfterEveryKindOfChange)
             out += QRect(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h));
         return out;
     };
+    // The panel's requests reach the server in their own time: each check
+    // waits until the outline agrees, and shows the difference if it never does.
+    const auto outlineAgrees = [&] { return overlayX11Outline(c, window) == shows(); };
     overlay.render();
-    pumpQtFor(std::chrono::milliseconds(200));
     ASSERT_FALSE(shows().isEmpty());
+    pumpQtUntil(outlineAgrees, std::chrono::seconds(20));
     EXPECT_EQ(overlayX11Outline(c, window), shows());
 
     struct Step {
@@ -478,7 +483,7 @@ TEST(OverlayX11, ThePanelsOutlineIsWhatShowsAfterEveryKindOfChange)
     for (const Step& step : steps) {
         step.who->pos.x = step.x;
         overlay.render();
-        pumpQtFor(std::chrono::milliseconds(50));
+        pumpQtUntil(outlineAgrees, std::chrono::seconds(20));
         EXPECT_EQ(overlayX11Outline(c, window), shows()) << step.what;
     }
     xcb_disconnect(c);
