@@ -4,6 +4,7 @@
 
 #include "Overlay/OverlayRig.h"
 #include "Overlay/QtOverlayWindows.h"
+#include "Overlay/RealPanelsRig.h"
 #include "QtPump.h"
 #include "QtTextMetrics.h"
 #include "Sensing/X11AreaCapture.h"
@@ -24,18 +25,10 @@ TEST(OverlayX11, TheTextCaptureLeavesTheTroupesOwnPixelsOut)
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
 
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char name[] = "overlay-text-capture-test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-
-    OverlayRig rig({{0, 0, 1920, 1080}});
-    rig.overlay.reset();  // the stage goes on real panels instead
-    auto windows = std::make_unique<QtOverlayWindows>();
-    QtOverlayWindows* panels = windows.get();
-    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
-                         [&rig] { return rig.now; });
+    RealPanelsRig real("overlay-text-capture-test");
+    OverlayRig& rig = real.rig;
+    QtOverlayWindows* panels = real.panels;
+    OverlayStage& overlay = real.overlay;
     // A creature at model (400, 400): its body covers X 356..444, 590..682.
     rig.standing(1, {400, 400});
     overlay.render();

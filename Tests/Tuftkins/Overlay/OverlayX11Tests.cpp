@@ -7,6 +7,7 @@
 #include "Overlay/OverlayPropRenderer.h"
 #include "Overlay/OverlayRig.h"
 #include "Overlay/QtOverlayWindows.h"
+#include "Overlay/RealPanelsRig.h"
 #include "QtTextMetrics.h"
 #include "WaitUntil.h"
 #include "QtPump.h"
@@ -140,18 +141,10 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
     ASSERT_TRUE(overlayX11StartWindowBelow(display, log)) << "xev: " << std::ifstream(log).rdbuf();
     ASSERT_TRUE(display.run({"import", "-window", "root", before.string()}));
 
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char name[] = "overlay-x11-test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-
-    OverlayRig rig({{0, 0, 1920, 1080}});
-    rig.overlay.reset();  // the stage goes on real panels instead
-    auto windows = std::make_unique<QtOverlayWindows>();
-    QtOverlayWindows* panels = windows.get();
-    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
-                         [&rig] { return rig.now; });
+    RealPanelsRig real("overlay-x11-test");
+    OverlayRig& rig = real.rig;
+    QtOverlayWindows* panels = real.panels;
+    OverlayStage& overlay = real.overlay;
     ASSERT_FALSE(panels->composited());
     ASSERT_NE(panels->windowID(0), 0u);
     // One over the window below, one on the floor.
@@ -234,18 +227,10 @@ TEST(OverlayX11, APropsHitShapeTakesAPressWhileAPressBesideItReachesTheWindowBel
     // The window below: X 100..700, 300..700.
     ASSERT_TRUE(overlayX11StartWindowBelow(display, log)) << "xev: " << std::ifstream(log).rdbuf();
 
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char name[] = "overlay-x11-prop-test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-
-    OverlayRig rig({{0, 0, 1920, 1080}});
-    rig.overlay.reset();
-    auto windows = std::make_unique<QtOverlayWindows>();
-    QtOverlayWindows* panels = windows.get();
-    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
-                         [&rig] { return rig.now; });
+    RealPanelsRig real("overlay-x11-prop-test");
+    OverlayRig& rig = real.rig;
+    QtOverlayWindows* panels = real.panels;
+    OverlayStage& overlay = real.overlay;
     ASSERT_FALSE(panels->composited());
     // A box drawn over the window below: model x 300..420, y 500..580 (X rows 500..580).
     auto props = std::make_unique<OverlayPropRenderer>();
@@ -300,18 +285,10 @@ TEST(OverlayX11, UnderAWindowManagerAWalkingCreatureAndAnUncoveredOneShowWhole)
     const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-wm-" + std::to_string(::getpid()));
     fs::create_directories(dir);
 
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char name[] = "overlay-x11-wm-test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-
-    OverlayRig rig({{0, 0, 1920, 1080}});
-    rig.overlay.reset();
-    auto windows = std::make_unique<QtOverlayWindows>();
-    QtOverlayWindows* panels = windows.get();
-    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
-                         [&rig] { return rig.now; });
+    RealPanelsRig real("overlay-x11-wm-test");
+    OverlayRig& rig = real.rig;
+    QtOverlayWindows* panels = real.panels;
+    OverlayStage& overlay = real.overlay;
     ASSERT_FALSE(panels->composited());
     auto walker = rig.standing(1, {1400, 0});
     overlay.render();
@@ -386,18 +363,10 @@ TEST(OverlayX11, WithACompositorTheClickableAreaIsWhereTheCreatureStandsNow)
     };
     ASSERT_TRUE(pumpQtUntil(composited, generousDeadline)) << "picom did not start";
 
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char name[] = "overlay-x11-composited-test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-
-    OverlayRig rig({{0, 0, 1920, 1080}});
-    rig.overlay.reset();
-    auto windows = std::make_unique<QtOverlayWindows>();
-    QtOverlayWindows* panels = windows.get();
-    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
-                         [&rig] { return rig.now; });
+    RealPanelsRig real("overlay-x11-composited-test");
+    OverlayRig& rig = real.rig;
+    QtOverlayWindows* panels = real.panels;
+    OverlayStage& overlay = real.overlay;
     ASSERT_TRUE(panels->composited());
     const unsigned long window = panels->windowID(0);
     auto walker = rig.standing(1, {1400, 0});
@@ -438,18 +407,10 @@ TEST(OverlayX11, ThePanelsOutlineIsWhatShowsAfterEveryKindOfChange)
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
 
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char name[] = "overlay-x11-outline-test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-
-    OverlayRig rig({{0, 0, 1920, 1080}});
-    rig.overlay.reset();
-    auto windows = std::make_unique<QtOverlayWindows>();
-    QtOverlayWindows* panels = windows.get();
-    OverlayStage overlay(rig.world, rig.species, std::move(windows), std::make_unique<stage::QtTextMetrics>(),
-                         [&rig] { return rig.now; });
+    RealPanelsRig real("overlay-x11-outline-test");
+    OverlayRig& rig = real.rig;
+    QtOverlayWindows* panels = real.panels;
+    OverlayStage& overlay = real.overlay;
     ASSERT_FALSE(panels->composited());
     const unsigned long window = panels->windowID(0);
     auto walker = rig.standing(1, {1400, 0});
