@@ -737,25 +737,32 @@ bool clickCreatureUntil(XvfbDisplay& display, RunningApp& app, std::size_t who, 
            app.running();
 }
 
+// Starts openbox on `display`; true once it manages the screen. A loaded
+// machine has now and then lost the window manager at start: one more try
+// before giving up.
+bool startWindowManager(XvfbDisplay& display)
+{
+    const auto managed = [&] {
+        const auto wm = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        return wm && wm->find("window id") != std::string::npos;
+    };
+    pid_t openbox = display.start({"openbox", "--sm-disable"});
+    if (openbox <= 0)
+        return false;
+    if (!waitUntil(managed, std::chrono::seconds(30))) {
+        display.stop(openbox);
+        display.start({"openbox", "--sm-disable"});
+    }
+    return waitUntil(managed);
+}
+
 TEST(EndToEnd, OnTheRunningOverlayADoubleClickGreetsAHoverTellsAndAClickRaisesTheTerminal)
 {
     ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "python3", "xterm", "xdotool", "openbox", "xprop", "import"}), "")
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const auto managed = [&] {
-        const auto wm = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-        return wm && wm->find("window id") != std::string::npos;
-    };
-    pid_t openbox = display.start({"openbox", "--sm-disable"});
-    ASSERT_GT(openbox, 0);
-    // A loaded machine has now and then lost the window manager at start:
-    // one more try before giving up.
-    if (!waitUntil(managed, std::chrono::seconds(30))) {
-        display.stop(openbox);
-        openbox = display.start({"openbox", "--sm-disable"});
-    }
-    ASSERT_TRUE(waitUntil(managed)) << "openbox did not start";
+    ASSERT_TRUE(startWindowManager(display)) << "openbox did not start";
 
     Home home;
     const fs::path project = home.path / "tuftproj";
@@ -955,17 +962,7 @@ protected:
         ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "python3", "xterm", "xdotool", "openbox", "xprop"}), "")
             << "not installed; the test command installs every program the tests use";
         ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-        const auto managed = [&] {
-            const auto wm = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-            return wm && wm->find("window id") != std::string::npos;
-        };
-        pid_t openbox = display.start({"openbox", "--sm-disable"});
-        ASSERT_GT(openbox, 0);
-        if (!waitUntil(managed, std::chrono::seconds(30))) {
-            display.stop(openbox);
-            openbox = display.start({"openbox", "--sm-disable"});
-        }
-        ASSERT_TRUE(waitUntil(managed)) << "openbox did not start";
+        ASSERT_TRUE(startWindowManager(display)) << "openbox did not start";
 
         const fs::path project = home.path / "tuftproj";
         fs::create_directories(project);
