@@ -9,6 +9,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -69,7 +71,8 @@ class OverlayPanel final : public QWidget {
 public:
     explicit OverlayPanel(QScreen* screen)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+                               Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint |
+                               Qt::X11BypassWindowManagerHint)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -130,10 +133,8 @@ public:
     // The outline grown in the last two frames: the bounding box of what
     // each request added, with its sequence number. The server exposes what
     // a request adds while it runs it, and the same frame's pixels, sent
-    // right after, already cover every added pixel. A window manager that
-    // copies the outline to its frame (openbox does) shows the added pixels
-    // only when it has reshaped the frame, after those pixels were clipped
-    // away: that exposure carries a later sequence number and is answered.
+    // right after, already cover every added pixel. Any other exposure (a
+    // window above went away) carries another sequence number and is answered.
     std::vector<Sent> grown, grownBefore;
 
 protected:
@@ -244,25 +245,54 @@ private:
     bool pending_ = false;
 };
 
-// Answers the X server's exposures of the panels from their canvases, before
-// Qt sees them: the panels never go through Qt's backing store, whose
-// clearing, copying and waiting for the server cost more than the drawing.
-class PanelExposures final : public QAbstractNativeEventFilter {
+// The X server's events about the panels, before Qt sees them: their
+// exposures, answered from their canvases (the panels never go through Qt's
+// backing store, whose clearing, copying and waiting for the server cost
+// more than the drawing), and the other windows' stacking. The handler
+// returns true for an event it consumed.
+class PanelEvents final : public QAbstractNativeEventFilter {
 public:
-    explicit PanelExposures(std::function<bool(const xcb_expose_event_t&)> onExpose) : onExpose_(std::move(onExpose)) {}
+    explicit PanelEvents(std::function<bool(const xcb_generic_event_t&)> onEvent) : onEvent_(std::move(onEvent)) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t")
             return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_EXPOSE)
-            return false;
-        return onExpose_(*reinterpret_cast<const xcb_expose_event_t*>(event));
+        return onEvent_(*static_cast<const xcb_generic_event_t*>(message));
     }
 
 private:
-    std::function<bool(const xcb_expose_event_t&)> onExpose_;
+    std::function<bool(const xcb_generic_event_t&)> onEvent_;
 };
+
+// The events a window's SubstructureNotify brings, all laid out alike: the
+// window that selected them, then the window they are about.
+struct SubstructureEvent {
+    std::uint8_t responseType;
+    std::uint8_t pad;
+    std::uint16_t sequence;
+    xcb_window_t event;
+    xcb_window_t window;
+};
+static_assert(offsetof(xcb_configure_notify_event_t, window) == offsetof(SubstructureEvent, window));
+static_assert(offsetof(xcb_map_notify_event_t, window) == offsetof(SubstructureEvent, window));
+static_assert(offsetof(xcb_create_notify_event_t, window) == offsetof(SubstructureEvent, window));
+
+bool isSubstructureEvent(std::uint8_t type)
+{
+    switch (type) {
+    case XCB_CREATE_NOTIFY:
+    case XCB_DESTROY_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_GRAVITY_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY:
+        return true;
+    default:
+        return false;
+    }
+}
 
 struct QtOverlayWindows::Impl {
     std::vector<std::unique_ptr<OverlayPanel>> panels;
@@ -277,8 +307,17 @@ struct QtOverlayWindows::Impl {
     // One request's pixels, reused (and not cleared first: every byte is copied over).
     std::unique_ptr<std::uint8_t[]> rows;
     std::size_t rowsCapacity = 0;
-    std::unique_ptr<PanelExposures> exposures;
+    std::unique_ptr<PanelEvents> events;
     Counts counts;
+    // Keeping the panels above: the root whose children's stacking is
+    // watched, whether this process asked for that itself (then those
+    // events are for no one else here), and when the panels were last
+    // raised (a program that raises itself over them in turn is answered a
+    // few times a second, not in a loop).
+    xcb_window_t root = 0;
+    bool watchesStacking = false;
+    QElapsedTimer lastRaise;
+    QTimer raiseLater;
 
     // Whether the server takes the canvas's bytes as they are: 32 bits a
     // pixel, least significant byte first, at the window's depth.
@@ -293,6 +332,92 @@ struct QtOverlayWindows::Impl {
         return false;
     }
 
+    // The panels' events, from now on; and the stacking of the root's
+    // children, so the panels can go back on top when another program's
+    // window is mapped or raised over them.
+    void listen()
+    {
+        if (!x || events)
+            return;
+        events = std::make_unique<PanelEvents>([this](const xcb_generic_event_t& e) { return event(e); });
+        QCoreApplication::instance()->installNativeEventFilter(events.get());
+        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, root), nullptr);
+        if (!a)
+            return;
+        const std::uint32_t mask = a->your_event_mask;
+        std::free(a);
+        if (mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)
+            return;
+        const std::uint32_t wanted = mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &wanted);
+        watchesStacking = true;
+        raiseLater.setSingleShot(true);
+        QObject::connect(&raiseLater, &QTimer::timeout, &raiseLater, [this] { raisePanels(); });
+    }
+
+    bool event(const xcb_generic_event_t& e)
+    {
+        const std::uint8_t type = e.response_type & 0x7f;
+        if (type == XCB_EXPOSE)
+            return exposed(reinterpret_cast<const xcb_expose_event_t&>(e));
+        if (!watchesStacking || !isSubstructureEvent(type))
+            return false;
+        const auto& about = reinterpret_cast<const SubstructureEvent&>(e);
+        if (about.event != root || about.window == root)
+            return false;
+        if (type == XCB_MAP_NOTIFY) {
+            const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(e);
+            if (!map.override_redirect && !isPanel(map.window))
+                keepOnTop();
+        } else if (type == XCB_CONFIGURE_NOTIFY) {
+            const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+            if (!configure.override_redirect && !isPanel(configure.window) && isPanel(configure.above_sibling))
+                keepOnTop();
+        } else if (type == XCB_CIRCULATE_NOTIFY) {
+            const auto& circulate = reinterpret_cast<const xcb_circulate_notify_event_t&>(e);
+            if (circulate.place == XCB_PLACE_ON_TOP && !isPanel(circulate.window))
+                keepOnTop();
+        }
+        // Asked for by this process alone: Qt never wanted them (and would
+        // take a root's configure as a change of the screens).
+        return true;
+    }
+
+    bool isPanel(xcb_window_t window) const
+    {
+        return window && std::any_of(panels.begin(), panels.end(), [&](const auto& panel) {
+                   return static_cast<xcb_window_t>(panel->winId()) == window;
+               });
+    }
+
+    // Another program's window went over the panels: they go back on top
+    // (other unmanaged windows, menus and tooltips, stay where they are).
+    void keepOnTop()
+    {
+        constexpr qint64 minimumGap = 250;  // ms
+        if (lastRaise.isValid() && lastRaise.elapsed() < minimumGap) {
+            if (!raiseLater.isActive())
+                raiseLater.start(static_cast<int>(minimumGap - lastRaise.elapsed()));
+            return;
+        }
+        raisePanels();
+    }
+
+    void raisePanels()
+    {
+        if (!x)
+            return;
+        lastRaise.start();
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        for (const auto& panel : panels)
+            if (panel->isVisible())
+                xcb_configure_window(x, static_cast<xcb_window_t>(panel->winId()), XCB_CONFIG_WINDOW_STACK_MODE,
+                                     &above);
+        xcb_flush(x);
+    }
+
     // Sets the panel up to be drawn straight to its X window.
     void drawDirectly(OverlayPanel& panel)
     {
@@ -304,10 +429,6 @@ struct QtOverlayWindows::Impl {
         std::free(g);
         if (!takesCanvasBytes(depth))
             return;
-        if (!exposures) {
-            exposures = std::make_unique<PanelExposures>([this](const xcb_expose_event_t& e) { return exposed(e); });
-            QCoreApplication::instance()->installNativeEventFilter(exposures.get());
-        }
         panel.depth = depth;
         panel.gc = xcb_generate_id(x);
         const std::uint32_t noExposures = 0;
@@ -562,8 +683,7 @@ struct QtOverlayWindows::Impl {
 
     // The frame's change to what shows, to the window's outline. Each shape
     // request makes the X server work out again what every window below
-    // shows, and a window manager that copies the outline to its frame (openbox
-    // does) does it once more: so one a frame. The server's bitmap of the
+    // shows: so one a frame. The server's bitmap of the
     // outline changes only where the frame's did, and the window takes it
     // whole; sending the whole outline as rectangles would cost this process
     // a scan of the screen a frame, and two requests (what went, what came)
@@ -605,9 +725,13 @@ struct QtOverlayWindows::Impl {
         xcb_change_window_attributes(x, static_cast<xcb_window_t>(panel.winId()), XCB_CW_BACK_PIXMAP, &none);
     }
 
-    // On every workspace, above other windows, not in the taskbar or pager:
-    // set before the window maps, and asked of the window manager after.
-    void placeEverywhere(OverlayPanel& panel, bool mapped)
+    // The panel is not the window manager's: it would frame it, and copy its
+    // outline to the frame at every change, which doubles the X server's work
+    // for every frame that moves a creature. Unmanaged, it is on every
+    // workspace and outside the taskbar and pager by itself, and goes back
+    // on top whenever another program's window is stacked over it. These
+    // say the same to pagers and compositors that read them.
+    void placeEverywhere(OverlayPanel& panel)
     {
         if (!x)
             return;
@@ -617,37 +741,19 @@ struct QtOverlayWindows::Impl {
         const xcb_atom_t states[] = {atom(x, "_NET_WM_STATE_STICKY"), atom(x, "_NET_WM_STATE_SKIP_TASKBAR"),
                                      atom(x, "_NET_WM_STATE_SKIP_PAGER"), atom(x, "_NET_WM_STATE_ABOVE")};
         const std::uint32_t all = 0xFFFFFFFF;
-        if (!mapped) {
-            xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
-            xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 4, states);
-            return;
-        }
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
-        auto send = [&](xcb_atom_t type, std::uint32_t d0, std::uint32_t d1, std::uint32_t d2) {
-            xcb_client_message_event_t m{};
-            m.response_type = XCB_CLIENT_MESSAGE;
-            m.format = 32;
-            m.window = window;
-            m.type = type;
-            m.data.data32[0] = d0;
-            m.data.data32[1] = d1;
-            m.data.data32[2] = d2;
-            m.data.data32[3] = 1;
-            xcb_send_event(x, 0, screen->root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char*>(&m));
-        };
-        send(desktop, all, 1, 0);
-        send(state, 1, states[0], states[1]);
-        send(state, 1, states[2], states[3]);
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 4, states);
     }
 
+    // Windows made since the panel was are above it: it goes on top as it maps.
     void show(OverlayPanel& panel)
     {
         panel.show();
-        placeEverywhere(panel, true);
-        if (x)
-            xcb_flush(x);
+        if (!x)
+            return;
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(x, static_cast<xcb_window_t>(panel.winId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_flush(x);
     }
 };
 
@@ -664,14 +770,15 @@ QtOverlayWindows::QtOverlayWindows() : impl_(std::make_unique<Impl>())
         // the server takes is pixels.
         const std::size_t words = xcb_get_maximum_request_length(impl_->x);
         impl_->maxRequestBytes = std::min<std::size_t>(words * 4, 1u << 22) - 64;
+        impl_->listen();
     }
 }
 
 QtOverlayWindows::~QtOverlayWindows()
 {
     impl_->dropPanels();
-    if (impl_->exposures)
-        QCoreApplication::instance()->removeNativeEventFilter(impl_->exposures.get());
+    if (impl_->events)
+        QCoreApplication::instance()->removeNativeEventFilter(impl_->events.get());
     if (impl_->closedHand)
         QGuiApplication::restoreOverrideCursor();
 }
@@ -700,7 +807,7 @@ void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool
         // Without a compositor the outline keeps whole pixels only: soft
         // glows are drawn as stipples so they are not cut away.
         panel->compositor.setWholePixelsOnly(!composited());
-        impl_->placeEverywhere(*panel, false);
+        impl_->placeEverywhere(*panel);
         impl_->keepPixelsUnfilled(*panel);
         impl_->drawDirectly(*panel);
         // Nothing drawn yet: no pixel shows and none takes the pointer.

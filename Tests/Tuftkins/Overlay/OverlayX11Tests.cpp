@@ -115,6 +115,23 @@ QRegion overlayX11Outline(xcb_connection_t* c, unsigned long window)
     return out;
 }
 
+// Where the window stands among the root's children, bottom first; -1 when
+// it is not one of them.
+int overlayX11StackIndex(xcb_connection_t* c, unsigned long window)
+{
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return -1;
+    int index = -1;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        if (children[i] == window)
+            index = i;
+    std::free(tree);
+    return index;
+}
+
 bool overlayX11Poked(const World& world)
 {
     for (const WorldEvent& e : world.events)
@@ -265,11 +282,10 @@ TEST(OverlayX11, APropsHitShapeTakesAPressWhileAPressBesideItReachesTheWindowBel
     fs::remove_all(dir);
 }
 
-// Under a window manager that copies the panel's outline to its frame, what
-// the outline gains shows only once the manager has reshaped the frame, after
-// the frame's pixels have gone: the exposure that follows is answered, so a
-// walking creature's front is drawn. Where a window that covered a creature
-// goes away, the creature shows again.
+// Under a window manager the panel stays its own (a manager would frame it and
+// copy its outline at every step): a walking creature's front is drawn whole,
+// and where a window that covered a creature goes away, the creature shows
+// again.
 TEST(OverlayX11, UnderAWindowManagerAWalkingCreatureAndAnUncoveredOneShowWhole)
 {
     ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "openbox", "xprop", "import"}), "")
@@ -290,6 +306,15 @@ TEST(OverlayX11, UnderAWindowManagerAWalkingCreatureAndAnUncoveredOneShowWhole)
     QtOverlayWindows* panels = real.panels;
     OverlayStage& overlay = real.overlay;
     ASSERT_FALSE(panels->composited());
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(panels->windowID(0))), nullptr);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->parent, tree->root) << "the window manager framed the panel";
+        std::free(tree);
+        xcb_disconnect(c);
+    }
     auto walker = rig.standing(1, {1400, 0});
     overlay.render();
     pumpQtFor(std::chrono::milliseconds(500));
@@ -332,6 +357,67 @@ TEST(OverlayX11, UnderAWindowManagerAWalkingCreatureAndAnUncoveredOneShowWhole)
             EXPECT_TRUE(overlayX11ShowsBody(uncovered, x, y)) << x << ", " << y;
     xcb_disconnect(other);
 
+    fs::remove_all(dir);
+}
+
+// Another program's window mapped or raised over the panel goes under it
+// again, so the troupe stays in front; an unmanaged window of the kind menus
+// and tooltips use is left above it.
+TEST(OverlayX11, AnotherProgramsWindowGoesUnderThePanelAndAMenuStaysOverIt)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-stack-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+
+    RealPanelsRig real("overlay-x11-stack-test");
+    OverlayRig& rig = real.rig;
+    QtOverlayWindows* panels = real.panels;
+    OverlayStage& overlay = real.overlay;
+    rig.standing(1, {1400, 0});
+    overlay.render();
+    pumpQtFor(std::chrono::milliseconds(300));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const auto window = [&](bool unmanaged) {
+        const xcb_window_t w = xcb_generate_id(other);
+        const std::uint32_t values[] = {screen->white_pixel, unmanaged ? 1u : 0u};
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, w, screen->root, 1300, 900, 300, 180, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(other, w);
+        xcb_flush(other);
+        return w;
+    };
+    const unsigned long panel = panels->windowID(0);
+    const auto panelAbove = [&](xcb_window_t w) {
+        return overlayX11StackIndex(other, panel) > overlayX11StackIndex(other, w);
+    };
+
+    const xcb_window_t editor = window(false);
+    EXPECT_TRUE(pumpQtUntil([&] { return panelAbove(editor); }, generousDeadline)) << "mapped over the panel";
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(other, editor, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(other);
+    EXPECT_TRUE(pumpQtUntil([&] { return panelAbove(editor); }, generousDeadline)) << "raised over the panel";
+    // And raised at once again: the panel answers a little later, not never.
+    xcb_configure_window(other, editor, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(other);
+    EXPECT_TRUE(pumpQtUntil([&] { return panelAbove(editor); }, generousDeadline)) << "raised twice in a row";
+    pumpQtFor(std::chrono::milliseconds(300));
+    const QImage shot = overlayX11Screenshot(display, dir / "over.png");
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+    EXPECT_TRUE(overlayX11ShowsBody(shot, 1400, 1060)) << "the creature shows over the window";
+    EXPECT_EQ(shot.pixel(1550, 950), qRgb(255, 255, 255)) << "the window shows beside it";
+
+    const xcb_window_t menu = window(true);
+    pumpQtFor(std::chrono::milliseconds(600));
+    EXPECT_FALSE(panelAbove(menu));
+    xcb_disconnect(other);
     fs::remove_all(dir);
 }
 
