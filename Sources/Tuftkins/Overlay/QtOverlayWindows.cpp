@@ -315,6 +315,7 @@ struct QtOverlayWindows::Impl {
     // raised (a program that raises itself over them in turn is answered a
     // few times a second, not in a loop).
     xcb_window_t root = 0;
+    xcb_atom_t kdeChangeState = XCB_ATOM_NONE;
     bool watchesStacking = false;
     QElapsedTimer lastRaise;
     QTimer raiseLater;
@@ -342,6 +343,7 @@ struct QtOverlayWindows::Impl {
         events = std::make_unique<PanelEvents>([this](const xcb_generic_event_t& e) { return event(e); });
         QCoreApplication::instance()->installNativeEventFilter(events.get());
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        kdeChangeState = atom(x, "_KDE_WM_CHANGE_STATE");
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, root), nullptr);
         if (!a)
@@ -362,6 +364,12 @@ struct QtOverlayWindows::Impl {
         const std::uint8_t type = e.response_type & 0x7f;
         if (type == XCB_EXPOSE)
             return exposed(reinterpret_cast<const xcb_expose_event_t&>(e));
+        if (type == XCB_CLIENT_MESSAGE) {
+            // Openbox's word about a window's state, sent to this program's
+            // small menu window as the unmanaged panels map beside it: Qt
+            // has no use for it and would only print that it did not.
+            return reinterpret_cast<const xcb_client_message_event_t&>(e).type == kdeChangeState;
+        }
         if (!watchesStacking || !isSubstructureEvent(type))
             return false;
         const auto& about = reinterpret_cast<const SubstructureEvent&>(e);
