@@ -11,6 +11,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -516,14 +517,22 @@ struct QtCompositor::Impl {
         blurAlpha(alpha, wide, high, static_cast<int>(std::lround(blur / 2)));
         const Color& sc = item.state.shadowColor;
         const double k = std::clamp(sc.alpha * item.state.shadowOpacity, 0.0, 1.0);
+        // The blurred alpha takes at most 256 values: each one's colour is
+        // worked out once, not once a pixel (a pulsing glow makes its shadow
+        // anew every frame).
+        std::array<QRgb, 256> colourOf{};
+        for (int v = 0; v < 256; ++v) {
+            const double a = k * v / 255.0;
+            auto channel = [a](double c) { return static_cast<int>(std::lround(std::clamp(c, 0.0, 1.0) * a * 255)); };
+            colourOf[static_cast<std::size_t>(v)] =
+                qRgba(channel(sc.red), channel(sc.green), channel(sc.blue), static_cast<int>(std::lround(a * 255)));
+        }
         QImage out(wide, high, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < high; ++y) {
             auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < wide; ++x) {
-                const double a = k * alpha[static_cast<std::size_t>(y * wide + x)] / 255.0;
-                auto channel = [a](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
-                row[x] = qRgba(channel(sc.red), channel(sc.green), channel(sc.blue), static_cast<int>(std::lround(a * 255)));
-            }
+            const int* in = alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(wide);
+            for (int x = 0; x < wide; ++x)
+                row[x] = colourOf[static_cast<std::size_t>(std::clamp(in[x], 0, 255))];
         }
         entry.image = std::move(out);
         return entry;
