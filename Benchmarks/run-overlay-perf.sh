@@ -54,6 +54,11 @@ rows="$work/rows.tsv"
 measure() {
     local scene="$1" comp="$2" span="$3"
     local lines x0 a0 c0 t0 x1 a1 c1 t1
+    if [ -z "$app_pid" ] || ! kill -0 "$app_pid" 2>/dev/null; then
+        echo "== the program ended before \"$scene\" ($comp) was measured:" \
+            "$(grep -h -E 'Exit status|terminated by signal' "$home/time.txt" 2>/dev/null || echo 'no exit status')" >&2
+        return 0
+    fi
     lines="$(wc -l <"$home/stdout.txt")"
     x0="$(cpu_seconds "$xvfb_pid")"; a0="$(cpu_seconds "$app_pid")"; c0="$(cpu_seconds "$compositor_pid")"
     t0="$(date +%s.%N)"
