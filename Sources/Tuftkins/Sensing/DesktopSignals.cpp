@@ -17,22 +17,8 @@
 
 namespace {
 
-// A player or daemon that does not answer quickly is taken as silent: the
-// calls run on the main thread.
-constexpr int dbusAnswerWithinMs = 250;
-
-std::optional<QString> dbusStringProperty(const QDBusConnection& bus, const QString& service, const QString& path,
-                                      const QString& interface, const QString& name)
-{
-    QDBusInterface properties(service, path, "org.freedesktop.DBus.Properties", bus);
-    if (!properties.isValid())
-        return std::nullopt;
-    properties.setTimeout(dbusAnswerWithinMs);
-    const QDBusReply<QDBusVariant> reply = properties.call("Get", interface, name);
-    if (!reply.isValid())
-        return std::nullopt;
-    return reply.value().variant().toString();
-}
+// A media player that hangs must not leave a round of questions open for long.
+constexpr int playerAnswerWithinMs = 2000;
 
 // Asking Qt for a bus that does not exist still starts the D-Bus library,
 // which keeps buffers to the end: look for the bus first.
@@ -63,12 +49,28 @@ QDBusConnection systemBusAt(const std::string& address)
     return QDBusConnection::connectToBus(text, QStringLiteral("tuftkins-power ") + text);
 }
 
+QDBusConnection sessionBusAt(const std::string& address)
+{
+    if (address.empty())
+        return QDBusConnection::sessionBus();
+    const QString text = QString::fromStdString(address);
+    return QDBusConnection::connectToBus(text, QStringLiteral("tuftkins-players ") + text);
+}
+
 }  // namespace
 
+// One round of questions to the media players: how many have still to
+// answer, and whether one said it plays.
+struct DesktopSignals::PlayerRound {
+    qsizetype waiting = 0;
+    bool playing = false;
+};
+
 DesktopSignals::DesktopSignals(std::unique_ptr<LinuxSystemSignals> devices,
-                               SoundServerMicrophone soundServerMicrophone, std::string systemBus)
+                               SoundServerMicrophone soundServerMicrophone, std::string systemBus,
+                               std::string sessionBus)
     : devices_(std::move(devices)), soundServerMicrophone_(std::move(soundServerMicrophone)),
-      systemBus_(std::move(systemBus))
+      systemBus_(std::move(systemBus)), sessionBus_(std::move(sessionBus))
 {
 }
 
@@ -151,20 +153,65 @@ void DesktopSignals::askPowerProfile()
 
 bool DesktopSignals::musicPlaying()
 {
-    if (!sessionBusNamed())
-        return false;
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    const QDBusReply<QStringList> names = bus.interface()->registeredServiceNames();
-    if (!names.isValid())
-        return false;
-    for (const QString& name : names.value()) {
-        if (!name.startsWith("org.mpris.MediaPlayer2."))
-            continue;
-        if (dbusStringProperty(bus, name, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", "PlaybackStatus") ==
-            std::optional<QString>("Playing"))
-            return true;
+    if (!askingPlayers_)
+        askPlayers();
+    return musicPlaying_;
+}
+
+void DesktopSignals::askPlayers()
+{
+    if (sessionBus_.empty() && !sessionBusNamed())
+        return;
+    QDBusConnection bus = sessionBusAt(sessionBus_);
+    if (!bus.isConnected()) {
+        musicPlaying_ = false;
+        return;
     }
-    return false;
+    if (!playerCalls_)
+        playerCalls_ = std::make_unique<QObject>();
+    askingPlayers_ = true;
+    const QDBusMessage list =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    auto* names = new QDBusPendingCallWatcher(bus.asyncCall(list, playerAnswerWithinMs), playerCalls_.get());
+    QObject::connect(names, &QDBusPendingCallWatcher::finished, playerCalls_.get(),
+                     [this, bus](QDBusPendingCallWatcher* call) mutable {
+                         call->deleteLater();
+                         const QDBusPendingReply<QStringList> reply = *call;
+                         QStringList players;
+                         if (reply.isValid())
+                             for (const QString& name : reply.value())
+                                 if (name.startsWith(QStringLiteral("org.mpris.MediaPlayer2.")))
+                                     players << name;
+                         if (players.isEmpty()) {
+                             musicPlaying_ = false;
+                             askingPlayers_ = false;
+                             return;
+                         }
+                         auto round = std::make_shared<PlayerRound>();
+                         round->waiting = players.size();
+                         for (const QString& player : players)
+                             askPlayer(bus, player, round);
+                     });
+}
+
+void DesktopSignals::askPlayer(QDBusConnection& bus, const QString& player, const std::shared_ptr<PlayerRound>& round)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus");
+    get.setAutoStartService(false);
+    auto* status = new QDBusPendingCallWatcher(bus.asyncCall(get, playerAnswerWithinMs), playerCalls_.get());
+    QObject::connect(status, &QDBusPendingCallWatcher::finished, playerCalls_.get(),
+                     [this, round](QDBusPendingCallWatcher* call) {
+                         call->deleteLater();
+                         const QDBusPendingReply<QDBusVariant> reply = *call;
+                         if (reply.isValid() && reply.value().variant().toString() == QStringLiteral("Playing"))
+                             round->playing = true;
+                         if (--round->waiting > 0)
+                             return;
+                         musicPlaying_ = round->playing;
+                         askingPlayers_ = false;
+                     });
 }

@@ -5,10 +5,11 @@
 // bus (MPRIS) and the power profile from power-profiles-daemon, with the
 // firmware's platform profile where no daemon answers.
 //
-// The power profile is read every second on the main thread, so the daemon is
-// never waited for: it is asked in the background on the first reading, when
-// it starts and when it says its profile changed, and a reading gives its last
-// answer.
+// The power profile and the music are read often on the main thread, so no
+// daemon or player is ever waited for. The power daemon is asked in the
+// background on the first reading, when it starts and when it says its profile
+// changed; the players are asked in the background at each reading while no
+// round of questions is open. A reading gives the last answer.
 
 #include "Sensing/LinuxSignals.h"
 
@@ -17,7 +18,9 @@
 #include <optional>
 #include <string>
 
+class QDBusConnection;
 class QObject;
+class QString;
 
 class DesktopSignals final : public SystemSignals {
 public:
@@ -26,9 +29,10 @@ public:
     using SoundServerMicrophone = std::function<std::optional<bool>()>;
 
     // `systemBus`: the address of the bus the power daemon is asked on;
-    // empty: the machine's system bus.
+    // empty: the machine's system bus. `sessionBus`: the same for the media
+    // players; empty: the session's bus.
     DesktopSignals(std::unique_ptr<LinuxSystemSignals> devices, SoundServerMicrophone soundServerMicrophone,
-                   std::string systemBus = {});
+                   std::string systemBus = {}, std::string sessionBus = {});
     ~DesktopSignals() override;
 
     bool cameraInUse() override { return devices_->cameraInUse(); }
@@ -38,12 +42,16 @@ public:
     std::optional<Battery> battery() override { return devices_->battery(); }
     // The "power-saver" profile; without the daemon, the firmware's profile.
     bool lowPowerMode() override;
-    // A media player on the session bus says "Playing"; no bus, no music.
+    // A media player on the session bus said "Playing" when last asked; no
+    // bus, no music.
     bool musicPlaying() override;
 
 private:
     void watchPowerProfiles();
     void askPowerProfile();
+    struct PlayerRound;
+    void askPlayers();
+    void askPlayer(QDBusConnection& bus, const QString& player, const std::shared_ptr<PlayerRound>& round);
 
     std::unique_ptr<LinuxSystemSignals> devices_;
     SoundServerMicrophone soundServerMicrophone_;
@@ -54,6 +62,10 @@ private:
     // The daemon's last answer: its profile is "power-saver"; none while no
     // daemon answers.
     std::optional<bool> powerSaver_;
-    // Holds the watches and the pending answers: they end with this object.
+    std::string sessionBus_;
+    bool askingPlayers_ = false;
+    bool musicPlaying_ = false;
+    // Hold the watches and the pending answers: they end with this object.
     std::unique_ptr<QObject> calls_;
+    std::unique_ptr<QObject> playerCalls_;
 };

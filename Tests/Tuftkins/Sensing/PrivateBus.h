@@ -49,7 +49,7 @@ struct PrivateBus {
 };
 
 // A service owning `name` on the bus with one object at `path`; `answer`
-// makes the reply to each call of it.
+// makes the reply to each call of it (an empty message: no reply at all).
 class SlowBusService final : public QDBusVirtualObject {
 public:
     using Answer = std::function<QDBusMessage(const QDBusMessage& call)>;
@@ -77,8 +77,11 @@ public:
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
     {
-        // The reply leaves through the main thread's event loop.
+        // The reply leaves through the main thread's event loop; an empty
+        // one never leaves, as from a service that hangs.
         QDBusMessage reply = answer_(message);
+        if (reply.type() == QDBusMessage::InvalidMessage)
+            return true;
         QDBusConnection connection = connection_;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [connection, reply]() mutable { connection.send(reply); },
