@@ -137,9 +137,22 @@ public:
     // window above went away) carries another sequence number and is answered.
     std::vector<Sent> grown, grownBefore;
 
+    // Drawn straight to the X window: Qt keeps no backing store for it (a
+    // second screen-sized image in memory) and sends it no paint events.
+    void drawOnScreen()
+    {
+        setAttribute(Qt::WA_PaintOnScreen);
+    }
+    QPaintEngine* paintEngine() const override
+    {
+        return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+    }
+
 protected:
     void paintEvent(QPaintEvent* e) override
     {
+        if (testAttribute(Qt::WA_PaintOnScreen))
+            return;  // the exposures are answered from the canvas
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& r : e->region()) {
@@ -442,6 +455,7 @@ struct QtOverlayWindows::Impl {
         const std::uint32_t noExposures = 0;
         xcb_create_gc(x, panel.gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
         shareCanvas(panel);
+        panel.drawOnScreen();
     }
 
     // Moves the panel's canvas into memory the X server maps too. Without
