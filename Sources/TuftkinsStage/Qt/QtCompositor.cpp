@@ -202,8 +202,10 @@ bool picturesOnly(const DisplayItem& item)
 }
 
 // Kept scaled pictures (about 30 kB each for a troupe's sprites); past this
-// many they are all dropped at once and made again as they are drawn.
-constexpr std::size_t maxSprites = 512;
+// many bytes of them they are all dropped at once and made again as they are
+// drawn. A walking creature lands at a new fraction of a pixel nearly every
+// frame, so most are never drawn again: a larger store mostly holds memory.
+constexpr std::int64_t maxSpriteBytes = 4 << 20;
 // Pictures whose image is gone are looked for only every so many paints:
 // walking a few hundred entries on every frame costs more than drawing.
 constexpr int sweepEvery = 256;
@@ -212,6 +214,7 @@ constexpr int sweepEvery = 256;
 
 struct QtCompositor::Impl {
     std::unordered_map<SpriteKey, Sprite, SpriteKeyHash> sprites;
+    std::int64_t spriteBytes = 0;  // the pixels `sprites` holds
     int paintsSinceSweep = 0;
     DamageTracker tracker;
     DisplayList list;
@@ -431,11 +434,16 @@ struct QtCompositor::Impl {
         auto it = sprites.find(key);
         if (it != sprites.end() && !it->second.image.expired())
             return &it->second;
-        if (sprites.size() >= maxSprites)
-            sprites.clear();
+        if (it != sprites.end())
+            spriteBytes -= it->second.pixels.sizeInBytes();
         Sprite sprite;
         sprite.image = item.state.contents;
         sprite.pixels = rasterize(item, 0);
+        if (spriteBytes + sprite.pixels.sizeInBytes() > maxSpriteBytes) {
+            sprites.clear();
+            spriteBytes = 0;
+        }
+        spriteBytes += sprite.pixels.sizeInBytes();
         sprite.dx = item.contentRect.x - static_cast<int>(std::floor(item.toDevice.tx));
         sprite.dy = item.contentRect.y - static_cast<int>(std::floor(item.toDevice.ty));
         return &(sprites[key] = std::move(sprite));
@@ -596,7 +604,12 @@ struct QtCompositor::Impl {
         // A wrapped image or a picture whose image is gone is never used again
         // (both lookups check), so it may wait for the sweep.
         std::erase_if(images, [](const auto& e) { return e.second.first.expired(); });
-        std::erase_if(sprites, [](const auto& e) { return e.second.image.expired(); });
+        std::erase_if(sprites, [this](const auto& e) {
+            if (!e.second.image.expired())
+                return false;
+            spriteBytes -= e.second.pixels.sizeInBytes();
+            return true;
+        });
     }
 };
 
