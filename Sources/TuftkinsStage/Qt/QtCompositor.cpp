@@ -191,6 +191,7 @@ struct Sprite {
     std::weak_ptr<const Image> image;
     QImage pixels;
     int dx = 0, dy = 0;  // corner relative to the whole-pixel part of the translation
+    std::uint64_t lastPaint = 0;  // the paint that last drew it
 };
 
 // Layers drawn as a plain picture: contents and nothing else of their own.
@@ -202,9 +203,11 @@ bool picturesOnly(const DisplayItem& item)
 }
 
 // Kept scaled pictures (about 30 kB each for a troupe's sprites); past this
-// many bytes of them they are all dropped at once and made again as they are
-// drawn. A walking creature lands at a new fraction of a pixel nearly every
-// frame, so most are never drawn again: a larger store mostly holds memory.
+// many bytes of them, those the paint under way has not drawn are dropped.
+// A walking creature lands at a new fraction of a pixel nearly every frame,
+// so most are never drawn again: a larger store mostly holds memory. What one
+// paint draws is always kept, however much it is, so a busy scene never
+// makes its pictures anew every frame.
 constexpr std::int64_t maxSpriteBytes = 4 << 20;
 // Pictures whose image is gone are looked for only every so many paints:
 // walking a few hundred entries on every frame costs more than drawing.
@@ -215,6 +218,8 @@ constexpr int sweepEvery = 256;
 struct QtCompositor::Impl {
     std::unordered_map<SpriteKey, Sprite, SpriteKeyHash> sprites;
     std::int64_t spriteBytes = 0;  // the pixels `sprites` holds
+    std::uint64_t paintSerial = 0;  // counts the paints
+    std::int64_t spritesScaled = 0;
     int paintsSinceSweep = 0;
     DamageTracker tracker;
     DisplayList list;
@@ -432,17 +437,26 @@ struct QtCompositor::Impl {
             return nullptr;
         const SpriteKey key = SpriteKey::of(item);
         auto it = sprites.find(key);
-        if (it != sprites.end() && !it->second.image.expired())
+        if (it != sprites.end() && !it->second.image.expired()) {
+            it->second.lastPaint = paintSerial;
             return &it->second;
-        if (it != sprites.end())
+        }
+        if (it != sprites.end()) {
             spriteBytes -= it->second.pixels.sizeInBytes();
+            sprites.erase(it);
+        }
         Sprite sprite;
         sprite.image = item.state.contents;
         sprite.pixels = rasterize(item, 0);
-        if (spriteBytes + sprite.pixels.sizeInBytes() > maxSpriteBytes) {
-            sprites.clear();
-            spriteBytes = 0;
-        }
+        sprite.lastPaint = paintSerial;
+        ++spritesScaled;
+        if (spriteBytes + sprite.pixels.sizeInBytes() > maxSpriteBytes)
+            std::erase_if(sprites, [this](const auto& e) {
+                if (e.second.lastPaint == paintSerial)
+                    return false;
+                spriteBytes -= e.second.pixels.sizeInBytes();
+                return true;
+            });
         spriteBytes += sprite.pixels.sizeInBytes();
         sprite.dx = item.contentRect.x - static_cast<int>(std::floor(item.toDevice.tx));
         sprite.dy = item.contentRect.y - static_cast<int>(std::floor(item.toDevice.ty));
@@ -640,6 +654,7 @@ void QtCompositor::paint(QPainter& painter)
     m.painted = 0;
     if (m.damage.isEmpty())
         return;
+    ++m.paintSerial;
     painter.save();
     // One plain rectangle clip at a time: the raster engine clips a
     // rectangle far faster than a many-piece region, and the pieces are disjoint.
@@ -683,5 +698,10 @@ void QtCompositor::setWholePixelsOnly(bool on)
 }
 
 std::int64_t QtCompositor::lastPaintedArea() const { return impl_->painted; }
+
+std::int64_t QtCompositor::spritesScaled() const
+{
+    return impl_->spritesScaled;
+}
 
 }  // namespace stage

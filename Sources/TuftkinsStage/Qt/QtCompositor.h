@@ -51,6 +51,9 @@ public:
 
     // Pixels cleared and painted by the last paint().
     std::int64_t lastPaintedArea() const;
+    // Sprite pictures scaled since the compositor was made (a picture kept
+    // from an earlier paint is not counted again).
+    std::int64_t spritesScaled() const;
 
 private:
     struct Impl;

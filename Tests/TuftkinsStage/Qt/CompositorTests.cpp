@@ -434,6 +434,52 @@ TEST(QtCompositor, SharedSpritePicturesShowWhatAFreshPaintShows)
     EXPECT_EQ(canvas.target.pixel(static_cast<int>(bFrame.left()) + 6, static_cast<int>(bFrame.top()) + 1), red);
 }
 
+// The scaled pictures kept between paints have a budget of bytes, but what a
+// paint draws is never dropped while it paints: a scene whose sprites take
+// more than the budget shows what a fresh compositor shows, and painting it
+// again scales nothing anew.
+TEST(QtCompositor, ASceneOfMoreSpritesThanTheStoreHoldsIsNotScaledAnewEveryPaint)
+{
+    Stage stage{0, 1};
+    Layer::Ref root = Layer::make();
+    root->setBounds({0, 0, 1024, 1024});
+    root->setAnchorPoint({0, 0});
+    std::vector<Layer::Ref> sprites;
+    for (int k = 0; k < 48; ++k) {  // 48 pictures of 200 x 200 pixels: about 7.5 MB
+        Layer::Ref l = Layer::make();
+        l->setFrame({static_cast<double>(k % 8) * 100, static_cast<double>(k / 8) * 100, 200, 200});
+        l->setContents(Image::make(2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF000000u + static_cast<std::uint32_t>(k)}));
+        root->addSublayer(l);
+        sprites.push_back(l);
+    }
+    QtCompositor compositor;
+    QImage target(1024, 1024, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    const auto paint = [&] {
+        QPainter p(&target);
+        compositor.render(p, stage, root);
+    };
+    paint();
+    EXPECT_EQ(compositor.spritesScaled(), 48);
+    compositor.invalidate();
+    paint();
+    EXPECT_EQ(compositor.spritesScaled(), 48) << "the pictures of the last paint were dropped";
+
+    // Every picture a third of a pixel on: new pictures, the old ones go.
+    for (const Layer::Ref& l : sprites)
+        l->setPosition({l->position().x + 1.0 / 3, l->position().y});
+    paint();
+    EXPECT_EQ(compositor.spritesScaled(), 96);
+    QtCompositor fresh;
+    QImage expected(1024, 1024, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter p(&expected);
+        fresh.render(p, stage, root);
+    }
+    EXPECT_EQ(target, expected);
+}
+
 // A shape on the move is drawn at whole pixels from one raster: every frame
 // shows exactly what a fresh compositor shows at that time, with crisp edges
 // however far between two pixels the animation has it.
