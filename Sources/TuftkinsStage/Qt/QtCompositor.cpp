@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -136,6 +137,22 @@ struct Raster {
     }
 };
 
+// A layer's last two rasters: a caption rising at whole pixels lands its
+// content one way or the other within its rectangle, frame by frame, and
+// each of the two is made once, not at every change between them.
+struct RasterPair {
+    Raster last, before;
+
+    // The kept raster for the key and true, or the one to make it in and false.
+    std::pair<Raster*, bool> find(const DisplayItem& item, const RasterKey& key)
+    {
+        if (last.fits(item, key))
+            return {&last, true};
+        std::swap(last, before);
+        return {&last, last.fits(item, key)};
+    }
+};
+
 // Past this many pixels a raster is not kept: the layer is drawn directly.
 constexpr std::int64_t maxRasterPixels = 2048LL * 2048LL;
 
@@ -220,6 +237,7 @@ struct QtCompositor::Impl {
     std::int64_t spriteBytes = 0;  // the pixels `sprites` holds
     std::uint64_t paintSerial = 0;  // counts the paints
     std::int64_t spritesScaled = 0;
+    std::int64_t rastersMade = 0;
     int paintsSinceSweep = 0;
     DamageTracker tracker;
     DisplayList list;
@@ -232,8 +250,8 @@ struct QtCompositor::Impl {
     IRect clip;  // the damage rectangle being painted
     std::int64_t painted = 0;
     std::unordered_map<const Image*, std::pair<std::weak_ptr<const Image>, QImage>> images;
-    std::unordered_map<const Layer*, Raster> shadows;
-    std::unordered_map<const Layer*, Raster> contents;
+    std::unordered_map<const Layer*, RasterPair> shadows;
+    std::unordered_map<const Layer*, RasterPair> contents;
     std::unordered_map<const Layer*, Stippled> stipples;
     bool wholePixelsOnly = false;
 
@@ -472,13 +490,14 @@ struct QtCompositor::Impl {
             item.contentRect.area() > maxRasterPixels)
             return nullptr;
         const RasterKey key = RasterKey::of(item, list.scale);
-        Raster& entry = contents[item.layer.get()];
-        if (!entry.fits(item, key) || entry.image.isNull()) {
-            entry.layer = item.layer;
-            entry.key = key;
-            entry.image = rasterize(item, key, 0);
+        auto [entry, kept] = contents[item.layer.get()].find(item, key);
+        if (!kept || entry->image.isNull()) {
+            entry->layer = item.layer;
+            entry->key = key;
+            entry->image = rasterize(item, key, 0);
+            ++rastersMade;
         }
-        return &entry;
+        return entry;
     }
 
     // The layer's own pixels with their alpha (its opacity included) turned
@@ -513,9 +532,11 @@ struct QtCompositor::Impl {
     {
         const double blur = shadowBlurPixels(item.state, list.scale);
         const RasterKey key = RasterKey::of(item, list.scale);
-        Raster& entry = shadows[item.layer.get()];
-        if (entry.fits(item, key))
+        auto [kept, fits] = shadows[item.layer.get()].find(item, key);
+        Raster& entry = *kept;
+        if (fits)
             return entry;
+        ++rastersMade;
 
         const IRect c = item.contentRect;
         const int pad = shadowSpread(item.state, list.scale);
@@ -609,8 +630,8 @@ struct QtCompositor::Impl {
 
     void forgetGone()
     {
-        std::erase_if(shadows, [](const auto& e) { return e.second.layer.expired(); });
-        std::erase_if(contents, [](const auto& e) { return e.second.layer.expired(); });
+        std::erase_if(shadows, [](const auto& e) { return e.second.last.layer.expired(); });
+        std::erase_if(contents, [](const auto& e) { return e.second.last.layer.expired(); });
         std::erase_if(stipples, [](const auto& e) { return e.second.layer.expired(); });
         if (++paintsSinceSweep < sweepEvery)
             return;
@@ -702,6 +723,11 @@ std::int64_t QtCompositor::lastPaintedArea() const { return impl_->painted; }
 std::int64_t QtCompositor::spritesScaled() const
 {
     return impl_->spritesScaled;
+}
+
+std::int64_t QtCompositor::rastersMade() const
+{
+    return impl_->rastersMade;
 }
 
 }  // namespace stage

@@ -51,9 +51,11 @@ public:
 
     // Pixels cleared and painted by the last paint().
     std::int64_t lastPaintedArea() const;
-    // Sprite pictures scaled since the compositor was made (a picture kept
-    // from an earlier paint is not counted again).
+    // Sprite pictures scaled, and the rasters of shapes, text, gradients and
+    // shadows made, since the compositor was made (what is kept from an
+    // earlier paint is not counted again).
     std::int64_t spritesScaled() const;
+    std::int64_t rastersMade() const;
 
 private:
     struct Impl;

@@ -514,6 +514,40 @@ TEST(QtCompositor, AMovingShapeIsDrawnAtWholePixelsAndNeverLeftBehind)
     }
 }
 
+// A shape with a shadow on the move is drawn at whole pixels, so between two
+// frames its content lands one of two ways within its rectangle. Going back
+// and forth between them makes each raster once, and every frame still shows
+// what a fresh compositor shows.
+TEST(QtCompositor, AShapeSteppingBetweenTwoPlacementsMakesEachRasterOnce)
+{
+    Canvas canvas;
+    Layer::Ref shape = Layer::make(LayerKind::shape);
+    Path path;
+    path.addRect({0, 0, 6, 6});
+    shape->setPath(path);
+    shape->setFillColor({0, 0, 1, 1});
+    shape->setShadow({1, 0.8, 0.3, 1}, 0.9, 3, {0, 0});
+    canvas.root->addSublayer(shape);
+    // A long fade keeps it animated, so it is drawn at whole pixels.
+    canvas.stage.add(shape, "fade", Animation::basic("opacity", Value{1.0}, Value{0.9}, 100));
+    std::int64_t afterBoth = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        shape->setPosition({frame % 2 ? 10.7 : 10.2, 12});
+        canvas.paint();
+        QtCompositor fresh;
+        QImage expected = blank();
+        {
+            QPainter p(&expected);
+            fresh.render(p, canvas.stage, canvas.root);
+        }
+        EXPECT_EQ(differences(canvas.target, expected), "") << "frame " << frame;
+        if (frame == 1)
+            afterBoth = canvas.compositor.rastersMade();
+    }
+    EXPECT_EQ(afterBoth, 4);  // the shape and its shadow, each placed two ways
+    EXPECT_EQ(canvas.compositor.rastersMade(), afterBoth);
+}
+
 // Where only whole pixels show (a shaped window without a compositor), a
 // layer that asks for it has its translucency drawn as opaque dots in its own
 // colour, as many as its alpha and opacity say; other layers stay as they are.
