@@ -139,9 +139,12 @@ struct Raster {
 
 // A layer's last two rasters: a caption rising at whole pixels lands its
 // content one way or the other within its rectangle, frame by frame, and
-// each of the two is made once, not at every change between them.
+// each of the two is made once, not at every change between them. A large
+// raster (a rope across the screen) is not kept as the one before: a layer
+// that size changes for other reasons, and two of it cost memory.
 struct RasterPair {
     Raster last, before;
+    static constexpr qsizetype maxBeforeBytes = 256 << 10;
 
     // The kept raster for the key and true, or the one to make it in and false.
     std::pair<Raster*, bool> find(const DisplayItem& item, const RasterKey& key)
@@ -149,7 +152,11 @@ struct RasterPair {
         if (last.fits(item, key))
             return {&last, true};
         std::swap(last, before);
-        return {&last, last.fits(item, key)};
+        if (last.fits(item, key))
+            return {&last, true};
+        if (before.image.sizeInBytes() > maxBeforeBytes)
+            before = Raster{};
+        return {&last, false};
     }
 };
 
