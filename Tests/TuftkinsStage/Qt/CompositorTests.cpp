@@ -45,6 +45,17 @@ struct Canvas {
         QPainter p(&target);
         return compositor.render(p, stage, root);
     }
+    // A 6 x 6 blue square on the root.
+    Layer::Ref blueSquare()
+    {
+        Layer::Ref shape = Layer::make(LayerKind::shape);
+        Path path;
+        path.addRect({0, 0, 6, 6});
+        shape->setPath(path);
+        shape->setFillColor({0, 0, 1, 1});
+        root->addSublayer(shape);
+        return shape;
+    }
     Layer::Ref sprite(Rect frame)
     {
         Layer::Ref l = Layer::make();
@@ -61,6 +72,19 @@ QImage blank(int w = 40, int h = 40)
     QImage e(w, h, QImage::Format_ARGB32_Premultiplied);
     e.fill(Qt::transparent);
     return e;
+}
+
+// What a compositor that never painted before shows of the root.
+QImage freshlyPainted(Stage& stage, const Layer::Ref& root, int w = 40, int h = 40, bool wholePixelsOnly = false)
+{
+    QtCompositor fresh;
+    fresh.setWholePixelsOnly(wholePixelsOnly);
+    QImage expected = blank(w, h);
+    {
+        QPainter p(&expected);
+        fresh.render(p, stage, root);
+    }
+    return expected;
 }
 
 void block(QImage& e, int x, int y, int w, int h, QRgb c)
@@ -421,12 +445,7 @@ TEST(QtCompositor, SharedSpritePicturesShowWhatAFreshPaintShows)
     b->setPosition({b->position().x + 1, b->position().y});
     canvas.paint();
 
-    QtCompositor fresh;
-    QImage expected = blank();
-    {
-        QPainter p(&expected);
-        fresh.render(p, canvas.stage, canvas.root);
-    }
+    const QImage expected = freshlyPainted(canvas.stage, canvas.root);
     EXPECT_EQ(canvas.target, expected);
     // And the mirrored sprite really is mirrored: its top-left quarter is green.
     const QRectF bFrame(b->frame().x, 40 - b->frame().y - b->frame().height, b->frame().width, b->frame().height);
@@ -470,14 +489,7 @@ TEST(QtCompositor, ASceneOfMoreSpritesThanTheStoreHoldsIsNotScaledAnewEveryPaint
         l->setPosition({l->position().x + 1.0 / 3, l->position().y});
     paint();
     EXPECT_EQ(compositor.spritesScaled(), 96);
-    QtCompositor fresh;
-    QImage expected(1024, 1024, QImage::Format_ARGB32_Premultiplied);
-    expected.fill(Qt::transparent);
-    {
-        QPainter p(&expected);
-        fresh.render(p, stage, root);
-    }
-    EXPECT_EQ(target, expected);
+    EXPECT_EQ(target, freshlyPainted(stage, root, 1024, 1024));
 }
 
 // A shape on the move is drawn at whole pixels from one raster: every frame
@@ -486,22 +498,12 @@ TEST(QtCompositor, ASceneOfMoreSpritesThanTheStoreHoldsIsNotScaledAnewEveryPaint
 TEST(QtCompositor, AMovingShapeIsDrawnAtWholePixelsAndNeverLeftBehind)
 {
     Canvas canvas;
-    Layer::Ref shape = Layer::make(LayerKind::shape);
-    Path path;
-    path.addRect({0, 0, 6, 6});
-    shape->setPath(path);
-    shape->setFillColor({0, 0, 1, 1});
-    canvas.root->addSublayer(shape);
+    Layer::Ref shape = canvas.blueSquare();
     canvas.stage.add(shape, "rise", Animation::basic("position", Value{Point{3, 3}}, Value{Point{23, 13}}, 1));
     for (const double t : {0.0, 0.13, 0.33, 0.34, 0.57, 0.91}) {
         canvas.stage.advance(t);
         canvas.paint();
-        QtCompositor fresh;
-        QImage expected = blank();
-        {
-            QPainter p(&expected);
-            fresh.render(p, canvas.stage, canvas.root);
-        }
+        const QImage expected = freshlyPainted(canvas.stage, canvas.root);
         EXPECT_EQ(differences(canvas.target, expected), "") << "at " << t;
         int blues = 0, partial = 0;
         for (int y = 0; y < 40; ++y)
@@ -521,25 +523,15 @@ TEST(QtCompositor, AMovingShapeIsDrawnAtWholePixelsAndNeverLeftBehind)
 TEST(QtCompositor, AShapeSteppingBetweenTwoPlacementsMakesEachRasterOnce)
 {
     Canvas canvas;
-    Layer::Ref shape = Layer::make(LayerKind::shape);
-    Path path;
-    path.addRect({0, 0, 6, 6});
-    shape->setPath(path);
-    shape->setFillColor({0, 0, 1, 1});
+    Layer::Ref shape = canvas.blueSquare();
     shape->setShadow({1, 0.8, 0.3, 1}, 0.9, 3, {0, 0});
-    canvas.root->addSublayer(shape);
     // A long fade keeps it animated, so it is drawn at whole pixels.
     canvas.stage.add(shape, "fade", Animation::basic("opacity", Value{1.0}, Value{0.9}, 100));
     std::int64_t afterBoth = 0;
     for (int frame = 0; frame < 6; ++frame) {
         shape->setPosition({frame % 2 ? 10.7 : 10.2, 12});
         canvas.paint();
-        QtCompositor fresh;
-        QImage expected = blank();
-        {
-            QPainter p(&expected);
-            fresh.render(p, canvas.stage, canvas.root);
-        }
+        const QImage expected = freshlyPainted(canvas.stage, canvas.root);
         EXPECT_EQ(differences(canvas.target, expected), "") << "frame " << frame;
         if (frame == 1)
             afterBoth = canvas.compositor.rastersMade();
@@ -605,13 +597,7 @@ TEST(QtCompositor, WhereOnlyWholePixelsShowATranslucentLayerThatAsksIsStippled)
     c.paint();
     passer->setPosition({passer->position().x + 20, passer->position().y});
     c.paint();
-    QtCompositor fresh;
-    fresh.setWholePixelsOnly(true);
-    QImage expected = blank();
-    {
-        QPainter p(&expected);
-        fresh.render(p, c.stage, c.root);
-    }
+    const QImage expected = freshlyPainted(c.stage, c.root, 40, 40, true);
     EXPECT_EQ(differences(c.target, expected), "");
 
     c.compositor.setWholePixelsOnly(false);
