@@ -89,6 +89,17 @@ asleep_count() {
     control "http://127.0.0.1:${perf_port}/status" | { grep -o '"activity":"sleep"' || true; } | wc -l
 }
 
+# start_troupe troupe: the program with its own home, given time to load
+# and settle; sets $home and $app_pid.
+start_troupe() {
+    run=$((run + 1))
+    home="$work/run-$run"
+    perf_start_app "$1" "$home"
+    sleep 2
+    app_pid="$(pgrep -P "$time_pid" || true)"
+    sleep "$settle_seconds"
+}
+
 notes="$work/notes.txt"
 : >"$notes"
 run=0
@@ -98,12 +109,7 @@ for round in $(seq "$runs"); do
         perf_start_desk
         [ "$comp" = picom ] && perf_start_compositor
 
-        run=$((run + 1))
-        home="$work/run-$run"
-        perf_start_app "$ten" "$home"
-        sleep 2
-        app_pid="$(pgrep -P "$time_pid" || true)"
-        sleep "$settle_seconds"
+        start_troupe "$ten"
         measure "ten awake" "$comp" "$seconds"
         if [ "$asleep_seconds" -gt 0 ]; then
             # Calm for three hours, then to bed: whoever sleeps stays asleep.
@@ -116,12 +122,7 @@ for round in $(seq "$runs"); do
         fi
         stop_app "ten, $comp"
 
-        run=$((run + 1))
-        home="$work/run-$run"
-        perf_start_app "" "$home"
-        sleep 2
-        app_pid="$(pgrep -P "$time_pid" || true)"
-        sleep "$settle_seconds"
+        start_troupe ""
         measure "three awake" "$comp" "$seconds"
         stop_app "three, $comp"
         perf_stop_desk

@@ -243,6 +243,7 @@ struct QtCompositor::Impl {
     std::unordered_map<SpriteKey, Sprite, SpriteKeyHash> sprites;
     std::int64_t spriteBytes = 0;  // the pixels `sprites` holds
     std::uint64_t paintSerial = 0;  // counts the paints
+    std::uint64_t spritesSweptIn = 0;  // the paint that last dropped old sprites
     std::int64_t spritesScaled = 0;
     std::int64_t rastersMade = 0;
     int paintsSinceSweep = 0;
@@ -475,13 +476,17 @@ struct QtCompositor::Impl {
         sprite.pixels = rasterize(item, 0);
         sprite.lastPaint = paintSerial;
         ++spritesScaled;
-        if (spriteBytes + sprite.pixels.sizeInBytes() > maxSpriteBytes)
+        // One pass a paint drops everything older: a later pass in the same
+        // paint would find only what this paint drew.
+        if (spriteBytes + sprite.pixels.sizeInBytes() > maxSpriteBytes && spritesSweptIn != paintSerial) {
+            spritesSweptIn = paintSerial;
             std::erase_if(sprites, [this](const auto& e) {
                 if (e.second.lastPaint == paintSerial)
                     return false;
                 spriteBytes -= e.second.pixels.sizeInBytes();
                 return true;
             });
+        }
         spriteBytes += sprite.pixels.sizeInBytes();
         sprite.dx = item.contentRect.x - static_cast<int>(std::floor(item.toDevice.tx));
         sprite.dy = item.contentRect.y - static_cast<int>(std::floor(item.toDevice.ty));
