@@ -380,7 +380,9 @@ void OverlayStage::askForFrames(double rate)
     // Something on screen changes smoothly: the display's next frame. Only
     // slow animations: a frame at their own pace. The next thing that comes
     // due (an animation's end, deferred work) gets a frame at its time if
-    // that is sooner, and an idle stage asks for none.
+    // that is sooner, unless the ticks present the stage: the next tick runs
+    // it within a tick's time, and an end of its own would paint once more
+    // for every puff that fades. An idle stage asks for none.
     if (std::isinf(rate)) {
         framePace_ = 0.0;
         windows_.requestFrame(0.0);
@@ -390,7 +392,8 @@ void OverlayStage::askForFrames(double rate)
     std::optional<double> delay;
     if (rate > 0 && !ticksKeepUpWith(rate))
         delay = framePace_ = 1.0 / rate;
-    if (const auto next = stage_.nextEventTime(); next && std::isfinite(*next)) {
+    const bool ticksPresent = ticksKeepUpWith(0);
+    if (const auto next = stage_.nextEventTime(); next && std::isfinite(*next) && !ticksPresent) {
         const double due = std::max(*next - now_(), 0.0);
         delay = delay ? std::min(*delay, due) : due;
     }

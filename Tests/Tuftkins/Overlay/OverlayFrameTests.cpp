@@ -103,7 +103,7 @@ TEST(OverlayFrames, ASleepPuffRisesAtTheSlowRateAndIsGoneWithoutATick)
     EXPECT_FALSE(rig.windows->frameWanted);
 }
 
-TEST(OverlayFrames, TicksAsFastAsASlowAnimationDrawItAndFramesOnlyMarkItsEnd)
+TEST(OverlayFrames, TicksAsFastAsASlowAnimationDrawItAndEndItWithoutAFrameOfItsOwn)
 {
     OverlayRig rig;
     auto c = rig.standing(1, {300, 0});
@@ -113,21 +113,20 @@ TEST(OverlayFrames, TicksAsFastAsASlowAnimationDrawItAndFramesOnlyMarkItsEnd)
     const auto puff = rig.overlay->screenRefs()[0].root->sublayers().back();
     ASSERT_EQ(puff->contents(), Effects::zzz());
     c->activity = Activity::idle;
-    // A resting troupe's ticks redraw the puff: the only frame asked for is
-    // the one at its end.
-    ASSERT_TRUE(rig.windows->frameWanted);
-    EXPECT_NEAR(*rig.windows->frameWanted, 1.4, 1e-6);
+    // A resting troupe's ticks redraw the puff and take it away at the first
+    // tick after its end: no frame is asked for between them.
+    EXPECT_FALSE(rig.windows->frameWanted);
     const int presents = rig.windows->presents;
-    for (int k = 0; k < 6; ++k) {
+    int ticks = 0;
+    while (puff->superlayer() && ticks < 30) {
         rig.now += 1.0 / 12;
         rig.overlay->render();
-        ASSERT_TRUE(rig.windows->frameWanted);
-        EXPECT_NEAR(*rig.windows->frameWanted, 1.4 - (k + 1) / 12.0, 1e-6);
+        ++ticks;
+        EXPECT_FALSE(rig.windows->frameWanted);
     }
-    EXPECT_EQ(rig.windows->presents - presents, 6);
-    EXPECT_EQ(runFrames(rig, 10), 1);
     EXPECT_FALSE(puff->superlayer());
-    EXPECT_FALSE(rig.windows->frameWanted);
+    EXPECT_EQ(ticks, 17);  // the first tick at or after 1.4 s
+    EXPECT_EQ(rig.windows->presents - presents, ticks);
 }
 
 TEST(OverlayFrames, ASlowSwayGetsItsOwnFramesOnlyWhenTheTicksAreSlowerOrStopped)
@@ -326,11 +325,10 @@ TEST(OverlayFrames, ASlowDriftAsksForSlowFramesAndAQuickBurstForThirtyASecond)
     runFrames(rig, 1);
     EXPECT_DOUBLE_EQ(*rig.windows->frameWanted, 1 / stage::effectFrameRate);
 
-    // An active troupe's 24 ticks a second draw the sparks: no second timer beside them.
+    // An active troupe's 24 ticks a second draw the sparks and end them: no second timer beside them.
     rig.overlay->setTickRate(24);
     rig.overlay->render();
-    ASSERT_TRUE(rig.windows->frameWanted);
-    EXPECT_GT(*rig.windows->frameWanted, 1 / stage::effectFrameRate);
+    EXPECT_FALSE(rig.windows->frameWanted);
 }
 
 TEST(OverlayFrames, ASettledSceneWithZipLinesPennantsAndRestingCreaturesPaintsNothing)
@@ -447,7 +445,6 @@ TEST(OverlayFrames, PopsAndFadesAskForTheEffectsPaceNotTheDisplays)
         // An active troupe's 24 ticks a second draw it: no frames of its own.
         rig.overlay->setTickRate(24);
         rig.overlay->render();
-        ASSERT_TRUE(rig.windows->frameWanted);
-        EXPECT_GT(*rig.windows->frameWanted, 1 / stage::effectFrameRate);
+        EXPECT_FALSE(rig.windows->frameWanted);
     }
 }
