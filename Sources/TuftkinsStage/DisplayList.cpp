@@ -118,7 +118,7 @@ struct Builder {
         std::vector<std::pair<Layer::Ref, LayerState>> ordered;
         ordered.reserve(children.size());
         for (const Layer::Ref& child : children)
-            ordered.emplace_back(child, child->hasAnimations() ? child->presentation(stage.time()) : child->model());
+            ordered.emplace_back(child, child->hasAnimations() ? child->pacedPresentation(stage.time()) : child->model());
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const auto& a, const auto& b) { return a.second.zPosition < b.second.zPosition; });
         for (const auto& [child, state] : ordered)
@@ -210,7 +210,7 @@ DisplayList buildDisplayList(Stage& stage, const Layer::Ref& root, double scale)
     list.scale = scale;
     if (!root)
         return list;
-    const LayerState s = root->hasAnimations() ? root->presentation(stage.time()) : root->model();
+    const LayerState s = root->hasAnimations() ? root->pacedPresentation(stage.time()) : root->model();
     const Rect frame = s.frame();
     list.width = static_cast<int>(std::ceil(frame.width * scale - 1e-9));
     list.height = static_cast<int>(std::ceil(frame.height * scale - 1e-9));

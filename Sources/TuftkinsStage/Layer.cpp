@@ -1,6 +1,7 @@
 #include "Layer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -176,6 +177,27 @@ LayerState Layer::presentation(double time) const
     for (const Attached& a : animations_)
         applyAnimation(a.animation, time, 0, s);
     return s;
+}
+
+LayerState Layer::pacedPresentation(double time) const
+{
+    LayerState s = model_;
+    for (const Attached& a : animations_)
+        applyAnimation(a.animation, pacedTime(a, time), 0, s);
+    return s;
+}
+
+double Layer::pacedTime(const Attached& a, double time)
+{
+    // An animation that names its pace moves in steps of that pace from its
+    // begin: drawn by faster ticks or frames, it shows a new picture only
+    // as often as it asked, and the frames between repaint none of it. Its
+    // end shows at its exact time, so a fade never jumps back before it.
+    const double rate = a.animation.frameRate;
+    const double begin = a.animation.beginTime;
+    if (!(rate > 0) || !std::isfinite(rate) || !(time > begin) || !(time < a.end))
+        return time;
+    return begin + std::floor((time - begin) * rate + 1e-6) / rate;
 }
 
 bool Layer::isAnimating(double time) const

@@ -194,8 +194,12 @@ public:
     bool hasAnimations() const { return !animations_.empty(); }
     std::vector<std::string> animationKeys() const;
     const Animation* animation(const std::string& key) const;
-    // The state shown at a media time: the model with every animation laid over it.
+    // The state at a media time: the model with every animation laid over it.
     LayerState presentation(double time) const;
+    // The state drawn at a media time: the same, but an animation that names
+    // its pace is taken at its last step of that pace, so that faster ticks
+    // or frames between its steps find nothing of it to repaint.
+    LayerState pacedPresentation(double time) const;
     // Whether an animation still changes what the layer shows after `time`.
     bool isAnimating(double time) const;
     // The frames a second its running animations need at `time`: the
@@ -215,6 +219,9 @@ private:
     }
     // Marks a change here and in every ancestor.
     void changed();
+    struct Attached;
+    // The media time an attached animation is drawn at: its last step at its own pace.
+    static double pacedTime(const Attached& a, double time);
 
     struct Attached {
         std::string key;

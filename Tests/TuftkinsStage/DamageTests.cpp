@@ -124,6 +124,37 @@ TEST(Damage, AnAnimationDamagesEachFrameUntilItEnds)
     EXPECT_TRUE(s.paint().isEmpty());
 }
 
+TEST(Damage, AnAnimationWithAPaceOfItsOwnChangesOnlyAtItsStepsHoweverOftenItIsDrawn)
+{
+    // A 12-a-second rise drawn by 48 frames a second: a new picture every
+    // fourth frame, nothing to repaint between, and its end at its time.
+    DamageScene s;
+    Animation rise = Animation::basic("position.y", 50.0, 98.0, 1);
+    rise.frameRate = 12;
+    s.stage.add(s.sprite, "rise", std::move(rise));
+    int changed = 0;
+    for (int frame = 1; frame <= 47; ++frame) {
+        s.stage.advance(frame / 48.0);
+        const DisplayList list = buildDisplayList(s.stage, s.root);
+        EXPECT_EQ(list.frameRate, 12);
+        const Region d = s.tracker.update(list);
+        if (frame % 4 == 0) {
+            SCOPED_TRACE(frame);
+            ASSERT_FALSE(d.isEmpty());
+            EXPECT_TRUE(d.intersects(spriteAt(100, 50 + 4 * frame / 4)));  // 4 points a step
+            ++changed;
+        } else {
+            EXPECT_TRUE(d.isEmpty()) << frame;
+        }
+    }
+    EXPECT_EQ(changed, 11);
+    // Exact times are not paced: the end, and the layer's own presentation.
+    EXPECT_DOUBLE_EQ(s.sprite->presentation(47 / 48.0).position.y, 50 + 48 * 47 / 48.0);
+    s.stage.advance(1);
+    EXPECT_FALSE(s.paint().isEmpty());
+    EXPECT_DOUBLE_EQ(buildDisplayList(s.stage, s.root).items.back().state.position.y, 50);
+}
+
 TEST(Damage, ChangingTheDrawingOrderDamagesBothLayers)
 {
     DamageScene s;
