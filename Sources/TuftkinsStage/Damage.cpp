@@ -126,20 +126,25 @@ Region DamageTracker::update(const DisplayList& list)
     next.reserve(list.items.size());
     for (const DisplayItem& item : list.items) {
         const Layer* key = item.layer.get();
+        const auto it = previous_.find(key);
+        const bool known = it != previous_.end() && !it->second.layer.expired();
+        if (known && item.kept) {
+            // Taken over unchanged from the list before: what was remembered of it stands.
+            next.insert(previous_.extract(it));
+            continue;
+        }
         if (!full_) {
-            const auto it = previous_.find(key);
-            const bool known = it != previous_.end() && !it->second.layer.expired();
             if (!known) {
                 addItem(item);
             } else if (!item.paintsLike(it->second.item)) {
                 addItem(it->second.item);
                 addItem(item);
             }
-            if (it != previous_.end())
-                previous_.erase(it);
         }
-        Painted& kept = next[key] = Painted{item.layer, item};
-        kept.item.layer.reset();  // remember it without keeping it alive
+        if (it != previous_.end())
+            previous_.erase(it);
+        Painted& remembered = next[key] = Painted{item.layer, item};
+        remembered.item.layer.reset();  // remember it without keeping it alive
     }
     if (full_) {
         damage.add(canvas);

@@ -35,7 +35,8 @@ public:
     // old and new rectangles of every item that moved, changed, appeared,
     // disappeared or changed its place in the drawing order. The first list,
     // and the first after a change of canvas size or invalidate(), damages
-    // the whole canvas.
+    // the whole canvas. An item marked kept paints like the last list's item
+    // for its layer (both came from one builder): it is not compared again.
     Region update(const DisplayList& list);
     // Forget what was painted: the next update damages everything.
     void invalidate() { full_ = true; }

@@ -97,14 +97,80 @@ struct Builder {
     DisplayList& list;
     IRect canvas;
     const Layer* last = nullptr;
+    // The last build's list and subtrees, when there is one to take from
+    // (its items are moved out as they are taken), and this build's subtrees.
+    DisplayList* previous = nullptr;
+    std::unordered_map<const Layer*, DisplayListBuilder::Subtree>* previousSubtrees = nullptr;
+    std::unordered_map<const Layer*, DisplayListBuilder::Subtree>* subtrees = nullptr;
+    std::size_t kept = 0;
+    std::uint64_t animationMarks = 0;  // counts what made the list animate
+
+    void markAnimating()
+    {
+        list.animating = true;
+        ++animationMarks;
+    }
 
     void visit(const Layer::Ref& layer, const LayerState& s, const Transform& parentToDevice, double parentOpacity,
                bool parentAnimated)
     {
+        if (!parentAnimated && take(layer, parentToDevice, parentOpacity))
+            return;
+        const std::size_t first = list.items.size();
+        const std::uint64_t marks = animationMarks;
+        const Layer* below = last;
+        walk(layer, s, parentToDevice, parentOpacity, parentAnimated);
+        if (subtrees)
+            (*subtrees)[layer.get()] = {layer,        layer->treeRevision(), parentToDevice,
+                                        parentOpacity, below,                first,
+                                        list.items.size() - first,           !parentAnimated && marks == animationMarks};
+    }
+
+    // Takes the last build's items of an unchanged, still subtree seen the
+    // same way, with the records of every layer in it.
+    bool take(const Layer::Ref& layer, const Transform& parentToDevice, double parentOpacity)
+    {
+        if (!previous)
+            return false;
+        const auto it = previousSubtrees->find(layer.get());
+        if (it == previousSubtrees->end())
+            return false;
+        const DisplayListBuilder::Subtree& was = it->second;
+        if (!was.still || was.revision != layer->treeRevision() || was.below != last ||
+            was.parentOpacity != parentOpacity || !(was.parentToDevice == parentToDevice) ||
+            was.layer.lock() != layer || was.first + was.count > previous->items.size())
+            return false;
+        const std::size_t first = list.items.size();
+        for (std::size_t i = was.first; i < was.first + was.count; ++i) {
+            list.items.push_back(std::move(previous->items[i]));
+            list.items.back().kept = true;
+        }
+        kept += was.count;
+        if (was.count > 0)
+            last = list.items.back().layer.get();
+        carry(*layer, was.first, first);
+        return true;
+    }
+
+    // Moves the records of a taken subtree's layers over, to where their items now are.
+    void carry(const Layer& layer, std::size_t from, std::size_t to)
+    {
+        const auto it = previousSubtrees->find(&layer);
+        if (it == previousSubtrees->end())
+            return;
+        DisplayListBuilder::Subtree& moved = (*subtrees)[&layer] = it->second;
+        moved.first = moved.first - from + to;
+        for (const Layer::Ref& child : layer.sublayers())
+            carry(*child, from, to);
+    }
+
+    void walk(const Layer::Ref& layer, const LayerState& s, const Transform& parentToDevice, double parentOpacity,
+              bool parentAnimated)
+    {
         const double rate = layer->hasAnimations() ? layer->neededFrameRate(stage.time()) : 0;
         const bool animated = parentAnimated || rate > 0;
         if (animated)
-            list.animating = true;
+            markAnimating();
         list.frameRate = std::max(list.frameRate, rate);
         if (s.hidden || !(s.opacity > 0))
             return;
@@ -115,14 +181,27 @@ struct Builder {
         const auto& children = layer->sublayers();
         if (children.empty())
             return;
-        std::vector<std::pair<Layer::Ref, LayerState>> ordered;
+        // Drawing order by z position; only an animated child's state is
+        // worked out here, the others draw their model.
+        std::vector<LayerState> paced;
+        std::vector<std::pair<const Layer::Ref*, std::size_t>> ordered;  // the child, its paced state or none
         ordered.reserve(children.size());
-        for (const Layer::Ref& child : children)
-            ordered.emplace_back(child, child->hasAnimations() ? child->pacedPresentation(stage.time()) : child->model());
+        constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+        for (const Layer::Ref& child : children) {
+            if (child->hasAnimations()) {
+                paced.push_back(child->pacedPresentation(stage.time()));
+                ordered.emplace_back(&child, paced.size() - 1);
+            } else {
+                ordered.emplace_back(&child, none);
+            }
+        }
+        const auto stateOf = [&](const std::pair<const Layer::Ref*, std::size_t>& c) -> const LayerState& {
+            return c.second == none ? (*c.first)->model() : paced[c.second];
+        };
         std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const auto& a, const auto& b) { return a.second.zPosition < b.second.zPosition; });
-        for (const auto& [child, state] : ordered)
-            visit(child, state, toDevice, opacity, animated);
+                         [&](const auto& a, const auto& b) { return stateOf(a).zPosition < stateOf(b).zPosition; });
+        for (const auto& child : ordered)
+            visit(*child.first, stateOf(child), toDevice, opacity, animated);
     }
 
     void emit(const Layer::Ref& layer, const LayerState& s, const Transform& toDevice, double opacity, bool animated)
@@ -140,7 +219,7 @@ struct Builder {
                         sum += std::max(c.birthRate, 0.0);
                     return sum;
                 }() > 0) {
-                list.animating = true;
+                markAnimating();
                 list.frameRate = std::numeric_limits<double>::infinity();
             }
             const double now = stage.time();
@@ -204,22 +283,65 @@ struct Builder {
 
 }  // namespace
 
-DisplayList buildDisplayList(Stage& stage, const Layer::Ref& root, double scale)
+namespace {
+
+DisplayList startList(Stage& stage, const Layer::Ref& root, double scale, LayerState& rootState, Transform& flip)
 {
     DisplayList list;
     list.scale = scale;
-    if (!root)
-        return list;
-    const LayerState s = root->hasAnimations() ? root->pacedPresentation(stage.time()) : root->model();
-    const Rect frame = s.frame();
+    rootState = root->hasAnimations() ? root->pacedPresentation(stage.time()) : root->model();
+    const Rect frame = rootState.frame();
     list.width = static_cast<int>(std::ceil(frame.width * scale - 1e-9));
     list.height = static_cast<int>(std::ceil(frame.height * scale - 1e-9));
     // The root's parent space to device pixels: the frame's corner at the
     // origin, y flipped.
-    const Transform flip{scale, 0, 0, -scale, -frame.x * scale, (frame.y + frame.height) * scale};
-    Builder builder{stage, list, IRect{0, 0, list.width, list.height}};
-    builder.visit(root, s, flip, 1, false);
+    flip = Transform{scale, 0, 0, -scale, -frame.x * scale, (frame.y + frame.height) * scale};
     return list;
+}
+
+}  // namespace
+
+DisplayList buildDisplayList(Stage& stage, const Layer::Ref& root, double scale)
+{
+    if (!root) {
+        DisplayList list;
+        list.scale = scale;
+        return list;
+    }
+    LayerState s;
+    Transform flip;
+    DisplayList list = startList(stage, root, scale, s, flip);
+    Builder builder{stage, list, IRect{0, 0, list.width, list.height}};
+    builder.walk(root, s, flip, 1, false);
+    return list;
+}
+
+const DisplayList& DisplayListBuilder::build(Stage& stage, const Layer::Ref& root, double scale)
+{
+    kept_ = 0;
+    if (!root) {
+        list_ = buildDisplayList(stage, root, scale);
+        subtrees_.clear();
+        return list_;
+    }
+    LayerState s;
+    Transform flip;
+    DisplayList list = startList(stage, root, scale, s, flip);
+    std::unordered_map<const Layer*, Subtree> subtrees;
+    subtrees.reserve(subtrees_.size());
+    // Another canvas draws every item anew.
+    const bool sameCanvas = list.width == list_.width && list.height == list_.height && list.scale == list_.scale;
+    Builder builder{stage, list, IRect{0, 0, list.width, list.height}};
+    builder.subtrees = &subtrees;
+    if (sameCanvas) {
+        builder.previous = &list_;
+        builder.previousSubtrees = &subtrees_;
+    }
+    builder.walk(root, s, flip, 1, false);
+    kept_ = builder.kept;
+    list_ = std::move(list);
+    subtrees_ = std::move(subtrees);
+    return list_;
 }
 
 }  // namespace stage

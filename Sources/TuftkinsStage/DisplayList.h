@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace stage {
@@ -51,6 +52,8 @@ struct DisplayItem {
     bool hasShadow = false;
     int shadowDx = 0, shadowDy = 0;  // the shadow's offset in device pixels
     bool animated = false;  // an animation of its own or of an ancestor is running
+    // Taken over from the list its builder made before, where it painted exactly the same.
+    bool kept = false;
     std::vector<ParticleDraw> particles;
     const Layer* below = nullptr;  // the item painted just before it
 
@@ -84,5 +87,34 @@ int shadowSpread(const LayerState& state, double scale);
 // The root's frame (its bounds, transformed, in its parent's space) becomes
 // the canvas, `scale` device pixels per point, y flipped once.
 DisplayList buildDisplayList(Stage& stage, const Layer::Ref& root, double scale = 1);
+
+// Builds one root's list frame after frame, walking only what changed: a
+// subtree whose layers changed nothing since the last build, in which nothing
+// animates, seen through the same transform and opacity just after the same
+// item, takes its items over from the last list (marked `kept`).
+class DisplayListBuilder {
+public:
+    const DisplayList& build(Stage& stage, const Layer::Ref& root, double scale = 1);
+    const DisplayList& list() const { return list_; }
+    // Items the last build took over unchanged.
+    std::size_t keptItems() const { return kept_; }
+
+    // How a subtree was drawn by the last build: its layer's revision then,
+    // what it was drawn through and its items' place in the list.
+    struct Subtree {
+        std::weak_ptr<const Layer> layer;
+        std::uint64_t revision = 0;
+        Transform parentToDevice;
+        double parentOpacity = 1;
+        const Layer* below = nullptr;
+        std::size_t first = 0, count = 0;
+        bool still = false;  // nothing in it animated or emitted
+    };
+
+private:
+    DisplayList list_;
+    std::unordered_map<const Layer*, Subtree> subtrees_;
+    std::size_t kept_ = 0;
+};
 
 }  // namespace stage

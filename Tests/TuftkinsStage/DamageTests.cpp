@@ -327,3 +327,91 @@ TEST(Damage, SettingEqualValuesChangesNothingAndDifferentOnesReachTheRoot)
         EXPECT_FALSE(tracker.update(buildDisplayList(stage, root)).isEmpty());
     }
 }
+
+// A builder that takes unchanged subtrees over from its last list must draw
+// and damage exactly what a list built afresh draws and damages, whatever
+// changed: a deep layer, a group's place or opacity, the drawing order, a
+// subtree hidden, removed or animated, another canvas.
+TEST(DisplayListBuilder, TakesOverOnlyWhatDidNotChangeAndDrawsAndDamagesLikeAFreshList)
+{
+    Stage stage{0};
+    Layer::Ref root = Layer::make();
+    root->setBounds({0, 0, 400, 300});
+    root->setAnchorPoint({0, 0});
+    // Four groups of three sprites, a group of groups among them.
+    std::vector<Layer::Ref> groups, sprites;
+    for (int g = 0; g < 4; ++g) {
+        auto group = Layer::make();
+        group->setFrame({20.0 + 90 * g, 40, 80, 200});
+        root->addSublayer(group);
+        groups.push_back(group);
+        for (int k = 0; k < 3; ++k) {
+            auto layer = Layer::make();
+            layer->setFrame({10, 10 + 60.0 * k, 20, 12});
+            layer->setContents(sprite(4, 3));
+            group->addSublayer(layer);
+            sprites.push_back(layer);
+        }
+    }
+    groups[3]->removeFromSuperlayer();
+    groups[2]->addSublayer(groups[3]);
+    groups[3]->setPosition({40, 120});
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::size_t kept;  // items taken over
+    };
+    const std::vector<Step> steps{
+        {"nothing", [] {}, 12},
+        {"one sprite moves", [&] { sprites[4]->setPosition({12, 20}); }, 11},
+        {"a nested sprite's picture", [&] { sprites[10]->setContents(sprite(3, 3)); }, 11},
+        {"a group moves", [&] { groups[0]->setPosition({70, 140}); }, 9},
+        {"a group fades", [&] { groups[1]->setOpacity(0.5); }, 9},
+        {"an outer group moves its inner one", [&] { groups[2]->setPosition({230, 150}); }, 6},
+        // A subtree that lands after another item than before is walked;
+        // inside it, what follows the same item as before is taken over.
+        {"the drawing order", [&] { groups[0]->setZPosition(5); }, 10},
+        {"back", [&] { groups[0]->setZPosition(0); }, 10},
+        {"a sprite hidden", [&] { sprites[1]->setHidden(true); }, 10},
+        {"a group removed", [&] { groups[1]->removeFromSuperlayer(); }, 7},
+        {"nothing again", [] {}, 8},
+        {"an animation", [&] { stage.add(sprites[0], "hop", Animation::basic("position.y", 16.0, 40.0, 1)); }, 7},
+        {"halfway", [&] { stage.advance(0.5); }, 7},
+        {"ended", [&] { stage.advance(1.5); }, 7},
+        {"still again", [] {}, 8},
+        {"a sprite added", [&] {
+             auto layer = Layer::make();
+             layer->setFrame({40, 5, 8, 8});
+             layer->setBackgroundColor({1, 0, 0, 1});
+             groups[3]->addSublayer(layer);
+         }, 8},
+    };
+
+    DisplayListBuilder builder;
+    DamageTracker incremental, fresh;
+    builder.build(stage, root);
+    incremental.update(builder.list());
+    fresh.update(buildDisplayList(stage, root));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const DisplayList& list = builder.build(stage, root);
+        const DisplayList expected = buildDisplayList(stage, root);
+        EXPECT_EQ(builder.keptItems(), step.kept);
+        ASSERT_EQ(list.items.size(), expected.items.size());
+        for (std::size_t i = 0; i < list.items.size(); ++i) {
+            EXPECT_EQ(list.items[i].layer, expected.items[i].layer) << i;
+            EXPECT_TRUE(list.items[i].paintsLike(expected.items[i])) << i;
+        }
+        EXPECT_EQ(list.animating, expected.animating);
+        EXPECT_EQ(list.frameRate, expected.frameRate);
+        const Region d = incremental.update(list);
+        const Region e = fresh.update(expected);
+        EXPECT_EQ(d.rects(), e.rects());
+    }
+
+    // Another canvas takes nothing over.
+    EXPECT_EQ(builder.build(stage, root, 2).items.size(), 9u);
+    EXPECT_EQ(builder.keptItems(), 0u);
+}

@@ -248,7 +248,8 @@ struct QtCompositor::Impl {
     std::int64_t rastersMade = 0;
     int paintsSinceSweep = 0;
     DamageTracker tracker;
-    DisplayList list;
+    DisplayListBuilder builder;
+    const DisplayList& list() const { return builder.list(); }
     // The root the list shows and its revision then: while neither changes
     // and nothing in it runs, the next frame shows the same picture.
     std::weak_ptr<const Layer> listRoot;
@@ -501,7 +502,7 @@ struct QtCompositor::Impl {
         if ((kind != LayerKind::shape && kind != LayerKind::text && kind != LayerKind::gradient && !roundedBox) ||
             item.contentRect.area() > maxRasterPixels)
             return nullptr;
-        const RasterKey key = RasterKey::of(item, list.scale);
+        const RasterKey key = RasterKey::of(item, list().scale);
         auto [entry, kept] = contents[item.layer.get()].find(item, key);
         if (!kept || entry->image.isNull()) {
             entry->layer = item.layer;
@@ -519,7 +520,7 @@ struct QtCompositor::Impl {
     {
         if (item.contentRect.area() > maxRasterPixels)
             return nullptr;
-        const RasterKey key = RasterKey::of(item, list.scale);
+        const RasterKey key = RasterKey::of(item, list().scale);
         Stippled& entry = stipples[item.layer.get()];
         if (entry.fits(item, key) && !entry.image.isNull())
             return &entry;
@@ -542,8 +543,8 @@ struct QtCompositor::Impl {
 
     const Raster& shadowOf(const DisplayItem& item)
     {
-        const double blur = shadowBlurPixels(item.state, list.scale);
-        const RasterKey key = RasterKey::of(item, list.scale);
+        const double blur = shadowBlurPixels(item.state, list().scale);
+        const RasterKey key = RasterKey::of(item, list().scale);
         auto [kept, fits] = shadows[item.layer.get()].find(item, key);
         Raster& entry = *kept;
         if (fits)
@@ -551,7 +552,7 @@ struct QtCompositor::Impl {
         ++rastersMade;
 
         const IRect c = item.contentRect;
-        const int pad = shadowSpread(item.state, list.scale);
+        const int pad = shadowSpread(item.state, list().scale);
         const std::int64_t w = static_cast<std::int64_t>(c.width) + 2 * pad, h = static_cast<std::int64_t>(c.height) + 2 * pad;
         entry.layer = item.layer;
         entry.key = key;
@@ -668,17 +669,16 @@ QtCompositor::Frame QtCompositor::prepare(Stage& stage, const Layer::Ref& root, 
 {
     Impl& m = *impl_;
     // A still scene is not walked again: no list, no comparison, no damage.
-    if (m.listCurrent && root && !m.list.animating && m.list.scale == scale && root->treeRevision() == m.listRevision &&
+    if (m.listCurrent && root && !m.list().animating && m.list().scale == scale && root->treeRevision() == m.listRevision &&
         m.listRoot.lock() == root) {
         m.damage.clear();
         return {m.damage, false, 0};
     }
-    m.list = buildDisplayList(stage, root, scale);
-    m.damage = m.tracker.update(m.list);
+    m.damage = m.tracker.update(m.builder.build(stage, root, scale));
     m.listRoot = root;
     m.listRevision = root ? root->treeRevision() : 0;
     m.listCurrent = root != nullptr;
-    return {m.damage, m.list.animating, m.list.frameRate};
+    return {m.damage, m.list().animating, m.list().frameRate};
 }
 
 void QtCompositor::paint(QPainter& painter)
@@ -698,7 +698,7 @@ void QtCompositor::paint(QPainter& painter)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(toQt(r), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        for (const DisplayItem& item : m.list.items)
+        for (const DisplayItem& item : m.list().items)
             if (item.deviceRect.intersects(r))
                 m.paintItem(painter, item);
     }
