@@ -97,11 +97,12 @@ struct Builder {
     DisplayList& list;
     IRect canvas;
     const Layer* last = nullptr;
-    // The last build's list and subtrees, when there is one to take from
-    // (its items are moved out as they are taken), and this build's subtrees.
+    // The last build's list, when there is one to take from (its items are
+    // moved out as they are taken), and the subtrees' records, updated in
+    // place: a record is good for taking only if the last build wrote it.
     DisplayList* previous = nullptr;
-    std::unordered_map<const Layer*, DisplayListBuilder::Subtree>* previousSubtrees = nullptr;
     std::unordered_map<const Layer*, DisplayListBuilder::Subtree>* subtrees = nullptr;
+    std::uint64_t buildSerial = 0;
     std::size_t kept = 0;
     std::uint64_t animationMarks = 0;  // counts what made the list animate
 
@@ -121,45 +122,46 @@ struct Builder {
         const Layer* below = last;
         walk(layer, s, parentToDevice, parentOpacity, parentAnimated);
         if (subtrees)
-            (*subtrees)[layer.get()] = {layer,        layer->treeRevision(), parentToDevice,
-                                        parentOpacity, below,                first,
-                                        list.items.size() - first,           !parentAnimated && marks == animationMarks};
+            (*subtrees)[layer.get()] = {layer,         buildSerial, layer->treeRevision(),
+                                        parentToDevice, parentOpacity, below,
+                                        first,          list.items.size() - first,
+                                        !parentAnimated && marks == animationMarks};
     }
 
     // Takes the last build's items of an unchanged, still subtree seen the
-    // same way, with the records of every layer in it.
+    // same way, and moves the records of every layer in it along.
     bool take(const Layer::Ref& layer, const Transform& parentToDevice, double parentOpacity)
     {
         if (!previous)
             return false;
-        const auto it = previousSubtrees->find(layer.get());
-        if (it == previousSubtrees->end())
+        const auto it = subtrees->find(layer.get());
+        if (it == subtrees->end())
             return false;
         const DisplayListBuilder::Subtree& was = it->second;
-        if (!was.still || was.revision != layer->treeRevision() || was.below != last ||
+        if (was.build + 1 != buildSerial || !was.still || was.revision != layer->treeRevision() || was.below != last ||
             was.parentOpacity != parentOpacity || !(was.parentToDevice == parentToDevice) ||
             was.layer.lock() != layer || was.first + was.count > previous->items.size())
             return false;
-        const std::size_t first = list.items.size();
-        for (std::size_t i = was.first; i < was.first + was.count; ++i) {
+        const std::size_t from = was.first;
+        const std::size_t to = list.items.size();
+        for (std::size_t i = from; i < from + was.count; ++i) {
             list.items.push_back(std::move(previous->items[i]));
             list.items.back().kept = true;
         }
         kept += was.count;
         if (was.count > 0)
             last = list.items.back().layer.get();
-        carry(*layer, was.first, first);
+        carry(*layer, from, to);
         return true;
     }
 
-    // Moves the records of a taken subtree's layers over, to where their items now are.
     void carry(const Layer& layer, std::size_t from, std::size_t to)
     {
-        const auto it = previousSubtrees->find(&layer);
-        if (it == previousSubtrees->end())
+        const auto it = subtrees->find(&layer);
+        if (it == subtrees->end() || it->second.build + 1 != buildSerial)
             return;
-        DisplayListBuilder::Subtree& moved = (*subtrees)[&layer] = it->second;
-        moved.first = moved.first - from + to;
+        it->second.build = buildSerial;
+        it->second.first = it->second.first - from + to;
         for (const Layer::Ref& child : layer.sublayers())
             carry(*child, from, to);
     }
@@ -319,6 +321,7 @@ DisplayList buildDisplayList(Stage& stage, const Layer::Ref& root, double scale)
 const DisplayList& DisplayListBuilder::build(Stage& stage, const Layer::Ref& root, double scale)
 {
     kept_ = 0;
+    ++builds_;
     if (!root) {
         list_ = buildDisplayList(stage, root, scale);
         subtrees_.clear();
@@ -327,20 +330,19 @@ const DisplayList& DisplayListBuilder::build(Stage& stage, const Layer::Ref& roo
     LayerState s;
     Transform flip;
     DisplayList list = startList(stage, root, scale, s, flip);
-    std::unordered_map<const Layer*, Subtree> subtrees;
-    subtrees.reserve(subtrees_.size());
     // Another canvas draws every item anew.
     const bool sameCanvas = list.width == list_.width && list.height == list_.height && list.scale == list_.scale;
     Builder builder{stage, list, IRect{0, 0, list.width, list.height}};
-    builder.subtrees = &subtrees;
-    if (sameCanvas) {
+    builder.subtrees = &subtrees_;
+    builder.buildSerial = builds_;
+    if (sameCanvas)
         builder.previous = &list_;
-        builder.previousSubtrees = &subtrees_;
-    }
     builder.walk(root, s, flip, 1, false);
     kept_ = builder.kept;
     list_ = std::move(list);
-    subtrees_ = std::move(subtrees);
+    // Records of layers this build did not reach are never taken again.
+    if (builds_ % 64 == 0)
+        std::erase_if(subtrees_, [this](const auto& e) { return e.second.build != builds_; });
     return list_;
 }
 

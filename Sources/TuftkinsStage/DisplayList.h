@@ -99,10 +99,12 @@ public:
     // Items the last build took over unchanged.
     std::size_t keptItems() const { return kept_; }
 
-    // How a subtree was drawn by the last build: its layer's revision then,
-    // what it was drawn through and its items' place in the list.
+    // How a subtree was drawn by the build that last reached it: its
+    // layer's revision then, what it was drawn through and its items' place
+    // in that build's list.
     struct Subtree {
         std::weak_ptr<const Layer> layer;
+        std::uint64_t build = 0;  // the build that drew it
         std::uint64_t revision = 0;
         Transform parentToDevice;
         double parentOpacity = 1;
@@ -114,6 +116,7 @@ public:
 private:
     DisplayList list_;
     std::unordered_map<const Layer*, Subtree> subtrees_;
+    std::uint64_t builds_ = 0;
     std::size_t kept_ = 0;
 };
 
