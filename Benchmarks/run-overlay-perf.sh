@@ -85,8 +85,11 @@ stop_app() {
 control() {
     perf_control "$app_pid" "$@"
 }
+# "N of M": how many of the troupe sleep, of all it has now (a newcomer counts too).
 asleep_count() {
-    control "http://127.0.0.1:${perf_port}/status" | { grep -o '"activity":"sleep"' || true; } | wc -l
+    local status
+    status="$(control "http://127.0.0.1:${perf_port}/status")"
+    echo "$({ grep -o '"activity":"sleep"' || true; } <<<"$status" | wc -l) of $({ grep -o '"activity":' || true; } <<<"$status" | wc -l)"
 }
 
 # start_troupe troupe: the program with its own home, given time to load
@@ -118,7 +121,7 @@ for round in $(seq "$runs"); do
             sleep 10  # the yawns end and the frame rate settles
             start_count="$(asleep_count)"
             measure "ten asleep" "$comp" "$asleep_seconds"
-            echo "round $round, $comp: asleep $start_count of 10 at the start, $(asleep_count) at the end" >>"$notes"
+            echo "round $round, $comp: asleep $start_count at the start, $(asleep_count) at the end" >>"$notes"
         fi
         stop_app "ten, $comp"
 
