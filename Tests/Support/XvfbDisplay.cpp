@@ -64,7 +64,10 @@ XvfbDisplay::XvfbDisplay()
     if (server_ == 0) {
         ::close(ready[0]);
         xvfbQuiet();
-        xvfbExecute({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        // -noreset: by default the server starts over when its last client
+        // leaves, and a test that connects just then is refused.
+        xvfbExecute({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                     "-noreset"});
     }
     ::close(ready[1]);
     std::string number;
