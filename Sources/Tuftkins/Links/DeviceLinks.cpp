@@ -205,7 +205,8 @@ void DeviceLinks::crossOut(const std::shared_ptr<Creature>& creature)
     app.services.menu->rebuildMenu();
 }
 
-void DeviceLinks::ferryCrossedOut(const std::vector<std::string>& riders, double yFrac)
+void DeviceLinks::ferryCrossedOut(const std::vector<std::string>& riders, const std::vector<std::int64_t>& riderIDs,
+                                  double yFrac)
 {
     if (!app_)
         return;
@@ -218,8 +219,15 @@ void DeviceLinks::ferryCrossedOut(const std::vector<std::string>& riders, double
     }
     if (riders.empty())
         return;
+    // A friend's creature sailing home is not one of ours away.
     auto away = defaults_.strings(bridgeAwayKey).value_or(std::vector<std::string>{});
-    away.insert(away.end(), riders.begin(), riders.end());
+    for (std::size_t i = 0; i < riders.size(); ++i) {
+        if (i < riderIDs.size() && app_->guests.contains(riderIDs[i])) {
+            app_->guestLeft(riderIDs[i]);
+            continue;
+        }
+        away.push_back(riders[i]);
+    }
     defaults_.set(bridgeAwayKey, away);
     app_->saveRoster();
     app_->services.menu->rebuildMenu();

@@ -50,7 +50,8 @@ public:
 
     void updateDoor() override;
     void crossOut(const std::shared_ptr<Creature>& creature) override;
-    void ferryCrossedOut(const std::vector<std::string>& riders, double yFrac) override;
+    void ferryCrossedOut(const std::vector<std::string>& riders, const std::vector<std::int64_t>& riderIDs,
+                         double yFrac) override;
 
     bool canLinkScreens() const override { return true; }
     bool screenLinked() const override;

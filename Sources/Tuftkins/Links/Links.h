@@ -32,7 +32,8 @@ public:
     virtual void updateDoor() {}
     // Hands a creature that walked out through the doorway to the linked screen.
     virtual void crossOut(const std::shared_ptr<Creature>&) {}
-    virtual void ferryCrossedOut(const std::vector<std::string>& /*riders*/, double /*yFrac*/) {}
+    virtual void ferryCrossedOut(const std::vector<std::string>& /*riders*/, const std::vector<std::int64_t>& /*riderIDs*/,
+                                 double /*yFrac*/) {}
 
     // Whether screens can be linked at all: false until the screen link is
     // built, so the link commands say so instead of pretending to link.

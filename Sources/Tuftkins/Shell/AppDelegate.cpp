@@ -468,7 +468,7 @@ void AppDelegate::tick()
         std::int64_t gems = 0;
         for (const AdventureEvent& e : events) {
             if (const auto* f = e.as<AdventureEvent::FerryCrossed>())
-                services.links->ferryCrossedOut(f->riders, f->yFrac);
+                services.links->ferryCrossedOut(f->riders, f->riderIDs, f->yFrac);
             if (e.as<AdventureEvent::GemFound>())
                 ++gems;
         }

@@ -108,8 +108,9 @@ struct AdventureEvent {
     struct Pebble { std::int64_t by; bool operator==(const Pebble&) const = default; };
     // Riders are species ids; yFrac is the height on the first screen, 0 to 1.
     struct FerryCrossed {
-        std::vector<std::string> riders;
+        std::vector<std::string> riders;  // species
         double yFrac;
+        std::vector<std::int64_t> riderIDs;  // the same riders' creatures, gone from the world
         bool operator==(const FerryCrossed&) const = default;
     };
     struct FerryArrived { bool operator==(const FerryArrived&) const = default; };

@@ -188,7 +188,7 @@ void World::updateFerry(double dt)
             double yFrac = 0;
             if (sc.h - 80 >= 1)
                 yFrac = std::clamp((f.pos.y - sc.y) / (sc.h - 80), 0.0, 1.0);
-            adventureEvents.push_back(AdventureEvent::FerryCrossed{std::move(riders), yFrac});
+            adventureEvents.push_back(AdventureEvent::FerryCrossed{std::move(riders), yFrac, std::move(ids)});
         }
         ferry.reset();
         adventureEvents.push_back(AdventureEvent::FerryLeft{});

@@ -255,6 +255,22 @@ TEST(LinkNet, APhoneArrivalBringsTheCreatureAndItsHarvestHome)
     EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
 }
 
+TEST(LinkNet, AFerryCarryingAFriendsCreatureHomeCountsOnlyOursAway)
+{
+    LinkedDesk d;
+    d.app->addCreature("kindlet");
+    const std::int64_t ours = d.app->world.creatures.back()->id;
+    d.app->addCreature("flurrie");
+    const std::int64_t guest = d.app->world.creatures.back()->id;
+    d.app->guestArrived(guest, "a friend");
+    // The ferry sails off with both aboard.
+    d.app->world.remove(ours);
+    d.app->world.remove(guest);
+    d.links->ferryCrossedOut({"kindlet", "flurrie"}, {ours, guest}, 0.5);
+    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{"kindlet"});
+    EXPECT_FALSE(d.app->guests.contains(guest));
+}
+
 TEST(LinkNet, CrossingOutSendsTheHeightAboveTheFloorAndTheFerrySailsEvenEmpty)
 {
     ensureLinkApplication();
@@ -271,7 +287,7 @@ TEST(LinkNet, CrossingOutSendsTheHeightAboveTheFloorAndTheFerrySailsEvenEmpty)
         c->pos.y = feet;
         d.links->crossOut(c);
     }
-    d.links->ferryCrossedOut({}, 0.25);
+    d.links->ferryCrossedOut({}, {}, 0.25);
     EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), (std::vector<std::string>{"kindlet", "kindlet"}));
     EXPECT_EQ(d.app->world.pantry, 6);
 

@@ -19,8 +19,11 @@ std::vector<std::string> ferryEvents(World& w)
             out.push_back("arrived");
         else if (e.as<AdventureEvent::FerryLeft>())
             out.push_back("left");
-        else if (const auto* c = e.as<AdventureEvent::FerryCrossed>())
+        else if (const auto* c = e.as<AdventureEvent::FerryCrossed>()) {
+            // Every rider is named by its creature too: the app tells a friend's creature from ours.
+            EXPECT_EQ(c->riderIDs.size(), c->riders.size());
             out.push_back("crossed " + std::to_string(c->riders.size()) + " " + std::to_string(c->yFrac));
+        }
     }
     w.adventureEvents.clear();
     return out;
