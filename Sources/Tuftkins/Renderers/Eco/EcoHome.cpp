@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <sstream>
 
@@ -291,11 +292,10 @@ void EcoFX::renderPatch()
         plots.push_back({p.crop ? std::string(rawValue(*p.crop)) : std::string(), p.growth, p.water});
     const auto image = PorchArt::bed(plots);
     // The painter keeps one picture per bed state: a new picture is a new state.
-    std::ostringstream identity;
-    identity << static_cast<const void*>(image.get());
-    if (identity.str() != e.key) {
+    const std::string identity = std::to_string(reinterpret_cast<std::uintptr_t>(image.get()));
+    if (identity != e.key) {
         showImage(e.layer, image, 3);
-        e.key = identity.str();
+        e.key = identity;
     }
     const double a = world_.homeNudgeAge();
     const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;

@@ -46,10 +46,12 @@ const std::shared_ptr<const Image>& groveGlowPicture()
 
 std::string SpectacleFX::plantKey(const GrovePlant& plant, int variant, bool night)
 {
-    std::ostringstream key;
-    key << rawValue(plant.kind) << '-' << plant.level() << '-' << plant.berries << '-' << variant << '-'
-        << (night ? "true" : "false") << '-' << (plant.golden ? "true" : "false");
-    return key.str();
+    // Worked out for every plant on every tick: plain appends, no stream.
+    std::string key(rawValue(plant.kind));
+    key += '-' + std::to_string(plant.level()) + '-' + std::to_string(plant.berries) + '-' + std::to_string(variant);
+    key += night ? "-true-" : "-false-";
+    key += plant.golden ? "true" : "false";
+    return key;
 }
 
 int SpectacleFX::plantVariant(std::int64_t i, GroveKind kind, double now) const

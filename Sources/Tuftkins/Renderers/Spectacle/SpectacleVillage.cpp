@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <sstream>
 
 // ---- The travelling merchant ----
 
@@ -140,9 +139,8 @@ void SpectacleFX::renderVillage()
             continue;
         const int stage = houseStage(h, world_.wallClock);
         const auto blocks = std::max<std::int64_t>(h.blocks, static_cast<std::int64_t>(BuildArt::cells(*biome).size()));
-        std::ostringstream key;
-        key << h.biome << '-' << blocks << '-' << (night ? "true" : "false") << '-' << si << '-' << stage << '-'
-            << world_.month;
+        const std::string key = h.biome + '-' + std::to_string(blocks) + (night ? "-true-" : "-false-") +
+                                std::to_string(si) + '-' + std::to_string(stage) + '-' + std::to_string(world_.month);
 
         auto [it, made] = t_.houses.try_emplace(i);
         SpectacleTables::House& entry = it->second;
@@ -153,7 +151,7 @@ void SpectacleFX::renderVillage()
         }
         attach(entry.layer, si);
         attach(entry.ground, si);
-        if (entry.key != key.str()) {
+        if (entry.key != key) {
             const auto image = BuildArt::image(*biome, static_cast<int>(std::min<std::int64_t>(blocks, 1 << 20)), night,
                                                stage, static_cast<std::uint64_t>(i) * 31 + 7,
                                                static_cast<int>(world_.month));
@@ -164,7 +162,7 @@ void SpectacleFX::renderVillage()
                 entry.ground->setContents(island);
                 entry.ground->setBounds({0, 0, island->width() * 3.0, 6});
                 entry.ground->setContentsRect({0, 0, 1, 2.0 / island->height()});
-                entry.key = key.str();
+                entry.key = key;
             }
         }
         entry.layer->setPosition({std::round(p.x), p.y});
