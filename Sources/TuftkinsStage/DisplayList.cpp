@@ -121,11 +121,10 @@ struct Builder {
         const std::uint64_t marks = animationMarks;
         const Layer* below = last;
         walk(layer, s, parentToDevice, parentOpacity, parentAnimated);
-        if (subtrees)
-            (*subtrees)[layer.get()] = {layer,         buildSerial, layer->treeRevision(),
-                                        parentToDevice, parentOpacity, below,
-                                        first,          list.items.size() - first,
-                                        !parentAnimated && marks == animationMarks};
+        (*subtrees)[layer.get()] = {layer,         buildSerial, layer->treeRevision(),
+                                    parentToDevice, parentOpacity, below,
+                                    first,          list.items.size() - first,
+                                    !parentAnimated && marks == animationMarks};
     }
 
     // Takes the last build's items of an unchanged, still subtree seen the
@@ -285,57 +284,36 @@ struct Builder {
 
 }  // namespace
 
-namespace {
-
-DisplayList startList(Stage& stage, const Layer::Ref& root, double scale, LayerState& rootState, Transform& flip)
-{
-    DisplayList list;
-    list.scale = scale;
-    rootState = root->hasAnimations() ? root->pacedPresentation(stage.time()) : root->model();
-    const Rect frame = rootState.frame();
-    list.width = static_cast<int>(std::ceil(frame.width * scale - 1e-9));
-    list.height = static_cast<int>(std::ceil(frame.height * scale - 1e-9));
-    // The root's parent space to device pixels: the frame's corner at the
-    // origin, y flipped.
-    flip = Transform{scale, 0, 0, -scale, -frame.x * scale, (frame.y + frame.height) * scale};
-    return list;
-}
-
-}  // namespace
-
 DisplayList buildDisplayList(Stage& stage, const Layer::Ref& root, double scale)
 {
-    if (!root) {
-        DisplayList list;
-        list.scale = scale;
-        return list;
-    }
-    LayerState s;
-    Transform flip;
-    DisplayList list = startList(stage, root, scale, s, flip);
-    Builder builder{stage, list, IRect{0, 0, list.width, list.height}};
-    builder.walk(root, s, flip, 1, false);
-    return list;
+    // A builder with no list before draws every item afresh.
+    DisplayListBuilder builder;
+    return builder.build(stage, root, scale);
 }
 
 const DisplayList& DisplayListBuilder::build(Stage& stage, const Layer::Ref& root, double scale)
 {
     kept_ = 0;
     ++builds_;
+    DisplayList list;
+    list.scale = scale;
     if (!root) {
-        list_ = buildDisplayList(stage, root, scale);
+        list_ = std::move(list);
         subtrees_.clear();
         return list_;
     }
-    LayerState s;
-    Transform flip;
-    DisplayList list = startList(stage, root, scale, s, flip);
-    // Another canvas draws every item anew.
-    const bool sameCanvas = list.width == list_.width && list.height == list_.height && list.scale == list_.scale;
+    const LayerState s = root->hasAnimations() ? root->pacedPresentation(stage.time()) : root->model();
+    const Rect frame = s.frame();
+    list.width = static_cast<int>(std::ceil(frame.width * scale - 1e-9));
+    list.height = static_cast<int>(std::ceil(frame.height * scale - 1e-9));
+    // The root's parent space to device pixels: the frame's corner at the
+    // origin, y flipped.
+    const Transform flip{scale, 0, 0, -scale, -frame.x * scale, (frame.y + frame.height) * scale};
     Builder builder{stage, list, IRect{0, 0, list.width, list.height}};
     builder.subtrees = &subtrees_;
     builder.buildSerial = builds_;
-    if (sameCanvas)
+    // Another canvas draws every item anew.
+    if (list.width == list_.width && list.height == list_.height && list.scale == list_.scale)
         builder.previous = &list_;
     builder.walk(root, s, flip, 1, false);
     kept_ = builder.kept;

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace stage {
