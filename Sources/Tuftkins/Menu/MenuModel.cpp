@@ -376,6 +376,9 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
     if (s.postcardFrom)
         list.push_back(MenuNode::item("💌 A postcard from " + *s.postcardFrom, MenuAction::openPostcard));
     list.push_back(quiet(headerLine(s)));
+    // Without its port the app hears neither the agent's hooks nor the shell.
+    if (s.controlPortTaken)
+        list.push_back(quiet("Control port " + std::to_string(*s.controlPortTaken) + " is in use — retrying"));
     list.push_back(MenuNode::divider());
     list.push_back(addTuftkinMenu(s));
     if (!s.creatures.empty()) {
