@@ -1,6 +1,7 @@
 // The lock that keeps a second program off the user's records.
 
 #include "InstanceLock.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Folder {
-public:
-    Folder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tuftkins-lock-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
 std::string contents(const fs::path& file)
 {
     std::ifstream in(file);
@@ -47,8 +31,8 @@ std::string contents(const fs::path& file)
 
 TEST(InstanceLock, TheFirstHoldsItAndASecondLearnsWhoUntilTheFirstLetsGo)
 {
-    Folder folder;
-    const fs::path file = folder.path / "config" / "tuftkins" / "running.lock";
+    TempFolder folder;
+    const fs::path file = folder.path() / "config" / "tuftkins" / "running.lock";
     {
         InstanceLock first(file);
         ASSERT_EQ(first.state(), InstanceLock::State::ours) << first.error();
@@ -64,8 +48,8 @@ TEST(InstanceLock, TheFirstHoldsItAndASecondLearnsWhoUntilTheFirstLetsGo)
 
 TEST(InstanceLock, AHolderThatWasKilledKeepsNoStartOut)
 {
-    Folder folder;
-    const fs::path file = folder.path / "running.lock";
+    TempFolder folder;
+    const fs::path file = folder.path() / "running.lock";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -102,9 +86,9 @@ TEST(InstanceLock, AHolderThatWasKilledKeepsNoStartOut)
 
 TEST(InstanceLock, AFileThatCannotBeMadeIsAFailureThatSaysWhy)
 {
-    Folder folder;
-    std::ofstream(folder.path / "plain") << "not a folder";
-    const InstanceLock lock(folder.path / "plain" / "running.lock");
+    TempFolder folder;
+    std::ofstream(folder.path() / "plain") << "not a folder";
+    const InstanceLock lock(folder.path() / "plain" / "running.lock");
     EXPECT_EQ(lock.state(), InstanceLock::State::failed);
     EXPECT_FALSE(lock.error().empty());
 }

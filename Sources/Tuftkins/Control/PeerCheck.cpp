@@ -63,6 +63,20 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
+// Calls `row` with the fields of each line of a socket table.
+template <class Row>
+void forEachRow(std::string_view table, Row&& row)
+{
+    std::size_t start = 0;
+    while (start < table.size()) {
+        auto end = table.find('\n', start);
+        if (end == std::string_view::npos)
+            end = table.size();
+        row(fields(table.substr(start, end - start)));
+        start = end + 1;
+    }
+}
+
 // An address as the socket tables print it: each 32-bit word of it in
 // hexadecimal as this machine holds it in memory.
 std::string tableAddress(const void* address, std::size_t bytes)
@@ -83,15 +97,9 @@ void addListeners(std::vector<std::uint32_t>& out, std::string_view table, std::
                   const std::vector<std::string>& addresses)
 {
     constexpr std::string_view listening = "0A";
-    std::size_t start = 0;
-    while (start < table.size()) {
-        auto end = table.find('\n', start);
-        if (end == std::string_view::npos)
-            end = table.size();
-        const auto f = fields(table.substr(start, end - start));
-        start = end + 1;
+    forEachRow(table, [&](const std::vector<std::string_view>& f) {
         if (f.size() < 8 || f[3] != listening || port(f[1]) != wanted)
-            continue;
+            return;
         const std::string_view address = f[1].substr(0, f[1].rfind(':'));
         const bool lands = std::any_of(addresses.begin(), addresses.end(), [address](const std::string& a) {
             return address.size() == a.size() && std::equal(a.begin(), a.end(), address.begin(), [](char x, char y) {
@@ -100,7 +108,7 @@ void addListeners(std::vector<std::uint32_t>& out, std::string_view table, std::
         });
         if (const auto uid = parse<std::uint32_t>(f[7], 10); lands && uid)
             out.push_back(*uid);
-    }
+    });
 }
 
 }  // namespace
@@ -133,23 +141,17 @@ Owners owners(std::string_view table)
 {
     // Columns: sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
     Owners out;
-    std::size_t start = 0;
-    while (start < table.size()) {
-        auto end = table.find('\n', start);
-        if (end == std::string_view::npos)
-            end = table.size();
-        const auto f = fields(table.substr(start, end - start));
-        start = end + 1;
+    forEachRow(table, [&out](const std::vector<std::string_view>& f) {
         if (f.size() < 10)
-            continue;
+            return;
         const auto local = port(f[1]);
         const auto remote = port(f[2]);
         const auto uid = parse<std::uint32_t>(f[7], 10);
         const auto inode = parse<std::uint64_t>(f[9], 10);
         if (!local || !remote || !uid || !inode || *inode == 0)
-            continue;
+            return;
         out.emplace(std::pair{*local, *remote}, *uid);
-    }
+    });
     return out;
 }
 
