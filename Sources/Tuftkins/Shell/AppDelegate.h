@@ -465,14 +465,14 @@ public:
     // Media time of the last camera and microphone check.
     double lastCallCheck = -1e9;
     FocusTimer focus;
-    FocusLogStore focusLog{host_.defaults};
-    FocusGardenModel garden{host_.defaults};
+    FocusLogStore focusLog{host_.defaults, host_.log};
+    FocusGardenModel garden{host_.defaults, host_.log};
     // The calendar files named by "care.calendarFolders", else the usual
     // local calendar folders of the home folder.
     std::vector<std::filesystem::path> calendarFiles() const;
     MeetingWatcher meetings{host_.defaults, [this] { return calendarFiles(); }, host_.log};
     double lastMeetingCheck = -1e9;
-    QuestStore quests{host_.defaults, [this] { return wallNow(); }};
+    QuestStore quests{host_.defaults, [this] { return wallNow(); }, host_.log};
     // Media times of the last music and care checks.
     double lastMusicCheck = -1e9;
     double lastCareCheck = -1e9;
