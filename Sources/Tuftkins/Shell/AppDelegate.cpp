@@ -809,11 +809,8 @@ void AppDelegate::takeLeave(double now)
     if (goodbyes.empty() || goodbyes.front().at > now)
         return;
     while (!goodbyes.empty() && goodbyes.front().at <= now) {
-        for (std::int64_t id : goodbyes.front().ids) {
-            if (world.creature(id))
-                world.remove(id);
-            guestLeft(id);
-        }
+        for (std::int64_t id : goodbyes.front().ids)
+            takeOff(id);
         goodbyes.erase(goodbyes.begin());
     }
     if (overlay)

@@ -420,6 +420,9 @@ public:
     // A creature of the linked friend came through the doorway, or went back.
     void guestArrived(std::int64_t id, const std::string& owner);
     void guestLeft(std::int64_t id);
+    // Takes a creature off the desktop: a guest goes back through the
+    // doorway to its owner, who would otherwise wait for it for good.
+    void takeOff(std::int64_t id);
     // Seconds a guest stays before it heads home.
     static double guestStay(std::int64_t id);
 

@@ -228,6 +228,85 @@ TEST(LinkNet, EveryWayAGuestLeavesForgetsIt)
     }
 }
 
+// Sent off from the menu, a friend's creature walks home through the doorway
+// as the friend's, so the friend's screen stops waiting for it; it never
+// lands on our phone.
+TEST(LinkNet, AGuestSentOffFromTheMenuWalksHomeToItsOwner)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    struct Way {
+        const char* name;
+        std::function<void(LinkedDesk&, std::int64_t)> send;
+    };
+    const std::vector<Way> ways{
+        {"Send One Home",
+         [](LinkedDesk& d, std::int64_t id) { d.app->runMenuAction(MenuAction::removeCreature, id); }},
+        {"Send Everyone Home",
+         [](LinkedDesk& d, std::int64_t) {
+             d.app->runMenuAction(MenuAction::sendEveryoneHome, {});
+             d.after(2);
+             d.app->tick();
+         }},
+        {"Send to Phone",
+         [](LinkedDesk& d, std::int64_t id) {
+             d.links->sendToPhone(id);
+             d.after(1);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        LinkedDesk d(relay.base());
+        ASSERT_TRUE(d.links->createScreenLink("right"));
+        d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+        d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
+        ASSERT_EQ(d.app->guests.size(), 1u);
+        way.send(d, d.app->world.creatures.front()->id);
+        EXPECT_TRUE(d.app->world.creatures.empty());
+        EXPECT_TRUE(d.app->guests.empty());
+        EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey).value_or(std::vector<std::string>{}),
+                  std::vector<std::string>{});
+        EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}),
+                  std::vector<std::string>{});
+
+        const auto room = *d.links->bridge().room();
+        const auto key = NoteSeal::key(*d.links->bridge().secret(), room);
+        std::vector<nlohmann::json> walks;
+        ASSERT_TRUE(spinUntil([&] {
+            walks.clear();
+            for (const auto& m : relay.messages())
+                if (const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room)) {
+                    const auto note = nlohmann::json::parse(plain->begin(), plain->end());
+                    if (note["type"] == "walk")
+                        walks.push_back(note);
+                }
+            return !walks.empty();
+        }));
+        ASSERT_EQ(walks.size(), 1u);
+        EXPECT_EQ(walks[0]["owner"], "friendowner");
+        EXPECT_EQ(walks[0]["species"], "flurrie");
+    }
+}
+
+// Nothing walks back in over a link that is undone: the species it held
+// away come out again once added back.
+TEST(LinkNet, UnlinkingForgetsWhichOfOursWereAwayOverTheLink)
+{
+    LinkedDesk d;
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+    d.app->addCreature("kindlet");
+    const auto kindlet = d.app->world.creatures.back();
+    d.links->crossOut(kindlet);
+    ASSERT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{"kindlet"});
+    d.desk.defaults.set(PhoneLink::awayKey, std::vector<std::string>{"flurrie"});
+
+    d.app->runMenuAction(MenuAction::unlinkScreen, {});
+    EXPECT_FALSE(d.desk.defaults.contains(Links::bridgeAwayKey));
+    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
+}
+
 TEST(LinkNet, FriendTintsAreBrightFnvColours)
 {
     EXPECT_EQ(DeviceLinks::friendTint("abcdefghij"), 0xE85EF2u);
