@@ -54,6 +54,24 @@ struct LinkedDesk {
         desk.clocks.advance(seconds);
         app->runDueActions(desk.clocks.media());
     }
+    // The walk notes this desk's link sealed onto the relay, once there is one.
+    std::vector<nlohmann::json> walksOn(FakeRelay& relay)
+    {
+        const auto room = *links->bridge().room();
+        const auto key = NoteSeal::key(*links->bridge().secret(), room);
+        std::vector<nlohmann::json> walks;
+        spinUntil([&] {
+            walks.clear();
+            for (const auto& m : relay.messages())
+                if (const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room)) {
+                    const auto note = nlohmann::json::parse(plain->begin(), plain->end());
+                    if (note["type"] == "walk")
+                        walks.push_back(note);
+                }
+            return !walks.empty();
+        });
+        return walks;
+    }
 };
 
 }  // namespace
@@ -166,31 +184,25 @@ TEST(LinkNet, AGuestWalkingOutThroughTheDoorwayGoesHomeAsTheFriends)
               std::vector<std::string>{});
     EXPECT_EQ(d.app->world.pantry, 6);
 
-    const auto room = *d.links->bridge().room();
-    const auto key = NoteSeal::key(*d.links->bridge().secret(), room);
-    std::vector<nlohmann::json> walks;
-    ASSERT_TRUE(spinUntil([&] {
-        walks.clear();
-        for (const auto& m : relay.messages())
-            if (const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room)) {
-                const auto note = nlohmann::json::parse(plain->begin(), plain->end());
-                if (note["type"] == "walk")
-                    walks.push_back(note);
-            }
-        return !walks.empty();
-    }));
+    const auto walks = d.walksOn(relay);
     ASSERT_EQ(walks.size(), 1u);
     EXPECT_EQ(walks[0]["owner"], "friendowner");
     EXPECT_EQ(walks[0]["species"], "flurrie");
     EXPECT_FALSE(walks[0].contains("gift"));
 }
 
-// However a guest leaves, it stops counting toward the visitors' limit.
+// However a guest leaves, it stops counting toward the visitors' limit. Sent
+// off from the menu it walks home through the doorway as the friend's, so
+// the friend's screen stops waiting for it; it never lands on our phone.
 TEST(LinkNet, EveryWayAGuestLeavesForgetsIt)
 {
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
     struct Way {
         const char* name;
         std::function<void(LinkedDesk&, std::int64_t)> leave;
+        bool walksHome = true;
     };
     const std::vector<Way> ways{
         {"Send One Home",
@@ -212,48 +224,8 @@ TEST(LinkNet, EveryWayAGuestLeavesForgetsIt)
              d.desk.clocks.advance(300);
              d.peerSays({{"type", "hello"}, {"device", "mac"}});  // still heard from
              d.app->friendVisits();
-         }},
-    };
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
-        LinkedDesk d;
-        ASSERT_TRUE(d.links->createScreenLink("right"));
-        d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
-        d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
-        ASSERT_EQ(d.app->guests.size(), 1u);
-        way.leave(d, d.app->world.creatures.front()->id);
-        EXPECT_TRUE(d.app->world.creatures.empty());
-        EXPECT_TRUE(d.app->guests.empty());
-        EXPECT_TRUE(d.app->guestSince.empty());
-    }
-}
-
-// Sent off from the menu, a friend's creature walks home through the doorway
-// as the friend's, so the friend's screen stops waiting for it; it never
-// lands on our phone.
-TEST(LinkNet, AGuestSentOffFromTheMenuWalksHomeToItsOwner)
-{
-    ensureLinkApplication();
-    FakeRelay relay(fakeRelayScript());
-    ASSERT_TRUE(relay.running());
-    struct Way {
-        const char* name;
-        std::function<void(LinkedDesk&, std::int64_t)> send;
-    };
-    const std::vector<Way> ways{
-        {"Send One Home",
-         [](LinkedDesk& d, std::int64_t id) { d.app->runMenuAction(MenuAction::removeCreature, id); }},
-        {"Send Everyone Home",
-         [](LinkedDesk& d, std::int64_t) {
-             d.app->runMenuAction(MenuAction::sendEveryoneHome, {});
-             d.after(2);
-             d.app->tick();
-         }},
-        {"Send to Phone",
-         [](LinkedDesk& d, std::int64_t id) {
-             d.links->sendToPhone(id);
-             d.after(1);
-         }},
+         },
+         false},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -262,27 +234,17 @@ TEST(LinkNet, AGuestSentOffFromTheMenuWalksHomeToItsOwner)
         d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
         d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
         ASSERT_EQ(d.app->guests.size(), 1u);
-        way.send(d, d.app->world.creatures.front()->id);
+        way.leave(d, d.app->world.creatures.front()->id);
         EXPECT_TRUE(d.app->world.creatures.empty());
         EXPECT_TRUE(d.app->guests.empty());
+        EXPECT_TRUE(d.app->guestSince.empty());
         EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey).value_or(std::vector<std::string>{}),
                   std::vector<std::string>{});
         EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}),
                   std::vector<std::string>{});
-
-        const auto room = *d.links->bridge().room();
-        const auto key = NoteSeal::key(*d.links->bridge().secret(), room);
-        std::vector<nlohmann::json> walks;
-        ASSERT_TRUE(spinUntil([&] {
-            walks.clear();
-            for (const auto& m : relay.messages())
-                if (const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room)) {
-                    const auto note = nlohmann::json::parse(plain->begin(), plain->end());
-                    if (note["type"] == "walk")
-                        walks.push_back(note);
-                }
-            return !walks.empty();
-        }));
+        if (!way.walksHome)
+            continue;
+        const auto walks = d.walksOn(relay);
         ASSERT_EQ(walks.size(), 1u);
         EXPECT_EQ(walks[0]["owner"], "friendowner");
         EXPECT_EQ(walks[0]["species"], "flurrie");
