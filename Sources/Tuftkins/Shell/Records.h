@@ -55,7 +55,9 @@ private:
 // cannot be read at all. Nothing when absent. Unreadable as a whole: kept
 // aside and logged, nothing returned. When entries were left out, the stored
 // value is kept aside before the next save can overwrite it, and one line
-// says how many `what` ("step(s)") were skipped.
+// says how many `what` ("step(s)") were skipped. A value already kept aside
+// is neither kept nor logged again: a record read at every use (a chat
+// history) says so once.
 template <class Decode>
 auto readEntries(Defaults& defaults, const std::string& key, const Log& log, const std::string& what,
                  const Decode& decode)
