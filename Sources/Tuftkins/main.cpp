@@ -379,10 +379,13 @@ int main(int argc, char** argv)
                 delegateRef->runMenuAction(action, argument);
         },
         [] { QCoreApplication::quit(); }});
-    services.bonds = std::make_unique<BondStore>(*defaults, [&clocks] {
-        const double wall = clocks.wall();
-        return localDayKey(wall, clocks.utcOffset(wall));
-    });
+    services.bonds = std::make_unique<BondStore>(
+        *defaults,
+        [&clocks] {
+            const double wall = clocks.wall();
+            return localDayKey(wall, clocks.utcOffset(wall));
+        },
+        logLine);
     services.messagesNet = makeQtMessagesNet();
     services.secrets = makeKeyringSecretStore(CompanionAI::keyringService, logLine);
     // Without a keyring the user may ask to keep the key in a file of the config folder.

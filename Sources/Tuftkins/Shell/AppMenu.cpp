@@ -390,9 +390,7 @@ void AppDelegate::addRandomParty()
 
 void AppDelegate::removeCreature(std::int64_t id)
 {
-    if (world.creature(id))
-        world.remove(id);
-    guestLeft(id);
+    takeOff(id);
     if (overlay)
         overlay->render();
     saveRoster();
