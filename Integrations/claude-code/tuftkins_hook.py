@@ -16,16 +16,12 @@ each arrive twice, as a tool call and as a task event, in either order:
 only the first of the two is sent, so the app counts one tool use.
 """
 
-import fcntl
-import hashlib
+# The agent waits for the hooks of a session's start, its requests and its
+# end: only what every hook needs is imported up front, the rest where used.
 import json
 import os
-import re
-import subprocess
 import sys
 import time
-import urllib.parse
-import urllib.request
 from pathlib import Path
 
 PORT = 47920
@@ -44,7 +40,7 @@ MAX_TASKS = 200
 # Commands that run a test suite, at the start of a command (after ;, &&, ||,
 # | or a parenthesis, and variable settings); a Bash call running one is a
 # test run.
-TEST_COMMAND = re.compile(
+TEST_COMMAND = (
     r"(?:^|[;&|(])\s*(?:\w+=\S*\s+)*(?:time\s+)?("
     r"pytest|py\.test|ctest|jest|vitest|mocha|rspec|phpunit|tox|nox|"
     r"(python3?|uv run|poetry run) -m (pytest|unittest)|"
@@ -95,7 +91,9 @@ def runs_tests(data):
         return False
     tool_input = data.get("tool_input")
     command = text(tool_input.get("command")) if isinstance(tool_input, dict) else ""
-    return bool(TEST_COMMAND.search(command))
+    import re
+
+    return bool(re.search(TEST_COMMAND, command))
 
 
 def todo_counts(data):
@@ -147,8 +145,59 @@ def task_file(session):
     cache = os.environ.get("XDG_CACHE_HOME") or ""
     base = Path(cache) if os.path.isabs(cache) else Path.home() / ".cache"
     # The session id comes from outside: only its digest names the file.
+    import hashlib
+
     digest = hashlib.sha256(session.encode("utf-8", "replace")).hexdigest()[:32]
     return base / "tuftkins" / "tasks" / (digest + ".json")
+
+
+def match_task(tasks, key, subject, status, arrival, creating):
+    """Finds the kept task a change is about: (key, its entry or None, news).
+
+    A task's creation arrives twice, as a tool call and as a task event, and
+    either may lack the id: an arrival without one is the twin of a task of
+    the same subject that has not yet been seen this way. Only when no such
+    task waits is it a new task, so two distinct tasks may share a subject."""
+    def entry(k):
+        return tasks.get(k) if isinstance(tasks.get(k), dict) else None
+
+    def waiting(k):
+        t = entry(k)
+        return t is not None and t.get("subject") == subject and arrival not in t.get("via", [])
+
+    by_subject = "subject:" + subject if subject else ""
+    if creating:
+        if not key.startswith("subject:"):
+            if entry(key) is not None:
+                return key, entry(key), False
+            # Its twin came first without the id: it takes the id now.
+            twin = next((k for k in tasks if k.startswith("subject:") and waiting(k)), None)
+            if twin is not None:
+                tasks[key] = tasks.pop(twin)
+                return key, tasks[key], False
+            return key, None, True
+        twin = next((k for k in tasks if waiting(k)), None)
+        if twin is not None:
+            return twin, entry(twin), False
+        fresh, n = by_subject, 1
+        while fresh in tasks:
+            n += 1
+            fresh = "%s#%d" % (by_subject, n)
+        return fresh, None, True
+    if not key.startswith("subject:") and entry(key) is None and by_subject:
+        # A task first known by its subject takes its id once one is seen.
+        known = next((k for k in tasks if k == by_subject or k.startswith(by_subject + "#")), None)
+        if known is not None:
+            tasks[key] = tasks.pop(known)
+    if key.startswith("subject:"):
+        # A change known only by its subject: the first such task not yet
+        # in that state.
+        same = [k for k in tasks if entry(k) is not None and entry(k).get("subject") == subject]
+        key = next((k for k in same if entry(k).get("status") != status), same[0] if same else key)
+    known = entry(key)
+    if status == "completed":
+        return key, known, known is None or known.get("status") != "completed"
+    return key, known, True  # other updates come as tool calls only
 
 
 def task_counts(data):
@@ -161,7 +210,10 @@ def task_counts(data):
     if change is None or not session:
         return None
     key, subject, status = change
+    event = text(data.get("hook_event_name")) in ("TaskCreated", "TaskCompleted")
     creating = text(data.get("hook_event_name")) == "TaskCreated" or text(data.get("tool_name")) == "TaskCreate"
+    import fcntl
+
     path = task_file(session)
     path.parent.mkdir(parents=True, exist_ok=True, mode=0o700)
     # Tool hooks run in the background and may overlap: one writer at a time.
@@ -174,30 +226,18 @@ def task_counts(data):
             tasks = {}
         if not isinstance(tasks, dict):
             tasks = {}
-        # A task first known by its subject takes its id once one is seen;
-        # one known by its id is found by its subject when no id comes.
-        by_subject = "subject:" + subject if subject else ""
-        if by_subject and by_subject != key and by_subject in tasks:
-            tasks[key] = tasks.pop(by_subject)
-        if key == by_subject and key not in tasks:
-            same = [k for k, t in tasks.items() if isinstance(t, dict) and t.get("subject") == subject[:200]]
-            key = same[0] if same else key
-        known = tasks.get(key) if isinstance(tasks.get(key), dict) else None
-        if creating:
-            news = known is None
-        elif status == "completed":
-            news = known is None or known.get("status") != "completed"
-        else:
-            news = True  # other updates come as tool calls only
+        key, known, news = match_task(tasks, key, subject[:200], status, "event" if event else "call", creating)
         if status == "deleted":
             tasks.pop(key, None)
-        elif key in tasks or len(tasks) < MAX_TASKS:
-            entry = tasks.get(key) if isinstance(tasks.get(key), dict) else {}
+        elif known is not None or len(tasks) < MAX_TASKS:
+            entry = known if known is not None else {}
             if subject:
                 entry["subject"] = subject[:200]
             if status:
                 entry["status"] = status[:40]
             entry.setdefault("status", "pending")
+            if creating:
+                entry["via"] = sorted(set(entry.get("via", [])) | {"event" if event else "call"})
             tasks[key] = entry
         f.seek(0)
         f.truncate()
@@ -221,6 +261,8 @@ def summary_of(message, limit=100):
 
 
 def git(cwd, deadline, *args):
+    import subprocess
+
     seconds = deadline.left(0.5)
     if seconds <= 0:
         return ""

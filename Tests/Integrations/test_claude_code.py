@@ -144,6 +144,15 @@ class HookParameters(unittest.TestCase):
                                                    (finished, None)],
             "other updates are tool calls of their own": [(create_call, ("1", "0")), (edit_call, ("1", "0")),
                                                           (edit_call, ("1", "0"))],
+            "a second task of the same subject is a task of its own": [
+                (created, ("1", "0")), (create_call_no_id, None), (create_call_no_id, ("2", "0")),
+                (("TaskCreated", {"task_id": "8", "task_subject": "Ship it"}), None),
+                (("TaskCompleted", {"task_id": "8", "task_subject": "Ship it"}), ("2", "1")),
+                (finish_call, ("2", "2"))],
+            "two calls without ids, then their events": [
+                (create_call_no_id, ("1", "0")), (create_call_no_id, ("2", "0")), (created, None),
+                (("TaskCreated", {"task_id": "8", "task_subject": "Ship it"}), None),
+                (finish_call, ("2", "1"))],
         }
         for number, (what, steps) in enumerate(cases.items()):
             for step, ((name, fields), expected) in enumerate(steps):
