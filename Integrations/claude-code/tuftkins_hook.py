@@ -31,6 +31,8 @@ TIMEOUT = 1.0
 # The whole hook's budget: the agent gives a synchronous hook 3 s, and the
 # interpreter's own start-up comes before any of this.
 BUDGET = 2.0
+# The most the session's start waits for git.
+GIT_TIMEOUT = 0.5
 # Helpers are counted when they start; their tool call returns only after
 # they have ended.
 HELPER_TOOLS = ("Task", "Agent")
@@ -252,6 +254,15 @@ def plan_counts(data):
     return (*counts, True) if counts is not None else task_counts(data)
 
 
+def helpers_running(data):
+    """Whether a Stop leaves a helper working in the background. A shell
+    left running (a server, say) may never end, so only helpers count."""
+    tasks = data.get("background_tasks")
+    return isinstance(tasks, list) and any(
+        isinstance(t, dict) and t.get("status") == "running" and (t.get("type") == "subagent" or "agent_type" in t)
+        for t in tasks)
+
+
 def summary_of(message, limit=100):
     for line in text(message).splitlines():
         line = line.replace("**", "").replace("`", "").strip().lstrip("#*-> ").strip()
@@ -260,18 +271,31 @@ def summary_of(message, limit=100):
     return ""
 
 
-def git(cwd, deadline, *args):
+def git_facts(root, deadline):
+    """The repository's commit count and first commit's time, as git tells
+    them; both asked at once, so the agent waits for the slower only."""
     import subprocess
 
-    seconds = deadline.left(0.5)
-    if seconds <= 0:
-        return ""
-    try:
-        out = subprocess.run(["git", "-C", cwd, *args], capture_output=True, text=True, timeout=seconds,
-                             check=False, stdin=subprocess.DEVNULL)
-        return out.stdout.strip() if out.returncode == 0 else ""
-    except (OSError, subprocess.SubprocessError):
-        return ""
+    asks = {"commits": ("rev-list", "--count", "HEAD"),
+            "since": ("log", "--reverse", "--format=%ct", "--max-parents=0", "HEAD")}
+    running = {}
+    for key, args in asks.items():
+        try:
+            running[key] = subprocess.Popen(["git", "-C", root, *args], stdout=subprocess.PIPE,
+                                            stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
+        except OSError:
+            pass
+    facts = {}
+    for key, process in running.items():
+        try:
+            out, _ = process.communicate(timeout=deadline.left(GIT_TIMEOUT))
+        except subprocess.TimeoutExpired:
+            process.kill()
+            continue
+        first = out.strip().split("\n")[0]
+        if process.returncode == 0 and first.isdigit():
+            facts[key] = first
+    return facts
 
 
 def parameters(data, deadline=None):
@@ -283,6 +307,13 @@ def parameters(data, deadline=None):
     tool_name = text(data.get("tool_name"))
     # A helper was already counted when it started.
     if name == "PostToolUse" and tool_name in HELPER_TOOLS:
+        return None
+    # A helper's report back starts a turn of its own, but no new request.
+    if name == "UserPromptSubmit" and text(data.get("prompt")).lstrip().startswith("<task-notification>"):
+        return None
+    # While a helper still works in the background the request goes on; the
+    # turn its report starts ends it.
+    if name == "Stop" and helpers_running(data):
         return None
     params = {
         "event": event,
@@ -296,12 +327,7 @@ def parameters(data, deadline=None):
         del params["session"]
     if name == "SessionStart":
         root = os.environ.get("CLAUDE_PROJECT_DIR") or text(data.get("cwd")) or os.getcwd()
-        commits = git(root, deadline, "rev-list", "--count", "HEAD")
-        if commits.isdigit():
-            params["commits"] = commits
-        first = git(root, deadline, "log", "--reverse", "--format=%ct", "--max-parents=0", "HEAD").split("\n")[0]
-        if first.isdigit():
-            params["since"] = first
+        params.update(git_facts(root, deadline))
     if event in ("tool", "toolfail"):
         if name == "SubagentStart":
             params["tool"] = "Task"
@@ -326,17 +352,41 @@ def parameters(data, deadline=None):
 
 
 def post(params, deadline=None, url=None):
+    """Sends one event and waits for the app's answer, so that the events
+    of a session reach the app in the order the agent fired them. Plain
+    HTTP over a socket: the HTTP client libraries take longer to import
+    than the whole exchange (and the app is on this machine, so no proxy
+    applies)."""
+    from urllib.parse import quote, urlencode, urlsplit
+    import socket
+
     deadline = deadline or Deadline(BUDGET)
-    url = url or URL
     seconds = deadline.left(TIMEOUT)
     if seconds <= 0:
         return
-    url = url + "?" + urllib.parse.urlencode(params, quote_via=urllib.parse.quote)
-    request = urllib.request.Request(url, data=b"", method="POST", headers={"X-Tuftkins": "1"})
-    # The app is on this machine: a configured HTTP proxy must not see the request.
-    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
-    with opener.open(request, timeout=seconds) as reply:
-        reply.read()
+    target = urlsplit(url or URL)
+    request = ("POST %s?%s HTTP/1.1\r\nHost: %s\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n"
+               "Connection: close\r\n\r\n" % (target.path, urlencode(params, quote_via=quote), target.netloc))
+    with socket.create_connection((target.hostname, target.port), timeout=seconds) as connection:
+        connection.sendall(request.encode("ascii"))
+        answer = b""
+        while True:
+            head, _, body = answer.partition(b"\r\n\r\n")
+            if _ and len(body) >= content_length(head):
+                return
+            connection.settimeout(max(deadline.left(TIMEOUT), 0.001))
+            chunk = connection.recv(4096)
+            if not chunk:
+                return
+            answer += chunk
+
+
+def content_length(head):
+    for line in head.split(b"\r\n")[1:]:
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"content-length" and value.strip().isdigit():
+            return int(value.strip())
+    return 0
 
 
 def main():
