@@ -22,7 +22,6 @@ import json
 import os
 import sys
 import time
-from pathlib import Path
 
 PORT = 47920
 URL = "http://127.0.0.1:%d/claude" % PORT
@@ -145,6 +144,8 @@ def task_change(data):
 
 def task_file(session):
     cache = os.environ.get("XDG_CACHE_HOME") or ""
+    from pathlib import Path
+
     base = Path(cache) if os.path.isabs(cache) else Path.home() / ".cache"
     # The session id comes from outside: only its digest names the file.
     import hashlib
@@ -367,7 +368,10 @@ def post(params, deadline=None, url=None):
     target = urlsplit(url or URL)
     request = ("POST %s?%s HTTP/1.1\r\nHost: %s\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n"
                "Connection: close\r\n\r\n" % (target.path, urlencode(params, quote_via=quote), target.netloc))
-    with socket.create_connection((target.hostname, target.port), timeout=seconds) as connection:
+    # A plain connect: resolving the name would load the IDNA codec first.
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as connection:
+        connection.settimeout(seconds)
+        connection.connect((target.hostname, target.port))
         connection.sendall(request.encode("ascii"))
         answer = b""
         while True:
