@@ -14,6 +14,10 @@ hook keeps each session's tasks in a small file under the user's cache
 folder to send the whole plan's counts. A task's creation and completion
 each arrive twice, as a tool call and as a task event, in either order:
 only the first of the two is sent, so the app counts one tool use.
+
+One request of the user is one "start" and one "done", also when a helper
+working in the background outlives the turn: the Stop that leaves it running
+is not sent, nor is the turn in which the agent hears back from it.
 """
 
 # The agent waits for the hooks of a session's start, its requests and its
