@@ -54,6 +54,11 @@ TUFTKINS_PACKAGES=(
 if ! command -v node >/dev/null 2>&1; then
     TUFTKINS_PACKAGES+=(nodejs)
 fi
+# The coding agent's client for the hooks' end-to-end test comes from the npm
+# registry (it needs node 18 or later, which Debian 12's nodejs is).
+if ! command -v npm >/dev/null 2>&1; then
+    TUFTKINS_PACKAGES+=(npm)
+fi
 
 tuftkins_missing_packages() {
     local missing=()

@@ -15,6 +15,7 @@ and left exactly as it is.
 
 import json
 import os
+import shlex
 import shutil
 import stat
 import sys
@@ -74,6 +75,21 @@ def merged(settings, fragment, remove):
     return settings
 
 
+def with_interpreter(fragment, interpreter):
+    """The hooks run by the interpreter that runs this installer: the agent
+    waits for some of them, and a "python3" found on the PATH may be a
+    version manager's shim that costs more than the hook itself."""
+    if not interpreter or not os.path.isabs(interpreter):
+        return fragment
+    for groups in fragment["hooks"].values():
+        for group in groups:
+            for handler in group.get("hooks", []):
+                command = handler.get("command", "")
+                if command.startswith("python3 "):
+                    handler["command"] = shlex.quote(interpreter) + command[len("python3"):]
+    return fragment
+
+
 def write_keeping_mode(target, text, mode):
     """Replaces the file in one step, with the given permission bits."""
     fd, temporary = tempfile.mkstemp(prefix=".settings.", suffix=".tuftkins-new", dir=str(target.parent))
@@ -116,7 +132,7 @@ def main(argv):
         # The first backup is the user's file before we ever touched it.
         if not backup.exists():
             shutil.copy2(target, backup)
-    fragment = json.loads((HERE / "settings.json").read_text(encoding="utf-8"))
+    fragment = with_interpreter(json.loads((HERE / "settings.json").read_text(encoding="utf-8")), sys.executable)
     (claude / "hooks").mkdir(parents=True, exist_ok=True)
     if not remove:
         for name in FILES:

@@ -14,21 +14,18 @@ hook keeps each session's tasks in a small file under the user's cache
 folder to send the whole plan's counts. A task's creation and completion
 each arrive twice, as a tool call and as a task event, in either order:
 only the first of the two is sent, so the app counts one tool use.
+
+One request of the user is one "start" and one "done", also when a helper
+working in the background outlives the turn: the Stop that leaves it running
+is not sent, nor is the turn in which the agent hears back from it.
 """
 
-import fcntl
-import hashlib
+# The agent waits for the hooks of a session's start, its requests and its
+# end: only what every hook needs is imported up front, the rest where used.
 import json
 import os
-import re
-import socket
-import struct
-import subprocess
 import sys
 import time
-import urllib.parse
-import urllib.request
-from pathlib import Path
 
 PORT = 47920
 URL = "http://127.0.0.1:%d/claude" % PORT
@@ -37,6 +34,8 @@ TIMEOUT = 1.0
 # The whole hook's budget: the agent gives a synchronous hook 3 s, and the
 # interpreter's own start-up comes before any of this.
 BUDGET = 2.0
+# The most the session's start waits for git.
+GIT_TIMEOUT = 0.5
 # Helpers are counted when they start; their tool call returns only after
 # they have ended.
 HELPER_TOOLS = ("Task", "Agent")
@@ -46,7 +45,7 @@ MAX_TASKS = 200
 # Commands that run a test suite, at the start of a command (after ;, &&, ||,
 # | or a parenthesis, and variable settings); a Bash call running one is a
 # test run.
-TEST_COMMAND = re.compile(
+TEST_COMMAND = (
     r"(?:^|[;&|(])\s*(?:\w+=\S*\s+)*(?:time\s+)?("
     r"pytest|py\.test|ctest|jest|vitest|mocha|rspec|phpunit|tox|nox|"
     r"(python3?|uv run|poetry run) -m (pytest|unittest)|"
@@ -97,7 +96,9 @@ def runs_tests(data):
         return False
     tool_input = data.get("tool_input")
     command = text(tool_input.get("command")) if isinstance(tool_input, dict) else ""
-    return bool(TEST_COMMAND.search(command))
+    import re
+
+    return bool(re.search(TEST_COMMAND, command))
 
 
 def todo_counts(data):
@@ -147,10 +148,63 @@ def task_change(data):
 
 def task_file(session):
     cache = os.environ.get("XDG_CACHE_HOME") or ""
+    from pathlib import Path
+
     base = Path(cache) if os.path.isabs(cache) else Path.home() / ".cache"
     # The session id comes from outside: only its digest names the file.
+    import hashlib
+
     digest = hashlib.sha256(session.encode("utf-8", "replace")).hexdigest()[:32]
     return base / "tuftkins" / "tasks" / (digest + ".json")
+
+
+def match_task(tasks, key, subject, status, arrival, creating):
+    """Finds the kept task a change is about: (key, its entry or None, news).
+
+    A task's creation arrives twice, as a tool call and as a task event, and
+    either may lack the id: an arrival without one is the twin of a task of
+    the same subject that has not yet been seen this way. Only when no such
+    task waits is it a new task, so two distinct tasks may share a subject."""
+    def entry(k):
+        return tasks.get(k) if isinstance(tasks.get(k), dict) else None
+
+    def waiting(k):
+        t = entry(k)
+        return t is not None and t.get("subject") == subject and arrival not in t.get("via", [])
+
+    by_subject = "subject:" + subject if subject else ""
+    if creating:
+        if not key.startswith("subject:"):
+            if entry(key) is not None:
+                return key, entry(key), False
+            # Its twin came first without the id: it takes the id now.
+            twin = next((k for k in tasks if k.startswith("subject:") and waiting(k)), None)
+            if twin is not None:
+                tasks[key] = tasks.pop(twin)
+                return key, tasks[key], False
+            return key, None, True
+        twin = next((k for k in tasks if waiting(k)), None)
+        if twin is not None:
+            return twin, entry(twin), False
+        fresh, n = by_subject, 1
+        while fresh in tasks:
+            n += 1
+            fresh = "%s#%d" % (by_subject, n)
+        return fresh, None, True
+    if not key.startswith("subject:") and entry(key) is None and by_subject:
+        # A task first known by its subject takes its id once one is seen.
+        known = next((k for k in tasks if k == by_subject or k.startswith(by_subject + "#")), None)
+        if known is not None:
+            tasks[key] = tasks.pop(known)
+    if key.startswith("subject:"):
+        # A change known only by its subject: the first such task not yet
+        # in that state.
+        same = [k for k in tasks if entry(k) is not None and entry(k).get("subject") == subject]
+        key = next((k for k in same if entry(k).get("status") != status), same[0] if same else key)
+    known = entry(key)
+    if status == "completed":
+        return key, known, known is None or known.get("status") != "completed"
+    return key, known, True  # other updates come as tool calls only
 
 
 def task_counts(data):
@@ -163,7 +217,10 @@ def task_counts(data):
     if change is None or not session:
         return None
     key, subject, status = change
+    event = text(data.get("hook_event_name")) in ("TaskCreated", "TaskCompleted")
     creating = text(data.get("hook_event_name")) == "TaskCreated" or text(data.get("tool_name")) == "TaskCreate"
+    import fcntl
+
     path = task_file(session)
     path.parent.mkdir(parents=True, exist_ok=True, mode=0o700)
     # Tool hooks run in the background and may overlap: one writer at a time.
@@ -176,30 +233,18 @@ def task_counts(data):
             tasks = {}
         if not isinstance(tasks, dict):
             tasks = {}
-        # A task first known by its subject takes its id once one is seen;
-        # one known by its id is found by its subject when no id comes.
-        by_subject = "subject:" + subject if subject else ""
-        if by_subject and by_subject != key and by_subject in tasks:
-            tasks[key] = tasks.pop(by_subject)
-        if key == by_subject and key not in tasks:
-            same = [k for k, t in tasks.items() if isinstance(t, dict) and t.get("subject") == subject[:200]]
-            key = same[0] if same else key
-        known = tasks.get(key) if isinstance(tasks.get(key), dict) else None
-        if creating:
-            news = known is None
-        elif status == "completed":
-            news = known is None or known.get("status") != "completed"
-        else:
-            news = True  # other updates come as tool calls only
+        key, known, news = match_task(tasks, key, subject[:200], status, "event" if event else "call", creating)
         if status == "deleted":
             tasks.pop(key, None)
-        elif key in tasks or len(tasks) < MAX_TASKS:
-            entry = tasks.get(key) if isinstance(tasks.get(key), dict) else {}
+        elif known is not None or len(tasks) < MAX_TASKS:
+            entry = known if known is not None else {}
             if subject:
                 entry["subject"] = subject[:200]
             if status:
                 entry["status"] = status[:40]
             entry.setdefault("status", "pending")
+            if creating:
+                entry["via"] = sorted(set(entry.get("via", [])) | {"event" if event else "call"})
             tasks[key] = entry
         f.seek(0)
         f.truncate()
@@ -214,6 +259,15 @@ def plan_counts(data):
     return (*counts, True) if counts is not None else task_counts(data)
 
 
+def helpers_running(data):
+    """Whether a Stop leaves a helper working in the background. A shell
+    left running (a server, say) may never end, so only helpers count."""
+    tasks = data.get("background_tasks")
+    return isinstance(tasks, list) and any(
+        isinstance(t, dict) and t.get("status") == "running" and (t.get("type") == "subagent" or "agent_type" in t)
+        for t in tasks)
+
+
 def summary_of(message, limit=100):
     for line in text(message).splitlines():
         line = line.replace("**", "").replace("`", "").strip().lstrip("#*-> ").strip()
@@ -222,16 +276,31 @@ def summary_of(message, limit=100):
     return ""
 
 
-def git(cwd, deadline, *args):
-    seconds = deadline.left(0.5)
-    if seconds <= 0:
-        return ""
-    try:
-        out = subprocess.run(["git", "-C", cwd, *args], capture_output=True, text=True, timeout=seconds,
-                             check=False, stdin=subprocess.DEVNULL)
-        return out.stdout.strip() if out.returncode == 0 else ""
-    except (OSError, subprocess.SubprocessError):
-        return ""
+def git_facts(root, deadline):
+    """The repository's commit count and first commit's time, as git tells
+    them; both asked at once, so the agent waits for the slower only."""
+    import subprocess
+
+    asks = {"commits": ("rev-list", "--count", "HEAD"),
+            "since": ("log", "--reverse", "--format=%ct", "--max-parents=0", "HEAD")}
+    running = {}
+    for key, args in asks.items():
+        try:
+            running[key] = subprocess.Popen(["git", "-C", root, *args], stdout=subprocess.PIPE,
+                                            stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
+        except OSError:
+            pass
+    facts = {}
+    for key, process in running.items():
+        try:
+            out, _ = process.communicate(timeout=deadline.left(GIT_TIMEOUT))
+        except subprocess.TimeoutExpired:
+            process.kill()
+            continue
+        first = out.strip().split("\n")[0]
+        if process.returncode == 0 and first.isdigit():
+            facts[key] = first
+    return facts
 
 
 def parameters(data, deadline=None):
@@ -243,6 +312,13 @@ def parameters(data, deadline=None):
     tool_name = text(data.get("tool_name"))
     # A helper was already counted when it started.
     if name == "PostToolUse" and tool_name in HELPER_TOOLS:
+        return None
+    # A helper's report back starts a turn of its own, but no new request.
+    if name == "UserPromptSubmit" and text(data.get("prompt")).lstrip().startswith("<task-notification>"):
+        return None
+    # While a helper still works in the background the request goes on; the
+    # turn its report starts ends it.
+    if name == "Stop" and helpers_running(data):
         return None
     params = {
         "event": event,
@@ -256,12 +332,7 @@ def parameters(data, deadline=None):
         del params["session"]
     if name == "SessionStart":
         root = os.environ.get("CLAUDE_PROJECT_DIR") or text(data.get("cwd")) or os.getcwd()
-        commits = git(root, deadline, "rev-list", "--count", "HEAD")
-        if commits.isdigit():
-            params["commits"] = commits
-        first = git(root, deadline, "log", "--reverse", "--format=%ct", "--max-parents=0", "HEAD").split("\n")[0]
-        if first.isdigit():
-            params["since"] = first
+        params.update(git_facts(root, deadline))
     if event in ("tool", "toolfail"):
         if name == "SubagentStart":
             params["tool"] = "Task"
@@ -292,6 +363,8 @@ def listener_is_ours(port=PORT, tables=("/proc/net/tcp", "/proc/net/tcp6")):
     not running another local user may hold the port, and what a hook sends
     (a session's summary, a project's name) is not theirs to read. The
     owners come from the kernel's socket tables."""
+    import socket
+    import struct
 
     def table_address(family, address):
         # As the tables print it: each 32-bit word in hexadecimal as held in memory.
@@ -321,17 +394,44 @@ def listener_is_ours(port=PORT, tables=("/proc/net/tcp", "/proc/net/tcp6")):
 
 
 def post(params, deadline=None, url=None):
+    """Sends one event and waits for the app's answer, so that the events
+    of a session reach the app in the order the agent fired them. Plain
+    HTTP over a socket: the HTTP client libraries take longer to import
+    than the whole exchange (and the app is on this machine, so no proxy
+    applies)."""
+    from urllib.parse import quote, urlencode, urlsplit
+    import socket
+
     deadline = deadline or Deadline(BUDGET)
-    url = url or URL
     seconds = deadline.left(TIMEOUT)
-    if seconds <= 0 or not listener_is_ours(urllib.parse.urlsplit(url).port or PORT):
+    target = urlsplit(url or URL)
+    if seconds <= 0 or not listener_is_ours(target.port or PORT):
         return
-    url = url + "?" + urllib.parse.urlencode(params, quote_via=urllib.parse.quote)
-    request = urllib.request.Request(url, data=b"", method="POST", headers={"X-Tuftkins": "1"})
-    # The app is on this machine: a configured HTTP proxy must not see the request.
-    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
-    with opener.open(request, timeout=seconds) as reply:
-        reply.read()
+    request = ("POST %s?%s HTTP/1.1\r\nHost: %s\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n"
+               "Connection: close\r\n\r\n" % (target.path, urlencode(params, quote_via=quote), target.netloc))
+    # A plain connect: resolving the name would load the IDNA codec first.
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as connection:
+        connection.settimeout(seconds)
+        connection.connect((target.hostname, target.port))
+        connection.sendall(request.encode("ascii"))
+        answer = b""
+        while True:
+            head, _, body = answer.partition(b"\r\n\r\n")
+            if _ and len(body) >= content_length(head):
+                return
+            connection.settimeout(max(deadline.left(TIMEOUT), 0.001))
+            chunk = connection.recv(4096)
+            if not chunk:
+                return
+            answer += chunk
+
+
+def content_length(head):
+    for line in head.split(b"\r\n")[1:]:
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"content-length" and value.strip().isdigit():
+            return int(value.strip())
+    return 0
 
 
 def main():

@@ -7,6 +7,7 @@ import importlib.util
 import io
 import json
 import os
+import shlex
 import socket
 import stat
 import subprocess
@@ -96,6 +97,26 @@ class HookParameters(unittest.TestCase):
             self.assertIsNone(self.event("PostToolUse", tool_name=tool, tool_input={}))
         self.assertEqual(self.event("SubagentStop", agent_id="a1")["event"], "helperdone")
 
+    def test_one_request_is_one_start_and_one_done_though_a_helper_outlives_its_turn(self):
+        # What the real client fires when a background helper ends after the
+        # main turn: Stop (helper running), SubagentStop, a task-notification
+        # turn, Stop.
+        helper = {"id": "a1", "type": "subagent", "status": "running", "description": "Look", "agent_type": "x"}
+        shell = {"id": "b1", "type": "shell", "status": "running", "description": "Serve"}
+        sent = [self.event(name, **fields) for name, fields in [
+            ("UserPromptSubmit", {"prompt": "Write hello.py"}),
+            ("Stop", {"last_assistant_message": "Started a helper.", "background_tasks": [helper]}),
+            ("SubagentStop", {"agent_id": "a1", "background_tasks": [helper]}),
+            ("UserPromptSubmit", {"prompt": "<task-notification>\n<task-id>a1</task-id>\n"}),
+            ("Stop", {"last_assistant_message": "All done.", "background_tasks": []}),
+        ]]
+        self.assertEqual([p and p["event"] for p in sent], ["start", None, "helperdone", None, "done"])
+        self.assertEqual(sent[-1]["summary"], "All done.")
+        # A shell left running in the background (a server) does not hold the request open.
+        self.assertEqual(self.event("Stop", background_tasks=[shell, dict(helper, status="completed")])["event"],
+                         "done")
+        self.assertEqual(self.event("Stop", background_tasks="garbage")["event"], "done")
+
     def test_task_events_send_the_whole_plans_counts(self):
         cases = [
             ("TaskCreated", {"task_id": "1", "task_subject": "Write parser"}, ("1", "0")),
@@ -146,6 +167,15 @@ class HookParameters(unittest.TestCase):
                                                    (finished, None)],
             "other updates are tool calls of their own": [(create_call, ("1", "0")), (edit_call, ("1", "0")),
                                                           (edit_call, ("1", "0"))],
+            "a second task of the same subject is a task of its own": [
+                (created, ("1", "0")), (create_call_no_id, None), (create_call_no_id, ("2", "0")),
+                (("TaskCreated", {"task_id": "8", "task_subject": "Ship it"}), None),
+                (("TaskCompleted", {"task_id": "8", "task_subject": "Ship it"}), ("2", "1")),
+                (finish_call, ("2", "2"))],
+            "two calls without ids, then their events": [
+                (create_call_no_id, ("1", "0")), (create_call_no_id, ("2", "0")), (created, None),
+                (("TaskCreated", {"task_id": "8", "task_subject": "Ship it"}), None),
+                (finish_call, ("2", "1"))],
         }
         for number, (what, steps) in enumerate(cases.items()):
             for step, ((name, fields), expected) in enumerate(steps):
@@ -198,10 +228,12 @@ class HookBounds(unittest.TestCase):
         self.assertLess(took, hook.BUDGET + 0.25)
         self.assertLessEqual(hook.BUDGET, 2.0)
 
-    def test_tool_events_run_in_the_background_and_the_session_edges_do_not(self):
+    def test_only_the_hooks_that_order_a_session_make_the_agent_wait(self):
         fragment = json.loads((INTEGRATION / "settings.json").read_text())["hooks"]
-        background = {"PostToolUse", "PostToolUseFailure", "SubagentStart", "SubagentStop", "TaskCreated",
-                      "TaskCompleted"}
+        # The start, each request and its end must reach the app before the
+        # tool events that follow them; everything else runs in the background.
+        ordered = {"SessionStart", "UserPromptSubmit", "Stop", "SessionEnd"}
+        background = set(fragment) - ordered
         for event, groups in fragment.items():
             handler = groups[0]["hooks"][0]
             self.assertEqual(handler.get("async", False), event in background, event)
@@ -321,6 +353,13 @@ class Installer(unittest.TestCase):
 
     def read(self):
         return json.loads(self.settings.read_text())
+
+    def test_the_hooks_run_with_the_installers_interpreter_without_site_packages(self):
+        self.assertEqual(self.install().returncode, 0)
+        commands = {h["command"] for groups in self.read()["hooks"].values() for g in groups for h in g["hooks"]}
+        self.assertEqual(len(commands), 1)
+        command = commands.pop()
+        self.assertTrue(command.startswith(shlex.quote(sys.executable) + " -S "), command)
 
     def test_the_settings_files_mode_is_kept(self):
         self.write({"model": "x"}, 0o600)

@@ -107,8 +107,16 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
         p && *p >= std::numeric_limits<std::int32_t>::min() && *p <= std::numeric_limits<std::int32_t>::max())
         pid = static_cast<std::int32_t>(*p);
 
+    World& world = host_.world;
+    const auto entry = sessions_.find(session);
+    Session* live = entry == sessions_.end() ? nullptr : &entry->second;
+    // Tool hooks run in the background, so their posts may reach us after
+    // the request's "done": they count in the session's totals but leave the
+    // finished worker and its board as they are.
+    const bool finished = live && live->finishedAt;
+
     using State = TerrariumStatus::State;
-    if (event == "start" || event == "tool")
+    if (event == "start" || (event == "tool" && !finished))
         onState(session, project, State::thinking);
     else if (event == "attention")
         onState(session, project, State::waiting);
@@ -116,10 +124,6 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
         onState(session, project, State::done);
     else if (event == "end")
         onState(session, project, std::nullopt);
-
-    World& world = host_.world;
-    const auto entry = sessions_.find(session);
-    Session* live = entry == sessions_.end() ? nullptr : &entry->second;
 
     if (event == "start")
         return start(session, project, pid, query);
@@ -134,7 +138,7 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
             world.claudeContext(live->creatureID, *pct);
     } else if (event == "toolfail") {
         const bool test = buddyIs(query, "kind", "test");
-        if (live)
+        if (live && !finished)
             world.claudeToolFailed(live->creatureID, test);
         sessionLog_.tool(session, false, true, test);
     } else if (event == "helperdone") {
@@ -194,6 +198,9 @@ ControlReply ClaudeBuddy::start(const std::string& session, const std::string& p
         lastCraft_ = w->job->craft;
 
     Session entry;
+    // The same worker keeps its board through the session's requests.
+    if (const auto it = sessions_.find(session); it != sessions_.end() && it->second.creatureID == *workerID)
+        entry.hookPlan = it->second.hookPlan;
     entry.creatureID = *workerID;
     entry.project = project;
     entry.lastEvent = host_.now();
@@ -213,13 +220,17 @@ ControlReply ClaudeBuddy::start(const std::string& session, const std::string& p
 
 ControlReply ClaudeBuddy::done(const std::string& session, const std::string& project, const ControlQuery& query)
 {
+    const auto it = sessions_.find(session);
+    // A request ends once: a second "done" with no new "start" between tells
+    // of the same finished task.
+    if (it != sessions_.end() && it->second.finishedAt)
+        return buddyOk();
     World& world = host_.world;
     world.feedGrove(1);
     world.bonsaiGrow(project, BonsaiPart::bloom, 1);
     sessionLog_.task(session);
     const std::string text = project + ": Claude is done ✓";
 
-    const auto it = sessions_.find(session);
     Creature* w = it == sessions_.end() ? nullptr : worker(it->second.creatureID);
     if (w && w->job && w->job->phase != Job::Phase::finished) {
         world.plantWinFlag(w->id);
@@ -267,6 +278,10 @@ void ClaudeBuddy::tool(const std::string& session, const ControlQuery& query)
     const std::string name = toolIt == query.end() ? std::string() : ControlParams::decoded(toolIt->second);
     const ClaudeTool kind = claudeToolFrom(name);
     const bool test = buddyIs(query, "kind", "test");
+    if (it->second.finishedAt) {
+        sessionLog_.tool(session, kind == ClaudeTool::build, false, test);
+        return;
+    }
     World& world = host_.world;
     const std::int64_t id = w->id;
     world.claudeTool(id, kind, test ? "Test" : name);
@@ -274,10 +289,25 @@ void ClaudeBuddy::tool(const std::string& session, const ControlQuery& query)
         world.claudeTestsPassed(id);
     const auto todos = buddyInteger(query, "todos");
     const auto doneCount = buddyInteger(query, "done");
-    if (todos && doneCount)
+    if (todos && doneCount && showsHookPlan(it->second, *w)) {
         world.claudePlan(id, *todos, *doneCount);
+        if (w->job)
+            it->second.hookPlan = std::pair(w->job->planTotal, w->job->planDone);
+    }
     sessionLog_.tool(session, kind == ClaudeTool::build, false, test);
     it->second.lastEvent = host_.now();
+}
+
+// The agent may show its plan through the tool server as well as keep a task
+// list the hooks count: the hooks' counts change only a board that shows
+// nothing or what they put there, so a plan the agent gave the tool server
+// is not overwritten by the next task event, and the two never take turns.
+bool ClaudeBuddy::showsHookPlan(const Session& entry, const Creature& worker)
+{
+    if (!worker.job)
+        return true;
+    const std::pair shown(worker.job->planTotal, worker.job->planDone);
+    return shown == std::pair<std::int64_t, std::int64_t>(0, 0) || shown == entry.hookPlan;
 }
 
 void ClaudeBuddy::closeLog(const std::string& session)

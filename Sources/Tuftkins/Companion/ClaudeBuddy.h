@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 class Creature;
 class Defaults;
@@ -43,6 +44,8 @@ public:
         std::optional<double> finishedAt;
         std::optional<std::string> tty;
         std::optional<std::string> app;
+        // The plan (total, done) the hooks last put on the worker's board.
+        std::optional<std::pair<std::int64_t, std::int64_t>> hookPlan;
     };
 
     static constexpr double finishedLinger = 40;
@@ -82,6 +85,8 @@ private:
     ControlReply done(const std::string& session, const std::string& project, const ControlQuery& query);
     ControlReply attention(const std::string& session, const std::string& project, const ControlQuery& query);
     void tool(const std::string& session, const ControlQuery& query);
+    // Whether the worker's plan board shows the hooks' plan, or none.
+    static bool showsHookPlan(const Session& entry, const Creature& worker);
     // Closes the session's log record and reports it with the project's tree.
     void closeLog(const std::string& session);
     // A bubble over the worker, or over whoever answers when there is none.

@@ -172,6 +172,102 @@ TEST(ClaudeBuddy, AWholeSessionIsActedLoggedAndAnnounced)
     EXPECT_EQ(std::get<2>(desk.states.back()), std::nullopt);
 }
 
+TEST(ClaudeBuddy, ASecondDoneWithoutANewRequestBetweenCountsNothing)
+{
+    BuddyDesk desk;
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    const std::int64_t worker = desk.buddy.sessions().at("s").creatureID;
+    desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}, {"summary", "First"}});
+    desk.now += 1;
+    const auto flags = desk.world.flags.size();
+    const auto groveTasks = desk.world.grove->tasks;
+    EXPECT_EQ(desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}, {"summary", "Second"}}),
+              buddyAccepted);
+    EXPECT_EQ(desk.world.flags.size(), flags);
+    EXPECT_EQ(desk.world.grove->tasks, groveTasks);
+    EXPECT_EQ(desk.bubbles.size(), 1u);
+    EXPECT_EQ(desk.buddy.creationLog().todaySummary(), "1 window box");
+    EXPECT_EQ(desk.world.summarySign(desk.creature(worker)), std::optional<std::string>("First"));
+
+    // A new request finishes a task of its own.
+    desk.now += 60;
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}});
+    EXPECT_EQ(desk.buddy.creationLog().todaySummary(), "2 window boxes");
+    desk.send({{"event", "end"}, {"session", "s"}});
+    ASSERT_EQ(desk.ended.size(), 1u);
+    EXPECT_EQ(desk.ended[0].tasks, (std::vector<std::int64_t>{0, 1}));
+}
+
+TEST(ClaudeBuddy, ToolPostsAfterDoneCountInTheTotalsButLeaveTheFinishedWorkerAlone)
+{
+    BuddyDesk desk;
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}});
+    desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}});
+    Creature& worker = desk.creature(desk.buddy.sessions().at("s").creatureID);
+    const Job before = *worker.job;
+    const auto states = desk.states.size();
+    const double finishedAt = *desk.buddy.sessions().at("s").finishedAt;
+    desk.world.drainClaudeEvents();
+
+    desk.now += 2;
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Write"}});
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Bash"}, {"kind", "test"}, {"todos", "4"}, {"done", "1"}});
+    desk.send({{"event", "toolfail"}, {"session", "s"}, {"tool", "Bash"}});
+
+    ASSERT_TRUE(worker.job);
+    EXPECT_EQ(worker.job->phase, Job::Phase::finished);
+    EXPECT_EQ(worker.job->blocks, before.blocks);
+    EXPECT_EQ(worker.job->lastToolName, "Edit");
+    EXPECT_EQ(worker.job->planTotal, before.planTotal);
+    EXPECT_EQ(worker.job->weather, before.weather);
+    EXPECT_TRUE(desk.world.drainClaudeEvents().empty());
+    // The status board still says done.
+    EXPECT_EQ(desk.states.size(), states);
+    EXPECT_EQ(desk.buddy.sessions().at("s").lastEvent, finishedAt);
+
+    desk.send({{"event", "end"}, {"session", "s"}});
+    ASSERT_EQ(desk.ended.size(), 1u);
+    const SessionRecord& r = desk.ended[0];
+    ASSERT_EQ(r.minutes.size(), 1u);
+    EXPECT_EQ(r.minutes[0].edits, 2);
+    EXPECT_EQ(r.minutes[0].fails, 1);
+    EXPECT_EQ(r.testsPassed.size(), 1u);
+}
+
+TEST(ClaudeBuddy, APlanFromTheToolServerHoldsTheBoardAgainstTheHooksCounts)
+{
+    BuddyDesk desk;
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    Creature& worker = desk.creature(desk.buddy.sessions().at("s").creatureID);
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "TaskCreate"}, {"todos", "2"}, {"done", "0"}});
+    EXPECT_EQ(worker.job->planTotal, 2);
+
+    // A new request of the session: the hooks still keep their board.
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "TaskUpdate"}, {"todos", "2"}, {"done", "1"}});
+    EXPECT_EQ(worker.job->planDone, 1);
+
+    // The agent shows its plan through the tool server, which puts it on the board.
+    desk.world.claudePlan(worker.id, 5, 3);
+    for (const char* done : {"2", "1"}) {
+        desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "TaskUpdate"}, {"todos", "2"}, {"done", done}});
+        EXPECT_EQ(worker.job->planTotal, 5);
+        EXPECT_EQ(worker.job->planDone, 3);
+    }
+}
+
+TEST(ClaudeBuddy, TheHooksPlanFillsABoardTheToolServerLeftEmpty)
+{
+    BuddyDesk desk;
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    Creature& worker = desk.creature(desk.buddy.sessions().at("s").creatureID);
+    desk.world.claudePlan(worker.id, 3, 1);  // the tool server's
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "TodoWrite"}, {"todos", "4"}, {"done", "0"}});
+    EXPECT_EQ(worker.job->planTotal, 3);
+}
+
 TEST(ClaudeBuddy, TheWindowComesFromTheParameterOrThePid)
 {
     const std::vector<std::pair<ControlQuery, std::optional<std::int64_t>>> cases{

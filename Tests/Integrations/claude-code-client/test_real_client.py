@@ -1,0 +1,354 @@
+"""Our hooks and tool server under the real coding agent's client.
+
+The client (pinned in package-lock.json beside this file) is installed with
+`npm ci` into the build folder, and runs one scripted session with `-p`
+against a stand-in for the model's API (stand_in_model.py), with our hooks
+and tool server installed into a scratch HOME by our own installer. The
+session is run twice: once against a recorder on the app's port, which
+shows exactly what the hooks post, and once against the app itself, whose
+saved session log shows what it made of them.
+
+The app's port is fixed, so the test runs in a network namespace of its own
+when it can make one (as root, or in a user namespace); otherwise the port
+must be free. A client that cannot be installed fails the test.
+
+Run by CTest with TUFTKINS_PROGRAM (the app), TUFTKINS_SOURCE_DIR and
+TUFTKINS_CLIENT_DIR (where the client is installed) set.
+"""
+
+import http.server
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+import urllib.request
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+import stand_in_model as model  # noqa: E402
+
+SOURCE = Path(os.environ.get("TUFTKINS_SOURCE_DIR", HERE.parents[2]))
+CLIENT_DIR = Path(os.environ.get("TUFTKINS_CLIENT_DIR", HERE.parents[2] / "build" / "claude-code-client"))
+PROGRAM = os.environ.get("TUFTKINS_PROGRAM", "")
+PORT = 47920
+PROJECT = "e2eproj"
+DEADLINE = 120
+
+
+def pinned_version():
+    lock = json.loads((HERE / "package-lock.json").read_text())
+    return lock["packages"]["node_modules/@anthropic-ai/claude-code"]["version"]
+
+
+def client_program():
+    return CLIENT_DIR / "node_modules" / ".bin" / "claude"
+
+
+def installed_version():
+    try:
+        out = subprocess.run([str(client_program()), "--version"], capture_output=True, text=True, timeout=60,
+                             stdin=subprocess.DEVNULL)
+    except (OSError, subprocess.SubprocessError):
+        return ""
+    return out.stdout.split(" ")[0].strip() if out.returncode == 0 else ""
+
+
+def install_client():
+    """Installs the pinned client from the lock file when it is not there
+    yet; the reason it could not be, or None."""
+    if installed_version() == pinned_version():
+        return None
+    CLIENT_DIR.mkdir(parents=True, exist_ok=True)
+    for name in ("package.json", "package-lock.json"):
+        shutil.copyfile(HERE / name, CLIENT_DIR / name)
+    try:
+        out = subprocess.run(["npm", "ci", "--no-audit", "--no-fund"], cwd=CLIENT_DIR, capture_output=True,
+                             text=True, timeout=600, stdin=subprocess.DEVNULL)
+    except (OSError, subprocess.SubprocessError) as error:
+        return "npm ci could not run: %s" % error
+    if installed_version() != pinned_version():
+        return "npm ci did not install the client %s:\n%s%s" % (pinned_version(), out.stdout[-2000:],
+                                                                out.stderr[-2000:])
+    return None
+
+
+def port_taken(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+def wait_for(condition, what, seconds=DEADLINE):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("waited %d s for %s" % (seconds, what))
+
+
+def hooks_running(home):
+    """Whether a hook process of this HOME is still at work (the client runs
+    tool hooks in the background)."""
+    # The shell that starts a hook names it by "$HOME/...", the interpreter
+    # by the whole path: both are known by the hook's name and this HOME.
+    ours = b"\0HOME=" + str(home).encode() + b"\0"
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if (b"tuftkins_hook.py" in Path("/proc", entry, "cmdline").read_bytes() and
+                        ours in b"\0" + Path("/proc", entry, "environ").read_bytes()):
+                    return True
+            except OSError:
+                pass
+    return False
+
+
+class Recorder:
+    """A stand-in for the app on its port that records each hook post."""
+
+    def __init__(self):
+        self.queries = []
+        recorder = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):  # noqa: N802 - the library's name
+                query = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(self.path).query))
+                recorder.queries.append((urllib.parse.urlsplit(self.path).path, query))
+                model.answer_json(self, 200, {"ok": True})
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Session:
+    """A scratch HOME with our hooks and tool server installed, a project
+    with one commit, and the stand-in model; runs the client once."""
+
+    def __init__(self, folder):
+        self.home = Path(folder) / "agent"
+        self.project = Path(folder) / PROJECT
+        self.home.mkdir()
+        self.project.mkdir()
+        git = ["git", "-C", str(self.project), "-c", "user.name=T", "-c", "user.email=t@example.com"]
+        subprocess.run(git + ["init", "-q"], check=True)
+        (self.project / "README").write_text("e2e\n")
+        subprocess.run(git + ["add", "README"], check=True)
+        subprocess.run(git + ["commit", "-q", "-m", "first"], check=True)
+        self.script = model.Script(str(self.project))
+        # The helper's report back is answered only once the tool hooks
+        # running in the background have posted: the request's end comes after.
+        self.script.before_notification = lambda: wait_for(lambda: not hooks_running(self.home),
+                                                           "the background hooks")
+        self.server, port = model.serve(self.script)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.home),
+            "LANG": "C.UTF-8",
+            "TZ": "UTC",
+            "ANTHROPIC_BASE_URL": "http://127.0.0.1:%d" % port,
+            "ANTHROPIC_API_KEY": "sk-stand-in",
+            "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC": "1",
+            "DISABLE_TELEMETRY": "1",
+            "DISABLE_AUTOUPDATER": "1",
+            "DISABLE_ERROR_REPORTING": "1",
+            # The client refuses to skip its permission prompts as root otherwise.
+            "IS_SANDBOX": "1",
+        }
+        installed = subprocess.run([sys.executable, str(SOURCE / "Integrations" / "claude-code" / "install.py")],
+                                   env=self.env, capture_output=True, text=True, timeout=60)
+        assert installed.returncode == 0, installed.stderr
+        # The command the installer tells the user to run for the tool server.
+        line = next(l for l in installed.stdout.splitlines() if "claude mcp add" in l)
+        command = line.split(":", 1)[1].split()
+        added = subprocess.run([str(client_program()), *command[1:]], cwd=self.project, env=self.env,
+                               capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+        assert added.returncode == 0, added.stdout + added.stderr
+
+    def run(self):
+        began = time.monotonic()
+        out = subprocess.run([str(client_program()), "-p", model.MAIN_MARK + " write hello.py and test it",
+                              "--dangerously-skip-permissions"], cwd=self.project, env=self.env,
+                             capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL)
+        took = time.monotonic() - began
+        wait_for(lambda: not hooks_running(self.home), "the last hooks")
+        return out, took
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class RunningApp:
+    def __init__(self, folder):
+        self.home = Path(folder) / "app"
+        self.home.mkdir()
+        env = {
+            "PATH": "/usr/bin:/bin",
+            "HOME": str(self.home),
+            "XDG_CONFIG_HOME": str(self.home / "config"),
+            "XDG_DATA_HOME": str(self.home / "data"),
+            "XDG_RUNTIME_DIR": str(self.home),
+            "TZ": "UTC",
+            "LANG": "C.UTF-8",
+            "QT_QPA_PLATFORM": "offscreen",
+            "LSAN_OPTIONS": "suppressions=%s" % (SOURCE / "Tests" / "Tuftkins" / "EndToEnd" / "lsan.supp"),
+        }
+        self.stderr = open(self.home / "stderr.txt", "w")
+        self.process = subprocess.Popen([PROGRAM, "--spawn", "kindlet"], env=env, stdout=self.stderr,
+                                        stderr=self.stderr, stdin=subprocess.DEVNULL)
+
+    def status(self):
+        try:
+            request = urllib.request.Request("http://127.0.0.1:%d/status" % PORT, headers={"X-Tuftkins": "1"})
+            opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+            with opener.open(request, timeout=5) as reply:
+                return json.loads(reply.read())
+        except (OSError, ValueError):
+            return None
+
+    def saved(self):
+        """Ends the app and reads what it saved."""
+        self.process.send_signal(signal.SIGTERM)
+        self.process.wait(timeout=60)
+        return json.loads((self.home / "config" / "tuftkins" / "defaults.json").read_text())
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.stderr.close()
+
+
+class RealClient(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        problem = install_client()
+        if problem:
+            raise AssertionError("the coding agent's client could not be installed: " + problem)
+        if port_taken(PORT):
+            raise AssertionError("another program holds the app's port %d" % PORT)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="tuftkins-client-")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def session(self):
+        session = Session(self.folder)
+        self.addCleanup(session.close)
+        return session
+
+    def test_the_hooks_post_one_request_once_with_its_edits_test_run_helper_and_end(self):
+        session = self.session()
+        recorder = Recorder()
+        self.addCleanup(recorder.close)
+        out, _ = session.run()
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertTrue(session.script.notified, "the helper did not outlive the main turn")
+
+        posts = [q for path, q in recorder.queries if path == "/claude"]
+        events = [q["event"] for q in posts]
+        # One request: one start of the session and one of the request,
+        # one done, whatever the helper's report back did.
+        self.assertEqual(events.count("start"), 2, events)
+        self.assertEqual(events.count("done"), 1, events)
+        self.assertEqual(events[-2:], ["done", "end"], events)
+        self.assertEqual(events.count("helperdone"), 1, events)
+        start = posts[0]
+        self.assertEqual((start["event"], start["project"], start.get("commits")), ("start", PROJECT, "1"))
+        # The pid lies below the client: the app finds the terminal from it.
+        self.assertTrue(start["pid"].isdigit())
+        done = next(q for q in posts if q["event"] == "done")
+        self.assertEqual(done["summary"], model.SUMMARY)
+        tools = [(q.get("tool"), q.get("kind")) for q in posts if q["event"] == "tool"]
+        self.assertEqual(tools.count(("Write", None)), 2, tools)
+        self.assertIn(("Bash", "test"), tools)
+        # The helper counts when it starts, and its tool call does not count again.
+        self.assertEqual(tools.count(("Task", None)), 1, tools)
+        self.assertNotIn(("Agent", None), tools)
+        self.assertEqual([q.get("tool") for q in posts if q["event"] == "toolfail"], ["Bash"])
+        self.assertEqual(len({q["session"] for q in posts}), 1)
+
+        # The tool server reached the app's port with the plan.
+        plans = [q for path, q in recorder.queries if path == "/mcp" and q.get("action") == "plan"]
+        self.assertEqual([(q["total"], q["done"], q["project"]) for q in plans], [("3", "2", PROJECT)])
+
+    def test_the_app_counts_one_finished_task_and_the_helper_once(self):
+        self.assertTrue(PROGRAM and os.access(PROGRAM, os.X_OK), "TUFTKINS_PROGRAM is not the app")
+        app = RunningApp(self.folder)
+        self.addCleanup(app.close)
+        wait_for(lambda: (s := app.status()) and any(c.get("grounded") for c in s.get("who", [])),
+                 "the app and a landed Tuftkin")
+        session = self.session()
+        out, _ = session.run()
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertTrue(session.script.notified, "the helper did not outlive the main turn")
+        # The plan reached the worker through the tool server.
+        self.assertIn('"ok":true', session.script.results.get(session.script.plan_call, ""))
+        # The session ended: its worker is leaving, or gone.
+        wait_for(lambda: (s := app.status()) is not None and all(c["phase"] == "leaving" for c in s["claude"]),
+                 "the session's end")
+
+        saved = app.saved()
+        records = [r for r in saved.get("sessions.v1", []) if r.get("project") == PROJECT]
+        self.assertEqual(len(records), 1, saved.get("sessions.v1"))
+        record = records[0]
+        self.assertIn("ended", record)
+        self.assertEqual(len(record["tasks"]), 1, record)
+        self.assertEqual(len(record["testsPassed"]), 1, record)
+        self.assertEqual(record["helpers"], 1, record)
+        self.assertEqual(sum(m["edits"] for m in record["minutes"]), 2, record)
+        self.assertEqual(sum(m["fails"] for m in record["minutes"]), 1, record)
+        days = saved.get("creations.v1", {})
+        self.assertEqual(sum(day.get("garden", 0) for day in days.values()), 1, days)
+
+
+def in_own_network(script):
+    """Runs the script again in a network namespace of its own, where the
+    app's fixed port is surely free; its status, or None when no namespace
+    can be made."""
+    if os.environ.get("TUFTKINS_OWN_NETWORK") == "1" or not shutil.which("unshare"):
+        return None
+    inner = "ip link set lo up && exec \"$0\" \"$@\""
+    env = dict(os.environ, TUFTKINS_OWN_NETWORK="1")
+    for flags in (["-n"], ["-r", "-n"]):
+        probe = subprocess.run(["unshare", *flags, "true"], capture_output=True)
+        if probe.returncode == 0:
+            return subprocess.run(["unshare", *flags, "sh", "-c", inner, sys.executable, script, *sys.argv[1:]],
+                                  env=env).returncode
+    return None
+
+
+if __name__ == "__main__":
+    # The client comes from the registry, which the namespace cannot reach.
+    problem = install_client()
+    if sys.argv[1:] == ["--install"]:
+        # The build installs it ahead of the tests, which may run without a
+        # network; a failure here is the test's to report, not the build's.
+        print(problem or "the coding agent's client %s is installed" % pinned_version())
+        sys.exit(0)
+    if problem:
+        print("the coding agent's client could not be installed: " + problem, file=sys.stderr)
+        sys.exit(1)
+    status = in_own_network(__file__)
+    if status is not None:
+        sys.exit(status)
+    unittest.main()
