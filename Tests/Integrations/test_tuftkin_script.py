@@ -293,7 +293,7 @@ class TuftkinAgainstTheProgram(unittest.TestCase):
         self.assertNotIn("{", status.stdout)
         self.assertIn("kindlet", status.stdout)
         document = json.loads(self.tuftkin("--json", "status").stdout)
-        self.assertEqual([c["id"] for c in document["who"]], ["kindlet"])
+        self.assertEqual([c["species"] for c in document["who"]], ["kindlet"])
 
         unknown = self.tuftkin("dnace")
         self.assertEqual((unknown.returncode, unknown.stdout), (1, ""))
