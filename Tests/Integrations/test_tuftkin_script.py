@@ -27,6 +27,13 @@ def table_line(address, state, uid):
             f"{uid:5d}        0 12345 1 0000000000000000 100 0 0 10 0\n")
 
 
+def assert_quiet_signals(test, tuftkin):
+    """pass, fail and done print nothing and succeed, whatever the answer."""
+    for signal in ("pass", "fail", "done"):
+        quiet = tuftkin(signal)
+        test.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, "", ""), signal)
+
+
 def wait_for(condition, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -185,10 +192,7 @@ class TuftkinScript(unittest.TestCase):
 
     def test_the_quiet_signals_never_print_and_always_succeed(self):
         self.start_app(409, '{"ok":false,"error":"no"}')
-        for signal in ("pass", "fail", "done"):
-            with self.subTest(signal=signal):
-                result = self.tuftkin(signal)
-                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+        assert_quiet_signals(self, self.tuftkin)
         self.assertEqual(self.paths(), ["/pass", "/fail", "/done"])
 
     def test_with_nobody_listening_it_says_tuftkins_is_not_running(self):
@@ -214,9 +218,7 @@ class TuftkinScript(unittest.TestCase):
                 result = self.tuftkin("say?text=secret")
                 self.assertEqual(result.returncode, 1)
                 self.assertIn("another user", result.stderr)
-                for signal in ("pass", "fail", "done"):
-                    quiet = self.tuftkin(signal)
-                    self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, "", ""))
+                assert_quiet_signals(self, self.tuftkin)
                 self.assertEqual(self.tuftkin("run", "true").returncode, 0)
         self.assertEqual(self.paths(), [])
         # A listener of another user on another address is no one we would reach.
@@ -301,9 +303,7 @@ class TuftkinAgainstTheProgram(unittest.TestCase):
         refused = self.tuftkin("moss?do=fly")
         self.assertEqual(refused.returncode, 1)
         self.assertIn("(HTTP 409)", refused.stderr)
-        for signal in ("pass", "fail", "done"):
-            quiet = self.tuftkin(signal)
-            self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, "", ""))
+        assert_quiet_signals(self, self.tuftkin)
 
         self.stop()
         gone = self.tuftkin("status")
