@@ -2,6 +2,7 @@
 #   bin/tuftkins                                   the program
 #   share/tuftkins/Species/<species>/               the built-in species packs
 #   share/tuftkins/claude-code/                     Claude Code's hooks, tool server and their installer
+#   share/tuftkins/scripts/tuftkin                  the terminal command (with its help), also as bin/tuftkin
 #   share/applications/tuftkins.desktop             the menu entry and the tuftkins: link handler
 #   share/icons/hicolor/192x192/apps/tuftkins.png     its icon
 # The program finds share/tuftkins/Species from its own place in bin/, so the
@@ -23,6 +24,16 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/Integrations/claude-code/tuftkins_hook.py
     ${PROJECT_SOURCE_DIR}/Integrations/claude-code/tuftkins_mcp.py
     DESTINATION ${CMAKE_INSTALL_DATADIR}/tuftkins/claude-code)
+
+# The menu's "Copy Terminal Command Setup" names the command beside the
+# species packs' folder; bin/tuftkin puts it on the PATH.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/tuftkin DESTINATION ${CMAKE_INSTALL_DATADIR}/tuftkins/scripts)
+install(FILES ${PROJECT_SOURCE_DIR}/scripts/tuftkin-help.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tuftkins/scripts)
+file(RELATIVE_PATH TUFTKIN_LINK_TARGET ${CMAKE_INSTALL_FULL_BINDIR}
+    ${CMAKE_INSTALL_FULL_DATADIR}/tuftkins/scripts/tuftkin)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install-staging)
+file(CREATE_LINK ${TUFTKIN_LINK_TARGET} ${PROJECT_BINARY_DIR}/install-staging/tuftkin SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/install-staging/tuftkin DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/Integrations/desktop/tuftkins.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/192x192/apps)

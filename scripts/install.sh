@@ -2,13 +2,18 @@
 # Builds the release configuration and installs Tuftkins under a prefix:
 #
 #   bash scripts/install.sh [--prefix DIR]               build and install (DIR defaults to ~/.local)
-#   bash scripts/install.sh --uninstall [--prefix DIR]   remove exactly what the install put there
+#   bash scripts/install.sh --uninstall [--prefix DIR]   remove what the install put there
 #
-# The install puts bin/tuftkins, share/tuftkins (the species packs, Claude
-# Code's files and the list of installed files, install_manifest.txt),
+# The install puts bin/tuftkins (stripped), bin/tuftkin (the terminal
+# command), share/tuftkins (the species packs, Claude Code's files, the
+# terminal command and the list of installed files, install_manifest.txt),
 # share/applications/tuftkins.desktop and the icon under the prefix. When the
 # prefix is one the desktop reads applications from, the entry becomes the
 # handler of tuftkins: links.
+# The uninstall removes those files and the folders the install made, puts
+# back a link entry the install replaced, removes a "Start When I Log In"
+# entry that names the removed program and takes the Tuftkins hooks out of
+# Claude Code's settings. Records and pictures stay.
 # `--build-dir DIR` installs an existing build folder as it is, without
 # building (the tests install their own build).
 set -euo pipefail
@@ -22,7 +27,7 @@ while [ $# -gt 0 ]; do
         --prefix=*) prefix="${1#--prefix=}"; shift ;;
         --build-dir) build_dir="${2:?--build-dir needs a folder}"; shift 2 ;;
         --uninstall) uninstall=1; shift ;;
-        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "install.sh: unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -30,7 +35,17 @@ done
 prefix="$(realpath -m "$prefix")"
 [ -n "$build_dir" ] && build_dir="$(realpath -m "$build_dir")"
 cd "$(dirname "$0")/.."
-manifest="$prefix/share/tuftkins/install_manifest.txt"
+own="$prefix/share/tuftkins"
+manifest="$own/install_manifest.txt"
+# What the install found and changed outside its own files, for the uninstall
+# to put back: folders it made, the link entry it replaced, whether it made
+# the desktop's caches.
+made_folders="$own/made-folders.txt"
+replaced="$own/replaced"
+applications="$prefix/share/applications"
+mimeapps="${XDG_CONFIG_HOME:-$HOME/.config}/mimeapps.list"
+autostart="${XDG_CONFIG_HOME:-$HOME/.config}/autostart/tuftkins.desktop"
+program="$prefix/bin/tuftkins"
 
 # The folders the desktop looks for applications in.
 prefix_is_on_the_desktop() {
@@ -42,10 +57,44 @@ prefix_is_on_the_desktop() {
     return 1
 }
 
+refresh_desktop_database() {
+    if command -v update-desktop-database >/dev/null 2>&1; then
+        update-desktop-database "$applications" >/dev/null 2>&1 || true
+    fi
+}
+
+# Takes the tuftkins: handler line out of the user's mimeapps.list; a file
+# left with nothing but its section headers goes.
+forget_link_handler() {
+    [ -f "$mimeapps" ] || return 0
+    sed -i '/^x-scheme-handler\/tuftkins=/d' "$mimeapps"
+    if ! grep -qv '^\[.*\]$\|^[[:space:]]*$' "$mimeapps"; then
+        rm -f -- "$mimeapps"
+    fi
+}
+
+# True when the user's "Start When I Log In" entry starts this prefix's
+# program (the program writes the path quoted).
+login_item_starts_this_program() {
+    [ -f "$autostart" ] || return 1
+    grep -qxF -e "Exec=\"$program\"" -e "Exec=$program" "$autostart"
+}
+
 if [ "$uninstall" -eq 1 ]; then
     if [ ! -f "$manifest" ]; then
         echo "install.sh: nothing to uninstall: $manifest is missing" >&2
         exit 1
+    fi
+    # Claude Code's hooks post to the program being removed: their remover
+    # runs while it is still here.
+    claude_settings="$HOME/.claude/settings.json"
+    if [ -f "$own/claude-code/install.py" ] && grep -qs 'tuftkins_hook.py' "$claude_settings"; then
+        python3 "$own/claude-code/install.py" --remove ||
+            echo "install.sh: the Claude Code hooks stay in $claude_settings" >&2
+    fi
+    if login_item_starts_this_program; then
+        rm -f -- "$autostart"
+        echo "Removed the log-in entry $autostart"
     fi
     # Only the files the install listed, and only inside the prefix.
     while IFS= read -r file; do
@@ -55,15 +104,38 @@ if [ "$uninstall" -eq 1 ]; then
             *) echo "install.sh: left alone (outside $prefix): $file" >&2 ;;
         esac
     done < "$manifest"
-    # share/tuftkins is Tuftkins' own: its folders go once empty. Folders
-    # shared with other programs (bin, applications, icons) stay.
-    if [ -d "$prefix/share/tuftkins" ]; then
-        find "$prefix/share/tuftkins" -depth -type d -empty -delete
+    if [ -f "$replaced/tuftkins.desktop" ]; then
+        mkdir -p "$applications"
+        mv -f -- "$replaced/tuftkins.desktop" "$applications/tuftkins.desktop"
+    elif prefix_is_on_the_desktop; then
+        forget_link_handler
     fi
-    if prefix_is_on_the_desktop && command -v update-desktop-database >/dev/null 2>&1; then
-        update-desktop-database "$prefix/share/applications" >/dev/null 2>&1 || true
+    made_cache=0
+    made=()
+    if [ -f "$made_folders" ]; then
+        while IFS= read -r folder; do
+            case "$folder" in
+                mimeinfo.cache) made_cache=1 ;;
+                "$prefix"/*) made+=("$folder") ;;
+            esac
+        done < "$made_folders"
+        rm -f -- "$made_folders"
     fi
-    echo "Removed Tuftkins from $prefix"
+    if [ "$made_cache" -eq 1 ]; then
+        rm -f -- "$applications/mimeinfo.cache"
+    elif prefix_is_on_the_desktop; then
+        refresh_desktop_database
+    fi
+    # share/tuftkins is Tuftkins' own: its folders go once empty; of the
+    # folders shared with other programs, only those the install made, and
+    # only when empty.
+    if [ -d "$own" ]; then
+        find "$own" -depth -type d -empty -delete
+    fi
+    for ((i = ${#made[@]} - 1; i >= 0; i--)); do
+        rmdir -- "${made[i]}" 2>/dev/null || true
+    done
+    echo "Removed Tuftkins from $prefix (your records and pictures stay)"
     exit 0
 fi
 
@@ -76,7 +148,31 @@ if [ -z "$build_dir" ]; then
     build_dir=build/release
 fi
 
-cmake --install "$build_dir" --prefix "$prefix"
+# The folders the install may make, parents first; recorded once, by the
+# first install, so a reinstall does not claim folders it found.
+folders=("$prefix" "$prefix/bin" "$prefix/share" "$applications" "$prefix/share/icons"
+    "$prefix/share/icons/hicolor" "$prefix/share/icons/hicolor/192x192"
+    "$prefix/share/icons/hicolor/192x192/apps")
+missing=()
+for folder in "${folders[@]}"; do
+    [ -d "$folder" ] || missing+=("$folder")
+done
+first_install=0
+[ -f "$manifest" ] || first_install=1
+# A link entry of another Tuftkins (the one scripts/run.sh writes) is kept
+# to be put back by the uninstall. It is moved away: the install does not
+# copy over a file newer than its own.
+if [ -f "$applications/tuftkins.desktop" ] && ! grep -qs '^X-Tuftkins-Installed=true' "$applications/tuftkins.desktop"; then
+    mkdir -p "$replaced"
+    mv -f -- "$applications/tuftkins.desktop" "$replaced/tuftkins.desktop"
+fi
+[ -f "$applications/mimeinfo.cache" ] && cache_was_there=1 || cache_was_there=0
+
+# Stripped: the debug information is thirty times the program.
+cmake --install "$build_dir" --prefix "$prefix" --strip
+if [ "$first_install" -eq 1 ]; then
+    printf '%s\n' "${missing[@]}" | grep -v '^$' > "$made_folders" || true
+fi
 # The list of what was installed, kept where the uninstall finds it; it lists
 # itself, so the uninstall takes it too.
 {
@@ -87,11 +183,13 @@ cmake --install "$build_dir" --prefix "$prefix"
 mv -f -- "$manifest.tmp" "$manifest"
 
 if prefix_is_on_the_desktop; then
-    if command -v update-desktop-database >/dev/null 2>&1; then
-        update-desktop-database "$prefix/share/applications" >/dev/null 2>&1 || true
+    refresh_desktop_database
+    if [ "$cache_was_there" -eq 0 ] && [ -f "$applications/mimeinfo.cache" ] &&
+        ! grep -qx 'mimeinfo.cache' "$made_folders" 2>/dev/null; then
+        echo mimeinfo.cache >> "$made_folders"
     fi
     if command -v xdg-mime >/dev/null 2>&1; then
         xdg-mime default tuftkins.desktop x-scheme-handler/tuftkins || true
     fi
 fi
-echo "Installed Tuftkins in $prefix: start it with $prefix/bin/tuftkins"
+echo "Installed Tuftkins in $prefix: start it with $program (the terminal command: $prefix/bin/tuftkin)"

@@ -36,6 +36,9 @@ TUFTKINS_PACKAGES=(
     fonts-symbola
     # The postcard panel's text in tests
     fonts-dejavu-core
+    # One more monospace font, as most desktops have: the picture tests draw
+    # with their own fonts only, and CI proves it
+    fonts-noto-mono
     # GIFs of screen recordings (and the test clips), the clipboard check
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libgif-dev ffmpeg xclip
     python3

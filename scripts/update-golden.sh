@@ -14,5 +14,4 @@ export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$(tuftkins_jobs)" --target tuftkins
 python3 Tests/Golden/golden.py update build/test/Sources/Tuftkins/tuftkins
-rm -f Tests/Golden/*/*.actual.png Tests/Golden/*/*.diff.png
 git status --short -- Tests/Golden Integrations/desktop || true

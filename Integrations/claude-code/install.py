@@ -32,6 +32,11 @@ def is_ours(handler):
     return isinstance(handler, dict) and MARK in str(handler.get("command", ""))
 
 
+def holds_ours(hooks):
+    return any(is_ours(handler) for groups in hooks.values() for group in groups
+               for handler in group.get("hooks", []))
+
+
 def malformed(hooks):
     """Why a "hooks" value cannot be edited safely, or None when it can."""
     if not isinstance(hooks, dict):
@@ -129,8 +134,9 @@ def main(argv):
             return 1
         mode = stat.S_IMODE(target.stat().st_mode)
         backup = target.with_name(target.name + BACKUP_SUFFIX)
-        # The first backup is the user's file before we ever touched it.
-        if not backup.exists():
+        # The backup is the user's file before we ever touched it: a file
+        # that already holds our hooks was made or edited by an earlier run.
+        if not backup.exists() and not holds_ours(settings.get("hooks", {})):
             shutil.copy2(target, backup)
     fragment = with_interpreter(json.loads((HERE / "settings.json").read_text(encoding="utf-8")), sys.executable)
     (claude / "hooks").mkdir(parents=True, exist_ok=True)

@@ -2,13 +2,17 @@
 """The pictures of `tuftkins --render-art` and `--render-showcase`, compared
 byte for byte with the reference pictures in this folder.
 
-    python3 Tests/Golden/golden.py check  <tuftkins>   (the test GoldenPictures)
-    python3 Tests/Golden/golden.py update <tuftkins>   (what scripts/update-golden.sh runs)
+    python3 Tests/Golden/golden.py check  <tuftkins> [<folder>]   (the test GoldenPictures)
+    python3 Tests/Golden/golden.py update <tuftkins>              (what scripts/update-golden.sh runs)
 
-A picture that differs is written beside its reference as <name>.actual.png,
-with <name>.diff.png marking the differing pixels in red when ImageMagick's
+A picture that differs is written into <folder> (the build folder's
+GoldenPictures when the test runs) as <mode>/<name>.actual.png, with
+<name>.diff.png marking the differing pixels in red when ImageMagick's
 `compare` is there. The desktop icon is one of the art pictures and is
 checked and updated with them.
+
+The program draws text with the fonts of fonts.conf (beside this file) only,
+so the pictures do not depend on the fonts a machine has.
 """
 
 import os
@@ -23,6 +27,28 @@ SOURCE = HERE.parent.parent
 MODES = {"art": "--render-art", "showcase": "--render-showcase"}
 # Copies kept elsewhere in the tree: (mode, rendered name) -> file.
 COPIES = {("art", "icon-192.png"): SOURCE / "Integrations" / "desktop" / "tuftkins.png"}
+FONTS_CONF = HERE / "fonts.conf"
+# The fonts fonts.conf lists, and the packages scripts/setup.sh installs them from.
+PINNED_FONTS = {
+    Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"): "fonts-dejavu-core",
+    Path("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"): "fonts-dejavu-core",
+    Path("/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"): "fonts-symbola",
+}
+
+
+class MissingFonts(RuntimeError):
+    pass
+
+
+def pinned_fonts(home):
+    """The environment that limits the program's fonts to those of
+    fonts.conf, with its font cache in `home`; MissingFonts names the
+    packages to install when a font is not there."""
+    missing = sorted({package for font, package in PINNED_FONTS.items() if not font.is_file()})
+    if missing:
+        raise MissingFonts("the pictures are drawn with fonts this machine lacks; install "
+                           f"{' '.join(missing)} (bash scripts/setup.sh does)")
+    return {"FONTCONFIG_FILE": str(FONTS_CONF), "XDG_CACHE_HOME": str(Path(home) / "cache")}
 
 
 def render(program, mode, out):
@@ -35,13 +61,13 @@ def render(program, mode, out):
         "HOME": str(home),
         "XDG_DATA_HOME": str(home / "data"),
         "XDG_CONFIG_HOME": str(home / "config"),
-        "XDG_CACHE_HOME": str(home / "cache"),
         "TZ": "UTC",
         "LANG": "C.UTF-8",
         "LC_ALL": "C.UTF-8",
         "QT_QPA_PLATFORM": "offscreen",
         # Leaks inside the font libraries at exit are not the pictures' business.
         "ASAN_OPTIONS": "detect_leaks=0",
+        **pinned_fonts(home),
     }
     result = subprocess.run([program, MODES[mode], str(out)], env=env, capture_output=True, text=True, timeout=600)
     if result.returncode != 0:
@@ -61,24 +87,24 @@ def write_diff(reference, actual, diff):
     return diff.exists()
 
 
-def check(program):
+def check(program, results):
     failures = []
+    shutil.rmtree(results, ignore_errors=True)
     with tempfile.TemporaryDirectory(prefix="tuftkins-golden-") as scratch:
         for mode in MODES:
             rendered = render(program, mode, Path(scratch) / mode)
             folder = reference_folder(mode)
-            references = {p.name: p for p in folder.glob("*.png") if not p.name.endswith((".actual.png", ".diff.png"))}
+            references = {p.name: p for p in folder.glob("*.png")}
             for name in sorted(set(references) - set(rendered)):
                 failures.append(f"{mode}/{name}: no longer rendered")
             for name, picture in rendered.items():
                 stem = name[: -len(".png")]
-                actual = folder / f"{stem}.actual.png"
-                diff = folder / f"{stem}.diff.png"
+                actual = results / mode / f"{stem}.actual.png"
+                diff = results / mode / f"{stem}.diff.png"
                 reference = references.get(name)
                 if reference is not None and reference.read_bytes() == picture.read_bytes():
-                    actual.unlink(missing_ok=True)
-                    diff.unlink(missing_ok=True)
                     continue
+                actual.parent.mkdir(parents=True, exist_ok=True)
                 shutil.copyfile(picture, actual)
                 if reference is None:
                     failures.append(f"{mode}/{name}: new picture without a reference; see {actual}")
@@ -116,8 +142,19 @@ def update(program):
     return 0
 
 
-if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("check", "update"):
+def main(argv):
+    if len(argv) < 3 or argv[1] not in ("check", "update") or len(argv) > (4 if argv[1] == "check" else 3):
         print(__doc__, file=sys.stderr)
-        sys.exit(2)
-    sys.exit({"check": check, "update": update}[sys.argv[1]](sys.argv[2]))
+        return 2
+    try:
+        if argv[1] == "update":
+            return update(argv[2])
+        results = Path(argv[3]) if len(argv) == 4 else Path(tempfile.gettempdir()) / "tuftkins-golden-results"
+        return check(argv[2], results.resolve())
+    except MissingFonts as problem:
+        print(f"golden.py: {problem}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,9 +1,11 @@
 """Installing into a prefix and uninstalling again, the way scripts/install.sh
 does it, with the build the tests run (TUFTKINS_BUILD_DIR)."""
 
+import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
@@ -11,10 +13,31 @@ from pathlib import Path
 SOURCE = Path(os.environ.get("TUFTKINS_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 BUILD = Path(os.environ.get("TUFTKINS_BUILD_DIR", SOURCE / "build" / "test"))
 GOLDEN = SOURCE / "Tests" / "Golden"
+sys.path.insert(0, str(GOLDEN))
+from golden import pinned_fonts  # noqa: E402 - found through the path above
 
 
 def files_under(folder):
     return {p.relative_to(folder) for p in folder.rglob("*") if p.is_file() or p.is_symlink()}
+
+
+def tree(folder):
+    """Every file (with its bytes or link target) and folder under `folder`."""
+    found = {}
+    for path in folder.rglob("*"):
+        key = str(path.relative_to(folder))
+        if path.is_symlink():
+            found[key] = "-> " + os.readlink(path)
+        elif path.is_dir():
+            found[key] = "folder"
+        else:
+            found[key] = path.read_bytes()
+    return found
+
+
+def has_debug_information(program):
+    sections = subprocess.run(["readelf", "-S", "-W", str(program)], capture_output=True, text=True, check=True)
+    return ".debug_info" in sections.stdout
 
 
 def desktop_values(text):
@@ -29,7 +52,7 @@ def desktop_values(text):
 class Prefix:
     """A scratch prefix holding some of the user's own files, and a home."""
 
-    def __init__(self):
+    def __init__(self, on_the_desktop=False):
         self._scratch = tempfile.TemporaryDirectory(prefix="tuftkins-install-")
         self.scratch = Path(self._scratch.name)
         # A space in the prefix: the desktop entry and the uninstall must cope.
@@ -53,7 +76,11 @@ class Prefix:
             "LANG": "C.UTF-8",
             "QT_QPA_PLATFORM": "offscreen",
             "ASAN_OPTIONS": "detect_leaks=0",
+            **pinned_fonts(self.home),
         }
+        if on_the_desktop:
+            # The prefix is where the desktop reads applications from, as ~/.local is.
+            self.env["XDG_DATA_HOME"] = str(self.prefix / "share")
 
     def cleanup(self):
         self._scratch.cleanup()
@@ -88,22 +115,65 @@ class InstallAndUninstallTest(unittest.TestCase):
         share = Path("share")
         species = sorted(p.name for p in (SOURCE / "Species").iterdir() if (p / "sheet.json").is_file())
         self.assertGreater(len(species), 0)
-        expected = {Path("bin/tuftkins"), share / "applications/tuftkins.desktop",
-                    share / "icons/hicolor/192x192/apps/tuftkins.png", share / "tuftkins/install_manifest.txt"}
+        expected = {Path("bin/tuftkins"), Path("bin/tuftkin"), share / "applications/tuftkins.desktop",
+                    share / "icons/hicolor/192x192/apps/tuftkins.png", share / "tuftkins/install_manifest.txt",
+                    share / "tuftkins/scripts/tuftkin", share / "tuftkins/scripts/tuftkin-help.txt"}
         expected |= {share / "tuftkins/claude-code" / name
                      for name in ("install.py", "settings.json", "tuftkins_hook.py", "tuftkins_mcp.py")}
         expected |= {share / "tuftkins/Species" / s / name
                      for s in species for name in ("sheet.json", "sheet.png", "species.json")}
-        self.assertEqual(added, expected)
+        self.assertEqual(added - {share / "tuftkins/made-folders.txt"}, expected)
         self.assertTrue(os.access(self.prefix / "bin/tuftkins", os.X_OK))
+        self.assertFalse(has_debug_information(self.prefix / "bin/tuftkins"))
 
         manifest = self.prefix / "share/tuftkins/install_manifest.txt"
         listed = {Path(line).relative_to(self.prefix) for line in manifest.read_text().splitlines() if line}
-        self.assertEqual(listed, added)
+        self.assertEqual(listed, expected)
 
         self.assertEqual(self.run_script("--uninstall", "--prefix", str(self.prefix)).returncode, 0)
         self.assertEqual(files_under(self.prefix), before)
         self.assertFalse((self.prefix / "share/tuftkins").exists())
+
+    def test_install_and_uninstall_twice_on_the_desktop_leave_it_as_it_was(self):
+        p = Prefix(on_the_desktop=True)
+        self.addCleanup(p.cleanup)
+        # Before the install: the link entry scripts/run.sh writes, and the
+        # program it names.
+        applications = p.prefix / "share/applications"
+        run_entry = "[Desktop Entry]\nType=Application\nName=Tuftkins\nExec=/src/build/release/tuftkins %u\n" \
+                    "NoDisplay=true\nMimeType=x-scheme-handler/tuftkins;\n"
+        (applications / "tuftkins.desktop").write_text(run_entry)
+        (p.home / "config").mkdir()
+        (p.home / "config/mimeapps.list").write_text("[Default Applications]\n"
+                                                     "x-scheme-handler/tuftkins=tuftkins.desktop\n")
+        before = tree(p.scratch)
+
+        for _ in range(2):
+            p.install()
+            self.assertIn("X-Tuftkins-Installed=true", (applications / "tuftkins.desktop").read_text())
+            # What the user then does with the installed program: starts it
+            # at log-in and connects Claude Code.
+            autostart = p.home / "config/autostart/tuftkins.desktop"
+            autostart.parent.mkdir(parents=True, exist_ok=True)
+            autostart.write_text(f'[Desktop Entry]\nType=Application\nExec="{p.prefix}/bin/tuftkins"\n')
+            connect = subprocess.run(["python3", str(p.prefix / "share/tuftkins/claude-code/install.py")],
+                                     env=p.env, capture_output=True, text=True, timeout=60)
+            self.assertEqual(connect.returncode, 0, connect.stderr)
+
+            result = p.run_script("--uninstall", "--prefix", str(p.prefix))
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertFalse(autostart.exists())
+            settings = json.loads((p.home / ".claude/settings.json").read_text())
+            self.assertNotIn("tuftkins_hook.py", json.dumps(settings))
+            shutil.rmtree(p.home / ".claude")
+            shutil.rmtree(p.home / "config/autostart")
+
+        after = tree(p.scratch)
+        # The font cache of the tests is no part of the desktop.
+        after = {k: v for k, v in after.items() if not k.startswith("home/cache")}
+        before = {k: v for k, v in before.items() if not k.startswith("home/cache")}
+        self.assertEqual(sorted(set(after) ^ set(before)), [])
+        self.assertEqual(after, before)
 
     def test_uninstall_where_nothing_was_installed_fails_and_removes_nothing(self):
         before = files_under(self.prefix)
@@ -162,11 +232,24 @@ class InstalledTuftkinsTest(unittest.TestCase):
 
     def test_the_installed_claude_code_installer_finds_its_files(self):
         installer = self.prefix / "share/tuftkins/claude-code/install.py"
-        result = subprocess.run(["python3", str(installer)], env=self.env, capture_output=True, text=True,
-                                timeout=60)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # Twice on a home without a settings file: there was nothing of the
+        # user's to keep, so no backup.
+        for _ in range(2):
+            result = subprocess.run(["python3", str(installer)], env=self.env, capture_output=True, text=True,
+                                    timeout=60)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         for name in ("tuftkins_hook.py", "tuftkins_mcp.py"):
             self.assertTrue((self.home / ".claude/hooks" / name).is_file(), name)
+        self.assertFalse((self.home / ".claude/settings.json.before-tuftkins").exists())
+
+    def test_the_installed_terminal_command_is_the_one_the_menu_names(self):
+        # "Copy Terminal Command Setup" names the command beside the species packs.
+        script = self.prefix / "share/tuftkins/scripts/tuftkin"
+        self.assertTrue(os.access(script, os.X_OK))
+        for command in (script, self.prefix / "bin/tuftkin"):
+            result = subprocess.run([str(command), "help"], env=self.env, capture_output=True, text=True, timeout=30)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn("tuftkin run <program>", result.stdout)
 
 
 if __name__ == "__main__":

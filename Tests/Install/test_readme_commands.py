@@ -9,13 +9,23 @@ from pathlib import Path
 
 SOURCE = Path(os.environ.get("TUFTKINS_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 README = (SOURCE / "README.md").read_text()
+PAGES = [SOURCE / "README.md", *sorted((SOURCE / "docs").glob("*.md"))]
 
 
 def command_lines():
-    """Every command of the README's indented code blocks and inline code."""
-    lines = [line.strip() for line in README.splitlines() if line.startswith("    ") and line.strip()]
-    lines += re.findall(r"`([^`\n]+)`", README)
+    """Every command of the README's and the docs' indented code blocks and inline code."""
+    lines = []
+    for page in PAGES:
+        text = page.read_text()
+        lines += [line.strip() for line in text.splitlines() if line.startswith("    ") and line.strip()]
+        lines += re.findall(r"`([^`\n]+)`", text)
     return lines
+
+
+def anchors(page):
+    """The anchors of a page's headings, as the Markdown renderers make them."""
+    return {re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+            for heading in re.findall(r"^#+ (.+)$", page.read_text(), re.MULTILINE)}
 
 
 class ReadmeCommandsTest(unittest.TestCase):
@@ -29,6 +39,22 @@ class ReadmeCommandsTest(unittest.TestCase):
         self.assertIn("scripts/install.sh", named)
         missing = sorted(n for n in named if "*" not in n and not (SOURCE / n).exists())
         self.assertEqual(missing, [])
+
+    def test_every_link_between_the_pages_leads_somewhere(self):
+        for page in PAGES:
+            for target in re.findall(r"\]\(([^)\s]+)\)", page.read_text()):
+                if re.match(r"^[a-z]+:", target):
+                    continue
+                with self.subTest(page=page.name, target=target):
+                    path, _, anchor = target.partition("#")
+                    linked = (page.parent / path).resolve() if path else page
+                    self.assertTrue(linked.exists())
+                    if anchor:
+                        self.assertIn(anchor, anchors(linked))
+
+    def test_the_front_page_reads_in_a_few_minutes(self):
+        self.assertLess(len(README.split()), 1000)
+        self.assertTrue((SOURCE / "docs/desk.png").is_file())
 
     def test_the_run_command_without_a_display_says_so_and_stops(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
@@ -57,6 +83,7 @@ class ReadmeCommandsTest(unittest.TestCase):
         usage = subprocess.run(["bash", script, "--help"], capture_output=True, text=True, timeout=30)
         self.assertEqual(usage.returncode, 0)
         self.assertIn("--uninstall", usage.stdout)
+        self.assertNotIn("set -", usage.stdout)
         wrong = subprocess.run(["bash", script, "--prefx", "/tmp"], capture_output=True, text=True, timeout=30)
         self.assertEqual(wrong.returncode, 2)
 

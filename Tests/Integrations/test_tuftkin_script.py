@@ -1,32 +1,103 @@
-"""The shipped terminal command scripts/tuftkin against a recording control
-server: the header, the percent-encoded path, the query passed on as written,
-and `run` reacting by exit code without ever evaluating the words it is
-given."""
+"""The shipped terminal command scripts/tuftkin: against a recording control
+server (the header, the percent-encoded path, the query passed on as
+written, the replies and exit codes, `run` and `hook`, the listener's owner
+read from a fake socket table), and against the running program."""
 
+import json
 import os
+import shutil
+import socket
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
 from test_claude_code import SOURCE, FakeApp
 
 SCRIPT = SOURCE / "scripts" / "tuftkin"
+PORT = 47920
+# The program under test, when the test run names it.
+PROGRAM = os.environ.get("TUFTKINS_PROGRAM")
+TABLE_HEAD = ("  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n")
+
+
+def table_line(address, state, uid):
+    return (f"   0: {address}:{PORT:04X} 00000000:0000 {state} 00000000:00000000 00:00000000 00000000 "
+            f"{uid:5d}        0 12345 1 0000000000000000 100 0 0 10 0\n")
+
+
+def assert_quiet_signals(test, tuftkin):
+    """pass, fail and done print nothing and succeed, whatever the answer."""
+    for signal in ("pass", "fail", "done"):
+        quiet = tuftkin(signal)
+        test.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, "", ""), signal)
+
+
+def wait_for(condition, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+class Desk:
+    """A scratch folder with a stand-in curl that carries the script's
+    requests for 127.0.0.1:47920 to a recording server elsewhere (and notes
+    every address it was given), and a fake socket table."""
+
+    def __init__(self, app_port):
+        self._scratch = tempfile.TemporaryDirectory()
+        self.path = Path(self._scratch.name)
+        bin_dir = self.path / "bin"
+        bin_dir.mkdir()
+        curl = bin_dir / "curl"
+        curl.write_text(
+            "#!/usr/bin/env bash\n"
+            'for a in "$@"; do printf "%s\\n" "$a"; done >> "$(dirname "$0")/addresses"\n'
+            "args=()\n"
+            'for a in "$@"; do args+=("${a/#http:\\/\\/127.0.0.1:47920\\//'
+            f'http://127.0.0.1:{app_port}/}}"); done\n'
+            f'exec {shutil.which("curl")} "${{args[@]}}"\n')
+        curl.chmod(0o755)
+        self.addresses = bin_dir / "addresses"
+        self.tables = self.path / "net"
+        self.tables.mkdir()
+        self.listen(os.getuid())
+        self.env = dict(os.environ, PATH=f"{bin_dir}:{os.environ['PATH']}", TUFTKIN_PROC_NET=str(self.tables))
+
+    def listen(self, uid, address="0100007F", table="tcp"):
+        """The socket tables hold one listener on the control port, owned by `uid`."""
+        (self.tables / "tcp").write_text(TABLE_HEAD)
+        (self.tables / "tcp6").write_text(TABLE_HEAD)
+        if uid is not None:
+            (self.tables / table).write_text(TABLE_HEAD + table_line(address, "0A", uid))
+
+    def cleanup(self):
+        self._scratch.cleanup()
 
 
 class TuftkinScript(unittest.TestCase):
     def setUp(self):
-        self.app = FakeApp()
-        self.scratch = tempfile.TemporaryDirectory()
-        self.env = dict(os.environ, TUFTKINS_PORT=str(self.app.port))
+        self.start_app()
+
+    def start_app(self, status=200, body='{"ok":true}'):
+        if hasattr(self, "app"):
+            self.app.close()
+            self.desk.cleanup()
+        self.app = FakeApp(status, body)
+        self.desk = Desk(self.app.port)
+        self.env = self.desk.env
 
     def tearDown(self):
         self.app.close()
-        self.scratch.cleanup()
+        self.desk.cleanup()
 
     def tuftkin(self, *args, env=None):
         return subprocess.run([str(SCRIPT), *args], env=env or self.env, capture_output=True, text=True,
-                              timeout=20, cwd=self.scratch.name)
+                              timeout=20, cwd=self.desk.path)
 
     def paths(self):
         return [path for path, _ in self.app.requests]
@@ -50,7 +121,7 @@ class TuftkinScript(unittest.TestCase):
                 self.app.requests.clear()
                 self.tuftkin(argument)
                 self.assertEqual(self.paths(), [expected])
-        self.assertFalse((Path(self.scratch.name) / "pwned").exists())
+        self.assertFalse((self.desk.path / "pwned").exists())
 
     def test_the_query_is_passed_on_as_written(self):
         # The README's example, and texts whose bytes a URL cannot carry raw:
@@ -69,7 +140,7 @@ class TuftkinScript(unittest.TestCase):
                 self.tuftkin(argument)
                 self.assertEqual(self.paths(), [expected])
                 self.assertEqual(self.app.queries(), [query])
-        self.assertFalse((Path(self.scratch.name) / "pwned").exists())
+        self.assertFalse((self.desk.path / "pwned").exists())
 
     def test_run_reacts_by_exit_code_and_keeps_it(self):
         for command, signal, status in [(["true"], "/pass", 0), (["sh", "-c", "exit 3"], "/fail", 3)]:
@@ -80,33 +151,165 @@ class TuftkinScript(unittest.TestCase):
                 self.assertEqual(self.paths(), [signal])
 
     def test_run_passes_words_as_arguments_not_shell_text(self):
-        marker = Path(self.scratch.name) / "pwned"
+        marker = self.desk.path / "pwned"
         result = self.tuftkin("run", "echo", "$(touch pwned)", ";", "touch", "pwned")
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout, "$(touch pwned) ; touch pwned\n")
         self.assertFalse(marker.exists())
         self.assertEqual(self.paths(), ["/pass"])
 
-    def test_a_port_that_is_no_number_falls_back_to_the_default(self):
-        # A stand-in curl records the address: a port text that tried to
-        # rewrite it must leave the default port in its place.
-        bin_dir = Path(self.scratch.name) / "bin"
-        bin_dir.mkdir()
-        stub = bin_dir / "curl"
-        stub.write_text('#!/bin/sh\nfor a in "$@"; do printf "%s\\n" "$a"; done > "$(dirname "$0")/args"\n')
-        stub.chmod(0o755)
-        env = dict(self.env, PATH=f"{bin_dir}:{os.environ['PATH']}",
-                   TUFTKINS_PORT=f"{self.app.port}/x@evil.example:80")
+    def test_the_address_is_always_the_programs_own_port(self):
+        # The program always listens on 47920; a port in the environment
+        # changes nothing about where the command goes.
+        env = dict(self.env, TUFTKINS_PORT=f"{self.app.port}/x@evil.example:80")
         self.assertEqual(self.tuftkin("done", env=env).returncode, 0)
-        args = (bin_dir / "args").read_text().splitlines()
-        self.assertEqual(args[-1], "http://127.0.0.1:47920/done")
-        self.assertIn("-m", args)
-        self.assertEqual(args[args.index("-m") + 1], "2")
+        addresses = self.desk.addresses.read_text().splitlines()
+        self.assertEqual(addresses[-1], "http://127.0.0.1:47920/done")
+        self.assertEqual(addresses[addresses.index("-m") + 1], "2")
+        self.assertEqual(self.paths(), ["/done"])
 
-    def test_no_arguments_is_a_usage_error(self):
-        self.assertEqual(self.tuftkin().returncode, 2)
-        self.assertEqual(self.tuftkin("run").returncode, 2)
+    def test_replies_are_printed_readably_and_refusals_fail_with_the_servers_error(self):
+        cases = [
+            # status, body, arguments, exit code, stdout, stderr part
+            (200, '{"ok":true,"invite":"https://relay.example/#k=abc","side":"left"}', ["link"], 0,
+             "invite: https://relay.example/#k=abc\nside: left\n", ""),
+            (200, '{"ok":true}', ["dance"], 0, "", ""),
+            (200, '{"who":[{"id":"kindlet","grounded":true}],"hidden":false}', ["status"], 0,
+             "who:\n  -\n    id: kindlet\n    grounded: yes\nhidden: no\n", ""),
+            (200, '{"ok":true,"invite":"x"}', ["--json", "link"], 0, '{"ok":true,"invite":"x"}\n', ""),
+            (409, '{"ok":false,"error":"nobody free near moss for that"}', ["moss?do=climb"], 1, "",
+             "nobody free near moss for that (HTTP 409)"),
+            (404, '{"ok":false,"error":"unknown action"}', ["dnace"], 1, "", "dnace: unknown action (HTTP 404)"),
+            (403, "", ["dance"], 1, "", "(HTTP 403)"),
+        ]
+        for status, body, args, code, out, err in cases:
+            with self.subTest(args=args, status=status):
+                self.start_app(status, body)
+                result = self.tuftkin(*args)
+                self.assertEqual(result.returncode, code, result.stderr)
+                self.assertEqual(result.stdout, out)
+                self.assertIn(err, result.stderr)
+
+    def test_the_quiet_signals_never_print_and_always_succeed(self):
+        self.start_app(409, '{"ok":false,"error":"no"}')
+        assert_quiet_signals(self, self.tuftkin)
+        self.assertEqual(self.paths(), ["/pass", "/fail", "/done"])
+
+    def test_with_nobody_listening_it_says_tuftkins_is_not_running(self):
+        self.desk.listen(None)
+        result = self.tuftkin("status")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Tuftkins is not running", result.stderr)
+        for signal in ("pass", "fail", "done"):
+            self.assertEqual(self.tuftkin(signal).returncode, 0)
         self.assertEqual(self.paths(), [])
+
+    def test_nothing_goes_to_a_listener_of_another_user(self):
+        other = os.getuid() + 1
+        listeners = [
+            ("0100007F", "tcp"),  # 127.0.0.1
+            ("00000000", "tcp"),  # every address
+            ("00000000000000000000000000000000", "tcp6"),  # ::
+            ("0000000000000000FFFF00000100007F", "tcp6"),  # ::ffff:127.0.0.1
+        ]
+        for address, table in listeners:
+            with self.subTest(address=address):
+                self.desk.listen(other, address, table)
+                result = self.tuftkin("say?text=secret")
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("another user", result.stderr)
+                assert_quiet_signals(self, self.tuftkin)
+                self.assertEqual(self.tuftkin("run", "true").returncode, 0)
+        self.assertEqual(self.paths(), [])
+        # A listener of another user on another address is no one we would reach.
+        self.desk.listen(other, "0200007F")
+        self.assertIn("not running", self.tuftkin("status").stderr)
+
+    def test_the_shell_hook_posts_done_or_fail_after_a_long_command(self):
+        # An interactive bash reading its commands from a pipe runs the
+        # prompt hook before every prompt, as in a terminal.
+        for seconds, expected in ((0, ["/done", "/fail"]), (3600, [])):
+            with self.subTest(seconds=seconds):
+                self.app.requests.clear()
+                hook = self.tuftkin("hook", "bash", str(seconds))
+                self.assertEqual(hook.returncode, 0, hook.stderr)
+                rc = self.desk.path / "rc"
+                rc.write_text(hook.stdout)
+                shell = subprocess.run(["bash", "--noprofile", "--rcfile", str(rc), "-i"],
+                                       input="true\nfalse\nexit 0\n", env=self.env, capture_output=True,
+                                       text=True, timeout=30, cwd=self.desk.path)
+                self.assertEqual(shell.returncode, 0, shell.stderr)
+                if expected:
+                    self.assertTrue(wait_for(lambda: len(self.paths()) >= len(expected)), self.paths())
+                self.assertEqual(sorted(self.paths()), sorted(expected))
+
+    def test_usage_errors(self):
+        for args in ([], ["run"], ["hook"], ["hook", "fish"], ["hook", "bash", "soon"], ["--json"]):
+            with self.subTest(args=args):
+                self.assertEqual(self.tuftkin(*args).returncode, 2)
+        self.assertEqual(self.paths(), [])
+
+
+def control_port_taken():
+    with socket.socket() as probe:
+        return probe.connect_ex(("127.0.0.1", PORT)) == 0
+
+
+@unittest.skipUnless(PROGRAM, "TUFTKINS_PROGRAM names the program to run")
+class TuftkinAgainstTheProgram(unittest.TestCase):
+    """The script's replies from the real program, started headless in a
+    home of its own."""
+
+    def setUp(self):
+        if control_port_taken():
+            self.skipTest("another program (a Tuftkins left running?) holds the control port 47920")
+        scratch = tempfile.TemporaryDirectory(prefix="tuftkin-app-")
+        self.addCleanup(scratch.cleanup)
+        home = Path(scratch.name)
+        self.env = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / "config"),
+                        XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
+                        QT_QPA_PLATFORM="offscreen", TZ="UTC", ASAN_OPTIONS="detect_leaks=0")
+        self.env.pop("TUFTKIN_PROC_NET", None)
+        self.app = subprocess.Popen([PROGRAM, "--spawn", "kindlet"], env=self.env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop)
+        self.assertTrue(wait_for(lambda: self.app.poll() is not None or
+                                 self.tuftkin("--json", "status").returncode == 0, 120), "the program never answered")
+        self.assertIsNone(self.app.poll())
+
+    def stop(self):
+        if self.app.poll() is None:
+            self.app.terminate()
+            try:
+                self.app.wait(60)
+            except subprocess.TimeoutExpired:
+                self.app.kill()
+                self.app.wait()
+
+    def tuftkin(self, *args):
+        return subprocess.run([str(SCRIPT), *args], env=self.env, capture_output=True, text=True, timeout=30)
+
+    def test_replies_refusals_and_the_end(self):
+        status = self.tuftkin("status")
+        self.assertEqual(status.returncode, 0, status.stderr)
+        self.assertNotIn("{", status.stdout)
+        self.assertIn("kindlet", status.stdout)
+        document = json.loads(self.tuftkin("--json", "status").stdout)
+        self.assertEqual([c["species"] for c in document["who"]], ["kindlet"])
+
+        unknown = self.tuftkin("dnace")
+        self.assertEqual((unknown.returncode, unknown.stdout), (1, ""))
+        self.assertIn("unknown action (HTTP 404)", unknown.stderr)
+        refused = self.tuftkin("moss?do=fly")
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("(HTTP 409)", refused.stderr)
+        assert_quiet_signals(self, self.tuftkin)
+
+        self.stop()
+        gone = self.tuftkin("status")
+        self.assertEqual(gone.returncode, 1)
+        self.assertIn("Tuftkins is not running", gone.stderr)
+        self.assertEqual(self.tuftkin("done").returncode, 0)
 
 
 if __name__ == "__main__":

@@ -226,7 +226,7 @@ ControlReply ControlDispatcher::recap(const ControlQuery& query)
         const std::string project = ControlParams::decodedText(query, "project").value_or("");
         const auto record = host_.lastSession(project);
         if (!record)
-            return error(404, "no finished Claude sessions yet (try tuftkin recap --sample)");
+            return error(404, "no finished Claude sessions yet (try tuftkin 'recap?sample=1')");
         file = host_.saveRecap(*record, host_.world().bonsaiBook[record->project], true);
     }
     if (!file)

@@ -81,7 +81,7 @@ ControlReply wrapped(ControlHost& host, const ControlQuery& query)
                                                host.wallClock());
         month = host.gatherMonth(year, number);
         if (month.edits() == 0 && month.tasks() == 0)
-            return failure(404, "nothing logged for that month yet (try tuftkin wrapped --sample)");
+            return failure(404, "nothing logged for that month yet (try tuftkin 'wrapped?sample=1')");
     }
     const auto file = host.saveWrapped(month);
     return file ? pathReply(*file) : madeNothing();

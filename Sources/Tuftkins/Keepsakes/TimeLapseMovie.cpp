@@ -8,6 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -89,6 +90,10 @@ bool MovieWriter::open(const std::filesystem::path& file, QSize size)
     s.encoder->gop_size = framesPerSecond;
     if (s.output->oformat->flags & AVFMT_GLOBALHEADER)
         s.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The encoder reports its settings and, at the end, some twenty lines
+    // of statistics as information; warnings and errors still reach the log.
+    if (av_log_get_level() > AV_LOG_WARNING)
+        av_log_set_level(AV_LOG_WARNING);
     if (avcodec_open2(s.encoder, codec, nullptr) < 0 ||
         avcodec_parameters_from_context(s.stream->codecpar, s.encoder) < 0)
         return false;

@@ -1,6 +1,7 @@
 #include "Menu/MenuModel.h"
 
 #include "Engine/AsciiText.h"
+#include "Engine/Species.h"
 
 #include <algorithm>
 #include <array>
@@ -37,16 +38,6 @@ MenuNode quiet(std::string title)
     return MenuNode::line(std::move(title));
 }
 
-const std::array<std::pair<const char*, const char*>, 9> families{{{"animal", "Animals"},
-                                                                  {"insect", "Insects & Bugs"},
-                                                                  {"dragon", "Dragons"},
-                                                                  {"dino", "Dinosaurs"},
-                                                                  {"mythic", "Mythical Beasts"},
-                                                                  {"spirit", "Spirits"},
-                                                                  {"guardian", "Guardians"},
-                                                                  {"versionone", "Tuftkins Version One"},
-                                                                  {"versiontwo", "Tuftkins Version Two"}}};
-
 }  // namespace
 
 std::string MenuModel::headerLine(const MenuSnapshot& s)
@@ -66,20 +57,21 @@ std::string MenuModel::headerLine(const MenuSnapshot& s)
 MenuNode MenuModel::addTuftkinMenu(const MenuSnapshot& s)
 {
     std::vector<MenuNode> rows;
+    const auto& families = speciesFamilies();
     for (std::size_t row = 0; row <= families.size(); ++row) {
         const bool custom = row == families.size();
         std::vector<const MenuSnapshot::SpeciesEntry*> members;
         for (const auto& sp : s.species) {
             const bool known = std::any_of(families.begin(), families.end(),
-                                           [&](const auto& f) { return sp.family == f.first; });
-            if (custom ? !known : sp.family == families[row].first)
+                                           [&](const auto& f) { return sp.family == f.id; });
+            if (custom ? !known : sp.family == families[row].id)
                 members.push_back(&sp);
         }
         if (members.empty())
             continue;
         std::stable_sort(members.begin(), members.end(),
                          [](const auto* a, const auto* b) { return a->name < b->name; });
-        const std::string display = custom ? "Custom" : families[row].second;
+        const std::string display(custom ? "Custom" : families[row].name);
         const std::string counted = display + " (" + std::to_string(members.size()) + ")";
         std::vector<std::string> ids;
         for (const auto* sp : members)

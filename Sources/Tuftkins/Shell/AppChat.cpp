@@ -71,7 +71,8 @@ std::string AppDelegate::chatState(const std::optional<std::string>& name)
         out += "\"id\":" + chatQuoted(s.id) + ",\"name\":" + chatQuoted(s.name) +
                ",\"nick\":" + chatQuoted(companion->nickname(s.id).value_or("")) +
                ",\"bond\":" + chatQuoted(services.bonds->bond(s.id).name()) + ",\"element\":" + chatQuoted(s.element) +
-               ",\"family\":" + chatQuoted(s.family) + ",\"doing\":" + chatQuoted(doing) + "}";
+               ",\"family\":" + chatQuoted(s.family) +
+               ",\"familyName\":" + chatQuoted(std::string(familyName(s.family))) + ",\"doing\":" + chatQuoted(doing) + "}";
     }
     out += "],\"history\":[";
     if (target) {

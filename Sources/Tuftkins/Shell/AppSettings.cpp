@@ -185,7 +185,7 @@ void AppDelegate::toggleLogin()
     if (services.loginItem)
         error = services.loginItem->setEnabled(!services.loginItem->enabled());
     if (error)
-        alert("Couldn't change Launch at Login",
+        alert("Couldn't change Start When I Log In",
               "Tuftkins starts at login through an entry in your autostart folder, which could not be changed.\n\n" +
                   *error);
     services.menu->rebuildMenu();

@@ -177,13 +177,13 @@ function draw() {
     $('title').textContent = '';
     $('about').textContent = '';
     $('face').removeAttribute('src');
-    log.append(el('div', 'hint', 'No Tuftkins are out. Add one from the menu bar.'));
+    log.append(el('div', 'hint', 'No Tuftkins are out. Add one from the Tuftkins menu (Add a Tuftkin).'));
     return;
   }
   target = who.id;
   const name = who.nick || who.name;
   $('title').textContent = name;
-  $('about').textContent = who.element + ' ' + who.family + ' · ' + who.bond;
+  $('about').textContent = who.element + ' · ' + who.familyName + ' · ' + who.bond;
   if (pics[who.id]) $('face').src = pics[who.id]; else $('face').removeAttribute('src');
   if (!shown.length) {
     log.append(el('div', 'hint', 'Say hi to ' + name +

@@ -1,5 +1,7 @@
 #include "Care/CompanionText.h"
 
+#include "Engine/Species.h"
+
 #include <algorithm>
 
 using nlohmann::json;
@@ -212,7 +214,9 @@ Reply builtInReply(std::string_view text, const Speaker& who, const Day& day, do
     if (i == "recap")
         return {builtInMoment("evening", day, pick), std::nullopt};
     if (i == "whoami")
-        return {"I'm " + who.name + ", a " + who.element + " " + who.family + " Tuftkin. " + who.blurb, std::nullopt};
+        return {"I'm " + who.name + ", a " + who.element + " Tuftkin (" + std::string(familyName(who.family)) + "). " +
+                    who.blurb,
+                std::nullopt};
     if (i == "love")
         return {pickOne(std::array{"Aww! *happy wiggle*", "You're the best human on this whole desktop.",
                                  "*hearts everywhere*"},

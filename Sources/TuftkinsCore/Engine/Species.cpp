@@ -160,3 +160,24 @@ double SpeciesInfo::computeHeadTop() const
     }
     return rows * scale;
 }
+
+const std::array<SpeciesFamily, 9>& speciesFamilies()
+{
+    static constexpr std::array<SpeciesFamily, 9> table{{{"animal", "Animals"},
+                                                         {"insect", "Insects & Bugs"},
+                                                         {"dragon", "Dragons"},
+                                                         {"dino", "Dinosaurs"},
+                                                         {"mythic", "Mythical Beasts"},
+                                                         {"spirit", "Spirits"},
+                                                         {"guardian", "Guardians"},
+                                                         {"versionone", "Tuftkins Version One"},
+                                                         {"versiontwo", "Tuftkins Version Two"}}};
+    return table;
+}
+
+std::string_view familyName(std::string_view id)
+{
+    const auto& table = speciesFamilies();
+    const auto found = std::find_if(table.begin(), table.end(), [&](const SpeciesFamily& f) { return f.id == id; });
+    return found == table.end() ? "Custom" : found->name;
+}

@@ -5,6 +5,7 @@
 
 #include "Engine/Geometry.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -84,3 +85,13 @@ struct SpeciesInfo {
 private:
     double computeHeadTop() const;
 };
+
+// The families species belong to, in the order the menu lists them, each
+// with the name people read (the menu's groups, the chat page, "whoami").
+struct SpeciesFamily {
+    std::string_view id;
+    std::string_view name;
+};
+const std::array<SpeciesFamily, 9>& speciesFamilies();
+// The name people read for a family id; "Custom" for one outside the table.
+std::string_view familyName(std::string_view id);

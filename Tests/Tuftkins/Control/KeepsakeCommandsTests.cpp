@@ -170,7 +170,7 @@ TEST_F(Keepsakes, WrappedSampleOrAGatheredMonthThatHasWork)
     host.now = static_cast<double>(QDateTime(QDate(2026, 7, 15), QTime(12, 0)).toSecsSinceEpoch());
     EXPECT_EQ(post("wrapped", {{"month", "2025-3"}}),
               (ControlReply{404,
-                            R"x({"ok":false,"error":"nothing logged for that month yet (try tuftkin wrapped --sample)"})x"}));
+                            R"x({"ok":false,"error":"nothing logged for that month yet (try tuftkin 'wrapped?sample=1')"})x"}));
     EXPECT_TRUE(host.wrappedSaved.empty());
     host.monthEdits = 4;
     EXPECT_EQ(post("wrapped", {{"month", "2025-3"}}).status, 200);

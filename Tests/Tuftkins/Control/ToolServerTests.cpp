@@ -166,7 +166,7 @@ TEST(RecapCommand, AFreshProfileHasNoSessionAndTheSampleIsAlwaysOfTuftkins)
     FakeControlHost host;
     ControlDispatcher dispatcher(host);
     EXPECT_EQ(dispatcher.handleControl("POST", "recap", {}),
-              (ControlReply{404, R"x({"ok":false,"error":"no finished Claude sessions yet (try tuftkin recap --sample)"})x"}));
+              (ControlReply{404, R"x({"ok":false,"error":"no finished Claude sessions yet (try tuftkin 'recap?sample=1')"})x"}));
     EXPECT_TRUE(host.recaps.empty());
 
     const ControlReply sample = dispatcher.handleControl("POST", "recap", {{"sample", "1"}, {"project", "other"}});

@@ -221,6 +221,16 @@ TEST_F(Movie, OnePictureLastsTwoSecondsAtThirtyFramesInEvenSize)
     EXPECT_EQ(std::distance(fs::directory_iterator(movie->parent_path()), fs::directory_iterator()), 1);
 }
 
+TEST_F(Movie, TheEncoderKeepsItsStatisticsOffTheLog)
+{
+    savePicture(solid(64, 48, Qt::blue), daily / "2024-05-01.png");
+    ::testing::internal::CaptureStderr();
+    const auto movie = TimeLapse::build(home.path(), 0.5, home.now);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(log.find("libx264"), std::string::npos) << log;
+}
+
 TEST_F(Movie, EveryPictureGetsItsFramesAndTheLastFourTimesAsMany)
 {
     savePicture(solid(64, 48, Qt::blue), daily / "2024-05-02.png");

@@ -115,7 +115,7 @@ TEST(Chat, StateDocumentMembersInOrder)
     EXPECT_EQ(doc["target"], "flurrie");
     ASSERT_EQ(doc["tuftkins"].size(), 3u);
     EXPECT_EQ(keysOf(doc["tuftkins"][0]),
-              (std::vector<std::string>{"id", "name", "nick", "bond", "element", "family", "doing"}));
+              (std::vector<std::string>{"id", "name", "nick", "bond", "element", "family", "familyName", "doing"}));
     EXPECT_EQ(doc["tuftkins"][1]["bond"], "New friend");
     EXPECT_EQ(keysOf(doc["day"]), (std::vector<std::string>{"focus", "streak", "plants", "seeds", "seedsTotal",
                                                             "claude"}));

@@ -439,7 +439,7 @@ TEST(SettingsToggles, AFailedLoginChangeIsShownWithItsErrorAndChangesNothing)
     Rig rig(std::make_unique<LoginItem>(entry, "/usr/bin/tuftkins"));
     rig.choose(MenuAction::toggleLogin);
     ASSERT_EQ(rig.alerts.size(), 1u);
-    EXPECT_EQ(rig.alerts[0].first, "Couldn't change Launch at Login");
+    EXPECT_EQ(rig.alerts[0].first, "Couldn't change Start When I Log In");
     EXPECT_NE(rig.alerts[0].second.find((home.path() / "autostart").string()), std::string::npos);
     EXPECT_FALSE(rig.app->menuSnapshot().settings.launchAtLogin);
     EXPECT_EQ(rig.menu->rebuilds, 1);

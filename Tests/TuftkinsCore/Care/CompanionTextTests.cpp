@@ -108,8 +108,13 @@ TEST(CompanionText, BuiltInReplies)
     EXPECT_EQ(builtInReply("hide for a bit", kindlet, none, 0),
               (Reply{"Shh, we'll hide. Press Ctrl+Alt+G to bring us back.", "hide"}));
     EXPECT_EQ(builtInReply("bad day", kindlet, none, 0).action, std::nullopt);
+    // The family by the name the menu groups it under, not its id.
+    Speaker mythic = kindlet;
+    mythic.family = "mythic";
+    EXPECT_EQ(builtInReply("who are you", mythic, none, 0).text,
+              "I'm Sparky, a fire Tuftkin (Mythical Beasts). A warm little spark.");
     EXPECT_EQ(builtInReply("who are you", kindlet, none, 0).text,
-              "I'm Sparky, a fire ember Tuftkin. A warm little spark.");
+              "I'm Sparky, a fire Tuftkin (Custom). A warm little spark.");
     EXPECT_EQ(builtInReply("recap", kindlet, Day{.focusMinutes = 30, .plantsToday = 2}, 0).text,
               "Today: 30 min focused, 2 plants grown. Nice work! Time to rest? \U0001F319");
     EXPECT_EQ(builtInReply("qwerty", kindlet, none, 0.5).text,
