@@ -1,6 +1,7 @@
 #include "Overlay/QtOverlayWindows.h"
 
 #include "Damage.h"
+#include "Overlay/PanelStacking.h"
 #include "Overlay/ShownMask.h"
 #include "QtCompositor.h"
 #include "QtScreenOrder.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -322,16 +324,26 @@ struct QtOverlayWindows::Impl {
     std::size_t rowsCapacity = 0;
     std::unique_ptr<PanelEvents> events;
     Counts counts;
-    // Keeping the panels above: the root whose children's stacking is
-    // watched, whether this process asked for that itself (then those
+    // Keeping the panels in their place: the root whose children's stacking
+    // is watched, whether this process asked for that itself (then those
     // events are for no one else here), and when the panels were last
-    // raised (a program that raises itself over them in turn is answered a
+    // placed (a program that raises itself over them in turn is answered a
     // few times a second, not in a loop).
     xcb_window_t root = 0;
     xcb_atom_t kdeChangeState = XCB_ATOM_NONE;
     bool watchesStacking = false;
-    QElapsedTimer lastRaise;
-    QTimer raiseLater;
+    QElapsedTimer lastPlaced;
+    QTimer placeLater;
+    // What tells a window that pops up over the panels: its type, and the
+    // window manager (whose own windows are its menus and switchers, or
+    // frames around other programs' windows).
+    xcb_atom_t windowType = XCB_ATOM_NONE;
+    std::vector<xcb_atom_t> popUpTypes;
+    xcb_atom_t managerCheck = XCB_ATOM_NONE;
+    // The window right below each top-level window when it was last
+    // configured, since the panels were last moved: a window dragged about
+    // keeps it, and is no news for the stacking.
+    std::unordered_map<xcb_window_t, xcb_window_t> stackedOn;
 
     // Whether the server takes the canvas's bytes as they are: 32 bits a
     // pixel, least significant byte first, at the window's depth.
@@ -357,6 +369,12 @@ struct QtOverlayWindows::Impl {
         QCoreApplication::instance()->installNativeEventFilter(events.get());
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
         kdeChangeState = atom(x, "_KDE_WM_CHANGE_STATE");
+        windowType = atom(x, "_NET_WM_WINDOW_TYPE");
+        for (const char* type : {"_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                 "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+                                 "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND"})
+            popUpTypes.push_back(atom(x, type));
+        managerCheck = atom(x, "_NET_SUPPORTING_WM_CHECK");
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, root), nullptr);
         if (!a)
@@ -368,8 +386,8 @@ struct QtOverlayWindows::Impl {
         const std::uint32_t wanted = mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &wanted);
         watchesStacking = true;
-        raiseLater.setSingleShot(true);
-        QObject::connect(&raiseLater, &QTimer::timeout, &raiseLater, [this] { raisePanels(); });
+        placeLater.setSingleShot(true);
+        QObject::connect(&placeLater, &QTimer::timeout, &placeLater, [this] { placePanels(); });
     }
 
     bool event(const xcb_generic_event_t& e)
@@ -391,15 +409,22 @@ struct QtOverlayWindows::Impl {
         if (type == XCB_MAP_NOTIFY) {
             const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(e);
             if (!map.override_redirect && !isPanel(map.window))
-                keepOnTop();
+                keepPlaced();
         } else if (type == XCB_CONFIGURE_NOTIFY) {
             const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-            if (!configure.override_redirect && !isPanel(configure.window) && isPanel(configure.above_sibling))
-                keepOnTop();
+            if (!configure.override_redirect && !isPanel(configure.window)) {
+                const auto [on, first] = stackedOn.try_emplace(configure.window, configure.above_sibling);
+                if (first || on->second != configure.above_sibling || isPanel(configure.above_sibling)) {
+                    on->second = configure.above_sibling;
+                    keepPlaced();
+                }
+            }
         } else if (type == XCB_CIRCULATE_NOTIFY) {
             const auto& circulate = reinterpret_cast<const xcb_circulate_notify_event_t&>(e);
             if (circulate.place == XCB_PLACE_ON_TOP && !isPanel(circulate.window))
-                keepOnTop();
+                keepPlaced();
+        } else if (type == XCB_DESTROY_NOTIFY || type == XCB_REPARENT_NOTIFY) {
+            stackedOn.erase(about.window);  // no longer one of the root's children
         }
         // Asked for by this process alone: Qt never wanted them (and would
         // take a root's configure as a change of the screens).
@@ -413,30 +438,159 @@ struct QtOverlayWindows::Impl {
                });
     }
 
-    // Another program's window went over the panels: they go back on top
-    // (other unmanaged windows, menus and tooltips, stay where they are).
-    void keepOnTop()
+    // Another program's window went over the panels, or a menu under them:
+    // they go back to their place.
+    void keepPlaced()
     {
         constexpr qint64 minimumGap = 250;  // ms
-        if (lastRaise.isValid() && lastRaise.elapsed() < minimumGap) {
-            if (!raiseLater.isActive())
-                raiseLater.start(static_cast<int>(minimumGap - lastRaise.elapsed()));
+        if (lastPlaced.isValid() && lastPlaced.elapsed() < minimumGap) {
+            if (!placeLater.isActive())
+                placeLater.start(static_cast<int>(minimumGap - lastPlaced.elapsed()));
             return;
         }
-        raisePanels();
+        placePanels();
     }
 
-    void raisePanels()
+    // The shown panels right above the topmost ordinary window and under
+    // every menu, pop-up and notification over it.
+    void placePanels()
     {
         if (!x)
             return;
-        lastRaise.start();
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        lastPlaced.start();
+        const xcb_query_tree_cookie_t treeAsked = xcb_query_tree(x, root);
+        const xcb_get_property_cookie_t managerAsked =
+            xcb_get_property(x, 0, root, managerCheck, XCB_ATOM_WINDOW, 0, 1);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, treeAsked, nullptr);
+        const std::optional<xcb_window_t> manager = windowProperty(managerAsked);
+        if (!tree)
+            return;
+        const std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
+                                                 xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        std::vector<bool> shownPanel(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i)
+            shownPanel[i] = std::any_of(panels.begin(), panels.end(), [&](const auto& panel) {
+                return panel->isVisible() && static_cast<xcb_window_t>(panel->winId()) == children[i];
+            });
+        const auto place = panelPlace(shownPanel, [&](std::size_t i) { return stackKind(children[i], manager); });
+        if (!place)
+            return;
+        const std::uint32_t values[] = {children[place->sibling],
+                                        place->above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW};
+        std::vector<xcb_void_cookie_t> moves;
         for (const auto& panel : panels)
             if (panel->isVisible())
-                xcb_configure_window(x, static_cast<xcb_window_t>(panel->winId()), XCB_CONFIG_WINDOW_STACK_MODE,
-                                     &above);
-        xcb_flush(x);
+                moves.push_back(xcb_configure_window_checked(x, static_cast<xcb_window_t>(panel->winId()),
+                                                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                                                             values));
+        // The sibling may have gone meanwhile: then the next change places them.
+        for (const xcb_void_cookie_t move : moves)
+            std::free(xcb_request_check(x, move));
+        // What lay right below the other windows may have moved.
+        stackedOn.clear();
+    }
+
+    // The window a WINDOW property names, when it does.
+    std::optional<xcb_window_t> windowProperty(xcb_get_property_cookie_t asked) const
+    {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_property_reply_t* r = xcb_get_property_reply(x, asked, &error);
+        std::free(error);
+        std::optional<xcb_window_t> out;
+        if (r && r->type == XCB_ATOM_WINDOW && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+            out = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+        std::free(r);
+        return out;
+    }
+
+    bool popsUpByType(xcb_get_property_cookie_t asked) const
+    {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_property_reply_t* r = xcb_get_property_reply(x, asked, &error);
+        std::free(error);
+        bool pops = false;
+        if (r && r->type == XCB_ATOM_ATOM && r->format == 32) {
+            const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            const int count = xcb_get_property_value_length(r) / 4;
+            pops = std::any_of(types, types + count, [this](xcb_atom_t t) {
+                return std::find(popUpTypes.begin(), popUpTypes.end(), t) != popUpTypes.end();
+            });
+        }
+        std::free(r);
+        return pops;
+    }
+
+    xcb_get_property_cookie_t askType(xcb_window_t window) const
+    {
+        return xcb_get_property(x, 0, window, windowType, XCB_ATOM_ATOM, 0, 16);
+    }
+
+    // What a top-level window is to the panels. Menus and tooltips of
+    // toolkits are unmanaged, or say what they are; the window manager's own
+    // menus and switchers (openbox's) may do neither, but they are its own
+    // windows with nothing of another program's inside, unlike its frames.
+    StackKind stackKind(xcb_window_t window, std::optional<xcb_window_t> manager) const
+    {
+        const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(x, window);
+        const xcb_get_property_cookie_t typeAsked = askType(window);
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(x, attributesAsked, &error);
+        std::free(error);
+        const bool typedPopUp = popsUpByType(typeAsked);
+        if (!a)
+            return StackKind::unseen;  // gone
+        const bool seen = a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+        const bool unmanaged = a->override_redirect;
+        std::free(a);
+        if (!seen)
+            return StackKind::unseen;
+        if (unmanaged || typedPopUp)
+            return StackKind::popsUp;
+        if (!manager || !sameClient(window, *manager))
+            return StackKind::ordinary;
+        const std::optional<xcb_window_t> client = foreignInside(window, *manager);
+        if (!client)
+            return StackKind::popsUp;
+        return popsUpByType(askType(*client)) ? StackKind::popsUp : StackKind::ordinary;
+    }
+
+    bool sameClient(xcb_window_t a, xcb_window_t b) const
+    {
+        const std::uint32_t mask = xcb_get_setup(x)->resource_id_mask;
+        return (a & ~mask) == (b & ~mask);
+    }
+
+    // A window of another program than the manager's inside one of its
+    // windows (a frame holds it as a child, or a grandchild).
+    std::optional<xcb_window_t> foreignInside(xcb_window_t window, xcb_window_t manager) const
+    {
+        std::vector<xcb_window_t> level{window};
+        for (int depth = 0; depth < 2 && !level.empty(); ++depth) {
+            std::vector<xcb_query_tree_cookie_t> asked;
+            for (const xcb_window_t w : level)
+                asked.push_back(xcb_query_tree(x, w));
+            std::vector<xcb_window_t> next;
+            std::optional<xcb_window_t> found;
+            for (const xcb_query_tree_cookie_t cookie : asked) {
+                xcb_generic_error_t* error = nullptr;
+                xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, cookie, &error);
+                std::free(error);
+                if (!tree)
+                    continue;
+                const xcb_window_t* children = xcb_query_tree_children(tree);
+                for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                    if (!found && !sameClient(children[i], manager))
+                        found = children[i];
+                    next.push_back(children[i]);
+                }
+                std::free(tree);
+            }
+            if (found)
+                return found;
+            level = std::move(next);
+        }
+        return std::nullopt;
     }
 
     // Sets the panel up to be drawn straight to its X window.
@@ -751,8 +905,8 @@ struct QtOverlayWindows::Impl {
     // outline to the frame at every change, which doubles the X server's work
     // for every frame that moves a creature. Unmanaged, it is on every
     // workspace and outside the taskbar and pager by itself, and goes back
-    // on top whenever another program's window is stacked over it. These
-    // say the same to pagers and compositors that read them.
+    // to its place whenever another program's window is stacked over it.
+    // These say the same to pagers and compositors that read them.
     void placeEverywhere(OverlayPanel& panel)
     {
         if (!x)
@@ -767,15 +921,12 @@ struct QtOverlayWindows::Impl {
         xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 4, states);
     }
 
-    // Windows made since the panel was are above it: it goes on top as it maps.
+    // Windows made since the panel was are above it: it goes to its place
+    // as it maps.
     void show(OverlayPanel& panel)
     {
         panel.show();
-        if (!x)
-            return;
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(x, static_cast<xcb_window_t>(panel.winId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_flush(x);
+        placePanels();
     }
 };
 

@@ -421,6 +421,108 @@ TEST(OverlayX11, AnotherProgramsWindowGoesUnderThePanelAndAMenuStaysOverIt)
     fs::remove_all(dir);
 }
 
+// Openbox's own menus are neither unmanaged nor framed: the root menu opened
+// over a creature is drawn over it, and a click on the item there is the
+// menu's, not a poke at the creature; a terminal it frames stays under the
+// panel.
+TEST(OverlayX11, TheWindowManagersMenuOpensOverTheTroupeAndTakesTheClick)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "openbox", "xprop", "xdotool", "xterm", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-menu-" + std::to_string(::getpid()));
+    const fs::path chosen = dir / "chosen";
+    fs::create_directories(dir / "openbox");
+    {
+        // A root menu of long items that leave a mark when chosen.
+        std::ofstream menu(dir / "openbox" / "menu.xml");
+        menu << "<openbox_menu xmlns=\"http://openbox.org/3.4/menu\"><menu id=\"root-menu\" label=\"Test\">";
+        for (int i = 0; i < 4; ++i)
+            menu << "<item label=\"Choose this item over the creature\"><action name=\"Execute\"><command>touch "
+                 << chosen.string() << "</command></action></item>";
+        menu << "</menu></openbox_menu>\n";
+    }
+    display.start({"env", "XDG_CONFIG_HOME=" + dir.string(), "openbox", "--sm-disable"});
+    const auto managed = [&] {
+        const auto out = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        return out && out->find("window id") != std::string::npos;
+    };
+    ASSERT_TRUE(pumpQtUntil(managed, generousDeadline)) << "openbox did not start";
+
+    RealPanelsRig real("overlay-x11-menu-test");
+    OverlayRig& rig = real.rig;
+    QtOverlayWindows* panels = real.panels;
+    OverlayStage& overlay = real.overlay;
+    // Its body: X 356..444, 590..682.
+    rig.standing(1, {400, 400});
+    overlay.render();
+    pumpQtFor(std::chrono::milliseconds(300));
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const unsigned long panel = panels->windowID(0);
+    // A terminal the window manager frames goes under the panel all the same.
+    display.start({"xterm", "-geometry", "40x10+900+200"});
+    const auto terminalFrame = [&]() -> xcb_window_t {
+        const auto out = display.output({"xdotool", "search", "--onlyvisible", "--class", "xterm"});
+        if (!out)
+            return 0;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(std::stoul(*out))), nullptr);
+        const xcb_window_t parent = tree && tree->parent != tree->root ? tree->parent : 0;
+        std::free(tree);
+        return parent;
+    };
+    xcb_window_t frame = 0;
+    ASSERT_TRUE(pumpQtUntil([&] { return (frame = terminalFrame()) != 0; }, generousDeadline)) << "no terminal";
+    EXPECT_TRUE(
+        pumpQtUntil([&] { return overlayX11StackIndex(c, panel) > overlayX11StackIndex(c, frame); }, generousDeadline))
+        << "the terminal is over the panel";
+
+    // Opened on the desktop beside the creature, the menu reaches over it.
+    ASSERT_TRUE(display.run({"xdotool", "mousemove", "300", "600", "click", "3"}));
+    const auto menuWindow = [&]() -> xcb_window_t {
+        const auto out = display.output({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"});
+        if (!out)
+            return 0;
+        std::istringstream ids(*out);
+        for (unsigned long id = 0; ids >> id;) {
+            xcb_get_geometry_reply_t* g =
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(id)), nullptr);
+            const bool there = g && g->x == 300 && g->y == 600;
+            std::free(g);
+            if (there)
+                return static_cast<xcb_window_t>(id);
+        }
+        return 0;
+    };
+    xcb_window_t menu = 0;
+    ASSERT_TRUE(pumpQtUntil([&] { return (menu = menuWindow()) != 0; }, generousDeadline)) << "no menu opened";
+    EXPECT_TRUE(
+        pumpQtUntil([&] { return overlayX11StackIndex(c, menu) > overlayX11StackIndex(c, panel); }, generousDeadline))
+        << "the menu is under the panel";
+    pumpQtFor(std::chrono::milliseconds(300));  // any answer of the panel to the menu has come
+    EXPECT_GT(overlayX11StackIndex(c, menu), overlayX11StackIndex(c, panel));
+    const QImage shot = overlayX11Screenshot(display, dir / "menu.png");
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+    EXPECT_FALSE(overlayX11ShowsBody(shot, 400, 640)) << "the creature is drawn over the menu";
+    EXPECT_GT(overlayX11StackIndex(c, panel), overlayX11StackIndex(c, frame)) << "the terminal is over the panel";
+
+    // The pointer over the creature's pixels inside the menu: the panel
+    // takes the pointer there, under the menu, which gets the click.
+    ASSERT_TRUE(display.run({"xdotool", "mousemove", "400", "640"}));
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
+    overlay.updateClickThrough();
+    ASSERT_TRUE(panels->acceptsMouse(0));
+    pumpQtFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(display.run({"xdotool", "click", "1"}));
+    EXPECT_TRUE(pumpQtUntil([&] { return fs::exists(chosen); }, generousDeadline)) << "the item was not chosen";
+    EXPECT_FALSE(overlayX11Poked(rig.world));
+    xcb_disconnect(c);
+    fs::remove_all(dir);
+}
+
 // With a compositor nothing is cut, and the panel works out what shows only
 // where the pointer can use it: a creature that moved while the pointer was
 // elsewhere takes the pointer where it stands now once the pointer comes, and
