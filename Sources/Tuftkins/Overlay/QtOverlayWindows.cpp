@@ -26,6 +26,7 @@
 #include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cmath>
@@ -316,7 +317,12 @@ struct QtOverlayWindows::Impl {
     bool closedHand = false;
     xcb_connection_t* x = xcbConnection();
     bool hasShape = false;
-    bool composited = true;  // read again at every rebuild
+    // Whether a compositing manager runs: followed as it starts and quits.
+    bool composited = true;
+    // Its selection, and the first event number of XFixes, which tells
+    // when the selection's owner changes (0: nothing tells).
+    xcb_atom_t compositorSelection = XCB_ATOM_NONE;
+    std::uint8_t selectionEvents = 0;
     // Pixels go to the windows in requests no longer than this.
     std::size_t maxRequestBytes = 0;
     // One request's pixels, reused (and not cleared first: every byte is copied over).
@@ -375,6 +381,7 @@ struct QtOverlayWindows::Impl {
                                  "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND"})
             popUpTypes.push_back(atom(x, type));
         managerCheck = atom(x, "_NET_SUPPORTING_WM_CHECK");
+        followCompositor();
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, root), nullptr);
         if (!a)
@@ -390,11 +397,34 @@ struct QtOverlayWindows::Impl {
         QObject::connect(&placeLater, &QTimer::timeout, &placeLater, [this] { placePanels(); });
     }
 
+    // The compositing manager's selection changes hands as one starts or
+    // quits: the server says so.
+    void followCompositor()
+    {
+        compositorSelection = atom(x, compositorSelectionName().c_str());
+        const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(x, &xcb_xfixes_id);
+        if (!fixes || !fixes->present)
+            return;
+        std::free(xcb_xfixes_query_version_reply(x, xcb_xfixes_query_version(x, 5, 0), nullptr));
+        xcb_xfixes_select_selection_input(x, root, compositorSelection,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        selectionEvents = fixes->first_event;
+    }
+
     bool event(const xcb_generic_event_t& e)
     {
         const std::uint8_t type = e.response_type & 0x7f;
         if (type == XCB_EXPOSE)
             return exposed(reinterpret_cast<const xcb_expose_event_t&>(e));
+        if (selectionEvents && type == selectionEvents + XCB_XFIXES_SELECTION_NOTIFY) {
+            const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(e);
+            if (notify.selection != compositorSelection)
+                return false;  // Qt's own, of the clipboard
+            showTheWayTheScreenCan(readComposited());
+            return true;
+        }
         if (type == XCB_CLIENT_MESSAGE) {
             // Openbox's word about a window's state, sent to this program's
             // small menu window as the unmanaged panels map beside it: Qt
@@ -654,11 +684,7 @@ struct QtOverlayWindows::Impl {
             panel->hide();
             if (panel->gc)
                 xcb_free_gc(x, panel->gc);
-            if (panel->outlineMask) {
-                xcb_free_gc(x, panel->maskSet);
-                xcb_free_gc(x, panel->maskClear);
-                xcb_free_pixmap(x, panel->outlineMask);
-            }
+            dropOutline(*panel);
             if (panel->segment) {
                 panel->painter.reset();
                 panel->canvas = QImage();
@@ -801,22 +827,82 @@ struct QtOverlayWindows::Impl {
         return false;
     }
 
-    bool readComposited() const
+    static std::string compositorSelectionName()
     {
-        if (!x)
-            return true;  // nothing to cut without X
         int screen = 0;
         if (const char* display = std::getenv("DISPLAY")) {
             const std::string d(display);
             if (const auto dot = d.rfind('.'); dot != std::string::npos && dot > d.rfind(':'))
                 screen = std::atoi(d.c_str() + dot + 1);
         }
-        const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+        return "_NET_WM_CM_S" + std::to_string(screen);
+    }
+
+    bool readComposited() const
+    {
+        if (!x)
+            return true;  // nothing to cut without X
         xcb_get_selection_owner_reply_t* r =
-            xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, atom(x, name.c_str())), nullptr);
+            xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, compositorSelection), nullptr);
         const bool owned = r && r->owner != XCB_NONE;
         std::free(r);
         return owned;
+    }
+
+    // Each panel shown the way the screen can show it now, at once: with a
+    // compositor as it is, translucent; without one cut to what it draws
+    // (left whole, it would cover the desk in black). The compositor draws
+    // every panel anew for the next frame, which the outline then follows.
+    void showTheWayTheScreenCan(bool nowComposited)
+    {
+        if (nowComposited == composited)
+            return;
+        composited = nowComposited;
+        for (auto& panel : panels)
+            showTheWay(*panel);
+        if (x)
+            xcb_flush(x);
+        frames.request(0.0);
+    }
+
+    void showTheWay(OverlayPanel& panel)
+    {
+        // Without a compositor the outline keeps whole pixels only: soft
+        // glows are drawn as stipples so they are not cut away.
+        panel.compositor.setWholePixelsOnly(!composited);
+        panel.shown = ShownMask(panel.canvas.size());
+        panel.unreadMask = QRegion();
+        panel.clickPartsStale = true;
+        if (composited) {
+            if (panel.outlineMask) {
+                dropOutline(panel);
+                setOutline(panel, XCB_PIXMAP_NONE);
+            }
+        } else if (!panel.outlineMask) {
+            startOutline(panel);
+        }
+    }
+
+    void dropOutline(OverlayPanel& panel)
+    {
+        if (!panel.outlineMask)
+            return;
+        xcb_free_gc(x, panel.maskSet);
+        xcb_free_gc(x, panel.maskClear);
+        xcb_free_pixmap(x, panel.outlineMask);
+        panel.outlineMask = panel.maskSet = panel.maskClear = 0;
+    }
+
+    // The window's outline from a bitmap (none: the whole window); the
+    // request's sequence number, 0 without X.
+    std::uint32_t setOutline(OverlayPanel& panel, xcb_pixmap_t bitmap)
+    {
+        if (!x)
+            return 0;
+        ++counts.shapeRequests;
+        return xcb_shape_mask(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, static_cast<xcb_window_t>(panel.winId()), 0, 0,
+                              bitmap)
+            .sequence;
     }
 
     // Sends a shape request; its sequence number, 0 without X.
@@ -880,10 +966,7 @@ struct QtOverlayWindows::Impl {
         };
         fill(panel.maskClear, change.gone);
         fill(panel.maskSet, change.grown);
-        ++counts.shapeRequests;
-        const std::uint32_t sequence = xcb_shape_mask(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                                      static_cast<xcb_window_t>(panel.winId()), 0, 0, panel.outlineMask)
-                                           .sequence;
+        const std::uint32_t sequence = setOutline(panel, panel.outlineMask);
         QRect added;
         for (const QRect& r : change.grown)
             added |= r;
@@ -977,16 +1060,12 @@ void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool
     for (std::size_t i = 0; i < displays.size() && i < static_cast<std::size_t>(screens.size()); ++i) {
         auto panel = std::make_unique<OverlayPanel>(screens[static_cast<qsizetype>(i)]);
         panel->pointer = impl_->pointer;
-        // Without a compositor the outline keeps whole pixels only: soft
-        // glows are drawn as stipples so they are not cut away.
-        panel->compositor.setWholePixelsOnly(!composited());
         impl_->placeEverywhere(*panel);
         impl_->keepPixelsUnfilled(*panel);
         impl_->drawDirectly(*panel);
         // Nothing drawn yet: no pixel shows and none takes the pointer.
         impl_->setShape(*panel, XCB_SHAPE_SK_INPUT, {});
-        if (!composited())
-            impl_->startOutline(*panel);
+        impl_->showTheWay(*panel);
         if (!hidden)
             impl_->show(*panel);
         impl_->panels.push_back(std::move(panel));

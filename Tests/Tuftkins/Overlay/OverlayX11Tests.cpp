@@ -132,6 +132,23 @@ int overlayX11StackIndex(xcb_connection_t* c, unsigned long window)
     return index;
 }
 
+const std::vector<std::string> overlayX11Compositor{"picom", "--backend", "xrender", "--config", "/dev/null"};
+
+// Whether a compositing manager owns the screen's selection.
+bool overlayX11Composited(xcb_connection_t* c)
+{
+    const char* name = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* a =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!a)
+        return false;
+    xcb_get_selection_owner_reply_t* o = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
+    const bool owned = o && o->owner != XCB_NONE;
+    std::free(a);
+    std::free(o);
+    return owned;
+}
+
 bool overlayX11Poked(const World& world)
 {
     for (const WorldEvent& e : world.events)
@@ -533,23 +550,10 @@ TEST(OverlayX11, WithACompositorTheClickableAreaIsWhereTheCreatureStandsNow)
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    display.start({"picom", "--backend", "xrender", "--config", "/dev/null"});
+    display.start(overlayX11Compositor);
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
-    const auto composited = [c] {
-        const char* name = "_NET_WM_CM_S0";
-        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        if (!a)
-            return false;
-        xcb_get_selection_owner_reply_t* o =
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
-        const bool owned = o && o->owner != XCB_NONE;
-        std::free(a);
-        std::free(o);
-        return owned;
-    };
-    ASSERT_TRUE(pumpQtUntil(composited, generousDeadline)) << "picom did not start";
+    ASSERT_TRUE(pumpQtUntil([c] { return overlayX11Composited(c); }, generousDeadline)) << "picom did not start";
 
     RealPanelsRig real("overlay-x11-composited-test");
     OverlayRig& rig = real.rig;
@@ -581,6 +585,60 @@ TEST(OverlayX11, WithACompositorTheClickableAreaIsWhereTheCreatureStandsNow)
     EXPECT_TRUE(pumpQtUntil([&] { return overlayX11TakesPointer(c, window, 1690, 1060); }));
     EXPECT_FALSE(overlayX11TakesPointer(c, window, 1560, 1060));
     xcb_disconnect(c);
+}
+
+// The compositing manager quits under a running troupe: the panel is cut to
+// what it draws at once, so the desk does not go black behind it; it starts
+// again: the panel is whole and translucent again.
+TEST(OverlayX11, WhenTheCompositorQuitsOrStartsThePanelShowsTheOtherWayAtOnce)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "picom", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-cm-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    pid_t compositor = display.start(overlayX11Compositor);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    ASSERT_TRUE(pumpQtUntil([c] { return overlayX11Composited(c); }, generousDeadline)) << "picom did not start";
+    RealPanelsRig real("overlay-x11-compositor-switch-test");
+    QtOverlayWindows* panels = real.panels;
+    ASSERT_TRUE(panels->composited());
+
+    // A white window on the black desk, a creature over it (body X 356..444, 590..682).
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t desk = xcb_generate_id(c);
+    const std::uint32_t values[] = {screen->white_pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, desk, screen->root, 100, 300, 600, 400, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(c, desk, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_map_window(c, desk);
+    xcb_flush(c);
+    real.rig.standing(1, {400, 400});
+    real.overlay.render();
+    int shots = 0;
+    const auto deskAndCreatureShow = [&] {
+        const QImage shot = overlayX11Screenshot(display, dir / ("shot" + std::to_string(++shots) + ".png"));
+        return shot.size() == QSize(1920, 1080) && shot.pixel(600, 400) == qRgb(255, 255, 255) &&
+               overlayX11ShowsBody(shot, 400, 650);
+    };
+    const unsigned long window = panels->windowID(0);
+    const QRegion whole(0, 0, 1920, 1080);
+    EXPECT_TRUE(pumpQtUntil(deskAndCreatureShow)) << "with the compositor";
+
+    display.stop(compositor);
+    EXPECT_TRUE(pumpQtUntil([&] { return !panels->composited(); })) << "the compositor's end went unnoticed";
+    EXPECT_TRUE(pumpQtUntil(deskAndCreatureShow)) << "after the compositor quit";
+    EXPECT_NE(overlayX11Outline(c, window), whole);
+
+    compositor = display.start(overlayX11Compositor);
+    EXPECT_TRUE(pumpQtUntil([&] { return panels->composited(); })) << "the compositor's start went unnoticed";
+    EXPECT_TRUE(pumpQtUntil([&] { return overlayX11Outline(c, window) == whole; })) << "still cut";
+    EXPECT_TRUE(pumpQtUntil(deskAndCreatureShow)) << "after the compositor started again";
+    xcb_disconnect(c);
+    fs::remove_all(dir);
 }
 
 // The outline the server holds is exactly what shows after every kind of
