@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -125,6 +126,11 @@ public:
     // pixels from it instead of reading them through the socket (0: not shared).
     std::uint32_t segment = 0;
     void* sharedPixels = nullptr;
+    // The last request that sends pixels from the shared canvas, until the
+    // server says it has read them: the server reads them whenever it comes
+    // to the request, and a frame painted into the canvas before then would
+    // show torn, half the old frame and half the new.
+    std::optional<std::uint32_t> unreadPut;
     // The areas sent in the last two frames, with the sequence number of
     // the request that sent each: an exposure the server raised before such
     // a request needs nothing more there.
@@ -323,6 +329,8 @@ struct QtOverlayWindows::Impl {
     // when the selection's owner changes (0: nothing tells).
     xcb_atom_t compositorSelection = XCB_ATOM_NONE;
     std::uint8_t selectionEvents = 0;
+    // The event that says the server has read a shared canvas (0: none shared).
+    std::uint8_t putRead = 0;
     // Pixels go to the windows in requests no longer than this.
     std::size_t maxRequestBytes = 0;
     // One request's pixels, reused (and not cleared first: every byte is copied over).
@@ -418,6 +426,14 @@ struct QtOverlayWindows::Impl {
         const std::uint8_t type = e.response_type & 0x7f;
         if (type == XCB_EXPOSE)
             return exposed(reinterpret_cast<const xcb_expose_event_t&>(e));
+        if (putRead && type == putRead) {
+            const auto& read = reinterpret_cast<const xcb_shm_completion_event_t&>(e);
+            for (auto& panel : panels)
+                if (panel->unreadPut && static_cast<xcb_window_t>(panel->winId()) == read.drawable &&
+                    static_cast<std::uint16_t>(*panel->unreadPut) == read.sequence)
+                    panel->unreadPut.reset();
+            return true;
+        }
         if (selectionEvents && type == selectionEvents + XCB_XFIXES_SELECTION_NOTIFY) {
             const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(e);
             if (notify.selection != compositorSelection)
@@ -672,6 +688,7 @@ struct QtOverlayWindows::Impl {
             return;
         }
         std::memset(pixels, 0, bytes);
+        putRead = static_cast<std::uint8_t>(shm->first_event + XCB_SHM_COMPLETION);
         panel.canvas = QImage(static_cast<uchar*>(pixels), size.width(), size.height(), size.width() * 4,
                               QImage::Format_ARGB32_Premultiplied);
         panel.segment = segment;
@@ -697,8 +714,20 @@ struct QtOverlayWindows::Impl {
         panels.clear();
     }
 
-    // The canvas's pixels inside `area` (device pixels) to the window.
-    void putPixels(OverlayPanel& panel, const QRect& area)
+    // Before the canvas is painted again: the server has read what was put
+    // from it. Its word comes long before the next frame but on a busy
+    // server; then a trip to it waits until it has come to the put.
+    void waitUntilRead(OverlayPanel& panel)
+    {
+        if (!panel.unreadPut)
+            return;
+        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+        panel.unreadPut.reset();
+    }
+
+    // The canvas's pixels inside `area` (device pixels) to the window; the
+    // server tells when it has read the shared canvas if `last` of a batch.
+    void putPixels(OverlayPanel& panel, const QRect& area, bool last = true)
     {
         const QRect r = area.intersected(panel.canvas.rect());
         if (r.isEmpty())
@@ -711,8 +740,11 @@ struct QtOverlayWindows::Impl {
                 static_cast<std::uint16_t>(panel.canvas.height()), static_cast<std::uint16_t>(r.left()),
                 static_cast<std::uint16_t>(r.top()), static_cast<std::uint16_t>(r.width()),
                 static_cast<std::uint16_t>(r.height()), static_cast<std::int16_t>(r.left()),
-                static_cast<std::int16_t>(r.top()), panel.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, panel.segment, 0);
+                static_cast<std::int16_t>(r.top()), panel.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, last ? 1 : 0,
+                panel.segment, 0);
             panel.sent.push_back({r, put.sequence});
+            if (last)
+                panel.unreadPut = put.sequence;
             return;
         }
         const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 4;
@@ -1121,6 +1153,7 @@ double QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::sha
                 impl_->counts.damagedPixels += static_cast<std::int64_t>(r.width()) * r.height();
             if (!panel.painter)
                 panel.painter = std::make_unique<QPainter>(&panel.canvas);
+            impl_->waitUntilRead(panel);
             panel.compositor.paint(*panel.painter);
             ShownMask::Change change;
             if (cut) {
@@ -1148,8 +1181,10 @@ double QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::sha
             // outline) from the same canvas; through Qt's backing store only
             // where the server can't take the canvas as it is.
             if (panel.isVisible() && panel.gc) {
+                const int pieces = damage.rectCount();
+                int piece = 0;
                 for (const QRect& r : damage)
-                    impl_->putPixels(panel, r);
+                    impl_->putPixels(panel, r, ++piece == pieces);
             } else if (panel.isVisible()) {
                 panel.repaint(panel.scale == 1 ? damage : logical);
             }

@@ -21,6 +21,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -639,6 +640,43 @@ TEST(OverlayX11, WhenTheCompositorQuitsOrStartsThePanelShowsTheOtherWayAtOnce)
     EXPECT_TRUE(pumpQtUntil(deskAndCreatureShow)) << "after the compositor started again";
     xcb_disconnect(c);
     fs::remove_all(dir);
+}
+
+// The server reads a frame's pixels from the memory it shares with the panel
+// only when it comes to the request: held up (another client has grabbed
+// it), it has not read them when the next frame is due, which waits for it
+// instead of painting over pixels still to be shown.
+TEST(OverlayX11, ANewFrameIsNotPaintedOverPixelsTheServerHasYetToRead)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb"}), "") << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    RealPanelsRig real("overlay-x11-shared-canvas-test");
+    auto walker = real.rig.standing(1, {400, 0});
+    real.overlay.render();
+    pumpQtFor(std::chrono::milliseconds(500));  // the server's word that it read the first frame has come
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_grab_server(other);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    std::atomic<bool> released = false;
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        released = true;
+        xcb_ungrab_server(other);
+        xcb_flush(other);
+    });
+    walker->pos.x = 600;
+    real.overlay.render();  // sent, not read
+    const bool firstWaited = released;
+    walker->pos.x = 800;
+    real.overlay.render();
+    const bool secondWaited = released;
+    holder.join();
+    EXPECT_FALSE(firstWaited);
+    EXPECT_TRUE(secondWaited) << "painted over the frame the server had yet to read";
+    xcb_disconnect(other);
 }
 
 // The outline the server holds is exactly what shows after every kind of
