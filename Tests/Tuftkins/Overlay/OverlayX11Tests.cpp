@@ -642,6 +642,54 @@ TEST(OverlayX11, WhenTheCompositorQuitsOrStartsThePanelShowsTheOtherWayAtOnce)
     fs::remove_all(dir);
 }
 
+// Without a compositor a pixel shows whole or not at all: a fading bubble
+// dissolves, its body showing its own white or what lies below, never a grey
+// box of half-clear white shown whole.
+TEST(OverlayX11, WithoutACompositorAFadingBubbleDissolvesInsteadOfTurningGrey)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-fade-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    RealPanelsRig real("overlay-x11-bubble-fade-test");
+    OverlayRig& rig = real.rig;
+    OverlayStage& overlay = real.overlay;
+    ASSERT_FALSE(real.panels->composited());
+    rig.standing(1, {400, 0});
+    overlay.render();
+    overlay.showBubble("A few words from the troupe", 1, 1);
+    overlay.render();
+    const auto bubble = overlay.bubbleLayer(1);
+    ASSERT_TRUE(bubble);
+    const stage::Rect frame = bubble->frame();
+    rig.now += 1.01;  // its time is up: it fades
+    overlay.render();
+    rig.now += 0.09;  // 30 % through the fade
+    overlay.render();
+    pumpQtFor(std::chrono::milliseconds(300));
+    const QImage shot = overlayX11Screenshot(display, dir / "fading.png");
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+
+    // The body inside its rim (the tail takes the bottom 8 points), in X rows.
+    const int left = static_cast<int>(std::lround(frame.x)) + 5;
+    const int right = static_cast<int>(std::lround(frame.x + frame.width)) - 5;
+    const int top = 1080 - static_cast<int>(std::lround(frame.y + frame.height)) + 5;
+    const int bottom = 1080 - static_cast<int>(std::lround(frame.y + 8)) - 5;
+    int grey = 0, shown = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            const auto mid = [](int v) { return v >= 70 && v <= 200; };
+            grey += mid(qRed(p)) && mid(qGreen(p)) && mid(qBlue(p));
+            shown += p != qRgb(0, 0, 0);
+        }
+    EXPECT_EQ(grey, 0) << "of " << (right - left) * (bottom - top) << " pixels";
+    EXPECT_GT(shown, 0) << "gone at once";
+    fs::remove_all(dir);
+}
+
 // The server reads a frame's pixels from the memory it shares with the panel
 // only when it comes to the request: held up (another client has grabbed
 // it), it has not read them when the next frame is due, which waits for it
