@@ -43,6 +43,21 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
+// A scratch folder of the test's own.
+fs::path overlayX11Folder(const std::string& name)
+{
+    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-" + name + "-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Whether a window manager manages the screen.
+bool overlayX11Managed(XvfbDisplay& display)
+{
+    const auto out = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    return out && out->find("window id") != std::string::npos;
+}
+
 // Starts xev at X 100..700, 300..700, logging every press it receives to
 // `log`; true once it shows.
 bool overlayX11StartWindowBelow(XvfbDisplay& display, const fs::path& log)
@@ -166,8 +181,7 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = overlayX11Folder("x11");
     const fs::path log = dir / "xev.txt";
     const fs::path before = dir / "before.png";
     const fs::path after = dir / "after.png";
@@ -255,8 +269,7 @@ TEST(OverlayX11, APropsHitShapeTakesAPressWhileAPressBesideItReachesTheWindowBel
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-prop-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = overlayX11Folder("prop");
     const fs::path log = dir / "xev.txt";
 
     // The window below: X 100..700, 300..700.
@@ -311,13 +324,8 @@ TEST(OverlayX11, UnderAWindowManagerAWalkingCreatureAndAnUncoveredOneShowWhole)
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     display.start({"openbox", "--sm-disable"});
-    const auto managed = [&] {
-        const auto out = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-        return out && out->find("window id") != std::string::npos;
-    };
-    ASSERT_TRUE(pumpQtUntil(managed, generousDeadline)) << "openbox did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-wm-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    ASSERT_TRUE(pumpQtUntil([&] { return overlayX11Managed(display); }, generousDeadline)) << "openbox did not start";
+    const fs::path dir = overlayX11Folder("wm");
 
     RealPanelsRig real("overlay-x11-wm-test");
     OverlayRig& rig = real.rig;
@@ -387,8 +395,7 @@ TEST(OverlayX11, AnotherProgramsWindowGoesUnderThePanelAndAMenuStaysOverIt)
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-stack-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = overlayX11Folder("stack");
 
     RealPanelsRig real("overlay-x11-stack-test");
     OverlayRig& rig = real.rig;
@@ -449,7 +456,7 @@ TEST(OverlayX11, TheWindowManagersMenuOpensOverTheTroupeAndTakesTheClick)
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-menu-" + std::to_string(::getpid()));
+    const fs::path dir = overlayX11Folder("menu");
     const fs::path chosen = dir / "chosen";
     fs::create_directories(dir / "openbox");
     {
@@ -462,11 +469,7 @@ TEST(OverlayX11, TheWindowManagersMenuOpensOverTheTroupeAndTakesTheClick)
         menu << "</menu></openbox_menu>\n";
     }
     display.start({"env", "XDG_CONFIG_HOME=" + dir.string(), "openbox", "--sm-disable"});
-    const auto managed = [&] {
-        const auto out = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-        return out && out->find("window id") != std::string::npos;
-    };
-    ASSERT_TRUE(pumpQtUntil(managed, generousDeadline)) << "openbox did not start";
+    ASSERT_TRUE(pumpQtUntil([&] { return overlayX11Managed(display); }, generousDeadline)) << "openbox did not start";
 
     RealPanelsRig real("overlay-x11-menu-test");
     OverlayRig& rig = real.rig;
@@ -597,8 +600,7 @@ TEST(OverlayX11, WhenTheCompositorQuitsOrStartsThePanelShowsTheOtherWayAtOnce)
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-cm-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = overlayX11Folder("cm");
     pid_t compositor = display.start(overlayX11Compositor);
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
@@ -651,8 +653,7 @@ TEST(OverlayX11, WithoutACompositorAFadingBubbleDissolvesInsteadOfTurningGrey)
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-fade-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = overlayX11Folder("fade");
     RealPanelsRig real("overlay-x11-bubble-fade-test");
     OverlayRig& rig = real.rig;
     OverlayStage& overlay = real.overlay;
