@@ -23,7 +23,7 @@ TUFTKINS_PACKAGES=(
     # Meetings from the user's calendar files
     libical-dev
     libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
-    libxcb-shape0-dev libxcb-shm0-dev imagemagick
+    libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev imagemagick
     xterm xdotool openbox x11-utils
     # The overlay benchmark's compositing manager
     picom

@@ -1,6 +1,7 @@
 #include "Overlay/QtOverlayWindows.h"
 
 #include "Damage.h"
+#include "Overlay/PanelStacking.h"
 #include "Overlay/ShownMask.h"
 #include "QtCompositor.h"
 #include "QtScreenOrder.h"
@@ -25,13 +26,16 @@
 #include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -122,6 +126,11 @@ public:
     // pixels from it instead of reading them through the socket (0: not shared).
     std::uint32_t segment = 0;
     void* sharedPixels = nullptr;
+    // The last request that sends pixels from the shared canvas, until the
+    // server says it has read them: the server reads them whenever it comes
+    // to the request, and a frame painted into the canvas before then would
+    // show torn, half the old frame and half the new.
+    std::optional<std::uint32_t> unreadPut;
     // The areas sent in the last two frames, with the sequence number of
     // the request that sent each: an exposure the server raised before such
     // a request needs nothing more there.
@@ -314,7 +323,14 @@ struct QtOverlayWindows::Impl {
     bool closedHand = false;
     xcb_connection_t* x = xcbConnection();
     bool hasShape = false;
-    bool composited = true;  // read again at every rebuild
+    // Whether a compositing manager runs: followed as it starts and quits.
+    bool composited = true;
+    // Its selection, and the first event number of XFixes, which tells
+    // when the selection's owner changes (0: nothing tells).
+    xcb_atom_t compositorSelection = XCB_ATOM_NONE;
+    std::uint8_t selectionEvents = 0;
+    // The event that says the server has read a shared canvas (0: none shared).
+    std::uint8_t putRead = 0;
     // Pixels go to the windows in requests no longer than this.
     std::size_t maxRequestBytes = 0;
     // One request's pixels, reused (and not cleared first: every byte is copied over).
@@ -322,16 +338,26 @@ struct QtOverlayWindows::Impl {
     std::size_t rowsCapacity = 0;
     std::unique_ptr<PanelEvents> events;
     Counts counts;
-    // Keeping the panels above: the root whose children's stacking is
-    // watched, whether this process asked for that itself (then those
+    // Keeping the panels in their place: the root whose children's stacking
+    // is watched, whether this process asked for that itself (then those
     // events are for no one else here), and when the panels were last
-    // raised (a program that raises itself over them in turn is answered a
+    // placed (a program that raises itself over them in turn is answered a
     // few times a second, not in a loop).
     xcb_window_t root = 0;
     xcb_atom_t kdeChangeState = XCB_ATOM_NONE;
     bool watchesStacking = false;
-    QElapsedTimer lastRaise;
-    QTimer raiseLater;
+    QElapsedTimer lastPlaced;
+    QTimer placeLater;
+    // What tells a window that pops up over the panels: its type, and the
+    // window manager (whose own windows are its menus and switchers, or
+    // frames around other programs' windows).
+    xcb_atom_t windowType = XCB_ATOM_NONE;
+    std::vector<xcb_atom_t> popUpTypes;
+    xcb_atom_t managerCheck = XCB_ATOM_NONE;
+    // The window right below each top-level window when it was last
+    // configured, since the panels were last moved: a window dragged about
+    // keeps it, and is no news for the stacking.
+    std::unordered_map<xcb_window_t, xcb_window_t> stackedOn;
 
     // Whether the server takes the canvas's bytes as they are: 32 bits a
     // pixel, least significant byte first, at the window's depth.
@@ -357,6 +383,13 @@ struct QtOverlayWindows::Impl {
         QCoreApplication::instance()->installNativeEventFilter(events.get());
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
         kdeChangeState = atom(x, "_KDE_WM_CHANGE_STATE");
+        windowType = atom(x, "_NET_WM_WINDOW_TYPE");
+        for (const char* type : {"_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                 "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+                                 "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND"})
+            popUpTypes.push_back(atom(x, type));
+        managerCheck = atom(x, "_NET_SUPPORTING_WM_CHECK");
+        followCompositor();
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, root), nullptr);
         if (!a)
@@ -368,8 +401,24 @@ struct QtOverlayWindows::Impl {
         const std::uint32_t wanted = mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &wanted);
         watchesStacking = true;
-        raiseLater.setSingleShot(true);
-        QObject::connect(&raiseLater, &QTimer::timeout, &raiseLater, [this] { raisePanels(); });
+        placeLater.setSingleShot(true);
+        QObject::connect(&placeLater, &QTimer::timeout, &placeLater, [this] { placePanels(); });
+    }
+
+    // The compositing manager's selection changes hands as one starts or
+    // quits: the server says so.
+    void followCompositor()
+    {
+        compositorSelection = atom(x, compositorSelectionName().c_str());
+        const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(x, &xcb_xfixes_id);
+        if (!fixes || !fixes->present)
+            return;
+        std::free(xcb_xfixes_query_version_reply(x, xcb_xfixes_query_version(x, 5, 0), nullptr));
+        xcb_xfixes_select_selection_input(x, root, compositorSelection,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        selectionEvents = fixes->first_event;
     }
 
     bool event(const xcb_generic_event_t& e)
@@ -377,6 +426,21 @@ struct QtOverlayWindows::Impl {
         const std::uint8_t type = e.response_type & 0x7f;
         if (type == XCB_EXPOSE)
             return exposed(reinterpret_cast<const xcb_expose_event_t&>(e));
+        if (putRead && type == putRead) {
+            const auto& read = reinterpret_cast<const xcb_shm_completion_event_t&>(e);
+            for (auto& panel : panels)
+                if (panel->unreadPut && static_cast<xcb_window_t>(panel->winId()) == read.drawable &&
+                    static_cast<std::uint16_t>(*panel->unreadPut) == read.sequence)
+                    panel->unreadPut.reset();
+            return true;
+        }
+        if (selectionEvents && type == selectionEvents + XCB_XFIXES_SELECTION_NOTIFY) {
+            const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(e);
+            if (notify.selection != compositorSelection)
+                return false;  // Qt's own, of the clipboard
+            showTheWayTheScreenCan(readComposited());
+            return true;
+        }
         if (type == XCB_CLIENT_MESSAGE) {
             // Openbox's word about a window's state, sent to this program's
             // small menu window as the unmanaged panels map beside it: Qt
@@ -391,15 +455,22 @@ struct QtOverlayWindows::Impl {
         if (type == XCB_MAP_NOTIFY) {
             const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(e);
             if (!map.override_redirect && !isPanel(map.window))
-                keepOnTop();
+                keepPlaced();
         } else if (type == XCB_CONFIGURE_NOTIFY) {
             const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-            if (!configure.override_redirect && !isPanel(configure.window) && isPanel(configure.above_sibling))
-                keepOnTop();
+            if (!configure.override_redirect && !isPanel(configure.window)) {
+                const auto [on, first] = stackedOn.try_emplace(configure.window, configure.above_sibling);
+                if (first || on->second != configure.above_sibling || isPanel(configure.above_sibling)) {
+                    on->second = configure.above_sibling;
+                    keepPlaced();
+                }
+            }
         } else if (type == XCB_CIRCULATE_NOTIFY) {
             const auto& circulate = reinterpret_cast<const xcb_circulate_notify_event_t&>(e);
             if (circulate.place == XCB_PLACE_ON_TOP && !isPanel(circulate.window))
-                keepOnTop();
+                keepPlaced();
+        } else if (type == XCB_DESTROY_NOTIFY || type == XCB_REPARENT_NOTIFY) {
+            stackedOn.erase(about.window);  // no longer one of the root's children
         }
         // Asked for by this process alone: Qt never wanted them (and would
         // take a root's configure as a change of the screens).
@@ -413,30 +484,159 @@ struct QtOverlayWindows::Impl {
                });
     }
 
-    // Another program's window went over the panels: they go back on top
-    // (other unmanaged windows, menus and tooltips, stay where they are).
-    void keepOnTop()
+    // Another program's window went over the panels, or a menu under them:
+    // they go back to their place.
+    void keepPlaced()
     {
         constexpr qint64 minimumGap = 250;  // ms
-        if (lastRaise.isValid() && lastRaise.elapsed() < minimumGap) {
-            if (!raiseLater.isActive())
-                raiseLater.start(static_cast<int>(minimumGap - lastRaise.elapsed()));
+        if (lastPlaced.isValid() && lastPlaced.elapsed() < minimumGap) {
+            if (!placeLater.isActive())
+                placeLater.start(static_cast<int>(minimumGap - lastPlaced.elapsed()));
             return;
         }
-        raisePanels();
+        placePanels();
     }
 
-    void raisePanels()
+    // The shown panels right above the topmost ordinary window and under
+    // every menu, pop-up and notification over it.
+    void placePanels()
     {
         if (!x)
             return;
-        lastRaise.start();
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        lastPlaced.start();
+        const xcb_query_tree_cookie_t treeAsked = xcb_query_tree(x, root);
+        const xcb_get_property_cookie_t managerAsked =
+            xcb_get_property(x, 0, root, managerCheck, XCB_ATOM_WINDOW, 0, 1);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, treeAsked, nullptr);
+        const std::optional<xcb_window_t> manager = windowProperty(managerAsked);
+        if (!tree)
+            return;
+        const std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
+                                                 xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        std::vector<bool> shownPanel(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i)
+            shownPanel[i] = std::any_of(panels.begin(), panels.end(), [&](const auto& panel) {
+                return panel->isVisible() && static_cast<xcb_window_t>(panel->winId()) == children[i];
+            });
+        const auto place = panelPlace(shownPanel, [&](std::size_t i) { return stackKind(children[i], manager); });
+        if (!place)
+            return;
+        const std::uint32_t values[] = {children[place->sibling],
+                                        place->above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW};
+        std::vector<xcb_void_cookie_t> moves;
         for (const auto& panel : panels)
             if (panel->isVisible())
-                xcb_configure_window(x, static_cast<xcb_window_t>(panel->winId()), XCB_CONFIG_WINDOW_STACK_MODE,
-                                     &above);
-        xcb_flush(x);
+                moves.push_back(xcb_configure_window_checked(x, static_cast<xcb_window_t>(panel->winId()),
+                                                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                                                             values));
+        // The sibling may have gone meanwhile: then the next change places them.
+        for (const xcb_void_cookie_t move : moves)
+            std::free(xcb_request_check(x, move));
+        // What lay right below the other windows may have moved.
+        stackedOn.clear();
+    }
+
+    // The window a WINDOW property names, when it does.
+    std::optional<xcb_window_t> windowProperty(xcb_get_property_cookie_t asked) const
+    {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_property_reply_t* r = xcb_get_property_reply(x, asked, &error);
+        std::free(error);
+        std::optional<xcb_window_t> out;
+        if (r && r->type == XCB_ATOM_WINDOW && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+            out = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+        std::free(r);
+        return out;
+    }
+
+    bool popsUpByType(xcb_get_property_cookie_t asked) const
+    {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_property_reply_t* r = xcb_get_property_reply(x, asked, &error);
+        std::free(error);
+        bool pops = false;
+        if (r && r->type == XCB_ATOM_ATOM && r->format == 32) {
+            const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            const int count = xcb_get_property_value_length(r) / 4;
+            pops = std::any_of(types, types + count, [this](xcb_atom_t t) {
+                return std::find(popUpTypes.begin(), popUpTypes.end(), t) != popUpTypes.end();
+            });
+        }
+        std::free(r);
+        return pops;
+    }
+
+    xcb_get_property_cookie_t askType(xcb_window_t window) const
+    {
+        return xcb_get_property(x, 0, window, windowType, XCB_ATOM_ATOM, 0, 16);
+    }
+
+    // What a top-level window is to the panels. Menus and tooltips of
+    // toolkits are unmanaged, or say what they are; the window manager's own
+    // menus and switchers (openbox's) may do neither, but they are its own
+    // windows with nothing of another program's inside, unlike its frames.
+    StackKind stackKind(xcb_window_t window, std::optional<xcb_window_t> manager) const
+    {
+        const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(x, window);
+        const xcb_get_property_cookie_t typeAsked = askType(window);
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(x, attributesAsked, &error);
+        std::free(error);
+        const bool typedPopUp = popsUpByType(typeAsked);
+        if (!a)
+            return StackKind::unseen;  // gone
+        const bool seen = a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+        const bool unmanaged = a->override_redirect;
+        std::free(a);
+        if (!seen)
+            return StackKind::unseen;
+        if (unmanaged || typedPopUp)
+            return StackKind::popsUp;
+        if (!manager || !sameClient(window, *manager))
+            return StackKind::ordinary;
+        const std::optional<xcb_window_t> client = foreignInside(window, *manager);
+        if (!client)
+            return StackKind::popsUp;
+        return popsUpByType(askType(*client)) ? StackKind::popsUp : StackKind::ordinary;
+    }
+
+    bool sameClient(xcb_window_t a, xcb_window_t b) const
+    {
+        const std::uint32_t mask = xcb_get_setup(x)->resource_id_mask;
+        return (a & ~mask) == (b & ~mask);
+    }
+
+    // A window of another program than the manager's inside one of its
+    // windows (a frame holds it as a child, or a grandchild).
+    std::optional<xcb_window_t> foreignInside(xcb_window_t window, xcb_window_t manager) const
+    {
+        std::vector<xcb_window_t> level{window};
+        for (int depth = 0; depth < 2 && !level.empty(); ++depth) {
+            std::vector<xcb_query_tree_cookie_t> asked;
+            for (const xcb_window_t w : level)
+                asked.push_back(xcb_query_tree(x, w));
+            std::vector<xcb_window_t> next;
+            std::optional<xcb_window_t> found;
+            for (const xcb_query_tree_cookie_t cookie : asked) {
+                xcb_generic_error_t* error = nullptr;
+                xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, cookie, &error);
+                std::free(error);
+                if (!tree)
+                    continue;
+                const xcb_window_t* children = xcb_query_tree_children(tree);
+                for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                    if (!found && !sameClient(children[i], manager))
+                        found = children[i];
+                    next.push_back(children[i]);
+                }
+                std::free(tree);
+            }
+            if (found)
+                return found;
+            level = std::move(next);
+        }
+        return std::nullopt;
     }
 
     // Sets the panel up to be drawn straight to its X window.
@@ -488,6 +688,7 @@ struct QtOverlayWindows::Impl {
             return;
         }
         std::memset(pixels, 0, bytes);
+        putRead = static_cast<std::uint8_t>(shm->first_event + XCB_SHM_COMPLETION);
         panel.canvas = QImage(static_cast<uchar*>(pixels), size.width(), size.height(), size.width() * 4,
                               QImage::Format_ARGB32_Premultiplied);
         panel.segment = segment;
@@ -500,11 +701,7 @@ struct QtOverlayWindows::Impl {
             panel->hide();
             if (panel->gc)
                 xcb_free_gc(x, panel->gc);
-            if (panel->outlineMask) {
-                xcb_free_gc(x, panel->maskSet);
-                xcb_free_gc(x, panel->maskClear);
-                xcb_free_pixmap(x, panel->outlineMask);
-            }
+            dropOutline(*panel);
             if (panel->segment) {
                 panel->painter.reset();
                 panel->canvas = QImage();
@@ -517,8 +714,20 @@ struct QtOverlayWindows::Impl {
         panels.clear();
     }
 
-    // The canvas's pixels inside `area` (device pixels) to the window.
-    void putPixels(OverlayPanel& panel, const QRect& area)
+    // Before the canvas is painted again: the server has read what was put
+    // from it. Its word comes long before the next frame but on a busy
+    // server; then a trip to it waits until it has come to the put.
+    void waitUntilRead(OverlayPanel& panel)
+    {
+        if (!panel.unreadPut)
+            return;
+        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+        panel.unreadPut.reset();
+    }
+
+    // The canvas's pixels inside `area` (device pixels) to the window; the
+    // server tells when it has read the shared canvas if `last` of a batch.
+    void putPixels(OverlayPanel& panel, const QRect& area, bool last = true)
     {
         const QRect r = area.intersected(panel.canvas.rect());
         if (r.isEmpty())
@@ -531,8 +740,11 @@ struct QtOverlayWindows::Impl {
                 static_cast<std::uint16_t>(panel.canvas.height()), static_cast<std::uint16_t>(r.left()),
                 static_cast<std::uint16_t>(r.top()), static_cast<std::uint16_t>(r.width()),
                 static_cast<std::uint16_t>(r.height()), static_cast<std::int16_t>(r.left()),
-                static_cast<std::int16_t>(r.top()), panel.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, panel.segment, 0);
+                static_cast<std::int16_t>(r.top()), panel.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, last ? 1 : 0,
+                panel.segment, 0);
             panel.sent.push_back({r, put.sequence});
+            if (last)
+                panel.unreadPut = put.sequence;
             return;
         }
         const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 4;
@@ -647,22 +859,82 @@ struct QtOverlayWindows::Impl {
         return false;
     }
 
-    bool readComposited() const
+    static std::string compositorSelectionName()
     {
-        if (!x)
-            return true;  // nothing to cut without X
         int screen = 0;
         if (const char* display = std::getenv("DISPLAY")) {
             const std::string d(display);
             if (const auto dot = d.rfind('.'); dot != std::string::npos && dot > d.rfind(':'))
                 screen = std::atoi(d.c_str() + dot + 1);
         }
-        const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+        return "_NET_WM_CM_S" + std::to_string(screen);
+    }
+
+    bool readComposited() const
+    {
+        if (!x)
+            return true;  // nothing to cut without X
         xcb_get_selection_owner_reply_t* r =
-            xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, atom(x, name.c_str())), nullptr);
+            xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, compositorSelection), nullptr);
         const bool owned = r && r->owner != XCB_NONE;
         std::free(r);
         return owned;
+    }
+
+    // Each panel shown the way the screen can show it now, at once: with a
+    // compositor as it is, translucent; without one cut to what it draws
+    // (left whole, it would cover the desk in black). The compositor draws
+    // every panel anew for the next frame, which the outline then follows.
+    void showTheWayTheScreenCan(bool nowComposited)
+    {
+        if (nowComposited == composited)
+            return;
+        composited = nowComposited;
+        for (auto& panel : panels)
+            showTheWay(*panel);
+        if (x)
+            xcb_flush(x);
+        frames.request(0.0);
+    }
+
+    void showTheWay(OverlayPanel& panel)
+    {
+        // Without a compositor the outline keeps whole pixels only: soft
+        // glows are drawn as stipples so they are not cut away.
+        panel.compositor.setWholePixelsOnly(!composited);
+        panel.shown = ShownMask(panel.canvas.size());
+        panel.unreadMask = QRegion();
+        panel.clickPartsStale = true;
+        if (composited) {
+            if (panel.outlineMask) {
+                dropOutline(panel);
+                setOutline(panel, XCB_PIXMAP_NONE);
+            }
+        } else if (!panel.outlineMask) {
+            startOutline(panel);
+        }
+    }
+
+    void dropOutline(OverlayPanel& panel)
+    {
+        if (!panel.outlineMask)
+            return;
+        xcb_free_gc(x, panel.maskSet);
+        xcb_free_gc(x, panel.maskClear);
+        xcb_free_pixmap(x, panel.outlineMask);
+        panel.outlineMask = panel.maskSet = panel.maskClear = 0;
+    }
+
+    // The window's outline from a bitmap (none: the whole window); the
+    // request's sequence number, 0 without X.
+    std::uint32_t setOutline(OverlayPanel& panel, xcb_pixmap_t bitmap)
+    {
+        if (!x)
+            return 0;
+        ++counts.shapeRequests;
+        return xcb_shape_mask(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, static_cast<xcb_window_t>(panel.winId()), 0, 0,
+                              bitmap)
+            .sequence;
     }
 
     // Sends a shape request; its sequence number, 0 without X.
@@ -726,10 +998,7 @@ struct QtOverlayWindows::Impl {
         };
         fill(panel.maskClear, change.gone);
         fill(panel.maskSet, change.grown);
-        ++counts.shapeRequests;
-        const std::uint32_t sequence = xcb_shape_mask(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                                      static_cast<xcb_window_t>(panel.winId()), 0, 0, panel.outlineMask)
-                                           .sequence;
+        const std::uint32_t sequence = setOutline(panel, panel.outlineMask);
         QRect added;
         for (const QRect& r : change.grown)
             added |= r;
@@ -751,8 +1020,8 @@ struct QtOverlayWindows::Impl {
     // outline to the frame at every change, which doubles the X server's work
     // for every frame that moves a creature. Unmanaged, it is on every
     // workspace and outside the taskbar and pager by itself, and goes back
-    // on top whenever another program's window is stacked over it. These
-    // say the same to pagers and compositors that read them.
+    // to its place whenever another program's window is stacked over it.
+    // These say the same to pagers and compositors that read them.
     void placeEverywhere(OverlayPanel& panel)
     {
         if (!x)
@@ -767,15 +1036,12 @@ struct QtOverlayWindows::Impl {
         xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 4, states);
     }
 
-    // Windows made since the panel was are above it: it goes on top as it maps.
+    // Windows made since the panel was are above it: it goes to its place
+    // as it maps.
     void show(OverlayPanel& panel)
     {
         panel.show();
-        if (!x)
-            return;
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(x, static_cast<xcb_window_t>(panel.winId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_flush(x);
+        placePanels();
     }
 };
 
@@ -826,16 +1092,12 @@ void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool
     for (std::size_t i = 0; i < displays.size() && i < static_cast<std::size_t>(screens.size()); ++i) {
         auto panel = std::make_unique<OverlayPanel>(screens[static_cast<qsizetype>(i)]);
         panel->pointer = impl_->pointer;
-        // Without a compositor the outline keeps whole pixels only: soft
-        // glows are drawn as stipples so they are not cut away.
-        panel->compositor.setWholePixelsOnly(!composited());
         impl_->placeEverywhere(*panel);
         impl_->keepPixelsUnfilled(*panel);
         impl_->drawDirectly(*panel);
         // Nothing drawn yet: no pixel shows and none takes the pointer.
         impl_->setShape(*panel, XCB_SHAPE_SK_INPUT, {});
-        if (!composited())
-            impl_->startOutline(*panel);
+        impl_->showTheWay(*panel);
         if (!hidden)
             impl_->show(*panel);
         impl_->panels.push_back(std::move(panel));
@@ -891,6 +1153,7 @@ double QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::sha
                 impl_->counts.damagedPixels += static_cast<std::int64_t>(r.width()) * r.height();
             if (!panel.painter)
                 panel.painter = std::make_unique<QPainter>(&panel.canvas);
+            impl_->waitUntilRead(panel);
             panel.compositor.paint(*panel.painter);
             ShownMask::Change change;
             if (cut) {
@@ -918,8 +1181,10 @@ double QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::sha
             // outline) from the same canvas; through Qt's backing store only
             // where the server can't take the canvas as it is.
             if (panel.isVisible() && panel.gc) {
+                const int pieces = damage.rectCount();
+                int piece = 0;
                 for (const QRect& r : damage)
-                    impl_->putPixels(panel, r);
+                    impl_->putPixels(panel, r, ++piece == pieces);
             } else if (panel.isVisible()) {
                 panel.repaint(panel.scale == 1 ? damage : logical);
             }

@@ -1,8 +1,9 @@
 #pragma once
 // The overlay's panels on X11 through Qt: one frameless window per QScreen
 // that never takes the keyboard focus, kept above the other programs'
-// windows, on every workspace and outside the taskbar and pager (the window
-// manager does not manage it). Each shows its root layer
+// windows but under their menus, pop-ups and notifications, on every
+// workspace and outside the taskbar and pager (the window manager does not
+// manage it). Each shows its root layer
 // through the Stage's compositor. With a compositing manager the window is
 // translucent; without one its bounding shape is cut to the drawn pixels,
 // so no black box shows. The input shape is the clickable area alone, and

@@ -21,6 +21,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,21 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
+
+// A scratch folder of the test's own.
+fs::path overlayX11Folder(const std::string& name)
+{
+    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-" + name + "-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Whether a window manager manages the screen.
+bool overlayX11Managed(XvfbDisplay& display)
+{
+    const auto out = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    return out && out->find("window id") != std::string::npos;
+}
 
 // Starts xev at X 100..700, 300..700, logging every press it receives to
 // `log`; true once it shows.
@@ -132,6 +148,23 @@ int overlayX11StackIndex(xcb_connection_t* c, unsigned long window)
     return index;
 }
 
+const std::vector<std::string> overlayX11Compositor{"picom", "--backend", "xrender", "--config", "/dev/null"};
+
+// Whether a compositing manager owns the screen's selection.
+bool overlayX11Composited(xcb_connection_t* c)
+{
+    const char* name = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* a =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!a)
+        return false;
+    xcb_get_selection_owner_reply_t* o = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
+    const bool owned = o && o->owner != XCB_NONE;
+    std::free(a);
+    std::free(o);
+    return owned;
+}
+
 bool overlayX11Poked(const World& world)
 {
     for (const WorldEvent& e : world.events)
@@ -148,8 +181,7 @@ TEST(OverlayX11, EmptyOverlayLetsClicksThroughCreaturesTakeThemAndOnlyTheirPixel
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = overlayX11Folder("x11");
     const fs::path log = dir / "xev.txt";
     const fs::path before = dir / "before.png";
     const fs::path after = dir / "after.png";
@@ -237,8 +269,7 @@ TEST(OverlayX11, APropsHitShapeTakesAPressWhileAPressBesideItReachesTheWindowBel
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-prop-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = overlayX11Folder("prop");
     const fs::path log = dir / "xev.txt";
 
     // The window below: X 100..700, 300..700.
@@ -293,13 +324,8 @@ TEST(OverlayX11, UnderAWindowManagerAWalkingCreatureAndAnUncoveredOneShowWhole)
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     display.start({"openbox", "--sm-disable"});
-    const auto managed = [&] {
-        const auto out = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-        return out && out->find("window id") != std::string::npos;
-    };
-    ASSERT_TRUE(pumpQtUntil(managed, generousDeadline)) << "openbox did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-wm-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    ASSERT_TRUE(pumpQtUntil([&] { return overlayX11Managed(display); }, generousDeadline)) << "openbox did not start";
+    const fs::path dir = overlayX11Folder("wm");
 
     RealPanelsRig real("overlay-x11-wm-test");
     OverlayRig& rig = real.rig;
@@ -369,8 +395,7 @@ TEST(OverlayX11, AnotherProgramsWindowGoesUnderThePanelAndAMenuStaysOverIt)
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-overlay-stack-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = overlayX11Folder("stack");
 
     RealPanelsRig real("overlay-x11-stack-test");
     OverlayRig& rig = real.rig;
@@ -421,6 +446,104 @@ TEST(OverlayX11, AnotherProgramsWindowGoesUnderThePanelAndAMenuStaysOverIt)
     fs::remove_all(dir);
 }
 
+// Openbox's own menus are neither unmanaged nor framed: the root menu opened
+// over a creature is drawn over it, and a click on the item there is the
+// menu's, not a poke at the creature; a terminal it frames stays under the
+// panel.
+TEST(OverlayX11, TheWindowManagersMenuOpensOverTheTroupeAndTakesTheClick)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "openbox", "xprop", "xdotool", "xterm", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const fs::path dir = overlayX11Folder("menu");
+    const fs::path chosen = dir / "chosen";
+    fs::create_directories(dir / "openbox");
+    {
+        // A root menu of long items that leave a mark when chosen.
+        std::ofstream menu(dir / "openbox" / "menu.xml");
+        menu << "<openbox_menu xmlns=\"http://openbox.org/3.4/menu\"><menu id=\"root-menu\" label=\"Test\">";
+        for (int i = 0; i < 4; ++i)
+            menu << "<item label=\"Choose this item over the creature\"><action name=\"Execute\"><command>touch "
+                 << chosen.string() << "</command></action></item>";
+        menu << "</menu></openbox_menu>\n";
+    }
+    display.start({"env", "XDG_CONFIG_HOME=" + dir.string(), "openbox", "--sm-disable"});
+    ASSERT_TRUE(pumpQtUntil([&] { return overlayX11Managed(display); }, generousDeadline)) << "openbox did not start";
+
+    RealPanelsRig real("overlay-x11-menu-test");
+    OverlayRig& rig = real.rig;
+    QtOverlayWindows* panels = real.panels;
+    OverlayStage& overlay = real.overlay;
+    // Its body: X 356..444, 590..682.
+    rig.standing(1, {400, 400});
+    overlay.render();
+    pumpQtFor(std::chrono::milliseconds(300));
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const unsigned long panel = panels->windowID(0);
+    // A terminal the window manager frames goes under the panel all the same.
+    display.start({"xterm", "-geometry", "40x10+900+200"});
+    const auto terminalFrame = [&]() -> xcb_window_t {
+        const auto out = display.output({"xdotool", "search", "--onlyvisible", "--class", "xterm"});
+        if (!out)
+            return 0;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(std::stoul(*out))), nullptr);
+        const xcb_window_t parent = tree && tree->parent != tree->root ? tree->parent : 0;
+        std::free(tree);
+        return parent;
+    };
+    xcb_window_t frame = 0;
+    ASSERT_TRUE(pumpQtUntil([&] { return (frame = terminalFrame()) != 0; }, generousDeadline)) << "no terminal";
+    EXPECT_TRUE(
+        pumpQtUntil([&] { return overlayX11StackIndex(c, panel) > overlayX11StackIndex(c, frame); }, generousDeadline))
+        << "the terminal is over the panel";
+
+    // Opened on the desktop beside the creature, the menu reaches over it.
+    ASSERT_TRUE(display.run({"xdotool", "mousemove", "300", "600", "click", "3"}));
+    const auto menuWindow = [&]() -> xcb_window_t {
+        const auto out = display.output({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"});
+        if (!out)
+            return 0;
+        std::istringstream ids(*out);
+        for (unsigned long id = 0; ids >> id;) {
+            xcb_get_geometry_reply_t* g =
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(id)), nullptr);
+            const bool there = g && g->x == 300 && g->y == 600;
+            std::free(g);
+            if (there)
+                return static_cast<xcb_window_t>(id);
+        }
+        return 0;
+    };
+    xcb_window_t menu = 0;
+    ASSERT_TRUE(pumpQtUntil([&] { return (menu = menuWindow()) != 0; }, generousDeadline)) << "no menu opened";
+    EXPECT_TRUE(
+        pumpQtUntil([&] { return overlayX11StackIndex(c, menu) > overlayX11StackIndex(c, panel); }, generousDeadline))
+        << "the menu is under the panel";
+    pumpQtFor(std::chrono::milliseconds(300));  // any answer of the panel to the menu has come
+    EXPECT_GT(overlayX11StackIndex(c, menu), overlayX11StackIndex(c, panel));
+    const QImage shot = overlayX11Screenshot(display, dir / "menu.png");
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+    EXPECT_FALSE(overlayX11ShowsBody(shot, 400, 640)) << "the creature is drawn over the menu";
+    EXPECT_GT(overlayX11StackIndex(c, panel), overlayX11StackIndex(c, frame)) << "the terminal is over the panel";
+
+    // The pointer over the creature's pixels inside the menu: the panel
+    // takes the pointer there, under the menu, which gets the click.
+    ASSERT_TRUE(display.run({"xdotool", "mousemove", "400", "640"}));
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
+    overlay.updateClickThrough();
+    ASSERT_TRUE(panels->acceptsMouse(0));
+    pumpQtFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(display.run({"xdotool", "click", "1"}));
+    EXPECT_TRUE(pumpQtUntil([&] { return fs::exists(chosen); }, generousDeadline)) << "the item was not chosen";
+    EXPECT_FALSE(overlayX11Poked(rig.world));
+    xcb_disconnect(c);
+    fs::remove_all(dir);
+}
+
 // With a compositor nothing is cut, and the panel works out what shows only
 // where the pointer can use it: a creature that moved while the pointer was
 // elsewhere takes the pointer where it stands now once the pointer comes, and
@@ -431,23 +554,10 @@ TEST(OverlayX11, WithACompositorTheClickableAreaIsWhereTheCreatureStandsNow)
         << "not installed; the test command installs every program the tests use";
     XvfbDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    display.start({"picom", "--backend", "xrender", "--config", "/dev/null"});
+    display.start(overlayX11Compositor);
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
-    const auto composited = [c] {
-        const char* name = "_NET_WM_CM_S0";
-        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        if (!a)
-            return false;
-        xcb_get_selection_owner_reply_t* o =
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
-        const bool owned = o && o->owner != XCB_NONE;
-        std::free(a);
-        std::free(o);
-        return owned;
-    };
-    ASSERT_TRUE(pumpQtUntil(composited, generousDeadline)) << "picom did not start";
+    ASSERT_TRUE(pumpQtUntil([c] { return overlayX11Composited(c); }, generousDeadline)) << "picom did not start";
 
     RealPanelsRig real("overlay-x11-composited-test");
     OverlayRig& rig = real.rig;
@@ -479,6 +589,143 @@ TEST(OverlayX11, WithACompositorTheClickableAreaIsWhereTheCreatureStandsNow)
     EXPECT_TRUE(pumpQtUntil([&] { return overlayX11TakesPointer(c, window, 1690, 1060); }));
     EXPECT_FALSE(overlayX11TakesPointer(c, window, 1560, 1060));
     xcb_disconnect(c);
+}
+
+// The compositing manager quits under a running troupe: the panel is cut to
+// what it draws at once, so the desk does not go black behind it; it starts
+// again: the panel is whole and translucent again.
+TEST(OverlayX11, WhenTheCompositorQuitsOrStartsThePanelShowsTheOtherWayAtOnce)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "picom", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const fs::path dir = overlayX11Folder("cm");
+    pid_t compositor = display.start(overlayX11Compositor);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    ASSERT_TRUE(pumpQtUntil([c] { return overlayX11Composited(c); }, generousDeadline)) << "picom did not start";
+    RealPanelsRig real("overlay-x11-compositor-switch-test");
+    QtOverlayWindows* panels = real.panels;
+    ASSERT_TRUE(panels->composited());
+
+    // A white window on the black desk, a creature over it (body X 356..444, 590..682).
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t desk = xcb_generate_id(c);
+    const std::uint32_t values[] = {screen->white_pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, desk, screen->root, 100, 300, 600, 400, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(c, desk, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_map_window(c, desk);
+    xcb_flush(c);
+    real.rig.standing(1, {400, 400});
+    real.overlay.render();
+    int shots = 0;
+    const auto deskAndCreatureShow = [&] {
+        const QImage shot = overlayX11Screenshot(display, dir / ("shot" + std::to_string(++shots) + ".png"));
+        return shot.size() == QSize(1920, 1080) && shot.pixel(600, 400) == qRgb(255, 255, 255) &&
+               overlayX11ShowsBody(shot, 400, 650);
+    };
+    const unsigned long window = panels->windowID(0);
+    const QRegion whole(0, 0, 1920, 1080);
+    EXPECT_TRUE(pumpQtUntil(deskAndCreatureShow)) << "with the compositor";
+
+    display.stop(compositor);
+    EXPECT_TRUE(pumpQtUntil([&] { return !panels->composited(); })) << "the compositor's end went unnoticed";
+    EXPECT_TRUE(pumpQtUntil(deskAndCreatureShow)) << "after the compositor quit";
+    EXPECT_NE(overlayX11Outline(c, window), whole);
+
+    compositor = display.start(overlayX11Compositor);
+    EXPECT_TRUE(pumpQtUntil([&] { return panels->composited(); })) << "the compositor's start went unnoticed";
+    EXPECT_TRUE(pumpQtUntil([&] { return overlayX11Outline(c, window) == whole; })) << "still cut";
+    EXPECT_TRUE(pumpQtUntil(deskAndCreatureShow)) << "after the compositor started again";
+    xcb_disconnect(c);
+    fs::remove_all(dir);
+}
+
+// Without a compositor a pixel shows whole or not at all: a fading bubble
+// dissolves, its body showing its own white or what lies below, never a grey
+// box of half-clear white shown whole.
+TEST(OverlayX11, WithoutACompositorAFadingBubbleDissolvesInsteadOfTurningGrey)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const fs::path dir = overlayX11Folder("fade");
+    RealPanelsRig real("overlay-x11-bubble-fade-test");
+    OverlayRig& rig = real.rig;
+    OverlayStage& overlay = real.overlay;
+    ASSERT_FALSE(real.panels->composited());
+    rig.standing(1, {400, 0});
+    overlay.render();
+    overlay.showBubble("A few words from the troupe", 1, 1);
+    overlay.render();
+    const auto bubble = overlay.bubbleLayer(1);
+    ASSERT_TRUE(bubble);
+    const stage::Rect frame = bubble->frame();
+    rig.now += 1.01;  // its time is up: it fades
+    overlay.render();
+    rig.now += 0.09;  // 30 % through the fade
+    overlay.render();
+    pumpQtFor(std::chrono::milliseconds(300));
+    const QImage shot = overlayX11Screenshot(display, dir / "fading.png");
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+
+    // The body inside its rim (the tail takes the bottom 8 points), in X rows.
+    const int left = static_cast<int>(std::lround(frame.x)) + 5;
+    const int right = static_cast<int>(std::lround(frame.x + frame.width)) - 5;
+    const int top = 1080 - static_cast<int>(std::lround(frame.y + frame.height)) + 5;
+    const int bottom = 1080 - static_cast<int>(std::lround(frame.y + 8)) - 5;
+    int grey = 0, shown = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            const auto mid = [](int v) { return v >= 70 && v <= 200; };
+            grey += mid(qRed(p)) && mid(qGreen(p)) && mid(qBlue(p));
+            shown += p != qRgb(0, 0, 0);
+        }
+    EXPECT_EQ(grey, 0) << "of " << (right - left) * (bottom - top) << " pixels";
+    EXPECT_GT(shown, 0) << "gone at once";
+    fs::remove_all(dir);
+}
+
+// The server reads a frame's pixels from the memory it shares with the panel
+// only when it comes to the request: held up (another client has grabbed
+// it), it has not read them when the next frame is due, which waits for it
+// instead of painting over pixels still to be shown.
+TEST(OverlayX11, ANewFrameIsNotPaintedOverPixelsTheServerHasYetToRead)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb"}), "") << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    RealPanelsRig real("overlay-x11-shared-canvas-test");
+    auto walker = real.rig.standing(1, {400, 0});
+    real.overlay.render();
+    pumpQtFor(std::chrono::milliseconds(500));  // the server's word that it read the first frame has come
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_grab_server(other);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    std::atomic<bool> released = false;
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        released = true;
+        xcb_ungrab_server(other);
+        xcb_flush(other);
+    });
+    walker->pos.x = 600;
+    real.overlay.render();  // sent, not read
+    const bool firstWaited = released;
+    walker->pos.x = 800;
+    real.overlay.render();
+    const bool secondWaited = released;
+    holder.join();
+    EXPECT_FALSE(firstWaited);
+    EXPECT_TRUE(secondWaited) << "painted over the frame the server had yet to read";
+    xcb_disconnect(other);
 }
 
 // The outline the server holds is exactly what shows after every kind of
