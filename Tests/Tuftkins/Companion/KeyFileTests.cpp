@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -120,6 +121,22 @@ TEST(KeyFile, AFileThatCannotBeWrittenLeavesTheKeyForThisRunAndSaysSo)
     EXPECT_EQ(store->key(), "sk-ant-unkept");
     EXPECT_EQ(store->keyFile(), std::nullopt);
     EXPECT_EQ(store->note(), "No keyring answered.");
+}
+
+TEST(KeyFile, AKeyReplacedWhileTheFileCannotBeRewrittenNeverComesBack)
+{
+    for (const std::optional<std::string>& replacement : {std::optional<std::string>("sk-new"),
+                                                         std::optional<std::string>()}) {
+        KeyFileRig rig;
+        auto store = rig.store();
+        ASSERT_TRUE(store->keepInFile("sk-leaked"));
+        // A folder where the file's next version would be written: every
+        // rewrite fails, as on a full disk.
+        fs::create_directories(rig.folder / ("secrets.json." + std::to_string(::getpid()) + ".tmp"));
+        store->setKey(replacement);
+        EXPECT_EQ(store->key(), replacement);
+        EXPECT_NE(rig.store()->key(), "sk-leaked") << replacement.value_or("removed");
+    }
 }
 
 }  // namespace
