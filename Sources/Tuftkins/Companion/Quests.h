@@ -23,6 +23,7 @@ public:
     };
     static constexpr const char* key = "quest.v1";
     static constexpr std::size_t maxText = 80;
+    static constexpr std::size_t maxSteps = 100;
 
     // `wall` gives seconds since 1970. Nothing readable stored: the
     // built-in steps, saved at once.
@@ -32,6 +33,7 @@ public:
     // Seconds since 2001 of the last step ticked off (or of the first start).
     double lastProgress() const { return lastProgress_; }
 
+    // Ignored once the list holds maxSteps steps.
     void add(const std::string& text);
     // False when the number is out of range or nothing changes.
     bool setDone(std::int64_t number, bool done);
