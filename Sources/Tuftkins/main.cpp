@@ -201,6 +201,9 @@ int main(int argc, char** argv)
         folders ? std::make_unique<Defaults>(folders->defaultsFile(), logLine,
                                              static_cast<std::int64_t>(std::time(nullptr)))
                 : std::make_unique<Defaults>();
+    // A click's save never holds up the troupe: changes close together go
+    // out in one write within a second (the housekeeping flushes), and at quit.
+    defaults->deferWrites();
     // Windows, panels and the hot key through a connection of their own.
     std::unique_ptr<X11Sensing> sensing;
     if (x11)
@@ -395,6 +398,7 @@ int main(int argc, char** argv)
     if (delegate.applicationDidFinishLaunching() == AppDelegate::Launched::noSpecies) {
         const auto [message, informative] = AppDelegate::noSpeciesAlert();
         blockingAlert(message, informative);
+        defaults->flush();
         return 1;
     }
 
@@ -422,5 +426,7 @@ int main(int argc, char** argv)
                      [&delegate](QSessionManager&) { delegate.applicationWillTerminate(); });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
+    // Changes wait for a flush: the last ones go out now, launched or not.
+    defaults->flush();
     return status;
 }
