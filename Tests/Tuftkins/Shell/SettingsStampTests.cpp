@@ -45,13 +45,20 @@ json stored(const fs::path& file)
     return json::parse(text.str());
 }
 
+// A desk whose settings are kept in a file of a folder of its own.
+struct FiledDesk {
+    StampFolder folder;
+    fs::path file = folder.path / "defaults.json";
+    Desk desk;
+    FiledDesk() { desk.defaults = Defaults(file, nullptr, 0); }
+};
+
 TEST(ClaudeStamp, IsReadAtOnceAndWrittenAtMostOnceASecondAndAtTheQuit)
 {
-    StampFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const fs::path file = folder.path / "defaults.json";
-    Desk desk;
-    desk.defaults = Defaults(file, nullptr, 0);
+    FiledDesk filed;
+    ASSERT_FALSE(filed.folder.path.empty());
+    const fs::path& file = filed.file;
+    Desk& desk = filed.desk;
     auto app = desk.launch();
     // The first tick saves what the launch left to it.
     desk.clocks.advance(1);
@@ -85,11 +92,10 @@ TEST(ClaudeStamp, IsReadAtOnceAndWrittenAtMostOnceASecondAndAtTheQuit)
 
 TEST(SettingsFile, SavesThatFailAreToldAndTheChangeGoesOutOnceThereIsRoom)
 {
-    StampFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const fs::path file = folder.path / "defaults.json";
-    Desk desk;
-    desk.defaults = Defaults(file, nullptr, 0);
+    FiledDesk filed;
+    ASSERT_FALSE(filed.folder.path.empty());
+    const fs::path& file = filed.file;
+    Desk& desk = filed.desk;
     desk.defaults.deferWrites();
     bool full = false;
     desk.defaults.setFileWriter([&full](const fs::path& path, const std::string& text, int& err) {
