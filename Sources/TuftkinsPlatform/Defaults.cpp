@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -330,8 +330,7 @@ void Defaults::write()
         saveProblem_ = errorText(err);
         // Once per run of failures: a full disk would fill the log too.
         if (first && log_)
-            log_("Tuftkins: could not save settings to " + file_->string() + ": " + *saveProblem_ +
-                 "; will try again");
+            log_("Tuftkins: could not save settings to " + file_->string() + ": " + *saveProblem_ + "; will try again");
         return;
     }
     // The whole store went out, so whatever was set soon went with it.

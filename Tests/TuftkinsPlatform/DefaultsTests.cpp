@@ -306,8 +306,9 @@ TEST(Defaults, ASaveCutShortByACrashLeavesNoTemporaryFileAtTheNextStart)
     // No process has a number this large; "9x" is no process number at all.
     const std::string gone = "999999999";
     const std::string mine = std::to_string(::getpid());
-    for (const std::string& name : std::vector<std::string>{"defaults.json.tmp-" + gone, "defaults.json.last-good.tmp-" + gone,
-                                    "defaults.json.tmp-" + mine, std::string("defaults.json.tmp-9x"), "other.tmp-" + gone})
+    const std::vector<std::string> left{"defaults.json.tmp-" + gone, "defaults.json.last-good.tmp-" + gone,
+                                        "defaults.json.tmp-" + mine, "defaults.json.tmp-9x", "other.tmp-" + gone};
+    for (const std::string& name : left)
         writeFile(dir.path() / name, "{\"a\":0}");
     Defaults d(file, nullptr, 0);
     EXPECT_EQ(d.integer("a"), 1);

@@ -379,7 +379,8 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
         list.push_back(MenuNode::line("\u26A0\uFE0E Changes cannot be saved (" + *s.saveProblem +
                                       "): they are kept and saved as soon as it works"));
     if (s.settingsRestored)
-        list.push_back(MenuNode::line("\u26A0\uFE0E The settings file was damaged: the copy from the last start is back"));
+        list.push_back(
+            MenuNode::line("\u26A0\uFE0E The settings file was damaged: the copy from the last start is back"));
     list.push_back(quiet(headerLine(s)));
     list.push_back(MenuNode::divider());
     list.push_back(addTuftkinMenu(s));
