@@ -3,12 +3,13 @@
 # ten creatures, while windows open, move and close and 10,000 control
 # requests, valid and hostile, arrive spread over the run (all to 127.0.0.1;
 # Benchmarks/soak-drive.py sends them and samples the program). Prints the
-# peak memory, the memory at the 10-minute mark and at the end (both scaled
-# with a shorter run), the CPU use, the answers by kind of request and
-# whether the program was alive at the end; then ends the program with
-# SIGTERM and prints how it exited.
-# Fails when the program died, when its memory at the end is more than 10 %
-# above its memory at the mark, or when it did not exit cleanly at SIGTERM.
+# peak memory, the memory at the end, the medians of the memory over each of
+# the last three quarters of the run, the CPU use, the answers by kind of
+# request and whether the program was alive at the end; then ends the
+# program with SIGTERM and prints how it exited.
+# Fails when the program died, when its memory grew by more than 10 % from
+# the second quarter of the run to the last (Benchmarks/soak_memory.py), or
+# when it did not exit cleanly at SIGTERM.
 # Usage: Benchmarks/run-soak.sh [minutes (60)] [requests (10000)]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -11,9 +11,9 @@ them windows open, move and close on the program's X display. It samples the
 program's memory and CPU time from /proc and prints a report.
 
 Every request goes to 127.0.0.1 only, and every loop is bounded in count and
-in time. Exit status: 0 when the program lived to the end and its memory at
-the end is at most 10 % above its memory at the mark (the 10-minute point of
-an hour, scaled to the run); 1 otherwise.
+in time. Exit status: 0 when the program lived to the end and its memory
+shows no growth of more than 10 % past the warm-up (soak_memory.py says how
+that is judged); 1 otherwise.
 """
 
 import argparse
@@ -25,6 +25,8 @@ import subprocess
 import threading
 import time
 import urllib.parse
+
+import soak_memory
 
 HOST = "127.0.0.1"  # the only address this driver ever connects to
 PORT = 47920
@@ -424,7 +426,6 @@ def main():
     args = parser.parse_args()
 
     seconds = args.minutes * 60
-    mark = seconds / 6  # the 10-minute point of an hour
     rng = random.Random(args.seed)
     start = time.monotonic()
     end = start + seconds
@@ -453,20 +454,17 @@ def main():
     mover.start()
 
     samples = []  # (seconds since start, VmRSS KiB)
-    rss_mark = None
     died_at = None
     next_sample = 0.0
-    every = max(5.0, seconds / 12)
+    # Enough samples for each judged window's median to ride out the noise.
+    every = max(5.0, seconds / 120)
     while True:  # ends at `end`, or when the program is gone
         now = time.monotonic()
         if not alive(args.pid):
             died_at = now - start
             break
         memory = proc_memory(args.pid)
-        if memory and rss_mark is None and now - start >= mark:
-            rss_mark = memory[0]
-            samples.append((now - start, memory[0]))
-        elif memory and now - start >= next_sample:
+        if memory and now - start >= next_sample:
             samples.append((now - start, memory[0]))
             next_sample += every
         if now >= end:
@@ -488,12 +486,16 @@ def main():
     print(f"app alive at the end: {'yes' if alive_at_end else f'NO (gone after {died_at:.0f} s)'}")
     if memory_end:
         print(f"peak memory (VmHWM): {mib(memory_end[1])}")
-    if rss_mark is not None:
-        print(f"memory (VmRSS) at {mark:.0f} s (the 10-minute mark of an hour): {mib(rss_mark)}")
     if memory_end:
-        growth = "" if rss_mark is None else f" ({100 * (memory_end[0] - rss_mark) / rss_mark:+.1f} % since the mark)"
-        print(f"memory (VmRSS) at {elapsed:.0f} s (the end): {mib(memory_end[0])}{growth}")
-    print("memory (VmRSS) over the run: " + ", ".join(f"{t:.0f} s {mib(r)}" for t, r in samples))
+        print(f"memory (VmRSS) at {elapsed:.0f} s (the end): {mib(memory_end[0])}")
+    memory = soak_memory.judge(samples, seconds)
+    if memory.judged:
+        print("memory (VmRSS) medians of the last three quarters, a window each: " +
+              ", ".join(mib(m) for m in memory.medians) + f" ({100 * memory.growth:+.1f} % from the first)")
+    else:
+        print("memory (VmRSS): too few samples past the warm-up to judge a trend")
+    shown = samples[::max(1, len(samples) // 24)]
+    print("memory (VmRSS) over the run: " + ", ".join(f"{t:.0f} s {mib(r)}" for t, r in shown))
     if cpu_start is not None and cpu_end is not None:
         print(f"app CPU over the run (user + system from /proc/{args.pid}/stat): "
               f"{100 * (cpu_end - cpu_start) / elapsed:.2f} % of one core ({cpu_end - cpu_start:.1f} s)")
@@ -517,8 +519,8 @@ def main():
     if not alive_at_end:
         print("FAIL: the app died during the soak")
         failed = True
-    if rss_mark and memory_end and memory_end[0] > rss_mark * 1.10:
-        print("FAIL: memory at the end is more than 10 % above memory at the mark")
+    if memory.leaking:
+        print("FAIL: memory grew by more than 10 % from the first to the last quarter of the run")
         failed = True
     return 1 if failed else 0
 

@@ -21,6 +21,8 @@ import hashlib
 import json
 import os
 import re
+import socket
+import struct
 import subprocess
 import sys
 import time
@@ -283,11 +285,46 @@ def parameters(data, deadline=None):
     return params
 
 
+def listener_is_ours(port=PORT, tables=("/proc/net/tcp", "/proc/net/tcp6")):
+    """Whether what listens on 127.0.0.1:port is this user's: something does,
+    and every socket listening where a connection to it lands (127.0.0.1 or
+    every address, over IPv4 or IPv6) belongs to this user. While the app is
+    not running another local user may hold the port, and what a hook sends
+    (a session's summary, a project's name) is not theirs to read. The
+    owners come from the kernel's socket tables."""
+
+    def table_address(family, address):
+        # As the tables print it: each 32-bit word in hexadecimal as held in memory.
+        packed = socket.inet_pton(family, address)
+        return "".join("%08X" % word for word in struct.unpack("=%dI" % (len(packed) // 4), packed))
+
+    lands = {table_address(socket.AF_INET, "127.0.0.1"), table_address(socket.AF_INET, "0.0.0.0"),
+             table_address(socket.AF_INET6, "::ffff:127.0.0.1"), table_address(socket.AF_INET6, "::")}
+    owners = []
+    for table in tables:
+        try:
+            with open(table, encoding="ascii", errors="replace") as lines:
+                rows = [line.split() for line in lines][1:]
+        except OSError:
+            continue
+        for fields in rows:
+            # sl local_address rem_address st tx:rx tr:when retrnsmt uid ...; st 0A is listening.
+            if len(fields) < 8 or fields[3] != "0A" or not fields[7].isdigit():
+                continue
+            address, _, hex_port = fields[1].rpartition(":")
+            try:
+                if address.upper() in lands and int(hex_port, 16) == port:
+                    owners.append(int(fields[7]))
+            except ValueError:
+                continue
+    return bool(owners) and all(uid == os.geteuid() for uid in owners)
+
+
 def post(params, deadline=None, url=None):
     deadline = deadline or Deadline(BUDGET)
     url = url or URL
     seconds = deadline.left(TIMEOUT)
-    if seconds <= 0:
+    if seconds <= 0 or not listener_is_ours(urllib.parse.urlsplit(url).port or PORT):
         return
     url = url + "?" + urllib.parse.urlencode(params, quote_via=urllib.parse.quote)
     request = urllib.request.Request(url, data=b"", method="POST", headers={"X-Tuftkins": "1"})

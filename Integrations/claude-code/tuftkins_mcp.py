@@ -9,7 +9,9 @@ Add it once with:
 
 Tools: say, celebrate, plan, request_review and status. Every argument
 travels only as a URL-encoded query parameter; the project is the folder
-the agent works in. Needs nothing beyond Python's standard library.
+the agent works in. Nothing is sent to a listener on the port that belongs
+to another user. Needs nothing beyond Python's standard library and
+tuftkins_hook.py beside it.
 """
 
 import json
@@ -18,6 +20,9 @@ import sys
 import urllib.error
 import urllib.parse
 import urllib.request
+
+# Installed beside the hook, whose owner check of the app's port it shares.
+from tuftkins_hook import listener_is_ours
 
 PORT = 47920
 TIMEOUT = 2.0
@@ -91,6 +96,8 @@ def query_of(name, arguments):
 
 def forward(params):
     """The app's status and reply text; (0, message) when it cannot be reached."""
+    if not listener_is_ours(port()):
+        return 0, "Tuftkins is not running (nothing of yours listens on 127.0.0.1:%d); nothing was sent" % port()
     url = "http://127.0.0.1:%d/mcp?%s" % (port(), urllib.parse.urlencode(params, quote_via=urllib.parse.quote))
     request = urllib.request.Request(url, data=b"", method="POST", headers={"X-Tuftkins": "1"})
     opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))

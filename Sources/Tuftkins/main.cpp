@@ -6,6 +6,7 @@
 #include "Clocks.h"
 #include "Defaults.h"
 #include "Folders.h"
+#include "InstanceLock.h"
 #include "Links/DeviceLinks.h"
 #include "Input.h"
 #include "Screens.h"
@@ -20,6 +21,7 @@
 #include "Overlay/QtOverlayWindows.h"
 #include "QtTextMetrics.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/CommandLine.h"
 #include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
 #include "Shell/SeedBook.h"
@@ -61,7 +63,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -122,6 +127,58 @@ private:
     QtOverlayWindows::Counts last_;
 };
 
+// Takes the lock of the user's troupe into `instance`. When another program
+// holds it, hands that one what this start was given and tells the exit
+// status; none when this start goes on.
+std::optional<int> joinRunningTroupe(const std::filesystem::path& lockFile, const CommandLine::Parsed& command,
+                                     std::optional<InstanceLock>& instance)
+{
+    using Outcome = LinkHandOff::HandedOver::Outcome;
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t handed = 0;
+    for (;;) {
+        instance.emplace(lockFile);
+        if (instance->state() == InstanceLock::State::ours)
+            return std::nullopt;
+        if (instance->state() == InstanceLock::State::failed) {
+            logLine("tuftkins: cannot lock " + lockFile.string() + " (" + instance->error() +
+                    "); a second start would not see this one");
+            return std::nullopt;
+        }
+        const auto pid = instance->holder();
+        const std::string running =
+            "Tuftkins is already running" + (pid ? " (process " + std::to_string(*pid) + ")" : std::string());
+        const std::vector<std::string> rest(command.links.begin() + static_cast<std::ptrdiff_t>(handed),
+                                            command.links.end());
+        const auto result = LinkHandOff::handOver(rest, ControlServer::defaultPort);
+        handed += result.taken;
+        // The running program may be starting still: its port opens within
+        // its launch. Should it end meanwhile, this start takes its place.
+        if (result.outcome == Outcome::nobodyListens &&
+            std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        for (const std::string& option : command.startOnly)
+            logLine(running + "; " + option + " is ignored");
+        switch (result.outcome) {
+        case Outcome::taken:
+            if (command.links.empty() && command.startOnly.empty())
+                logLine(running);
+            return 0;
+        case Outcome::nobodyListens:
+            logLine(running + ", but nothing answers on 127.0.0.1:" + std::to_string(ControlServer::defaultPort) +
+                    ", so nothing was handed to it");
+            return 1;
+        case Outcome::notOurs:
+            logLine(running + ", but another user's program holds 127.0.0.1:" +
+                    std::to_string(ControlServer::defaultPort) + ", so nothing was handed to it");
+            return 1;
+        case Outcome::refused: logLine(running + ", but it did not take what was handed to it"); return 1;
+        }
+    }
+}
+
 // "ANTHROPIC_API_KEY" when set and not empty.
 std::optional<std::string> environmentKey()
 {
@@ -136,14 +193,25 @@ std::optional<std::string> environmentKey()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CommandLine::Parsed command = CommandLine::parse(arguments);
+    switch (command.request) {
+    case CommandLine::Parsed::Request::help: std::fputs(CommandLine::usage().c_str(), stdout); return 0;
+    case CommandLine::Parsed::Request::version: printLine("tuftkins " TUFTKINS_VERSION); return 0;
+    case CommandLine::Parsed::Request::invalid:
+        std::fprintf(stderr, "tuftkins: %s\n%s", command.error.c_str(), CommandLine::usage().c_str());
+        return 2;
+    case CommandLine::Parsed::Request::run: break;
+    }
     if (RenderModes::runIfRequested(arguments))
         return 0;
 
-    // Opened with tuftkins: links while the program runs: the running one
-    // carries them out, and this start ends here.
-    const std::vector<std::string> links = LinkHandOff::links(arguments);
-    if (!links.empty() && LinkHandOff::handOver(links, ControlServer::defaultPort))
-        return 0;
+    // One troupe per user: taken before the records are read, held to the end.
+    const auto folders = Folders::fromEnvironment();
+    std::optional<InstanceLock> instance;
+    if (folders)
+        if (const auto handedOver = joinRunningTroupe(folders->config / "tuftkins" / "running.lock", command, instance))
+            return *handedOver;
+    const std::vector<std::string>& links = command.links;
 
     // The overlay lives on X11 (through XWayland in a Wayland session); Qt's
     // offscreen platform runs without a display.
@@ -196,7 +264,6 @@ int main(int argc, char** argv)
     screensRef = &screens;
 
     SystemClocks clocks;
-    const auto folders = Folders::fromEnvironment();
     std::unique_ptr<Defaults> defaults =
         folders ? std::make_unique<Defaults>(folders->defaultsFile(), logLine,
                                              static_cast<std::int64_t>(std::time(nullptr)))
@@ -315,10 +382,13 @@ int main(int argc, char** argv)
                 delegateRef->runMenuAction(action, argument);
         },
         [] { QCoreApplication::quit(); }});
-    services.bonds = std::make_unique<BondStore>(*defaults, [&clocks] {
-        const double wall = clocks.wall();
-        return localDayKey(wall, clocks.utcOffset(wall));
-    });
+    services.bonds = std::make_unique<BondStore>(
+        *defaults,
+        [&clocks] {
+            const double wall = clocks.wall();
+            return localDayKey(wall, clocks.utcOffset(wall));
+        },
+        logLine);
     services.messagesNet = makeQtMessagesNet();
     services.secrets = makeKeyringSecretStore(CompanionAI::keyringService, logLine);
     // Without a keyring the user may ask to keep the key in a file of the config folder.

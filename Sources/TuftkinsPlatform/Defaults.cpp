@@ -226,11 +226,11 @@ std::optional<std::vector<std::string>> Defaults::strings(std::string_view key) 
         return std::nullopt;
     std::vector<std::string> out;
     out.reserve(v->size());
-    for (const auto& e : *v) {
-        if (!e.is_string())
-            return std::nullopt;
-        out.push_back(e.get<std::string>());
-    }
+    // One entry of another type costs only itself: the lists kept here (the
+    // roster, the away lists) are rewritten from what was read.
+    for (const auto& e : *v)
+        if (e.is_string())
+            out.push_back(e.get<std::string>());
     return out;
 }
 

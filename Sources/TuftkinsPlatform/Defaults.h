@@ -55,7 +55,7 @@ public:
     std::optional<std::int64_t> integer(std::string_view key) const;
     std::optional<std::string> string(std::string_view key) const;
     std::optional<bool> boolean(std::string_view key) const;
-    // An array whose every element is a string.
+    // The strings of an array, in order; elements of other types are skipped.
     std::optional<std::vector<std::string>> strings(std::string_view key) const;
 
     void set(const std::string& key, nlohmann::json value);

@@ -29,6 +29,8 @@ def load(name):
     return module
 
 
+# The tool server takes the hook's owner check from beside it, as installed.
+sys.path.insert(0, str(INTEGRATION))
 hook = load("tuftkins_hook")
 mcp = load("tuftkins_mcp")
 
@@ -206,6 +208,96 @@ class HookBounds(unittest.TestCase):
             self.assertLessEqual(handler["timeout"], 3, event)
         for event in ("SubagentStart", "TaskCreated", "TaskCompleted"):
             self.assertIn(event, fragment)
+
+
+class ListenerOwner(unittest.TestCase):
+    """Nothing goes to a listener on the app's port that is not this user's."""
+
+    HEAD = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+    ANY6 = "0" * 32
+    MAPPED = "0000000000000000FFFF00000100007F"
+
+    @staticmethod
+    def row(local, state, uid):
+        return "   0: %s 00000000:0000 %s 00000000:00000000 00:00000000 00000000 %5d        0 777 1\n" % (
+            local, state, uid)
+
+    def test_the_socket_tables_decide_whose_the_listener_is(self):
+        me, other = os.geteuid(), os.geteuid() + 1
+        row = self.row
+        cases = [
+            ("", "", False, "nothing listens"),
+            (row("0100007F:BB30", "0A", me), "", True, "ours on 127.0.0.1"),
+            (row("0100007F:BB30", "0A", other), "", False, "another's on 127.0.0.1"),
+            (row("00000000:BB30", "0A", other), "", False, "another's on every address"),
+            ("", row(self.ANY6 + ":BB30", "0A", other), False, "another's on every IPv6 address"),
+            ("", row(self.MAPPED + ":BB30", "0A", other), False, "another's on ::ffff:127.0.0.1"),
+            (row("0100007F:BB30", "0A", me), row(self.ANY6 + ":BB30", "0A", other), False, "ours beside another's"),
+            (row("0100007F:BB30", "0A", me), row(self.MAPPED + ":BB30", "0A", me), True, "ours twice"),
+            (row("0100007F:BB31", "0A", me), "", False, "ours on another port"),
+            (row("0200007F:BB30", "0A", other) + row("0100007F:BB30", "0A", me), "", True, "another's on 127.0.0.2"),
+            (row("0100007F:BB30", "01", other) + row("0100007F:BB30", "0A", me), "", True, "a connection is no listener"),
+            (row("0100007F:ZZZZ", "0A", other) + "short line\n" + row("0100007F:BB30", "0A", me), "", True, "garbage"),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            tcp, tcp6 = Path(folder) / "tcp", Path(folder) / "tcp6"
+            for four, six, ours, what in cases:
+                tcp.write_text(self.HEAD + four)
+                tcp6.write_text(self.HEAD + six)
+                self.assertEqual(hook.listener_is_ours(47920, (str(tcp), str(tcp6))), ours, what)
+            self.assertFalse(hook.listener_is_ours(47920, (str(Path(folder) / "absent"),)))
+
+    @staticmethod
+    def as_nobody(args, **options):
+        """The program started as the user nobody, by the first interpreter
+        that user may run (the test's own may live in root's home)."""
+        for python in (sys.executable, "/usr/bin/python3", "/usr/local/bin/python3"):
+            try:
+                return subprocess.Popen([python, *args], user=65534, group=65534, cwd="/", **options)
+            except PermissionError:
+                continue
+        raise unittest.SkipTest("no interpreter the user nobody may run")
+
+    @unittest.skipUnless(os.geteuid() == 0, "a listener of another user needs root; the tables' cases cover the rest")
+    def test_another_users_listener_hears_nothing_from_the_hook_or_the_tool_server(self):
+        # Reports what its first connection brought.
+        listener = self.as_nobody(
+            ["-c",
+             "import socket, sys\n"
+             "s = socket.socket()\n"
+             "s.bind(('127.0.0.1', 0))\n"
+             "s.listen(8)\n"
+             "print(s.getsockname()[1], flush=True)\n"
+             "c, _ = s.accept()\n"
+             "c.settimeout(30)\n"
+             "data = b''\n"
+             "while True:\n"
+             "    piece = c.recv(4096)\n"
+             "    if not piece:\n"
+             "        break\n"
+             "    data += piece\n"
+             "print(repr(data), flush=True)\n"],
+            stdout=subprocess.PIPE, text=True)
+        try:
+            port = int(listener.stdout.readline())
+            hook.post({"event": "done", "project": "proj", "summary": "Rotated the prod database password"},
+                      url="http://127.0.0.1:%d/claude" % port)
+            with tempfile.TemporaryDirectory() as project:
+                done = subprocess.run([sys.executable, str(INTEGRATION / "tuftkins_mcp.py")],
+                                      input=json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call",
+                                                        "params": {"name": "say", "arguments": {"text": "hi"}}}) + "\n",
+                                      env=dict(os.environ, TUFTKINS_PORT=str(port), CLAUDE_PROJECT_DIR=project),
+                                      capture_output=True, text=True, timeout=30)
+            reply = json.loads(done.stdout)
+            self.assertTrue(reply["result"]["isError"])
+            self.assertIn("nothing was sent", reply["result"]["content"][0]["text"])
+            # The test's own silent connection is the first unless one of them connected before it.
+            socket.create_connection(("127.0.0.1", port), timeout=5).close()
+            self.assertEqual(listener.stdout.readline().strip(), "b''")
+        finally:
+            listener.kill()
+            listener.wait()
+            listener.stdout.close()
 
 
 class Installer(unittest.TestCase):

@@ -60,7 +60,7 @@ TEST(Defaults, TypedReadsRejectOtherTypes)
     EXPECT_EQ(d.number("text"), std::nullopt);
     EXPECT_EQ(d.integer("whole"), 3);
     EXPECT_EQ(d.integer("half"), std::nullopt);
-    EXPECT_EQ(d.strings("mixed"), std::nullopt);
+    EXPECT_EQ(d.strings("mixed"), std::vector<std::string>{"a"});  // one bad entry costs only itself
     EXPECT_EQ(d.boolean("flag"), std::nullopt);
     EXPECT_EQ(d.string("absent"), std::nullopt);
     d.remove("text");

@@ -1,26 +1,27 @@
 #include "Companion/Companion.h"
 
 #include "Defaults.h"
+#include "Shell/Records.h"
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
-BondStore::BondStore(Defaults& defaults, std::function<std::string()> today)
+BondStore::BondStore(Defaults& defaults, std::function<std::string()> today,
+                     const std::function<void(const std::string&)>& log)
     : defaults_(&defaults), today_(std::move(today))
 {
-    const json* found = defaults.find(key);
-    if (!found)
-        return;
-    const json stored = *found;
-    auto read = decode(stored);
-    if (read)
-        records_ = std::move(read->records);
     // The next save writes over what did not read: the stored value is kept
     // aside first, so no species' bond is lost for good.
-    if (!read || read->skipped > 0)
-        if (const json* kept = defaults.find(asideKey); !kept || *kept != stored)
-            defaults.set(asideKey, stored);
+    auto read = ::Records::readEntries(defaults, key, log, "species", [](const json& j, ::Records::Entries& entries) {
+        auto read = decode(j);
+        if (!read)
+            throw StrictJson::Reject{};
+        entries.add(read->skipped);
+        return std::move(read->records);
+    });
+    if (read)
+        records_ = std::move(*read);
 }
 
 json BondStore::encode(const Records& records)

@@ -39,7 +39,10 @@ public:
 
     BondStore() = default;
     // Loads "bonds.v1"; `today` gives the local day key "yyyy-MM-dd" now.
-    BondStore(Defaults& defaults, std::function<std::string()> today);
+    // A species whose record does not read is skipped alone, the stored
+    // value kept aside and one line logged.
+    BondStore(Defaults& defaults, std::function<std::string()> today,
+              const std::function<void(const std::string&)>& log = nullptr);
     virtual ~BondStore() = default;
     BondStore(const BondStore&) = delete;
     BondStore& operator=(const BondStore&) = delete;

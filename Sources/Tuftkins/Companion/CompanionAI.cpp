@@ -2,6 +2,7 @@
 
 #include "Control/ControlWire.h"
 #include "Defaults.h"
+#include "Shell/Records.h"
 
 #include <nlohmann/json.hpp>
 
@@ -65,22 +66,20 @@ bool CompanionAI::keepKeyInFile(const std::string& key)
 
 std::vector<CompanionAI::Message> CompanionAI::history(const std::string& speciesID) const
 {
-    const json* stored = host_.defaults.find(chatHistoryKey(speciesID));
-    if (!stored || !stored->is_array())
-        return {};
-    std::vector<Message> out;
-    for (const json& m : *stored) {
-        if (!m.is_object())
-            return {};
-        const auto role = m.find("role");
-        const auto text = m.find("text");
-        const auto at = m.find("at");
-        if (role == m.end() || !role->is_string() || text == m.end() || !text->is_string() || at == m.end() ||
-            !at->is_number())
-            return {};
-        out.push_back({role->get<std::string>(), text->get<std::string>(), at->get<double>()});
-    }
-    return out;
+    // Message by message: one that does not read is skipped alone, so the
+    // next message does not store a history without the others.
+    auto read = Records::readEntries(
+        host_.defaults, chatHistoryKey(speciesID), host_.log, "message(s)",
+        [](const json& j, Records::Entries& entries) {
+            std::vector<Message> out;
+            entries.eachElement(j, [&](const json& m) {
+                using namespace StrictJson;
+                object(m);
+                out.push_back({text(required(m, "role")), text(required(m, "text")), number(required(m, "at"))});
+            });
+            return out;
+        });
+    return read ? std::move(*read) : std::vector<Message>{};
 }
 
 void CompanionAI::remember(const std::string& speciesID, const Message& message)

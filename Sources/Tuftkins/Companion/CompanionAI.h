@@ -37,6 +37,8 @@ struct CompanionAIHost {
     // Runs the work on the main loop after the current call has returned;
     // none runs it at once.
     std::function<void(std::function<void()>)> soon;
+    // Where a stored history that did not read is reported.
+    std::function<void(const std::string&)> log;
 };
 
 class CompanionAI {

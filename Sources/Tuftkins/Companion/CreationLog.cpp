@@ -14,30 +14,19 @@ CreationLog::CreationLog(Defaults& defaults, std::function<std::string()> today,
                          const std::function<void(const std::string&)>& log)
     : defaults_(defaults), today_(std::move(today))
 {
-    const nlohmann::json* stored = defaults_.find(key);
-    if (!stored)
-        return;
-    if (auto days = decode(*stored))
+    // Count by count: one that does not read costs only itself.
+    auto days = Records::readEntries(
+        defaults_, key, log, "count(s)", [](const nlohmann::json& stored, Records::Entries& entries) {
+            Days days;
+            entries.eachMember(stored, [&](const std::string& day, const nlohmann::json& crafts) {
+                entries.eachMember(crafts, [&](const std::string& craft, const nlohmann::json& count) {
+                    days[day][craft] = StrictJson::integer(count);
+                });
+            });
+            return days;
+        });
+    if (days)
         days_ = std::move(*days);
-    else
-        Records::keepUnreadable(defaults_, key, *stored, log);
-}
-
-std::optional<CreationLog::Days> CreationLog::decode(const nlohmann::json& stored)
-{
-    if (!stored.is_object())
-        return std::nullopt;
-    Days days;
-    for (const auto& [day, crafts] : stored.items()) {
-        if (!crafts.is_object())
-            return std::nullopt;
-        for (const auto& [craft, count] : crafts.items()) {
-            if (!count.is_number_integer())
-                return std::nullopt;
-            days[day][craft] = count.get<std::int64_t>();
-        }
-    }
-    return days;
 }
 
 void CreationLog::add(Craft craft)

@@ -21,7 +21,8 @@ public:
 
     // `today` gives the local day key "yyyy-MM-dd" now. A stored value of
     // another shape is kept under "creations.v1.bad" (and logged), and the
-    // log starts empty.
+    // log starts empty; a count that does not read is skipped alone, the
+    // stored value kept aside the same way.
     CreationLog(Defaults& defaults, std::function<std::string()> today,
                 const std::function<void(const std::string&)>& log = nullptr);
 
@@ -35,8 +36,6 @@ public:
     static std::string dayKey(double wall, double utcOffset);
 
 private:
-    static std::optional<Days> decode(const nlohmann::json& stored);
-
     Defaults& defaults_;
     std::function<std::string()> today_;
     Days days_;

@@ -76,21 +76,22 @@ std::optional<std::string> FocusTimer::label(double now) const
 
 namespace {
 
-std::optional<FocusLog> decodeFocusLog(const json& raw)
+// Each day, and the count of sessions, read on its own: one that does not
+// read costs only itself.
+FocusLog decodeFocusLog(const json& raw, Records::Entries& entries)
 {
-    if (!raw.is_object() || !raw.contains("minutesByDay") || !raw.contains("sessions"))
-        return std::nullopt;
-    const json& days = raw.at("minutesByDay");
-    const json& sessions = raw.at("sessions");
-    if (!days.is_object() || !sessions.is_number_integer())
-        return std::nullopt;
+    using namespace StrictJson;
+    object(raw);
     FocusLog log;
-    for (const auto& [day, minutes] : days.items()) {
-        if (!minutes.is_number() || !std::isfinite(minutes.get<double>()))
-            return std::nullopt;
-        log.minutesByDay[day] = minutes.get<double>();
-    }
-    log.sessions = sessions.get<std::int64_t>();
+    entries.attempt([&] {
+        entries.eachMember(required(raw, "minutesByDay"), [&](const std::string& day, const json& minutes) {
+            const double m = number(minutes);
+            if (!std::isfinite(m))
+                throw Reject{};
+            log.minutesByDay[day] = m;
+        });
+    });
+    entries.attempt([&] { log.sessions = integer(required(raw, "sessions")); });
     return log;
 }
 
@@ -102,30 +103,23 @@ json encodeFocusLog(const FocusLog& log)
     return json{{"minutesByDay", days}, {"sessions", log.sessions}};
 }
 
-bool isWholeJsonNumber(const json& v) { return v.is_number_integer(); }
-
-std::optional<FocusGarden> decodeFocusGarden(const json& raw)
+FocusGarden decodeFocusGarden(const json& raw, Records::Entries& entries)
 {
-    if (!raw.is_object() || !raw.contains("plants") || !raw.contains("total"))
-        return std::nullopt;
-    const json& plants = raw.at("plants");
-    if (!plants.is_array() || !isWholeJsonNumber(raw.at("total")))
-        return std::nullopt;
+    using namespace StrictJson;
+    object(raw);
     FocusGarden garden;
-    for (const json& p : plants) {
-        if (!p.is_object() || !p.contains("kind") || !p.contains("stage") || !p.contains("day") ||
-            !p.contains("minutes") || !isWholeJsonNumber(p.at("kind")) || !isWholeJsonNumber(p.at("stage")) ||
-            !p.at("day").is_string() || !isWholeJsonNumber(p.at("minutes")))
-            return std::nullopt;
-        garden.plants.push_back(FocusPlant{p.at("kind").get<std::int64_t>(), p.at("stage").get<std::int64_t>(),
-                                           p.at("day").get<std::string>(), p.at("minutes").get<std::int64_t>()});
-    }
-    garden.total = raw.at("total").get<std::int64_t>();
-    if (raw.contains("lastWatered")) {
-        if (!raw.at("lastWatered").is_string())
-            return std::nullopt;
-        garden.lastWatered = raw.at("lastWatered").get<std::string>();
-    }
+    entries.attempt([&] {
+        entries.eachElement(required(raw, "plants"), [&](const json& p) {
+            object(p);
+            garden.plants.push_back(FocusPlant{integer(required(p, "kind")), integer(required(p, "stage")),
+                                               text(required(p, "day")), integer(required(p, "minutes"))});
+        });
+    });
+    // The lifetime count holds at least the plants still in the garden.
+    if (!entries.attempt([&] { garden.total = integer(required(raw, "total")); }))
+        garden.total = static_cast<std::int64_t>(garden.plants.size());
+    if (const json* watered = optional(raw, "lastWatered"))
+        entries.attempt([&] { garden.lastWatered = text(*watered); });
     return garden;
 }
 
@@ -140,22 +134,16 @@ json encodeFocusGarden(const FocusGarden& garden)
     return out;
 }
 
-std::optional<DailyCare> decodeDailyCare(const json& raw)
+DailyCare decodeDailyCare(const json& raw, Records::Entries& entries)
 {
-    if (!raw.is_object())
-        return std::nullopt;
-    for (const char* member : {"streakCount", "best", "snacksToday"})
-        if (!raw.contains(member) || !isWholeJsonNumber(raw.at(member)))
-            return std::nullopt;
+    using namespace StrictJson;
+    object(raw);
     DailyCare care;
-    care.streakCount = raw.at("streakCount").get<std::int64_t>();
-    care.best = raw.at("best").get<std::int64_t>();
-    care.snacksToday = raw.at("snacksToday").get<std::int64_t>();
-    if (raw.contains("lastFed")) {
-        if (!raw.at("lastFed").is_string())
-            return std::nullopt;
-        care.lastFed = raw.at("lastFed").get<std::string>();
-    }
+    entries.attempt([&] { care.streakCount = integer(required(raw, "streakCount")); });
+    entries.attempt([&] { care.best = integer(required(raw, "best")); });
+    entries.attempt([&] { care.snacksToday = integer(required(raw, "snacksToday")); });
+    if (const json* fed = optional(raw, "lastFed"))
+        entries.attempt([&] { care.lastFed = text(*fed); });
     return care;
 }
 
@@ -169,9 +157,10 @@ json encodeDailyCare(const DailyCare& care)
 
 }  // namespace
 
-FocusLogStore::FocusLogStore(Defaults& defaults) : defaults_(defaults)
+FocusLogStore::FocusLogStore(Defaults& defaults, const std::function<void(const std::string&)>& logLine)
+    : defaults_(defaults)
 {
-    if (auto stored = Records::read<FocusLog>(defaults_, key, decodeFocusLog, nullptr))
+    if (auto stored = Records::readEntries(defaults_, key, logLine, "value(s)", decodeFocusLog))
         log = std::move(*stored);
 }
 
@@ -183,11 +172,12 @@ void FocusLogStore::record(double minutes, const std::string& today)
 
 // ---- Focus garden ----
 
-FocusGardenModel::FocusGardenModel(Defaults& defaults) : defaults_(defaults)
+FocusGardenModel::FocusGardenModel(Defaults& defaults, const std::function<void(const std::string&)>& log)
+    : defaults_(defaults)
 {
-    if (auto stored = Records::read<FocusGarden>(defaults_, gardenKey, decodeFocusGarden, nullptr))
+    if (auto stored = Records::readEntries(defaults_, gardenKey, log, "value(s)", decodeFocusGarden))
         garden = std::move(*stored);
-    if (auto stored = Records::read<DailyCare>(defaults_, careKey, decodeDailyCare, nullptr))
+    if (auto stored = Records::readEntries(defaults_, careKey, log, "value(s)", decodeDailyCare))
         care = std::move(*stored);
 }
 

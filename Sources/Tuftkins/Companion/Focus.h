@@ -50,11 +50,13 @@ private:
     double end_ = 0;
 };
 
-// The focus log in the settings under "focusLog.v1".
+// The focus log in the settings under "focusLog.v1". The stored records of
+// this file are read entry by entry (a day, a plant, a count): one that does
+// not read is skipped alone, and the stored value kept aside and logged.
 class FocusLogStore {
 public:
     static constexpr const char* key = "focusLog.v1";
-    explicit FocusLogStore(Defaults& defaults);
+    explicit FocusLogStore(Defaults& defaults, const std::function<void(const std::string&)>& logLine = nullptr);
 
     FocusLog log;
     double todayMinutes(const std::string& today) const { return log.minutes(today); }
@@ -76,7 +78,7 @@ public:
     // How long a distraction lasts before the seedling droops.
     static constexpr double droopAfter = 8;
 
-    explicit FocusGardenModel(Defaults& defaults);
+    explicit FocusGardenModel(Defaults& defaults, const std::function<void(const std::string&)>& log = nullptr);
 
     FocusGarden garden;
     DailyCare care;

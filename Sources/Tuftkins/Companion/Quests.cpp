@@ -1,6 +1,7 @@
 #include "Companion/Quests.h"
 
 #include "Defaults.h"
+#include "Shell/Records.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,24 +20,17 @@ constexpr std::array<const char*, 9> builtInQuestSteps{
     "Tidy what you touched",          "Run the whole test suite",     "Write a clear commit message",
     "Push and open a review",         "Answer one review comment",    "Stretch and drink some water"};
 
-std::optional<std::vector<QuestStore::Step>> decodeQuestSteps(const json& raw)
+QuestStore::Step decodeQuestStep(const json& s)
 {
-    if (!raw.is_array())
-        return std::nullopt;
-    std::vector<QuestStore::Step> steps;
-    for (const json& s : raw) {
-        if (!s.is_object() || !s.contains("text") || !s.contains("done") || !s.at("text").is_string() ||
-            !s.at("done").is_boolean())
-            return std::nullopt;
-        QuestStore::Step step{s.at("text").get<std::string>(), s.at("done").get<bool>(), std::nullopt};
-        if (s.contains("doneAt")) {
-            if (!s.at("doneAt").is_number() || !std::isfinite(s.at("doneAt").get<double>()))
-                return std::nullopt;
-            step.doneAt = s.at("doneAt").get<double>();
-        }
-        steps.push_back(std::move(step));
+    using namespace StrictJson;
+    object(s);
+    QuestStore::Step step{text(required(s, "text")), boolean(required(s, "done")), std::nullopt};
+    if (const json* at = optional(s, "doneAt")) {
+        step.doneAt = number(*at);
+        if (!std::isfinite(*step.doneAt))
+            throw Reject{};
     }
-    return steps;
+    return step;
 }
 
 std::string trimmedQuestText(const std::string& text)
@@ -60,19 +54,25 @@ std::string firstUtf8Characters(const std::string& text, std::size_t count)
 
 }  // namespace
 
-QuestStore::QuestStore(Defaults& defaults, std::function<double()> wall)
+QuestStore::QuestStore(Defaults& defaults, std::function<double()> wall,
+                       const std::function<void(const std::string&)>& log)
     : defaults_(defaults), wall_(std::move(wall))
 {
     lastProgress_ = now2001();
-    std::optional<std::vector<Step>> stored;
-    if (const json* raw = defaults_.find(key))
-        stored = decodeQuestSteps(*raw);
+    const auto stored =
+        Records::readEntries(defaults_, key, log, "step(s)", [](const json& raw, Records::Entries& entries) {
+            std::vector<Step> steps;
+            entries.eachElement(raw, [&](const json& s) { steps.push_back(decodeQuestStep(s)); });
+            return steps;
+        });
     if (stored) {
         steps_ = std::move(*stored);
         if (const auto progress = defaults_.number(std::string(key) + ".progress"); progress && std::isfinite(*progress))
             lastProgress_ = *progress;
         return;
     }
+    // The examples go only where there is no list of the user's: a stored
+    // value that is no list at all is kept aside before they are saved.
     for (const char* text : builtInQuestSteps)
         steps_.push_back(Step{text, false, std::nullopt});
     save();

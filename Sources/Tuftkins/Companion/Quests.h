@@ -25,9 +25,12 @@ public:
     static constexpr std::size_t maxText = 80;
     static constexpr std::size_t maxSteps = 100;
 
-    // `wall` gives seconds since 1970. Nothing readable stored: the
-    // built-in steps, saved at once.
-    QuestStore(Defaults& defaults, std::function<double()> wall);
+    // `wall` gives seconds since 1970. Nothing stored (or a value that is no
+    // list, kept aside and logged): the built-in steps, saved at once. A
+    // step that does not read is skipped alone, the stored list kept aside
+    // and one line logged.
+    QuestStore(Defaults& defaults, std::function<double()> wall,
+               const std::function<void(const std::string&)>& log = nullptr);
 
     const std::vector<Step>& steps() const { return steps_; }
     // Seconds since 2001 of the last step ticked off (or of the first start).

@@ -219,20 +219,17 @@ SessionLog::SessionLog(Defaults& defaults, std::function<double()> now,
                        std::function<void(const std::string&)> log)
     : defaults_(defaults), now_(std::move(now))
 {
-    const std::function<std::optional<std::vector<SessionRecord>>(const json&)> decode =
-        [](const json& j) -> std::optional<std::vector<SessionRecord>> {
-        if (!j.is_array())
-            return std::nullopt;
+    auto list = Records::readEntries(defaults_, key, log, "session(s)", [](const json& j, Records::Entries& entries) {
         std::vector<SessionRecord> list;
-        for (const json& e : j) {
+        entries.eachElement(j, [&](const json& e) {
             auto r = decodeSessionRecord(e);
             if (!r)
-                return std::nullopt;
+                throw StrictJson::Reject{};
             list.push_back(std::move(*r));
-        }
+        });
         return list;
-    };
-    if (auto list = Records::read(defaults_, key, decode, log ? log : [](const std::string&) {}))
+    });
+    if (list)
         recent_ = std::move(*list);
 }
 

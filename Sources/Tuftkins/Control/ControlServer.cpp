@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <memory>
 #include <sys/socket.h>
 #include <syslog.h>
@@ -17,7 +18,14 @@
 
 namespace {
 
-void systemLog(const std::string& line) { syslog(LOG_ERR, "%s", line.c_str()); }
+// The session's log is often absent: a user who started the program from a
+// terminal reads it there.
+void systemLog(const std::string& line)
+{
+    syslog(LOG_ERR, "%s", line.c_str());
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
 
 // Connections the kernel may hold, handshake done, until we accept them. When
 // it is full, it drops the next handshakes and their clients try again only a
@@ -85,12 +93,43 @@ ControlServer::~ControlServer()
 
 void ControlServer::start(std::uint16_t port)
 {
+    wantedPort_ = port;
+    if (listen())
+        return;
+    retry_ = new QTimer(this);
+    retry_->setInterval(std::max(options_.retryMs, 1));
+    connect(retry_, &QTimer::timeout, this, [this] {
+        if (!listen())
+            return;
+        retry_->stop();
+        options_.log("Tuftkins control channel listening on 127.0.0.1:" + std::to_string(this->port()));
+        if (onListeningChanged)
+            onListeningChanged();
+    });
+    retry_->start();
+    if (onListeningChanged)
+        onListeningChanged();
+}
+
+std::optional<std::uint16_t> ControlServer::portUnavailable() const
+{
+    if (isListening() || !retry_)
+        return std::nullopt;
+    return wantedPort_;
+}
+
+bool ControlServer::listen()
+{
     auto* listener = new QTcpServer(this);
     listener->setListenBacklogSize(listenBacklog);
-    if (!listener->listen(QHostAddress(QHostAddress::LocalHost), port)) {
-        options_.log("Tuftkins control channel unavailable: " + listener->errorString().toStdString());
+    if (!listener->listen(QHostAddress(QHostAddress::LocalHost), wantedPort_)) {
+        // Said once, not at every attempt.
+        if (!retry_)
+            options_.log("Tuftkins control channel unavailable: " + listener->errorString().toStdString() +
+                         " (127.0.0.1:" + std::to_string(wantedPort_) + "); trying again every " +
+                         std::to_string((std::max(options_.retryMs, 1) + 999) / 1000) + " s");
         delete listener;
-        return;
+        return false;
     }
     // A burst of connections is taken in small batches, so the frame timer
     // gets its turn between them: the listener stops accepting once a batch
@@ -101,6 +140,7 @@ void ControlServer::start(std::uint16_t port)
         options_.log("Tuftkins control channel failed: " + listener->errorString().toStdString());
     });
     listener_ = listener;
+    return true;
 }
 
 bool ControlServer::isListening() const { return listener_ && listener_->isListening(); }

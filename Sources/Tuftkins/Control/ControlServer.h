@@ -25,6 +25,7 @@ class SocketDiag;
 }
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 class ControlServer : public QObject {
 public:
@@ -50,7 +51,10 @@ public:
         std::string procRoot = "/proc";
         // The user whose connections are answered; the process's own by default.
         std::optional<std::uint32_t> user;
-        // The system log; syslog by default.
+        // A port that cannot be had (another program holds it) is asked for
+        // again this often until it is ours.
+        int retryMs = 3000;
+        // The system log and standard error by default.
         std::function<void(const std::string&)> log;
     };
 
@@ -58,22 +62,29 @@ public:
 
     // Local pages by exact request path ("/chat"); filled before start().
     std::map<std::string, PageProducer> pages;
+    // Called when listening fails at first or succeeds after failing.
+    std::function<void()> onListeningChanged;
 
     explicit ControlServer(ControlWire::Handler handle, QObject* parent = nullptr);
     ControlServer(ControlWire::Handler handle, Options options, QObject* parent = nullptr);
     ~ControlServer() override;
 
-    // Listens on 127.0.0.1:port (0: any free port). A failure is logged and
-    // leaves the server without a listener; nothing retries.
+    // Listens on 127.0.0.1:port (0: any free port). A port that cannot be
+    // had is logged and asked for again every retryMs until it is ours: the
+    // user's hooks must not go on talking to whoever holds it.
     void start(std::uint16_t port = defaultPort);
     bool isListening() const;
     std::uint16_t port() const;
+    // The port start() was given while it cannot be had; none once listening.
+    std::optional<std::uint16_t> portUnavailable() const;
     // Connections accepted and not yet closed (refused ones never count).
     std::size_t openConnections() const { return open_.size(); }
 
 private:
     struct Connection;
 
+    // One attempt to listen; false when the port cannot be had.
+    bool listen();
     void queueAccept();
     void accept();
     void refuse(QTcpSocket* socket);
@@ -91,6 +102,9 @@ private:
     ControlWire::Handler handle_;
     Options options_;
     QTcpServer* listener_ = nullptr;
+    std::uint16_t wantedPort_ = 0;
+    // Asks for the port again while another program holds it.
+    QTimer* retry_ = nullptr;
     std::unique_ptr<PeerCheck::SocketDiag> diag_;
     // Open connections, oldest first.
     std::list<std::shared_ptr<Connection>> open_;

@@ -272,6 +272,17 @@ Routed route(std::string_view request, const PageLookup& pages, const Handler& h
     if (hostName != "127.0.0.1" && hostName != "localhost")
         return {403, std::string(badHostBody)};
 
+    // A browser names the page a request comes from. Only this server's own
+    // pages, fetched from the host the request was sent to, may ask: a page
+    // of another site or of another local server gets nothing, should it ever
+    // get past the header check.
+    for (const std::string& line : headers) {
+        if (line.rfind("origin:", 0) != 0)
+            continue;
+        if (trimmedSpacesAndTabs(std::string_view(line).substr(7)) != "http://" + host)
+            return {403, std::string(badOriginBody)};
+    }
+
     const auto target = split(requestLine[1], '?', 1, true);
     // A target of nothing but "?" names no path.
     if (target.empty())

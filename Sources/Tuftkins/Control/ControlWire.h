@@ -34,6 +34,7 @@ constexpr std::string_view htmlType = "text/html; charset=utf-8";
 constexpr std::string_view badRequestBody = R"({"ok":false,"error":"bad request"})";
 constexpr std::string_view methodNotAllowedBody = R"({"ok":false,"error":"method not allowed"})";
 constexpr std::string_view badHostBody = R"({"ok":false,"error":"bad host"})";
+constexpr std::string_view badOriginBody = R"({"ok":false,"error":"bad origin"})";
 constexpr std::string_view missingHeaderBody = R"({"ok":false,"error":"missing X-Tuftkins header"})";
 constexpr std::string_view wrongUserBody = R"({"ok":false,"error":"wrong user"})";
 
@@ -97,8 +98,10 @@ using Handler = std::function<ControlReply(const std::string& method, const std:
 
 // Checks one request (valid UTF-8 text) in the interface's order and answers
 // it: 400 for an unreadable request line or target, 405 for a method other
-// than GET or POST, 403 for a host other than 127.0.0.1 or localhost, a page
-// for a GET of its path, 403 without the X-Tuftkins header, else the handler.
+// than GET or POST, 403 for a host other than 127.0.0.1 or localhost, 403
+// for an Origin other than "http://" and that host (the server's own pages),
+// a page for a GET of its path, 403 without the X-Tuftkins header, else the
+// handler.
 Routed route(std::string_view request, const PageLookup& pages, const Handler& handle);
 
 std::string_view reasonPhrase(int status);

@@ -1,7 +1,7 @@
 #include "Control/LinkHandOff.h"
 
 #include "Control/ControlWire.h"
-#include "Control/UrlScheme.h"
+#include "Control/PeerCheck.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -55,22 +55,24 @@ int postLink(const std::string& body, std::uint16_t port)
 
 }  // namespace
 
-std::vector<std::string> links(const std::vector<std::string>& arguments)
+HandedOver handOver(const std::vector<std::string>& urls, std::uint16_t port, const std::string& procRoot)
 {
-    std::vector<std::string> out;
-    for (const auto& a : arguments)
-        if (UrlScheme::parse(a))
-            out.push_back(a);
-    return out;
-}
-
-bool handOver(const std::vector<std::string>& urls, std::uint16_t port)
-{
+    HandedOver out;
     for (const auto& url : urls) {
-        if (url.size() > ControlWire::maxBodyCharacters || postLink(url, port) != 200)
-            return false;
+        const auto listener = PeerCheck::listenerOn(procRoot, port, static_cast<std::uint32_t>(::geteuid()));
+        if (listener != PeerCheck::Listener::users) {
+            out.outcome = listener == PeerCheck::Listener::none ? HandedOver::Outcome::nobodyListens
+                                                                : HandedOver::Outcome::notOurs;
+            return out;
+        }
+        const int status = url.size() > ControlWire::maxBodyCharacters ? 400 : postLink(url, port);
+        if (status != 200) {
+            out.outcome = status == 0 ? HandedOver::Outcome::nobodyListens : HandedOver::Outcome::refused;
+            return out;
+        }
+        ++out.taken;
     }
-    return true;
+    return out;
 }
 
 }  // namespace LinkHandOff

@@ -1,16 +1,20 @@
 #include "Control/PeerCheck.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace PeerCheck {
@@ -59,29 +63,95 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-}  // namespace
-
-Owners owners(std::string_view table)
+// Calls `row` with the fields of each line of a socket table.
+template <class Row>
+void forEachRow(std::string_view table, Row&& row)
 {
-    // Columns: sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
-    Owners out;
     std::size_t start = 0;
     while (start < table.size()) {
         auto end = table.find('\n', start);
         if (end == std::string_view::npos)
             end = table.size();
-        const auto f = fields(table.substr(start, end - start));
+        row(fields(table.substr(start, end - start)));
         start = end + 1;
+    }
+}
+
+// An address as the socket tables print it: each 32-bit word of it in
+// hexadecimal as this machine holds it in memory.
+std::string tableAddress(const void* address, std::size_t bytes)
+{
+    std::string out;
+    for (std::size_t at = 0; at < bytes; at += 4) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, static_cast<const unsigned char*>(address) + at, 4);
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", word);
+        out += hex;
+    }
+    return out;
+}
+
+// The owners of the listening sockets of one table on `port` whose address is one of `addresses`.
+void addListeners(std::vector<std::uint32_t>& out, std::string_view table, std::uint16_t wanted,
+                  const std::vector<std::string>& addresses)
+{
+    constexpr std::string_view listening = "0A";
+    forEachRow(table, [&](const std::vector<std::string_view>& f) {
+        if (f.size() < 8 || f[3] != listening || port(f[1]) != wanted)
+            return;
+        const std::string_view address = f[1].substr(0, f[1].rfind(':'));
+        const bool lands = std::any_of(addresses.begin(), addresses.end(), [address](const std::string& a) {
+            return address.size() == a.size() && std::equal(a.begin(), a.end(), address.begin(), [](char x, char y) {
+                       return x == std::toupper(static_cast<unsigned char>(y));
+                   });
+        });
+        if (const auto uid = parse<std::uint32_t>(f[7], 10); lands && uid)
+            out.push_back(*uid);
+    });
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> loopbackListeners(std::string_view tcp, std::string_view tcp6, std::uint16_t port)
+{
+    in_addr loopback{};
+    loopback.s_addr = htonl(INADDR_LOOPBACK);
+    in_addr any{};
+    in6_addr mappedLoopback{};
+    ::inet_pton(AF_INET6, "::ffff:127.0.0.1", &mappedLoopback);
+    const in6_addr any6 = IN6ADDR_ANY_INIT;
+    std::vector<std::uint32_t> out;
+    addListeners(out, tcp, port, {tableAddress(&loopback, 4), tableAddress(&any, 4)});
+    addListeners(out, tcp6, port, {tableAddress(&mappedLoopback, 16), tableAddress(&any6, 16)});
+    return out;
+}
+
+Listener listenerOn(const std::string& procRoot, std::uint16_t port, std::uint32_t uid)
+{
+    const auto owners = loopbackListeners(readFile(procRoot + "/net/tcp"), readFile(procRoot + "/net/tcp6"), port);
+    if (owners.empty())
+        return Listener::none;
+    return std::all_of(owners.begin(), owners.end(), [uid](std::uint32_t o) { return o == uid; })
+               ? Listener::users
+               : Listener::anotherUsers;
+}
+
+Owners owners(std::string_view table)
+{
+    // Columns: sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
+    Owners out;
+    forEachRow(table, [&out](const std::vector<std::string_view>& f) {
         if (f.size() < 10)
-            continue;
+            return;
         const auto local = port(f[1]);
         const auto remote = port(f[2]);
         const auto uid = parse<std::uint32_t>(f[7], 10);
         const auto inode = parse<std::uint64_t>(f[9], 10);
         if (!local || !remote || !uid || !inode || *inode == 0)
-            continue;
+            return;
         out.emplace(std::pair{*local, *remote}, *uid);
-    }
+    });
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace PeerCheck {
 
@@ -31,6 +32,20 @@ std::optional<std::uint32_t> ownerIn(std::string_view table, std::uint16_t local
 // `clientPort`, looked up in `<procRoot>/net/tcp` and then `tcp6`.
 std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint16_t clientPort,
                                          std::uint16_t serverPort);
+
+// The owner uid of every socket listening where a connection to
+// 127.0.0.1:port lands: one bound to 127.0.0.1 or to every address in `tcp`
+// (the text of /proc/net/tcp), or to ::ffff:127.0.0.1 or every address in
+// `tcp6` (such a socket takes IPv4 connections too unless it was made
+// IPv6-only, which the table does not tell).
+std::vector<std::uint32_t> loopbackListeners(std::string_view tcp, std::string_view tcp6, std::uint16_t port);
+
+// Whose is what listens on 127.0.0.1:port, read in the tables under
+// `procRoot`: `uid`'s only when all of it is theirs. A client asks before it
+// sends anything: while our program is not running, another local user may
+// hold the port.
+enum class Listener { none, users, anotherUsers };
+Listener listenerOn(const std::string& procRoot, std::uint16_t port, std::uint32_t uid);
 
 // The kernel's socket diagnostics answer for one TCP socket over IPv4: its
 // owner, "no such socket", or "cannot ask" when the diagnostics interface is

@@ -1,6 +1,7 @@
 #include "Keepsakes/DayLog.h"
 
 #include "Defaults.h"
+#include "Shell/Records.h"
 
 #include <QDateTime>
 
@@ -126,30 +127,14 @@ std::string DayLog::dayKey(double date) { return keyOf(localTime(date).date()); 
 
 void DayLog::load()
 {
-    const json* stored = defaults_->find(key);
-    if (!stored)
-        return;
     // Each day on its own: one unreadable day must not cost the others.
-    std::size_t skipped = 0;
-    if (stored->is_object()) {
-        for (const auto& [dayKeyText, value] : stored->items()) {
-            try {
-                days_[dayKeyText] = value.get<DayLogDay>();
-            } catch (const json::exception&) {
-                ++skipped;
-            }
-        }
-    } else {
-        skipped = 1;
-    }
-    if (skipped == 0)
-        return;
-    // The next add rewrites the log without the bad days; keep what was
-    // stored so nothing is lost for good.
-    defaults_->set(badKey, *stored);
-    if (log_)
-        log_("Day log: " + std::to_string(skipped) + " unreadable day" + (skipped == 1 ? "" : "s") +
-             " skipped; the stored log is kept under \"" + badKey + "\"");
+    auto days = Records::readEntries(*defaults_, key, log_, "day(s)", [](const json& j, Records::Entries& entries) {
+        std::map<std::string, DayLogDay> days;
+        entries.eachMember(j, [&](const std::string& day, const json& value) { days[day] = value.get<DayLogDay>(); });
+        return days;
+    });
+    if (days)
+        days_ = std::move(*days);
 }
 
 void DayLog::add(const std::function<void(DayLogDay&)>& update, double date)

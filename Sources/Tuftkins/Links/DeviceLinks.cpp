@@ -136,7 +136,13 @@ bool DeviceLinks::createScreenLink(const std::string& side)
 
 std::optional<std::string> DeviceLinks::inviteURL() const { return bridge_->inviteURL(); }
 
-void DeviceLinks::unlinkScreen() { bridge_->unlink(); }
+void DeviceLinks::unlinkScreen()
+{
+    bridge_->unlink();
+    // With no link nothing can walk back in: kept, the away list would hold
+    // those species off the desktop for good, even once added again.
+    defaults_.remove(bridgeAwayKey);
+}
 
 void DeviceLinks::updateDoor()
 {
@@ -277,6 +283,11 @@ void DeviceLinks::sendToPhone(std::int64_t creatureID)
     if (found == app.world.creatures.end())
         return;
     const std::shared_ptr<Creature> creature = *found;
+    // A friend's creature is not ours to send away: it goes home instead.
+    if (app.guests.contains(creatureID)) {
+        app.removeCreature(creatureID);
+        return;
+    }
     app.world.endJob(creature->id);
     if (app.overlay) {
         app.overlay->showBubble("Off to your phone! 📱", creature->id, 1.5);

@@ -382,6 +382,9 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
         list.push_back(
             MenuNode::line("\u26A0\uFE0E The settings file was damaged: the copy from the last start is back"));
     list.push_back(quiet(headerLine(s)));
+    // Without its port the app hears neither the agent's hooks nor the shell.
+    if (s.controlPortTaken)
+        list.push_back(quiet("Control port " + std::to_string(*s.controlPortTaken) + " is in use — retrying"));
     list.push_back(MenuNode::divider());
     list.push_back(addTuftkinMenu(s));
     if (!s.creatures.empty()) {

@@ -52,6 +52,9 @@ struct MenuSnapshot {
     std::map<std::string, BondView> bonds;  // by species id, for the species out
     bool paused = false;
     bool manuallyHidden = false;
+    // The control port while another program holds it and it is asked for
+    // again; none while it is ours.
+    std::optional<std::uint16_t> controlPortTaken;
     // What the coding-agent companion made today ("2 window boxes"); none
     // when it made nothing.
     std::optional<std::string> madeToday;

@@ -41,6 +41,8 @@ void AppControl::start(std::uint16_t port, std::map<std::string, std::function<s
         });
     for (auto& [path, page] : pages)
         server_->pages[path] = std::move(page);
+    // The menu says while the port is another program's.
+    server_->onListeningChanged = [this] { app_.services.menu->rebuildMenu(); };
     server_->start(port);
 }
 

@@ -30,7 +30,7 @@ public:
     AppControl& operator=(const AppControl&) = delete;
 
     // Starts listening on 127.0.0.1 at that port. A port that is taken is
-    // logged and the rest of the application runs on.
+    // logged and asked for again while the rest of the application runs on.
     // `pages` are the local pages by exact path ("/chat").
     void start(std::uint16_t port, std::map<std::string, std::function<std::string()>> pages = {});
     const ControlServer* server() const { return server_.get(); }

@@ -70,7 +70,7 @@ AppDelegate::AppDelegate(AppHost host, AppServices s)
             const double local = std::fmod(std::fmod(wall + clocks.utcOffset(wall), 86400) + 86400, 86400);
             return static_cast<std::int64_t>(local / 3600);
         },
-        [] { return static_cast<double>(systemRandom64() >> 11) * 0x1.0p-53; }, services.soon});
+        [] { return static_cast<double>(systemRandom64() >> 11) * 0x1.0p-53; }, services.soon, host_.log});
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -774,15 +774,17 @@ void AppDelegate::recordHome(const std::vector<HomeEvent>& events)
 
 void AppDelegate::restoreRoster()
 {
-    Defaults& d = host_.defaults;
-    const std::vector<std::string> requested =
-        Roster::spawnArgument(host_.arguments).value_or(d.strings(rosterKey).value_or(std::vector<std::string>{}));
+    // An entry that is no text costs only itself; the lists are rewritten
+    // from what was read, so the stored ones are kept aside first.
+    const auto stored = [this](const std::string& key) {
+        return Records::readStrings(host_.defaults, key, host_.log).value_or(std::vector<std::string>{});
+    };
+    const std::vector<std::string> roster = stored(rosterKey);
+    const std::vector<std::string> requested = Roster::spawnArgument(host_.arguments).value_or(roster);
     std::set<std::string> loaded;
     for (const auto& [id, s] : species)
         loaded.insert(id);
-    const auto ids = Roster::toBringOut(requested, loaded,
-                                        d.strings(Links::phoneAwayKey).value_or(std::vector<std::string>{}),
-                                        d.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}));
+    const auto ids = Roster::toBringOut(requested, loaded, stored(Links::phoneAwayKey), stored(Links::bridgeAwayKey));
     for (const auto& id : ids)
         world.spawn(species.at(id).info, std::nullopt);
     saveRoster();
@@ -807,11 +809,8 @@ void AppDelegate::takeLeave(double now)
     if (goodbyes.empty() || goodbyes.front().at > now)
         return;
     while (!goodbyes.empty() && goodbyes.front().at <= now) {
-        for (std::int64_t id : goodbyes.front().ids) {
-            if (world.creature(id))
-                world.remove(id);
-            guestLeft(id);
-        }
+        for (std::int64_t id : goodbyes.front().ids)
+            takeOff(id);
         goodbyes.erase(goodbyes.begin());
     }
     if (overlay)

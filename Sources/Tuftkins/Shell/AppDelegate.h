@@ -420,6 +420,9 @@ public:
     // A creature of the linked friend came through the doorway, or went back.
     void guestArrived(std::int64_t id, const std::string& owner);
     void guestLeft(std::int64_t id);
+    // Takes a creature off the desktop: a guest goes back through the
+    // doorway to its owner, who would otherwise wait for it for good.
+    void takeOff(std::int64_t id);
     // Seconds a guest stays before it heads home.
     static double guestStay(std::int64_t id);
 
@@ -465,14 +468,14 @@ public:
     // Media time of the last camera and microphone check.
     double lastCallCheck = -1e9;
     FocusTimer focus;
-    FocusLogStore focusLog{host_.defaults};
-    FocusGardenModel garden{host_.defaults};
+    FocusLogStore focusLog{host_.defaults, host_.log};
+    FocusGardenModel garden{host_.defaults, host_.log};
     // The calendar files named by "care.calendarFolders", else the usual
     // local calendar folders of the home folder.
     std::vector<std::filesystem::path> calendarFiles() const;
     MeetingWatcher meetings{host_.defaults, [this] { return calendarFiles(); }, host_.log};
     double lastMeetingCheck = -1e9;
-    QuestStore quests{host_.defaults, [this] { return wallNow(); }};
+    QuestStore quests{host_.defaults, [this] { return wallNow(); }, host_.log};
     // Media times of the last music and care checks.
     double lastMusicCheck = -1e9;
     double lastCareCheck = -1e9;

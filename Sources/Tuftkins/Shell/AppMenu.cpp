@@ -5,6 +5,7 @@
 
 #include "Clocks.h"
 #include "Companion/ClaudeBuddy.h"
+#include "Control/ControlServer.h"
 #include "Input.h"
 #include "Menu/MenuModel.h"
 #include "Screens.h"
@@ -49,6 +50,8 @@ MenuSnapshot AppDelegate::menuSnapshot()
         }
     s.paused = paused;
     s.manuallyHidden = manuallyHidden;
+    if (const ControlServer* server = control.server())
+        s.controlPortTaken = server->portUnavailable();
 
     const double wall = host_.clocks.wall();
     if (weather) {
@@ -389,9 +392,7 @@ void AppDelegate::addRandomParty()
 
 void AppDelegate::removeCreature(std::int64_t id)
 {
-    if (world.creature(id))
-        world.remove(id);
-    guestLeft(id);
+    takeOff(id);
     if (overlay)
         overlay->render();
     saveRoster();

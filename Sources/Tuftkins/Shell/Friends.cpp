@@ -28,6 +28,22 @@ void AppDelegate::guestLeft(std::int64_t id)
     guestSince.erase(id);
 }
 
+void AppDelegate::takeOff(std::int64_t id)
+{
+    if (guests.count(id))
+        for (const auto& c : world.creatures)
+            if (c->id == id) {
+                // A copy: crossing out takes it out of the list it lives in.
+                const std::shared_ptr<Creature> guest = c;
+                services.links->crossOut(guest);
+                break;
+            }
+    // Without a doorway to go through it leaves all the same.
+    if (world.creature(id))
+        world.remove(id);
+    guestLeft(id);
+}
+
 double AppDelegate::guestStay(std::int64_t id)
 {
     // Each guest keeps its own length of stay, 120 to 240 s.

@@ -2,22 +2,12 @@
 
 #include "Defaults.h"
 #include "Engine/World.h"
+#include "Shell/Records.h"
 
 #include <algorithm>
 #include <cmath>
 
 using nlohmann::json;
-
-namespace {
-
-void keepAside(Defaults& d, const std::string& key, const json& raw)
-{
-    const std::string backup = key + ".bad";
-    if (const json* kept = d.find(backup); !kept || *kept != raw)
-        d.set(backup, raw);
-}
-
-}  // namespace
 
 std::optional<HomeRecord::Mailbox> HomeRecord::decodeMailbox(const json& j)
 {
@@ -58,8 +48,8 @@ void HomeRecord::restore(Defaults& d, World& world, const std::function<void(con
 {
     std::vector<std::string> unread;
     auto reject = [&](const std::string& key, const json& raw, const std::string& what) {
-        keepAside(d, key, raw);
-        unread.push_back(what);
+        if (Records::keepAside(d, key, raw))
+            unread.push_back(what);
     };
 
     if (const json* raw = d.find("house.pantry")) {

@@ -169,40 +169,16 @@ std::optional<Grove> Records::decodeGrove(const json& j)
     return std::move(read->grove);
 }
 
-namespace {
-// Reads a record that drops its unreadable elements: nothing when absent or
-// unreadable as a whole (kept under "<key>.bad" and logged). When elements
-// were dropped, the whole stored value is kept aside before the next save
-// can overwrite it, so they are not lost for good, and one line says so.
-template <class Decode>
-auto readDroppingBad(Defaults& defaults, const std::string& key,
-                     const std::function<void(const std::string&)>& log, const Decode& decode,
-                     const std::string& dropped)
-{
-    const json* raw = defaults.find(key);
-    decltype(decode(*raw)) read;
-    if (!raw)
-        return read;
-    read = decode(*raw);
-    if (!read) {
-        Records::keepUnreadable(defaults, key, *raw, log);
-        return read;
-    }
-    if (read->skipped > 0) {
-        Records::keepUnreadable(defaults, key, *raw, nullptr);
-        if (log)
-            log("Tuftkins: stored " + key + " had " + std::to_string(read->skipped) + " unreadable " + dropped +
-                " and kept the stored value as " + key + ".bad");
-    }
-    return read;
-}
-}  // namespace
-
 std::optional<Grove> Records::readGrove(Defaults& defaults, const std::string& key,
                                         const std::function<void(const std::string&)>& log)
 {
-    const auto read = readDroppingBad(defaults, key, log, decodeGroveRecord, "plant(s) or house(s); dropped them");
-    return read ? std::optional<Grove>(read->grove) : std::nullopt;
+    return readEntries(defaults, key, log, "plant(s) or house(s)", [](const json& j, Entries& entries) {
+        auto read = decodeGroveRecord(j);
+        if (!read)
+            throw Reject{};
+        entries.add(read->skipped);
+        return std::move(read->grove);
+    });
 }
 
 json Records::encodeBonsaiBook(const BonsaiBook& book) { return ::encodeBonsaiBook(book); }
@@ -210,9 +186,22 @@ json Records::encodeBonsaiBook(const BonsaiBook& book) { return ::encodeBonsaiBo
 std::optional<BonsaiBook> Records::readBonsaiBook(Defaults& defaults, const std::string& key,
                                                   const std::function<void(const std::string&)>& log)
 {
-    const auto read = readDroppingBad(
-        defaults, key, log, [](const json& j) { return ::decodeBonsaiBook(j); }, "tree(s); skipped them");
-    return read ? std::optional<BonsaiBook>(read->book) : std::nullopt;
+    return readEntries(defaults, key, log, "tree(s)", [](const json& j, Entries& entries) {
+        auto read = ::decodeBonsaiBook(j);
+        if (!read)
+            throw Reject{};
+        entries.add(read->skipped);
+        return std::move(read->book);
+    });
+}
+
+std::optional<std::vector<std::string>> Records::readStrings(Defaults& defaults, const std::string& key, const Log& log)
+{
+    return readEntries(defaults, key, log, "species id(s)", [](const json& j, Entries& entries) {
+        std::vector<std::string> out;
+        entries.eachElement(j, [&](const json& e) { out.push_back(text(e)); });
+        return out;
+    });
 }
 
 std::optional<double> Records::readNumber(Defaults& defaults, const std::string& key,
@@ -228,12 +217,41 @@ std::optional<double> Records::readNumber(Defaults& defaults, const std::string&
         log);
 }
 
+std::vector<std::string> Records::badKeys(const std::string& key)
+{
+    std::vector<std::string> keys{key + ".bad"};
+    for (std::size_t n = 2; n <= badCopies; ++n)
+        keys.push_back(key + ".bad." + std::to_string(n));
+    return keys;
+}
+
+bool Records::keepAside(Defaults& defaults, const std::string& key, const json& raw)
+{
+    const std::vector<std::string> slots = badKeys(key);
+    for (const std::string& slot : slots)
+        if (const json* kept = defaults.find(slot); kept && *kept == raw)
+            return false;
+    // One write: the copies move down together with the new one coming in.
+    std::vector<std::pair<std::string, json>> moved;
+    for (std::size_t i = slots.size() - 1; i > 0; --i)
+        if (const json* older = defaults.find(slots[i - 1]))
+            moved.emplace_back(slots[i], *older);
+    moved.emplace_back(slots.front(), raw);
+    defaults.set(std::move(moved));
+    return true;
+}
+
 void Records::keepUnreadable(Defaults& defaults, const std::string& key, const json& raw,
                              const std::function<void(const std::string&)>& log)
 {
-    const std::string backup = key + ".bad";
-    if (const json* kept = defaults.find(backup); !kept || *kept != raw)
-        defaults.set(backup, raw);
-    if (log)
-        log("Tuftkins: stored " + key + " could not be read; kept it as " + backup);
+    if (keepAside(defaults, key, raw) && log)
+        log("Tuftkins: stored " + key + " could not be read; kept it as " + key + ".bad");
+}
+
+void Records::keepSkipped(Defaults& defaults, const std::string& key, const json& raw, std::int64_t skipped,
+                          const std::string& what, const Log& log)
+{
+    if (keepAside(defaults, key, raw) && log)
+        log("Tuftkins: stored " + key + " had " + std::to_string(skipped) + " unreadable " + what +
+            "; skipped them and kept the stored value as " + key + ".bad");
 }

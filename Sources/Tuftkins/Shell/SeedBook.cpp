@@ -4,6 +4,7 @@
 #include "Defaults.h"
 #include "Engine/AsciiText.h"
 #include "Engine/World.h"
+#include "Shell/Records.h"
 
 #include <nlohmann/json.hpp>
 
@@ -67,9 +68,7 @@ SeedBook::Counts load(Defaults& defaults, const std::string& key, const SeedBook
         return out;
     // The next record writes only what was read: keep the stored value first.
     const std::string backup = key + ".bad";
-    if (const json* kept = defaults.find(backup); !kept || *kept != *raw)
-        defaults.set(backup, *raw);
-    if (log) {
+    if (Records::keepAside(defaults, key, *raw) && log) {
         if (raw->is_object())
             log("Tuftkins: stored " + key + " had " + std::to_string(skipped) + " unreadable entr" +
                 (skipped == 1 ? "y" : "ies") + "; skipped them and kept the stored value as " + backup);

@@ -32,6 +32,7 @@ struct ChatRig {
     FakeNet* net = nullptr;
     RunOnlySecretStore* secrets = nullptr;
     std::vector<std::function<void()>> soon;
+    std::vector<std::string> logLines;
     double now = 1700000000;
     std::unique_ptr<CompanionAI> ai;
     SpeciesInfo info = [] {
@@ -47,10 +48,11 @@ struct ChatRig {
         net = n.get();
         auto s = std::make_unique<RunOnlySecretStore>();
         secrets = s.get();
-        ai = std::make_unique<CompanionAI>(CompanionAIHost{
-            defaults, std::move(n), std::move(s), std::move(environmentKey), [this] { return now; },
-            [] { return std::int64_t{9}; }, [] { return 0.0; },
-            [this](std::function<void()> work) { soon.push_back(std::move(work)); }});
+        ai = std::make_unique<CompanionAI>(
+            CompanionAIHost{defaults, std::move(n), std::move(s), std::move(environmentKey), [this] { return now; },
+                            [] { return std::int64_t{9}; }, [] { return 0.0; },
+                            [this](std::function<void()> work) { soon.push_back(std::move(work)); },
+                            [this](const std::string& line) { logLines.push_back(line); }});
     }
 
     void runSoon()

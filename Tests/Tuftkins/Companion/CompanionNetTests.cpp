@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -149,16 +154,17 @@ TEST(CompanionNet, ASecondStartHandsItsLinksToTheRunningOne)
     ASSERT_TRUE(server.isListening());
     const auto port = server.port();
 
-    bool handed = false;
+    LinkHandOff::HandedOver handed{LinkHandOff::HandedOver::Outcome::refused, 0};
     QEventLoop loop;
     std::thread second([&] {
-        handed = LinkHandOff::handOver(LinkHandOff::links({"--spawn", "tuftkins://dance", "tuftkins:wave?x=1"}), port);
+        handed = LinkHandOff::handOver({"tuftkins://dance", "tuftkins:wave?x=1"}, port);
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     QTimer::singleShot(60000, &loop, [&loop] { loop.quit(); });
     loop.exec();
     second.join();
-    EXPECT_TRUE(handed);
+    EXPECT_EQ(handed.outcome, LinkHandOff::HandedOver::Outcome::taken);
+    EXPECT_EQ(handed.taken, 2u);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], (std::pair<std::string, ControlQuery>{"/url", {{"_body", "tuftkins://dance"}}}));
     EXPECT_EQ(calls[1].second.at("_body"), "tuftkins:wave?x=1");
@@ -170,7 +176,67 @@ TEST(CompanionNet, ASecondStartHandsItsLinksToTheRunningOne)
         probe.listen(QHostAddress::LocalHost, 0);
         free = probe.serverPort();
     }
-    EXPECT_FALSE(LinkHandOff::handOver({"tuftkins://dance"}, free));
+    EXPECT_EQ(LinkHandOff::handOver({"tuftkins://dance"}, free).outcome,
+              LinkHandOff::HandedOver::Outcome::nobodyListens);
+}
+
+// While our program is not running another local user may hold its port: a
+// link can carry a chat message, so it is not even connected to.
+TEST(CompanionNet, ALinkIsNotHandedToAnotherUsersListener)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a listener of another user needs root; the socket tables' cases cover the check";
+    int toParent[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only plain system calls after a fork. The socket is nobody's from its making.
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof at;
+        int fd = -1;
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || (fd = ::socket(AF_INET, SOCK_STREAM, 0)) < 0 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 4) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0 ||
+            ::write(toParent[1], &at.sin_port, sizeof at.sin_port) != sizeof at.sin_port)
+            ::_exit(1);
+        // What the first connection brings goes back to the test.
+        const int first = ::accept(fd, nullptr, nullptr);
+        char buffer[256];
+        ssize_t n = 0;
+        while (first >= 0 && (n = ::read(first, buffer, sizeof buffer)) > 0)
+            if (::write(toParent[1], buffer, static_cast<std::size_t>(n)) != n)
+                break;
+        ::_exit(0);
+    }
+    ::close(toParent[1]);
+    in_port_t networkPort = 0;
+    ASSERT_EQ(::read(toParent[0], &networkPort, sizeof networkPort), static_cast<ssize_t>(sizeof networkPort));
+    const std::uint16_t port = ntohs(networkPort);
+
+    const auto handed = LinkHandOff::handOver({"tuftkins://chat/send?text=the%20new%20password"}, port);
+    EXPECT_EQ(handed.outcome, LinkHandOff::HandedOver::Outcome::notOurs);
+    EXPECT_EQ(handed.taken, 0u);
+
+    // A connection of the test's own, sending nothing, comes first unless
+    // the hand-off connected before it.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = networkPort;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(probe, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ::close(probe);
+    std::string received;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(toParent[0], buffer, sizeof buffer)) > 0)
+        received.append(buffer, static_cast<std::size_t>(n));
+    ::close(toParent[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(received, "");
 }
 
 }  // namespace

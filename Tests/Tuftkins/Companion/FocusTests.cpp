@@ -110,12 +110,13 @@ TEST(FocusLogStore, StreakCrossesADaylightSavingChange)
     EXPECT_EQ(reloaded.todayMinutes("2024-03-31"), 25);
 }
 
-TEST(FocusLogStore, AnUnreadableLogIsKeptAsideAndStartsEmpty)
+TEST(FocusLogStore, ALogMissingItsCountKeepsItsDaysAndIsKeptAside)
 {
     Defaults defaults;
     defaults.set(FocusLogStore::key, nlohmann::json{{"minutesByDay", {{"2024-01-01", 3}}}});
     FocusLogStore store(defaults);
-    EXPECT_TRUE(store.log.minutesByDay.empty());
+    EXPECT_EQ(store.log.minutesByDay, (std::map<std::string, double>{{"2024-01-01", 3}}));
+    EXPECT_EQ(store.log.sessions, 0);
     EXPECT_TRUE(defaults.contains(std::string(FocusLogStore::key) + ".bad"));
 }
 

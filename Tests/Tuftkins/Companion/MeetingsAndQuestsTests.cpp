@@ -246,11 +246,23 @@ TEST(QuestStore, AListThatGrowsWithoutEndStopsAtItsCap)
     EXPECT_EQ(store.steps().back().text, "one more");
 }
 
-TEST(QuestStore, AStepWithoutDoneMakesTheListUnreadable)
+TEST(QuestStore, AStepWithoutDoneIsSkippedAloneAndNoExamplesAreSeededOverTheList)
 {
     Defaults defaults;
-    defaults.set("quest.v1", nlohmann::json::array({{{"text", "one"}}}));
+    const nlohmann::json stored = nlohmann::json::array({{{"text", "one"}}, {{"text", "two"}, {"done", true}}});
+    defaults.set("quest.v1", stored);
+    const QuestStore store(defaults, wallAt2024);
+    EXPECT_EQ(store.steps(), (std::vector<QuestStore::Step>{{"two", true, std::nullopt}}));
+    EXPECT_EQ(*defaults.find("quest.v1"), stored);  // nothing saved over it
+    EXPECT_EQ(*defaults.find("quest.v1.bad"), stored);
+}
+
+TEST(QuestStore, AValueThatIsNoListIsKeptAsideAndTheExamplesSeeded)
+{
+    Defaults defaults;
+    defaults.set("quest.v1", "one, two");
     EXPECT_EQ(QuestStore(defaults, wallAt2024).steps().size(), 9U);
+    EXPECT_EQ(*defaults.find("quest.v1.bad"), "one, two");
 }
 
 }  // namespace meetings_quests_tests

@@ -147,6 +147,59 @@ TEST(PeerCheck, LooksInTheIPv6TableToo)
     std::filesystem::remove_all(root);
 }
 
+TEST(PeerCheck, TheListenerOnTheLoopbackPortIsTheUsersOnlyWhenAllOfItIs)
+{
+    const std::string head4 =
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+    const std::string head6 = "  sl  local_address                         remote_address                        st "
+                              "tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+    // One socket of the table: address and port as the kernel prints them, state, owner.
+    const auto row4 = [](const std::string& local, const char* state, int uid) {
+        return "   0: " + local + " 00000000:0000 " + state + " 00000000:00000000 00:00000000 00000000  " +
+               std::to_string(uid) + "        0 777 1\n";
+    };
+    const auto row6 = [](const std::string& local, const char* state, int uid) {
+        return "   0: " + local + " 00000000000000000000000000000000:0000 " + state +
+               " 00000000:00000000 00:00000000 00000000  " + std::to_string(uid) + "        0 888 1\n";
+    };
+    const std::string any6 = "00000000000000000000000000000000";
+    const std::string mapped = "0000000000000000FFFF00000100007F";
+    using PeerCheck::Listener;
+    struct Case {
+        std::string tcp;
+        std::string tcp6;
+        Listener expected;
+        const char* what;
+    };
+    const std::vector<Case> cases{
+        {"", "", Listener::none, "no tables at all"},
+        {row4("0100007F:BB30", "0A", 1000), "", Listener::users, "ours on 127.0.0.1"},
+        {row4("0100007F:BB30", "0A", 1001), "", Listener::anotherUsers, "another's on 127.0.0.1"},
+        {row4("00000000:BB30", "0A", 1001), "", Listener::anotherUsers, "another's on every address"},
+        {"", row6(any6 + ":BB30", "0A", 1001), Listener::anotherUsers, "another's on every IPv6 address"},
+        {"", row6(mapped + ":BB30", "0A", 1001), Listener::anotherUsers, "another's on ::ffff:127.0.0.1"},
+        {row4("0100007F:BB30", "0A", 1000), row6(any6 + ":BB30", "0A", 1001), Listener::anotherUsers,
+         "ours beside another's"},
+        {row4("0100007F:BB30", "0A", 1000), row6(any6 + ":BB30", "0A", 1000), Listener::users, "ours twice"},
+        // What cannot take a connection to 127.0.0.1:47920 does not count.
+        {row4("0100007F:BB31", "0A", 1001), "", Listener::none, "another port"},
+        {row4("0200007F:BB30", "0A", 1001), "", Listener::none, "127.0.0.2"},
+        {"", row6("00000000000000000000000001000000:BB30", "0A", 1001), Listener::none, "::1"},
+        {row4("0100007F:BB30", "01", 1001) + row4("0100007F:BB30", "06", 1001), "", Listener::none,
+         "connections, not listeners"},
+        {row4("0100007F:BB30", "0A", 1000) + "   1: 0100007F:BB30 0 0A\n", "", Listener::users, "a short line"},
+    };
+    const auto root = std::filesystem::temp_directory_path() / ("listener-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "net");
+    for (const Case& c : cases) {
+        std::ofstream(root / "net/tcp") << head4 << c.tcp;
+        std::ofstream(root / "net/tcp6") << head6 << c.tcp6;
+        EXPECT_EQ(PeerCheck::listenerOn(root.string(), 47920, 1000), c.expected) << c.what;
+    }
+    EXPECT_EQ(PeerCheck::listenerOn((root / "absent").string(), 47920, 1000), Listener::none);
+    std::filesystem::remove_all(root);
+}
+
 TEST(PeerCheck, SocketDiagnosticsNameTheOwnerOfALiveConnection)
 {
     PeerCheck::SocketDiag diag;

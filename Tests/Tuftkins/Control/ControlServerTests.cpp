@@ -477,18 +477,43 @@ TEST_F(Served, GoingAwayClosesItsConnections)
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(Served, LogsATakenPortAndCarriesOn)
+TEST_F(Served, SaysATakenPortOnceAndTakesItWhenItComesFree)
 {
     start();
+    const std::uint16_t port = server->port();
     ControlServer::Options options;
     options.log = [this](const std::string& line) { logged.push_back(line); };
-    ControlServer second([](const std::string&, const std::string&, const ControlQuery&) { return ControlReply{}; },
-                         options);
-    second.start(server->port());
+    options.retryMs = 20;
+    int changes = 0;
+    ControlServer second(
+        [](const std::string&, const std::string&, const ControlQuery&) {
+            return ControlReply{200, R"({"ok":"second"})"};
+        },
+        options);
+    second.onListeningChanged = [&changes] { ++changes; };
+    second.start(port);
     EXPECT_FALSE(second.isListening());
+    EXPECT_EQ(second.portUnavailable(), port);
+    EXPECT_EQ(changes, 1);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].rfind("Tuftkins control channel unavailable: ", 0), 0u) << logged[0];
-    EXPECT_GT(logged[0].size(), std::string_view("Tuftkins control channel unavailable: ").size());
+    EXPECT_NE(logged[0].find("127.0.0.1:" + std::to_string(port)), std::string::npos) << logged[0];
+
+    // Asking again and again says nothing more while the port stays taken.
+    serveUntil([] { return false; }, 200);
+    EXPECT_FALSE(second.isListening());
+    EXPECT_EQ(logged.size(), 1u);
+
+    server.reset();
+    ASSERT_TRUE(serveUntil([&second] { return second.isListening(); }, 60000));
+    EXPECT_EQ(second.port(), port);
+    EXPECT_EQ(second.portUnavailable(), std::nullopt);
+    EXPECT_EQ(changes, 2);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[1], "Tuftkins control channel listening on 127.0.0.1:" + std::to_string(port));
+    const std::string answer = whileServing(
+        [port] { return roundTrip(port, "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tuftkins: 1\r\n\r\n"); });
+    EXPECT_NE(answer.find(R"({"ok":"second"})"), std::string::npos) << answer;
 }
 
 // 200 connections that send nothing or garbage while 1000 status requests

@@ -42,6 +42,7 @@ Outcome routeWithChatPage(const std::string& request)
 constexpr std::string_view badRequest = R"({"ok":false,"error":"bad request"})";
 constexpr std::string_view notAllowed = R"({"ok":false,"error":"method not allowed"})";
 constexpr std::string_view badHost = R"({"ok":false,"error":"bad host"})";
+constexpr std::string_view badOrigin = R"({"ok":false,"error":"bad origin"})";
 constexpr std::string_view missingKey = R"({"ok":false,"error":"missing X-Tuftkins header"})";
 
 TEST(ControlRoute, ChecksRunInOrderAndTheFirstFailureAnswers)
@@ -66,6 +67,24 @@ TEST(ControlRoute, ChecksRunInOrderAndTheFirstFailureAnswers)
         {"GET /status HTTP/1.1\r\nX-Tuftkins: 1\r\n\r\n", 403, badHost},
         // Bare line feeds leave no header lines.
         {"GET /status HTTP/1.1\nHost: localhost\nX-Tuftkins: 1\n\n", 403, badHost},
+        // Only the server's own pages may name themselves as the origin: a
+        // page of another site or another local port gets nothing, itself
+        // included.
+        {"POST /chat/send HTTP/1.1\r\nHost: 127.0.0.1:47920\r\nOrigin: https://evil.example\r\nX-Tuftkins: 1\r\n\r\n",
+         403, badOrigin},
+        {"POST /chat/send HTTP/1.1\r\nHost: 127.0.0.1:47920\r\nOrigin: http://127.0.0.1:8080\r\nX-Tuftkins: 1\r\n\r\n",
+         403, badOrigin},
+        {"POST /chat/send HTTP/1.1\r\nHost: 127.0.0.1:47920\r\nOrigin: http://localhost:47920\r\nX-Tuftkins: 1\r\n\r\n",
+         403, badOrigin},
+        {"POST /chat/send HTTP/1.1\r\nHost: 127.0.0.1:47920\r\nOrigin: null\r\nX-Tuftkins: 1\r\n\r\n", 403, badOrigin},
+        {"POST /chat/send HTTP/1.1\r\nHost: 127.0.0.1:47920\r\nOrigin:\r\nX-Tuftkins: 1\r\n\r\n", 403, badOrigin},
+        {"GET /chat HTTP/1.1\r\nHost: 127.0.0.1:47920\r\nOrigin: https://evil.example\r\n\r\n", 403, badOrigin},
+        // The chat page's own requests pass, and so do clients that name no origin.
+        {"POST /chat/send HTTP/1.1\r\nHost: 127.0.0.1:47920\r\nOrigin: http://127.0.0.1:47920\r\nX-Tuftkins: 1\r\n\r\n",
+         200, R"({"ok":true})"},
+        {"GET /chat HTTP/1.1\r\nHost: 127.0.0.1:47920\r\nOrigin: http://127.0.0.1:47920\r\n\r\n", 200, "<p>chat</p>"},
+        {"POST /chat/send HTTP/1.1\r\nHost: localhost:5000\r\norigin:  HTTP://LocalHost:5000\r\nX-Tuftkins: 1\r\n\r\n",
+         200, R"({"ok":true})"},
         // A page before the header check; other paths need the header.
         {"GET /chat HTTP/1.1\r\nHost: 127.0.0.1:47920\r\n\r\n", 200, "<p>chat</p>"},
         {"GET /status HTTP/1.1\r\nHost: 127.0.0.1:47920\r\n\r\n", 403, missingKey},

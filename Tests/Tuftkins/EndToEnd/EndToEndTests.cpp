@@ -62,8 +62,10 @@ std::string slurp(const fs::path& p)
 }
 
 // Starts the program with `env` added to a minimal environment; output goes
-// to files in the home.
-pid_t start(const Home& home, const std::vector<std::string>& args, const std::vector<std::string>& env)
+// to files in the home, their names after `outputs` ("stdout.txt" and
+// "stderr.txt" when it is empty), so two programs of one home keep theirs apart.
+pid_t start(const Home& home, const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& outputs = "")
 {
     const pid_t pid = ::fork();
     if (pid != 0)
@@ -83,8 +85,8 @@ pid_t start(const Home& home, const std::vector<std::string>& args, const std::v
     ::setenv("LSAN_OPTIONS", "suppressions=" TUFTKINS_SOURCE_DIR "/Tests/Tuftkins/EndToEnd/lsan.supp", 1);
     for (const auto& e : env)
         ::putenv(const_cast<char*>(e.c_str()));
-    const std::string out = (home.path / "stdout.txt").string();
-    const std::string err = (home.path / "stderr.txt").string();
+    const std::string out = (home.path / (outputs + "stdout.txt")).string();
+    const std::string err = (home.path / (outputs + "stderr.txt")).string();
     if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
         ::_exit(99);
     std::vector<char*> argv{const_cast<char*>(TUFTKINS_PROGRAM)};
@@ -111,8 +113,9 @@ int waitForExit(pid_t pid)
 // holds the control port for the next test.
 class RunningApp {
 public:
-    RunningApp(const Home& home, const std::vector<std::string>& args, const std::vector<std::string>& env)
-        : pid_(start(home, args, env))
+    RunningApp(const Home& home, const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const std::string& outputs = "")
+        : pid_(start(home, args, env, outputs))
     {}
     ~RunningApp()
     {
@@ -125,6 +128,7 @@ public:
     RunningApp& operator=(const RunningApp&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void signal(int number) const { ::kill(pid_, number); }
 
     // True while the program runs; once it has ended, its status is kept.
@@ -302,6 +306,15 @@ TEST(EndToEnd, SpawnedCreaturesLiveOnAndTheRecordsAreSavedAtTermination)
         "POST /claude HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
     EXPECT_EQ(claude.rfind("HTTP/1.1 400", 0), 0u) << claude;
     EXPECT_NE(claude.find("event must be start"), std::string::npos) << claude;
+    // A page of another site gets nothing, even with the header; the chat
+    // page's own requests pass.
+    const std::string foreign = askControl("POST /chat/state HTTP/1.1\r\nHost: 127.0.0.1:47920\r\n"
+                                           "Origin: http://evil.example\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(foreign.rfind("HTTP/1.1 403", 0), 0u) << foreign;
+    EXPECT_NE(foreign.find(R"({"ok":false,"error":"bad origin"})"), std::string::npos) << foreign;
+    const std::string own = askControl("POST /chat/state HTTP/1.1\r\nHost: 127.0.0.1:47920\r\n"
+                                       "Origin: http://127.0.0.1:47920\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(own.rfind("HTTP/1.1 200", 0), 0u) << own;
     // The sky commands answer from the running program too.
     const std::string hail = askControl(
         "POST /weather?sky=hail HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n");
@@ -429,6 +442,136 @@ TEST(EndToEnd, WithoutADisplayItSaysSoInOneLineAndFails)
     const std::string err = slurp(home.path / "stderr.txt");
     EXPECT_NE(err.find("no X display"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST(EndToEnd, HelpAndVersionPrintAndEndWithoutATroupeAndAnUnknownOptionIsAnError)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {{"--help"}, 0, "Usage: tuftkins ", ""},
+        {{"--version"}, 0, "tuftkins ", ""},
+        {{"--bogus"}, 2, "", "tuftkins: unknown option --bogus\nUsage: tuftkins "},
+        {{"--spawn"}, 2, "", "tuftkins: --spawn needs a list of species\nUsage: tuftkins "},
+    };
+    for (const Case& c : cases) {
+        Home home;
+        RunningApp app(home, c.arguments, {"QT_QPA_PLATFORM=offscreen"});
+        ASSERT_TRUE(app.started());
+        EXPECT_EQ(app.waitForExit(), c.status) << c.arguments.front();
+        const std::string out = slurp(home.path / "stdout.txt");
+        const std::string err = slurp(home.path / "stderr.txt");
+        EXPECT_EQ(out.rfind(c.out, 0), 0u) << c.arguments.front() << ": " << out;
+        EXPECT_EQ(c.out.empty(), out.empty()) << c.arguments.front() << ": " << out;
+        EXPECT_EQ(err.rfind(c.err, 0), 0u) << c.arguments.front() << ": " << err;
+        EXPECT_EQ(c.err.empty(), err.empty()) << c.arguments.front() << ": " << err;
+        // Nothing of the user's was read or made.
+        EXPECT_FALSE(fs::exists(home.path / "config")) << c.arguments.front();
+    }
+}
+
+TEST(EndToEnd, ASecondStartOfTheSameHomeHandsOverItsLinkAndLeavesOneTroupe)
+{
+    Home home;
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen"};
+    RunningApp first(home, {"--spawn", "kindlet"}, env);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(waitForControl(first)) << "no control interface: " << slurp(home.path / "stderr.txt");
+    const std::string running = "Tuftkins is already running (process " + std::to_string(first.pid()) + ")";
+
+    // Given a link and a troupe of its own, it hands the link to the running
+    // troupe, says that it leaves the troupe as it is, and ends.
+    ASSERT_TRUE(statusOfApp().at("hidden").is_null());
+    RunningApp second(home, {"--spawn", "flurrie", "tuftkins://hide"}, env, "second-");
+    EXPECT_EQ(second.waitForExit(), 0) << slurp(home.path / "second-stderr.txt");
+    EXPECT_EQ(slurp(home.path / "second-stderr.txt"), running + "; --spawn is ignored\n");
+    nlohmann::json status;
+    EXPECT_TRUE(waitUntil([&] {
+        status = statusOfApp();
+        return status.is_object() && !status.at("hidden").is_null();
+    })) << status.dump();
+
+    // Given nothing, it says that one runs.
+    RunningApp third(home, {}, env, "third-");
+    EXPECT_EQ(third.waitForExit(), 0) << slurp(home.path / "third-stderr.txt");
+    EXPECT_EQ(slurp(home.path / "third-stderr.txt"), running + "\n");
+    EXPECT_EQ(slurp(home.path / "third-stdout.txt"), "");
+
+    ASSERT_TRUE(first.running());
+    status = statusOfApp();
+    ASSERT_TRUE(status.is_object());
+    EXPECT_EQ(status.at("tuftkins"), (nlohmann::json{"kindlet"})) << status.dump();
+
+    // A troupe that crashed leaves its lock file behind, and keeps no start out.
+    first.signal(SIGKILL);
+    EXPECT_EQ(first.waitForExit(), 128 + SIGKILL);
+    ASSERT_TRUE(fs::exists(home.path / "config" / "tuftkins" / "running.lock"));
+    RunningApp after(home, {}, env, "after-");
+    ASSERT_TRUE(waitForControl(after)) << "no control interface: " << slurp(home.path / "after-stderr.txt");
+    after.signal(SIGTERM);
+    EXPECT_EQ(after.waitForExit(), 0) << slurp(home.path / "after-stderr.txt");
+    // The only troupe that ever ran here is the first one's.
+    EXPECT_EQ(savedValue(home, "roster"), (nlohmann::json{"kindlet"}));
+}
+
+// A listener on the control port that the test holds while it likes.
+class PortHolder {
+public:
+    PortHolder() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        // The connections of the test before may be waiting out their time on the port.
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(47920);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        holding_ =
+            ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 8) == 0;
+    }
+    ~PortHolder() { release(); }
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+
+    bool holding() const { return holding_; }
+    void release()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        holding_ = false;
+    }
+
+private:
+    int fd_;
+    bool holding_ = false;
+};
+
+TEST(EndToEnd, WithItsPortHeldItSaysSoAtOnceAndListensOnceThePortIsFree)
+{
+    Home home;
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    PortHolder holder;
+    ASSERT_TRUE(holder.holding());
+    RunningApp app(home, {}, {"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_TRUE(app.started());
+    const auto said = [&home](const std::string& what) {
+        return slurp(home.path / "stderr.txt").find(what) != std::string::npos;
+    };
+    EXPECT_TRUE(waitUntil([&] { return !app.running() || said("Tuftkins control channel unavailable: "); }));
+    ASSERT_TRUE(app.running()) << slurp(home.path / "stderr.txt");
+    EXPECT_TRUE(said("(127.0.0.1:47920); trying again every 3 s")) << slurp(home.path / "stderr.txt");
+
+    holder.release();
+    ASSERT_TRUE(waitForControl(app)) << "no control interface: " << slurp(home.path / "stderr.txt");
+    EXPECT_TRUE(said("Tuftkins control channel listening on 127.0.0.1:47920")) << slurp(home.path / "stderr.txt");
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << slurp(home.path / "stderr.txt");
 }
 
 TEST(EndToEnd, TheDemoPlaysBesideTheTerminalAndQuittingMidDemoKeepsTheUsersTrees)

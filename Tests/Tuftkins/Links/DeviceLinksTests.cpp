@@ -54,6 +54,24 @@ struct LinkedDesk {
         desk.clocks.advance(seconds);
         app->runDueActions(desk.clocks.media());
     }
+    // The walk notes this desk's link sealed onto the relay, once there is one.
+    std::vector<nlohmann::json> walksOn(FakeRelay& relay)
+    {
+        const auto room = *links->bridge().room();
+        const auto key = NoteSeal::key(*links->bridge().secret(), room);
+        std::vector<nlohmann::json> walks;
+        spinUntil([&] {
+            walks.clear();
+            for (const auto& m : relay.messages())
+                if (const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room)) {
+                    const auto note = nlohmann::json::parse(plain->begin(), plain->end());
+                    if (note["type"] == "walk")
+                        walks.push_back(note);
+                }
+            return !walks.empty();
+        });
+        return walks;
+    }
 };
 
 }  // namespace
@@ -166,31 +184,25 @@ TEST(LinkNet, AGuestWalkingOutThroughTheDoorwayGoesHomeAsTheFriends)
               std::vector<std::string>{});
     EXPECT_EQ(d.app->world.pantry, 6);
 
-    const auto room = *d.links->bridge().room();
-    const auto key = NoteSeal::key(*d.links->bridge().secret(), room);
-    std::vector<nlohmann::json> walks;
-    ASSERT_TRUE(spinUntil([&] {
-        walks.clear();
-        for (const auto& m : relay.messages())
-            if (const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room)) {
-                const auto note = nlohmann::json::parse(plain->begin(), plain->end());
-                if (note["type"] == "walk")
-                    walks.push_back(note);
-            }
-        return !walks.empty();
-    }));
+    const auto walks = d.walksOn(relay);
     ASSERT_EQ(walks.size(), 1u);
     EXPECT_EQ(walks[0]["owner"], "friendowner");
     EXPECT_EQ(walks[0]["species"], "flurrie");
     EXPECT_FALSE(walks[0].contains("gift"));
 }
 
-// However a guest leaves, it stops counting toward the visitors' limit.
+// However a guest leaves, it stops counting toward the visitors' limit. Sent
+// off from the menu it walks home through the doorway as the friend's, so
+// the friend's screen stops waiting for it; it never lands on our phone.
 TEST(LinkNet, EveryWayAGuestLeavesForgetsIt)
 {
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
     struct Way {
         const char* name;
         std::function<void(LinkedDesk&, std::int64_t)> leave;
+        bool walksHome = true;
     };
     const std::vector<Way> ways{
         {"Send One Home",
@@ -212,11 +224,12 @@ TEST(LinkNet, EveryWayAGuestLeavesForgetsIt)
              d.desk.clocks.advance(300);
              d.peerSays({{"type", "hello"}, {"device", "mac"}});  // still heard from
              d.app->friendVisits();
-         }},
+         },
+         false},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        LinkedDesk d;
+        LinkedDesk d(relay.base());
         ASSERT_TRUE(d.links->createScreenLink("right"));
         d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
         d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
@@ -225,7 +238,35 @@ TEST(LinkNet, EveryWayAGuestLeavesForgetsIt)
         EXPECT_TRUE(d.app->world.creatures.empty());
         EXPECT_TRUE(d.app->guests.empty());
         EXPECT_TRUE(d.app->guestSince.empty());
+        EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey).value_or(std::vector<std::string>{}),
+                  std::vector<std::string>{});
+        EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}),
+                  std::vector<std::string>{});
+        if (!way.walksHome)
+            continue;
+        const auto walks = d.walksOn(relay);
+        ASSERT_EQ(walks.size(), 1u);
+        EXPECT_EQ(walks[0]["owner"], "friendowner");
+        EXPECT_EQ(walks[0]["species"], "flurrie");
     }
+}
+
+// Nothing walks back in over a link that is undone: the species it held
+// away come out again once added back.
+TEST(LinkNet, UnlinkingForgetsWhichOfOursWereAwayOverTheLink)
+{
+    LinkedDesk d;
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+    d.app->addCreature("kindlet");
+    const auto kindlet = d.app->world.creatures.back();
+    d.links->crossOut(kindlet);
+    ASSERT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{"kindlet"});
+    d.desk.defaults.set(PhoneLink::awayKey, std::vector<std::string>{"flurrie"});
+
+    d.app->runMenuAction(MenuAction::unlinkScreen, {});
+    EXPECT_FALSE(d.desk.defaults.contains(Links::bridgeAwayKey));
+    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
 }
 
 TEST(LinkNet, FriendTintsAreBrightFnvColours)

@@ -114,6 +114,23 @@ TEST(MenuMainList, WhatTheCompanionMadeTodaySitsAboveTheWeather)
     EXPECT_EQ(alone[2].title, "Add a Tuftkin");
 }
 
+TEST(MenuMainList, AControlPortHeldByAnotherProgramIsSaidUnderTheHeader)
+{
+    MenuSnapshot s = withCreatures({{1, "kindlet", "Kindlet"}});
+    const auto ours = MenuModel::mainList(s);
+    EXPECT_TRUE(
+        std::none_of(ours.begin(), ours.end(), [](const MenuNode& n) { return n.title.starts_with("Control port"); }));
+
+    s.controlPortTaken = 47920;
+    const auto list = MenuModel::mainList(s);
+    ASSERT_GE(list.size(), 3u);
+    EXPECT_EQ(list[0].title, "Tuftkins: 1 out");
+    EXPECT_EQ(list[1].title, "Control port 47920 is in use — retrying");
+    EXPECT_FALSE(list[1].enabled);
+    EXPECT_EQ(list[1].action, MenuAction::none);
+    EXPECT_TRUE(list[2].separator);
+}
+
 TEST(MenuAddTuftkin, FamiliesSortedByBytesAndUnknownOnesAreCustom)
 {
     MenuSnapshot s;

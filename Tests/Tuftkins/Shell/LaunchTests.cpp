@@ -311,12 +311,23 @@ TEST(Roster, SpawnReplacesTheStoredRosterAndGuestsAreNeverStored)
     EXPECT_EQ(*desk.defaults.find("roster"), (json{"kindlet"}));
 }
 
-TEST(Roster, ARosterThatIsNotAListOfTextsCountsAsEmpty)
+TEST(Roster, AnEntryThatIsNoTextCostsOnlyItselfAndTheStoredListsAreKeptAside)
 {
     Desk desk;
-    desk.defaults.set("roster", json{"kindlet", 3});
+    const json roster{"mossling", 3, "kindlet", "dandelet"};
+    const json away{"dandelet", false};
+    desk.defaults.set({{"roster", roster}, {"bridge.away", away}});
     auto app = desk.launch();
-    EXPECT_EQ(rosterOf(app->world), (std::vector<std::string>{"kindlet", "flurrie", "dandelet"}));
+    // Not the three a first start brings out; the one over the bridge stays there.
+    EXPECT_EQ(rosterOf(app->world), (std::vector<std::string>{"mossling", "kindlet"}));
+    EXPECT_EQ(*desk.defaults.find("roster"), (json{"mossling", "kindlet"}));
+    EXPECT_EQ(*desk.defaults.find("roster.bad"), roster);
+    EXPECT_EQ(*desk.defaults.find("bridge.away.bad"), away);
+    EXPECT_EQ(desk.logLines, (std::vector<std::string>{
+                                 "Tuftkins: stored roster had 1 unreadable species id(s); skipped them and kept the "
+                                 "stored value as roster.bad",
+                                 "Tuftkins: stored bridge.away had 1 unreadable species id(s); skipped them and kept "
+                                 "the stored value as bridge.away.bad"}));
 }
 
 TEST(Terminate, SavesEveryPeriodicRecord)

@@ -1,0 +1,96 @@
+// The lock that keeps a second program off the user's records.
+
+#include "InstanceLock.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(InstanceLock, TheFirstHoldsItAndASecondLearnsWhoUntilTheFirstLetsGo)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "config" / "tuftkins" / "running.lock";
+    {
+        InstanceLock first(file);
+        ASSERT_EQ(first.state(), InstanceLock::State::ours) << first.error();
+        EXPECT_EQ(contents(file), std::to_string(::getpid()) + "\n");
+        // Even within one process a second open does not share it.
+        const InstanceLock second(file);
+        EXPECT_EQ(second.state(), InstanceLock::State::held);
+        EXPECT_EQ(second.holder(), ::getpid());
+    }
+    const InstanceLock after(file);
+    EXPECT_EQ(after.state(), InstanceLock::State::ours);
+}
+
+TEST(InstanceLock, AHolderThatWasKilledKeepsNoStartOut)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "running.lock";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only plain system calls after a fork.
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0600);
+        char pid[24];
+        const auto end = std::to_chars(pid, pid + sizeof pid, ::getpid()).ptr;
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(fd, pid, static_cast<std::size_t>(end - pid)) < 0 ||
+            ::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    {
+        const InstanceLock whileItRuns(file);
+        EXPECT_EQ(whileItRuns.state(), InstanceLock::State::held);
+        EXPECT_EQ(whileItRuns.holder(), child);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    // Its file is still there, naming a process that is gone.
+    ASSERT_TRUE(fs::exists(file));
+    const InstanceLock next(file);
+    EXPECT_EQ(next.state(), InstanceLock::State::ours);
+    EXPECT_EQ(contents(file), std::to_string(::getpid()) + "\n");
+}
+
+TEST(InstanceLock, AFileThatCannotBeMadeIsAFailureThatSaysWhy)
+{
+    TempFolder folder;
+    std::ofstream(folder.path() / "plain") << "not a folder";
+    const InstanceLock lock(folder.path() / "plain" / "running.lock");
+    EXPECT_EQ(lock.state(), InstanceLock::State::failed);
+    EXPECT_FALSE(lock.error().empty());
+}
+
+}  // namespace
