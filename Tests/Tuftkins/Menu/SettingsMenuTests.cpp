@@ -154,9 +154,11 @@ TEST(SettingsMenu, ASettingsFileThatFailsIsToldAtTheTopOfTheMenu)
     s.settingsRestored = true;
     const auto told = MenuModel::mainList(s);
     ASSERT_EQ(told.size(), usual.size() + 2);
-    EXPECT_NE(told[0].title.find("cannot be saved (No space left on device)"), std::string::npos) << told[0].title;
-    EXPECT_NE(told[1].title.find("copy from the last start is back"), std::string::npos) << told[1].title;
-    EXPECT_FALSE(told[0].enabled) << "a line to read, not a command";
+    // Below the header line, as lines to read, not commands.
+    EXPECT_NE(told[1].title.find("cannot be saved (No space left on device)"), std::string::npos) << told[1].title;
+    EXPECT_NE(told[2].title.find("copy from the last start is back"), std::string::npos) << told[2].title;
+    EXPECT_FALSE(told[1].enabled);
+    EXPECT_FALSE(told[2].enabled);
 }
 
 TEST(SettingsMenu, PauseHideEventsAndNurserySideAreSwitchesOfTheirOwnLists)
