@@ -465,10 +465,13 @@ int main(int argc, char** argv)
     const std::unique_ptr<FrameTimer> timer = makeQtFrameTimer([&delegate] { delegate.tick(); });
     delegate.setTimer(timer.get());
 
-    if (delegate.applicationDidFinishLaunching() == AppDelegate::Launched::noSpecies) {
+    const AppDelegate::Launched launched = delegate.applicationDidFinishLaunching();
+    // What the launch restored and stored (the troupe out) is on disk before
+    // the first frame: a crash in the first second does not lose it.
+    defaults->flush();
+    if (launched == AppDelegate::Launched::noSpecies) {
         const auto [message, informative] = AppDelegate::noSpeciesAlert();
         blockingAlert(message, informative);
-        defaults->flush();
         return 1;
     }
 
