@@ -7,8 +7,8 @@
 # the moment the server closes the old one, which keeps the server accepting
 # as fast as it can), and meanwhile
 #   - times /status round trips (median and maximum; goal: under 100 ms),
-#   - sends "moss" with minutes=77, which saves the moss record at once, and
-#     looks for it in the settings file,
+#   - sends "moss" with minutes=77, which saves the moss record within a
+#     second, and looks for it in the settings file,
 #   - counts the program's open descriptors,
 # and at the end checks that the program is still running. Exits non-zero
 # when a check fails. Only the loopback address is ever contacted; every loop
@@ -195,12 +195,19 @@ while time.monotonic() < end and count < 10000:
         except OSError as e:
             moss_ms = -1
             failures.append(f"moss failed: {e}")
-        # The command saves the moss record before it answers.
-        try:
-            with open(settings) as f:
-                saved = json.load(f).get("moss.v1")
-        except (OSError, ValueError) as e:
-            failures.append(f"settings unreadable: {e}")
+        # The moss record reaches the file within a second of the command
+        # (saves close together go out in one write).
+        saved_by = time.monotonic() + 3
+        while True:
+            try:
+                with open(settings) as f:
+                    saved = json.load(f).get("moss.v1")
+            except (OSError, ValueError) as e:
+                failures.append(f"settings unreadable: {e}")
+                break
+            if saved == 77 or time.monotonic() >= saved_by:
+                break
+            time.sleep(0.1)
         if saved != 77:
             failures.append(f"settings hold moss.v1={saved!r}, not 77")
     time.sleep(0.1)

@@ -268,6 +268,9 @@ int main(int argc, char** argv)
         folders ? std::make_unique<Defaults>(folders->defaultsFile(), logLine,
                                              static_cast<std::int64_t>(std::time(nullptr)))
                 : std::make_unique<Defaults>();
+    // A click's save never holds up the troupe: changes close together go
+    // out in one write within a second (the housekeeping flushes), and at quit.
+    defaults->deferWrites();
     // Windows, panels and the hot key through a connection of their own.
     std::unique_ptr<X11Sensing> sensing;
     if (x11)
@@ -462,7 +465,11 @@ int main(int argc, char** argv)
     const std::unique_ptr<FrameTimer> timer = makeQtFrameTimer([&delegate] { delegate.tick(); });
     delegate.setTimer(timer.get());
 
-    if (delegate.applicationDidFinishLaunching() == AppDelegate::Launched::noSpecies) {
+    const AppDelegate::Launched launched = delegate.applicationDidFinishLaunching();
+    // What the launch restored and stored (the troupe out) is on disk before
+    // the first frame: a crash in the first second does not lose it.
+    defaults->flush();
+    if (launched == AppDelegate::Launched::noSpecies) {
         const auto [message, informative] = AppDelegate::noSpeciesAlert();
         blockingAlert(message, informative);
         return 1;
@@ -492,5 +499,7 @@ int main(int argc, char** argv)
                      [&delegate](QSessionManager&) { delegate.applicationWillTerminate(); });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
+    // Changes wait for a flush: the last ones go out now, launched or not.
+    defaults->flush();
     return status;
 }

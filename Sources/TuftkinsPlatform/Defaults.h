@@ -3,12 +3,21 @@
 // written whole and atomically on every change: a temporary file is written
 // and fsynced, renamed over the file, and the folder is fsynced so that the
 // rename itself survives a crash (two fsyncs a write). Values keep their JSON
-// types, so 64-bit integers stay exact. A file that cannot be read is moved
-// aside, reported, and never written over.
+// types, so 64-bit integers stay exact. The file and its temporary files are
+// readable by the user only: they hold the chat history and the user's name.
+//
+// A file that cannot be read is moved aside, reported, and never written
+// over; the store then starts from the last good copy, "<file>.last-good",
+// made each time the file was read cleanly at start.
 //
 // A value that changes many times a second (a time stamp) would cost a whole
 // write each time; setSoon() keeps it in memory at once and leaves the write
-// to the next flush() or the next write of any other change.
+// to the next flush() or the next write of any other change. A store told to
+// deferWrites() treats every change that way, and its owner flushes it often.
+//
+// A write that fails (a full disk) keeps the change waiting: the next change
+// or flush() tries again, and saveProblem() says why it failed until a write
+// succeeds.
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +43,12 @@ public:
 
     const nlohmann::json* find(std::string_view key) const;
     bool contains(std::string_view key) const { return find(key) != nullptr; }
+    // Writes `text` whole to a new file at `path` and makes it durable; on
+    // failure sets `err` to the errno value and returns false.
+    using FileWriter = std::function<bool(const std::filesystem::path& path, const std::string& text, int& err)>;
+    // The writer every write goes through; tests stand in a full disk.
+    void setFileWriter(FileWriter writer) { writeFile_ = std::move(writer); }
+
     // Any JSON number.
     std::optional<double> number(std::string_view key) const;
     // An integer, or a finite number with no fractional part that fits.
@@ -50,9 +65,20 @@ public:
     // Sets the value in memory now, for every reader at once; the file gets
     // it with the next write, which flush() makes when nothing else did.
     void setSoon(const std::string& key, nlohmann::json value);
-    // Writes the file now if a value set soon has not reached it yet.
+    // Writes the file now if a change has not reached it yet.
     void flush();
     bool unwritten() const { return unwritten_; }
+    // From now on changes wait for the next flush(), so many changes close
+    // together cost one write; the owner flushes at least once a second and
+    // at quit.
+    void deferWrites() { deferred_ = true; }
+
+    // Why the last write failed, while no write has succeeded since.
+    const std::optional<std::string>& saveProblem() const { return saveProblem_; }
+    // The store could not be read at start and was restored from this copy.
+    const std::optional<std::filesystem::path>& restoredFrom() const { return restoredFrom_; }
+    // The last good copy of `file`.
+    static std::filesystem::path lastGoodFile(const std::filesystem::path& file);
 
     const std::optional<std::filesystem::path>& file() const { return file_; }
     // Times the file could not be written.
@@ -61,13 +87,21 @@ public:
     std::int64_t writes() const { return writes_; }
 
 private:
+    void changed();
     void write();
+    bool writeWhole(const std::filesystem::path& target, const std::string& text, int& err);
+    void removeStaleTemporaries() const;
+    void restoreLastGood(const std::filesystem::path& file);
 
     nlohmann::json values_ = nlohmann::json::object();
     std::optional<std::filesystem::path> file_;
     LogSink log_;
+    FileWriter writeFile_;
+    std::optional<std::string> saveProblem_;
+    std::optional<std::filesystem::path> restoredFrom_;
+    bool deferred_ = false;
     std::int64_t failedWrites_ = 0;
     std::int64_t writes_ = 0;
-    // A value set soon is in memory but not yet in the file.
+    // A change is in memory but not yet in the file.
     bool unwritten_ = false;
 };

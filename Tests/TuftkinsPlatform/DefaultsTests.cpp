@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -154,6 +160,180 @@ TEST(Defaults, SettingTheSameValueWritesNothing)
     fs::remove(file);
     d.set("a", 1);
     EXPECT_FALSE(fs::exists(file));
+}
+
+std::vector<std::string> entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned mode(const fs::path& p)
+{
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+TEST(Defaults, AStoreThatCannotBeReadStartsFromTheLastGoodCopy)
+{
+    const std::string truncated = "{\"roster\": [\"kindlet\"";
+    for (const std::string& bad : {truncated, std::string("\x8f\x01zz\xff"), std::string()}) {
+        TempFolder dir;
+        const fs::path file = dir.path() / "defaults.json";
+        {
+            Defaults d(file, nullptr, 0);
+            d.set({{"roster", json::array({"kindlet", "flurrie"})}, {"grove.v1", json{{"tasks", 3}}}});
+        }
+        // A launch that read the store cleanly keeps a copy of it.
+        Defaults(file, nullptr, 0).set("later", 1);
+        writeFile(file, bad);
+
+        std::vector<std::string> lines;
+        Defaults d(file, [&](const std::string& l) { lines.push_back(l); }, 77);
+        EXPECT_EQ(d.strings("roster"), (std::vector<std::string>{"kindlet", "flurrie"}));
+        EXPECT_EQ(d.integer("later"), std::nullopt) << "the copy is the store as the last launch read it";
+        EXPECT_EQ(d.restoredFrom(), Defaults::lastGoodFile(file));
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[1].find("last good copy"), std::string::npos) << lines[1];
+        // The file is whole again at once, and what was damaged stays aside.
+        EXPECT_EQ(json::parse(readFile(file)).at("grove.v1").at("tasks"), 3);
+        EXPECT_EQ(readFile(dir.path() / "defaults.json.bad-77"), bad);
+    }
+}
+
+TEST(Defaults, WhenTheLastGoodCopyIsDamagedTooTheStoreStartsEmpty)
+{
+    TempFolder dir;
+    const fs::path file = dir.path() / "defaults.json";
+    writeFile(file, "[1]");
+    writeFile(Defaults::lastGoodFile(file), "{\"roster\":");
+    std::vector<std::string> lines;
+    Defaults d(file, [&](const std::string& l) { lines.push_back(l); }, 5);
+    EXPECT_FALSE(d.contains("roster"));
+    EXPECT_EQ(d.restoredFrom(), std::nullopt);
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+// A disk that is full while `full` is set.
+struct FullDisk {
+    bool full = true;
+    Defaults::FileWriter writer()
+    {
+        return [this](const fs::path& path, const std::string& text, int& err) {
+            if (full) {
+                err = ENOSPC;
+                return false;
+            }
+            std::ofstream(path, std::ios::binary) << text;
+            return true;
+        };
+    }
+};
+
+TEST(Defaults, AFailedSaveIsReportedOnceAndTheChangeReachesTheFileOnceThereIsRoom)
+{
+    for (const bool deferred : {false, true}) {
+        TempFolder dir;
+        const fs::path file = dir.path() / "defaults.json";
+        std::vector<std::string> lines;
+        Defaults d(file, [&](const std::string& l) { lines.push_back(l); }, 0);
+        if (deferred)
+            d.deferWrites();
+        FullDisk disk;
+        d.setFileWriter(disk.writer());
+        d.set("user", "Ada");
+        d.flush();
+        d.set("user", "Ada");  // the user tries again
+        d.flush();
+        EXPECT_EQ(d.saveProblem(), std::strerror(ENOSPC));
+        EXPECT_GE(d.failedWrites(), 2);
+        EXPECT_EQ(lines.size(), 1u) << "told once while saves fail";
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{}) << "no temporary file stays";
+
+        // Space is free again: the next flush saves without another change.
+        disk.full = false;
+        d.flush();
+        EXPECT_EQ(json::parse(readFile(file)), (json{{"user", "Ada"}}));
+        EXPECT_EQ(d.saveProblem(), std::nullopt);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[1].find("saved again"), std::string::npos) << lines[1];
+    }
+}
+
+TEST(Defaults, SettingTheSameValueWhileSavesFailTriesAgain)
+{
+    TempFolder dir;
+    const fs::path file = dir.path() / "defaults.json";
+    Defaults d(file, nullptr, 0);
+    FullDisk disk;
+    d.setFileWriter(disk.writer());
+    d.set("user", "Ada");
+    disk.full = false;
+    d.set("user", "Ada");
+    EXPECT_EQ(json::parse(readFile(file)), (json{{"user", "Ada"}}));
+}
+
+TEST(Defaults, DeferredChangesCostOneWriteAndReachTheFileAtTheFlush)
+{
+    TempFolder dir;
+    const fs::path file = dir.path() / "defaults.json";
+    Defaults d(file, nullptr, 0);
+    d.deferWrites();
+    for (int i = 0; i < 50; ++i)
+        d.set("clicks", i);
+    d.remove("clicks");
+    d.set("clicks", 49);
+    EXPECT_EQ(d.writes(), 0);
+    EXPECT_TRUE(d.unwritten());
+    EXPECT_FALSE(fs::exists(file));
+    d.flush();
+    EXPECT_EQ(d.writes(), 1);
+    EXPECT_EQ(json::parse(readFile(file)).at("clicks"), 49);
+    d.flush();
+    EXPECT_EQ(d.writes(), 1);
+}
+
+TEST(Defaults, ASaveCutShortByACrashLeavesNoTemporaryFileAtTheNextStart)
+{
+    TempFolder dir;
+    const fs::path file = dir.path() / "defaults.json";
+    writeFile(file, "{\"a\":1}");
+    // No process has a number this large; "9x" is no process number at all.
+    const std::string gone = "999999999";
+    const std::string mine = std::to_string(::getpid());
+    const std::vector<std::string> left{"defaults.json.tmp-" + gone, "defaults.json.last-good.tmp-" + gone,
+                                        "defaults.json.tmp-" + mine, "defaults.json.tmp-9x", "other.tmp-" + gone};
+    for (const std::string& name : left)
+        writeFile(dir.path() / name, "{\"a\":0}");
+    Defaults d(file, nullptr, 0);
+    EXPECT_EQ(d.integer("a"), 1);
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"defaults.json", "defaults.json.last-good",
+                                                             "defaults.json.tmp-" + mine, "defaults.json.tmp-9x",
+                                                             "other.tmp-" + gone}));
+}
+
+TEST(Defaults, TheStoreAndItsCopiesAreReadableByTheUserOnly)
+{
+    TempFolder dir;
+    const fs::path file = dir.path() / "defaults.json";
+    const mode_t before = ::umask(022);
+    writeFile(file, "{\"a\":1}");
+    fs::permissions(file, fs::perms(0644));
+    {
+        Defaults d(file, nullptr, 0);
+        EXPECT_EQ(mode(file), 0600u) << "an older, wider file is narrowed at start";
+        EXPECT_EQ(mode(Defaults::lastGoodFile(file)), 0600u);
+    }
+    fs::remove(file);
+    Defaults d(file, nullptr, 0);
+    d.set("chat.kindlet", json::array({"hello"}));
+    EXPECT_EQ(mode(file), 0600u);
+    ::umask(before);
 }
 
 }  // namespace

@@ -20,11 +20,21 @@ std::optional<std::string> KeyFileSecretStore::key() const { return fileKey_ ? f
 
 void KeyFileSecretStore::setKey(const std::optional<std::string>& key)
 {
-    if (fileKey_) {
-        file_->remove(entry);
-        fileKey_.reset();
-    }
+    if (fileKey_)
+        forgetFileKey();
     inner_->setKey(key);
+}
+
+void KeyFileSecretStore::forgetFileKey()
+{
+    fileKey_.reset();
+    // A key replaced because it leaked must never come back at the next
+    // start. When the file cannot be rewritten (a full disk) it goes whole:
+    // it holds nothing but the key, and removing needs no room.
+    if (!file_->remove(entry)) {
+        std::error_code ignored;
+        std::filesystem::remove(file_->file(), ignored);
+    }
 }
 
 std::optional<std::string> KeyFileSecretStore::note() const
@@ -37,8 +47,7 @@ bool KeyFileSecretStore::keepInFile(const std::string& key)
     if (!file_->set(key, entry)) {
         // The key still works until the program quits; the caller tells the
         // user. An older key in the file must not come back at the next start.
-        file_->remove(entry);
-        fileKey_.reset();
+        forgetFileKey();
         inner_->setKey(key);
         return false;
     }

@@ -83,7 +83,9 @@ double QuestStore::now2001() const { return wall_() - questEpochOffset; }
 void QuestStore::add(const std::string& text)
 {
     const std::string clean = trimmedQuestText(text);
-    if (clean.empty())
+    // A list past the cap is a script run away, not a to-do list; every step
+    // added would otherwise stay in the settings and make each save slower.
+    if (clean.empty() || steps_.size() >= maxSteps)
         return;
     steps_.push_back(Step{firstUtf8Characters(clean, maxText), false, std::nullopt});
     save();

@@ -23,6 +23,7 @@ public:
     };
     static constexpr const char* key = "quest.v1";
     static constexpr std::size_t maxText = 80;
+    static constexpr std::size_t maxSteps = 100;
 
     // `wall` gives seconds since 1970. Nothing stored (or a value that is no
     // list, kept aside and logged): the built-in steps, saved at once. A
@@ -35,6 +36,7 @@ public:
     // Seconds since 2001 of the last step ticked off (or of the first start).
     double lastProgress() const { return lastProgress_; }
 
+    // Ignored once the list holds maxSteps steps.
     void add(const std::string& text);
     // False when the number is out of range or nothing changes.
     bool setDone(std::int64_t number, bool done);

@@ -64,6 +64,8 @@ public:
     std::optional<std::filesystem::path> keyFile() const override;
 
 private:
+    void forgetFileKey();
+
     std::unique_ptr<SecretStore> inner_;
     std::unique_ptr<Secrets> file_;
     std::optional<std::string> fileKey_;

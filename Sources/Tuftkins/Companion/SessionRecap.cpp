@@ -365,28 +365,20 @@ std::optional<std::filesystem::path> SessionRecapCard::make(const SessionRecord&
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
 
-    const std::string name = fileName(record.project, record.started);
-    const std::string stem = name.substr(0, name.size() - 4);
-    std::filesystem::path file = folder / name;
     // A file of that name that we did not make (or that is not a plain file)
     // stays as it is: the card moves to the next free name.
-    for (int n = 2; std::filesystem::symlink_status(file, ignored).type() != std::filesystem::file_type::not_found;
-         ++n) {
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ignored)) && recapIsOurs(file))
-            break;
-        if (n > 99)
-            return std::nullopt;
-        file = folder / (stem + " (" + std::to_string(n) + ").png");
-    }
+    const auto file = KeepsakeFiles::ourOrFreeName(folder / fileName(record.project, record.started), recapIsOurs);
+    if (!file)
+        return std::nullopt;
 
     image->setText(QString::fromLatin1(recapMarkKey), QString::fromLatin1(recapMark));
-    QSaveFile out(QString::fromStdString(file.string()));
+    QSaveFile out(QString::fromStdString(file->string()));
     if (!out.open(QIODevice::WriteOnly))
         return std::nullopt;
     QImageWriter writer(&out, "png");
     if (!writer.write(*image) || !out.commit())
         return std::nullopt;
-    return file;
+    return *file;
 }
 
 std::filesystem::path SessionRecapCard::picturesFolder(const std::filesystem::path& home)

@@ -34,6 +34,8 @@ struct HostStatus {
     std::optional<Rect> firstScreen;
     // Whether the process may read other applications' windows and controls.
     bool accessibility = false;
+    // Why the settings cannot be saved now; none while they can.
+    std::optional<std::string> saveProblem;
 };
 
 // The link to a second screen as the link commands see it.

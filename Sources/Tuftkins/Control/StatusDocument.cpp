@@ -263,6 +263,11 @@ std::string statusDocument(const World& world, const HostStatus& host)
     }
     out += ']';
 
+    // Only while saves fail, so a client sees a change it asked for is not
+    // on disk yet; otherwise the document is as it always was.
+    if (host.saveProblem)
+        doc.key("saveError").text(*host.saveProblem);
+
     out += '}';
     return out;
 }

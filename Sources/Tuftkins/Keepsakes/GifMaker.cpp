@@ -3,6 +3,8 @@
 
 #include "Keepsakes/GifMaker.h"
 
+#include "Keepsakes/KeepsakeFiles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -257,7 +259,11 @@ std::optional<std::filesystem::path> make(const std::filesystem::path& recording
         return std::nullopt;
     // Written aside and moved into place only when whole, so a failure never
     // costs the GIF made before.
-    const std::filesystem::path out = outputPath(recording);
+    // A GIF of that name the user made or got elsewhere is never replaced.
+    const auto named = KeepsakeFiles::ourOrFreeName(outputPath(recording), madeHere);
+    if (!named)
+        return std::nullopt;
+    const std::filesystem::path& out = *named;
     std::filesystem::path temporary = out;
     temporary += ".part-" + std::to_string(::getpid());
     bool whole = false;

@@ -1,6 +1,7 @@
 #pragma once
 // A looping GIF of a screen recording, written beside it: clip.mov gives
-// clip.gif. The movie is read directly from its file (only movie containers,
+// clip.gif, or clip (2).gif when the clip.gif there is one the program did
+// not make. The movie is read directly from its file (only movie containers,
 // only from the file system), never through a shell command.
 
 #include <cstdint>
@@ -33,6 +34,8 @@ std::optional<std::filesystem::path> make(const std::filesystem::path& recording
 
 // The recording's path with ".gif" in place of its last extension.
 std::filesystem::path outputPath(const std::filesystem::path& recording);
+// `file` is a GIF the program wrote (it carries the program's mark).
+bool madeHere(const std::filesystem::path& file);
 // The size of a `width` × `height` frame fitted inside `box` × `box`,
 // keeping its proportions; never enlarged.
 std::pair<int, int> fitted(int width, int height, int box);

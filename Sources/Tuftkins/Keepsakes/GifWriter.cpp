@@ -11,10 +11,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace GIFMaker {
 namespace {
+
+// A comment before the first frame tells a GIF the program made from the
+// user's own files.
+constexpr const char* mark = "Made with Tuftkins";
 
 constexpr int levels = 32;  // per channel, 5 bits
 constexpr int buckets = levels * levels * levels;
@@ -168,7 +173,7 @@ bool Writer::add(const Frame& frame, double delay)
                   EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
                   EGifPutExtensionBlock(gif_, sizeof netscape, netscape) == GIF_ERROR ||
                   EGifPutExtensionBlock(gif_, sizeof loopForever, loopForever) == GIF_ERROR ||
-                  EGifPutExtensionTrailer(gif_) == GIF_ERROR;
+                  EGifPutExtensionTrailer(gif_) == GIF_ERROR || EGifPutComment(gif_, mark) == GIF_ERROR;
         if (failed_)
             return false;
     }
@@ -206,6 +211,32 @@ bool Writer::finish()
     const bool closed = EGifCloseFile(gif_, &error) == GIF_OK;
     gif_ = nullptr;
     return closed && !failed_ && frames_ > 0;
+}
+
+bool madeHere(const std::filesystem::path& file)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
+    if (!gif)
+        return false;
+    const std::size_t length = std::strlen(mark);
+    bool ours = false;
+    bool readable = true;
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    // The mark comes before the first frame: only the head is read.
+    while (!ours && readable && DGifGetRecordType(gif, &type) == GIF_OK && type == EXTENSION_RECORD_TYPE) {
+        int code = 0;
+        GifByteType* block = nullptr;
+        readable = DGifGetExtension(gif, &code, &block) == GIF_OK;
+        for (bool first = true; readable && block; first = false) {
+            if (first && code == COMMENT_EXT_FUNC_CODE && block[0] == length &&
+                std::memcmp(block + 1, mark, length) == 0)
+                ours = true;
+            readable = DGifGetExtensionNext(gif, &block) == GIF_OK;
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return ours;
 }
 
 }  // namespace GIFMaker

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -49,6 +50,38 @@ bool writePNG(const QImage& picture, const std::filesystem::path& file)
     return out.open(QIODevice::WriteOnly) && out.write(png) == png.size() && out.commit();
 }
 
+namespace {
+
+// The PNG text that tells a keepsake the program made from the user's own pictures.
+constexpr const char* markKey = "Software";
+constexpr const char* mark = "Tuftkins keepsake";
+
+bool markedKeepsake(const std::filesystem::path& file)
+{
+    QImageReader reader(QString::fromStdString(file.string()));
+    return reader.format() == "png" && reader.text(QString::fromLatin1(markKey)) == QString::fromLatin1(mark);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> ourOrFreeName(const std::filesystem::path& wanted,
+                                                   const std::function<bool(const std::filesystem::path&)>& isOurs)
+{
+    const std::string stem = wanted.stem().string();
+    const std::string extension = wanted.extension().string();
+    std::filesystem::path file = wanted;
+    std::error_code ignored;
+    for (int n = 2;; ++n) {
+        const std::filesystem::file_status status = std::filesystem::symlink_status(file, ignored);
+        if (status.type() == std::filesystem::file_type::not_found ||
+            (std::filesystem::is_regular_file(status) && isOurs(file)))
+            return file;
+        if (n > 99)
+            return std::nullopt;
+        file = wanted.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension);
+    }
+}
+
 std::optional<std::filesystem::path> save(const std::optional<QImage>& picture, const Shelf& shelf,
                                           const std::string& fileName)
 {
@@ -58,13 +91,17 @@ std::optional<std::filesystem::path> save(const std::optional<QImage>& picture, 
     std::error_code ignored;
     // An existing folder is the usual case; a real failure shows as a failed write.
     std::filesystem::create_directories(dir, ignored);
-    const std::filesystem::path file = dir / fileName;
+    const auto file = ourOrFreeName(dir / fileName, markedKeepsake);
+    if (!file)
+        return std::nullopt;
 
-    if (!writePNG(*picture, file))
+    QImage marked = *picture;
+    marked.setText(QString::fromLatin1(markKey), QString::fromLatin1(mark));
+    if (!writePNG(marked, *file))
         return std::nullopt;
     if (shelf.copy)
         shelf.copy(*picture);
-    return file;
+    return *file;
 }
 
 void copyToClipboard(const QImage& picture)

@@ -37,10 +37,18 @@ std::string minuteStamp(double wall);
 // Writes `picture` as a PNG file, whole or not at all; false on any failure.
 bool writePNG(const QImage& picture, const std::filesystem::path& file);
 
+// `wanted` when nothing is there or `isOurs` knows the plain file there as
+// one the program made; else the first such "<stem> (2)<ext>", "<stem>
+// (3)<ext>" ... A file the program did not make is never replaced. None when
+// 99 names are taken.
+std::optional<std::filesystem::path> ourOrFreeName(const std::filesystem::path& wanted,
+                                                   const std::function<bool(const std::filesystem::path&)>& isOurs);
+
 // Writes `picture` as PNG under the keepsake folder with `fileName`,
-// replacing a file of that name, then copies it to the clipboard. Nothing
-// painted: no folder is made and nothing is written. Any failure: none, and
-// the clipboard keeps what it held.
+// replacing a keepsake of that name (one that carries the keepsake mark) and
+// taking the next free name beside any other file, then copies it to the
+// clipboard. Nothing painted: no folder is made and nothing is written. Any
+// failure: none, and the clipboard keeps what it held.
 std::optional<std::filesystem::path> save(const std::optional<QImage>& picture, const Shelf& shelf,
                                           const std::string& fileName);
 

@@ -186,7 +186,11 @@ std::optional<fs::path> treeGIF(const fs::path& home, const std::string& project
     const QSize canvas = gifCanvas(read);
     std::error_code error;
     fs::create_directories(moviesFolder(home), error);
-    const fs::path file = moviesFolder(home) / ("Tree " + BonsaiText::safeFileName(project) + " growing.gif");
+    const auto named = KeepsakeFiles::ourOrFreeName(
+        moviesFolder(home) / ("Tree " + BonsaiText::safeFileName(project) + " growing.gif"), GIFMaker::madeHere);
+    if (!named)
+        return std::nullopt;
+    const fs::path& file = *named;
     const fs::path part = partial(file);
     bool written = true;
     {

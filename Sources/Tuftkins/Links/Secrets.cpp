@@ -11,43 +11,16 @@
 
 Secrets::Secrets(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-void Secrets::loadLocked()
-{
-    if (cache_)
-        return;
-    // The folder exists from the first use on; an existing one keeps its mode.
-    std::error_code error;
-    if (!std::filesystem::exists(folder_, error)) {
-        std::filesystem::create_directories(folder_, error);
-        if (!error)
-            ::chmod(folder_.c_str(), 0700);
-    }
-    cache_.emplace();
-    std::ifstream in(file(), std::ios::binary);
-    if (!in)
-        return;
-    std::stringstream content;
-    content << in.rdbuf();
-    const auto parsed = nlohmann::json::parse(content.str(), nullptr, false);
-    if (!parsed.is_object())
-        return;
-    std::map<std::string, std::string> values;
-    for (const auto& [name, value] : parsed.items()) {
-        if (!value.is_string())
-            return;  // any other shape reads as empty
-        values[name] = value.get<std::string>();
-    }
-    cache_ = std::move(values);
-}
+namespace {
 
-bool Secrets::saveLocked()
+// Writes all of `body` to a new file at `path`, mode 600, durably. With
+// `exclusive` an existing file is never replaced.
+bool writePrivately(const std::filesystem::path& path, const std::string& body, bool exclusive)
 {
-    const std::string body = nlohmann::json(*cache_).dump();
-    const auto target = file();
-    const auto temporary = folder_ / ("secrets.json." + std::to_string(::getpid()) + ".tmp");
-    // Created 600 from the start, so the secret is never readable by others,
+    // Created 600 from the start, so a secret is never readable by others,
     // not even for a moment.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
+    const int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0)
         return false;
     ::fchmod(fd, 0600);
@@ -62,11 +35,83 @@ bool Secrets::saveLocked()
     }
     const bool complete = written == body.size() && ::fsync(fd) == 0;
     ::close(fd);
-    if (!complete || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!complete)
+        ::unlink(path.c_str());
+    return complete;
+}
+
+}  // namespace
+
+void Secrets::loadLocked()
+{
+    if (cache_)
+        return;
+    // The folder exists from the first use on; an existing one keeps its mode.
+    std::error_code error;
+    if (!std::filesystem::exists(folder_, error)) {
+        std::filesystem::create_directories(folder_, error);
+        if (!error)
+            ::chmod(folder_.c_str(), 0700);
+    }
+    cache_.emplace();
+    // Only a file can be damaged; anything else in its place is left to fail the writes.
+    if (!std::filesystem::is_regular_file(file(), error))
+        return;
+    std::ifstream in(file(), std::ios::binary);
+    if (!in)
+        return;
+    std::stringstream content;
+    content << in.rdbuf();
+    const auto parsed = nlohmann::json::parse(content.str(), nullptr, false);
+    // Every text member is kept, whatever its neighbours hold.
+    bool whole = parsed.is_object();
+    if (whole)
+        for (const auto& [name, value] : parsed.items()) {
+            if (value.is_string())
+                (*cache_)[name] = value.get<std::string>();
+            else
+                whole = false;
+        }
+    if (!whole)
+        keepAside(content.str());
+}
+
+void Secrets::keepAside(const std::string& content)
+{
+    // The next change rewrites the file from what could be read; what could
+    // not stays in a copy beside it, never replaced. Without a copy the file
+    // is not written over at all.
+    for (int n = 1; n <= 99; ++n) {
+        const auto aside = folder_ / ("secrets.json.bad" + (n == 1 ? std::string() : "-" + std::to_string(n)));
+        if (writePrivately(aside, content, true))
+            return;
+        if (errno != EEXIST)
+            break;
+    }
+    keepFile_ = true;
+}
+
+bool Secrets::saveLocked()
+{
+    if (keepFile_)
+        return false;
+    const std::string body = nlohmann::json(*cache_).dump();
+    const auto target = file();
+    const auto temporary = folder_ / ("secrets.json." + std::to_string(::getpid()) + ".tmp");
+    if (!writePrivately(temporary, body, false))
+        return false;
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
     ::chmod(target.c_str(), 0600);
+    // The rename lives in the folder's entries: flushed, a crash cannot bring
+    // back the old file.
+    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
 }
 

@@ -3,7 +3,9 @@
 // user can read: <data>/Tuftkins/secrets.json, a JSON object of names to
 // texts, in a folder of mode 700 and written as a 600 file renamed into place.
 // The file is read once per run; from then on the copy in memory is the truth
-// and every change rewrites the file whole. The screen link reads its secret
+// and every change rewrites the file whole. A file with something other than
+// texts in it keeps its texts, and is first copied aside whole
+// ("secrets.json.bad", then "secrets.json.bad-2" ...). The screen link reads its secret
 // from its subscription thread while the main thread may change it, so every
 // access goes through one lock.
 
@@ -31,8 +33,11 @@ public:
 private:
     void loadLocked();
     bool saveLocked();
+    void keepAside(const std::string& content);
 
     std::filesystem::path folder_;
     std::mutex lock_;
     std::optional<std::map<std::string, std::string>> cache_;
+    // A damaged file that could not be copied aside is never written over.
+    bool keepFile_ = false;
 };

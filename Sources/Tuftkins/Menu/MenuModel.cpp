@@ -371,6 +371,12 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
     // Without its port the app hears neither the agent's hooks nor the shell.
     if (s.controlPortTaken)
         list.push_back(quiet("Control port " + std::to_string(*s.controlPortTaken) + " is in use — retrying"));
+    // What the user changes lives only in memory until the file can be written.
+    if (s.saveProblem)
+        list.push_back(quiet("\u26A0\uFE0E Changes cannot be saved (" + *s.saveProblem +
+                             "): they are kept and saved as soon as it works"));
+    if (s.settingsRestored)
+        list.push_back(quiet("\u26A0\uFE0E The settings file was damaged: the copy from the last start is back"));
     list.push_back(MenuNode::divider());
     list.push_back(addTuftkinMenu(s));
     if (!s.creatures.empty()) {

@@ -58,6 +58,12 @@ struct MenuSnapshot {
     // What the coding-agent companion made today ("2 window boxes"); none
     // when it made nothing.
     std::optional<std::string> madeToday;
+    // The settings file could not be read at start and its last good copy
+    // came back.
+    bool settingsRestored = false;
+    // Why changes cannot be saved now ("No space left on device"); none while
+    // they can.
+    std::optional<std::string> saveProblem;
 
     // ---- Weather and the links ----
     // The weather in one line; none without a city.

@@ -65,6 +65,7 @@ HostStatus AppControl::status()
     if (!screens.empty())
         status.firstScreen = FrameRules::toRect(screens.front().frame);
     status.accessibility = app_.services.windows && app_.services.windows->canReadWindows();
+    status.saveProblem = app_.defaults().saveProblem();
     return status;
 }
 

@@ -98,6 +98,8 @@ MenuSnapshot AppDelegate::menuSnapshot()
     if (const auto& ended = control.sessionLog().recent(); !ended.empty())
         s.lastSessionProject = ended.back().project;
     s.madeToday = control.madeToday();
+    s.settingsRestored = host_.defaults.restoredFrom().has_value();
+    s.saveProblem = host_.defaults.saveProblem();
 
     if (seedBook) {
         s.seedBookTitle = seedBook->menuTitle();

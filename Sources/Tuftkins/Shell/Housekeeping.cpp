@@ -61,9 +61,9 @@ void AppDelegate::housekeeping(double elapsed)
     remindersDuty();
     sleepinessDuty();
     daysSeenDuty(now);
-    // Stamps set many times a second (the coding agent's "claude.lastSeen")
-    // reach the file here, at most once a second, unless a record's own
-    // write took them along already.
+    // Changes reach the file here, at most once a second: the store defers
+    // its writes, so a burst of clicks or the coding agent's stamps cost one
+    // write. A write that failed (a full disk) is tried again here too.
     host_.defaults.flush();
 }
 

@@ -118,11 +118,26 @@ void from_json(const nlohmann::json& in, TerrariumStatus& status)
 bool TerrariumBoard::record(const std::string& session, const std::string& project,
                             std::optional<TerrariumStatus::State> state, double at)
 {
-    if (!aliases.contains(project)) {
+    if (const std::string key = aliasKey(project); !aliases.contains(key)) {
         std::int64_t largest = 0;
         for (const auto& [name, number] : aliases)
             largest = std::max(largest, number);
-        aliases[project] = largest + 1;
+        aliases[key] = largest + 1;
+        // Every project ever seen would otherwise stay in the settings for
+        // good; the ones seen first go, unless a live session names them.
+        while (aliases.size() > aliasesMax) {
+            auto oldest = aliases.end();
+            for (auto it = aliases.begin(); it != aliases.end(); ++it) {
+                const bool live = std::any_of(this->live.begin(), this->live.end(), [&](const auto& entry) {
+                    return aliasKey(entry.second.project) == it->first;
+                });
+                if (!live && it->first != key && (oldest == aliases.end() || it->second < oldest->second))
+                    oldest = it;
+            }
+            if (oldest == aliases.end())
+                break;
+            aliases.erase(oldest);
+        }
     }
     const auto found = live.find(session);
     if (!state) {
@@ -166,8 +181,19 @@ std::string TerrariumBoard::name(const std::string& project, bool showNames, con
 {
     if (showNames)
         return OfficeTextRules::firstCharacters(text, project, 32);
-    const auto alias = aliases.find(project);
+    const auto alias = aliases.find(aliasKey(project));
     return "Project " + std::to_string(alias == aliases.end() ? 1 : alias->second);
+}
+
+std::string TerrariumBoard::aliasKey(const std::string& project)
+{
+    if (project.size() <= aliasNameMax)
+        return project;
+    std::size_t end = aliasNameMax;
+    // Cut before a character, never inside one.
+    while (end > 0 && (static_cast<unsigned char>(project[end]) & 0xC0) == 0x80)
+        --end;
+    return project.substr(0, end);
 }
 
 TerrariumStatus TerrariumBoard::snapshot(bool showNames, const OfficeText& text) const

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -81,6 +82,12 @@ public:
     TerrariumStatus snapshot(bool showNames, const OfficeText& text) const;
 
     static constexpr std::int64_t recentMax = 5;
+    // The aliases are kept across runs: the oldest go beyond this many, and a
+    // project is known by at most this many bytes of its name.
+    static constexpr std::size_t aliasesMax = 200;
+    static constexpr std::size_t aliasNameMax = 256;
+    // The name a project's alias is kept under.
+    static std::string aliasKey(const std::string& project);
     static constexpr double doneLinger = 1800;  // seconds a finished session stays
 
     struct Live {

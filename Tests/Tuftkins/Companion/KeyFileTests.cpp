@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -97,17 +98,23 @@ TEST(KeyFile, AKeyKeptInAFileIsTheUsersAloneAndOutlivesTheRun)
 
 TEST(KeyFile, StoringOrRemovingTheKeyTheUsualWayTakesItOutOfTheFile)
 {
-    for (const std::optional<std::string>& replacement : {std::optional<std::string>("sk-new"),
-                                                         std::optional<std::string>()}) {
-        KeyFileRig rig;
-        auto store = rig.store();
-        ASSERT_TRUE(store->keepInFile("sk-old"));
-        store->setKey(replacement);
-        EXPECT_EQ(store->key(), replacement);
-        EXPECT_EQ(store->keyFile(), std::nullopt);
-        EXPECT_EQ(rig.store()->key(), std::nullopt) << replacement.value_or("removed");
-        EXPECT_EQ(keyFileText(rig.folder / "secrets.json").find("sk-old"), std::string::npos);
-    }
+    // Also when the file cannot be rewritten (a full disk): a key replaced
+    // because it leaked must never come back at the next start.
+    for (const bool rewritable : {true, false})
+        for (const std::optional<std::string>& replacement :
+             {std::optional<std::string>("sk-new"), std::optional<std::string>()}) {
+            KeyFileRig rig;
+            auto store = rig.store();
+            ASSERT_TRUE(store->keepInFile("sk-old"));
+            // A folder where the file's next version would be written fails every rewrite.
+            if (!rewritable)
+                fs::create_directories(rig.folder / ("secrets.json." + std::to_string(::getpid()) + ".tmp"));
+            store->setKey(replacement);
+            EXPECT_EQ(store->key(), replacement);
+            EXPECT_EQ(store->keyFile(), std::nullopt);
+            EXPECT_EQ(rig.store()->key(), std::nullopt) << replacement.value_or("removed") << rewritable;
+            EXPECT_EQ(keyFileText(rig.folder / "secrets.json").find("sk-old"), std::string::npos);
+        }
 }
 
 TEST(KeyFile, AFileThatCannotBeWrittenLeavesTheKeyForThisRunAndSaysSo)

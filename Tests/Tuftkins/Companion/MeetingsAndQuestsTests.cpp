@@ -233,6 +233,19 @@ TEST(QuestStore, AddTickRemoveAndList)
     EXPECT_EQ(store.listing(), "\n");
 }
 
+TEST(QuestStore, AListThatGrowsWithoutEndStopsAtItsCap)
+{
+    Defaults defaults;
+    QuestStore store(defaults, wallAt2024);
+    for (int i = 0; i < 1000; ++i)
+        store.add("step " + std::to_string(i));
+    EXPECT_EQ(store.steps().size(), QuestStore::maxSteps);
+    EXPECT_EQ(defaults.find("quest.v1")->size(), QuestStore::maxSteps);
+    store.remove(1);
+    store.add("one more");
+    EXPECT_EQ(store.steps().back().text, "one more");
+}
+
 TEST(QuestStore, AStepWithoutDoneIsSkippedAloneAndNoExamplesAreSeededOverTheList)
 {
     Defaults defaults;

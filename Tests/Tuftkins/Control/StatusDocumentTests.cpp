@@ -30,6 +30,15 @@ TEST(StatusDocument, FreshInstallIsCompleteWithEveryMemberInOrder)
     EXPECT_EQ(statusDocument(host.model, host.hostStatus), expected);
 }
 
+TEST(StatusDocument, SavesThatFailSayWhyAtTheEnd)
+{
+    FakeControlHost host;
+    const std::string usual = statusDocument(host.model, host.hostStatus);
+    host.hostStatus.saveProblem = "No space left on device";
+    const std::string failing = statusDocument(host.model, host.hostStatus);
+    EXPECT_EQ(failing, usual.substr(0, usual.size() - 1) + R"(,"saveError":"No space left on device"})");
+}
+
 // A desk with something of everything the document lists.
 struct BusyDesk : ::testing::Test {
     FakeControlHost host;

@@ -133,9 +133,9 @@ TEST_F(Clips, PortraitAndTurnedRecordingsFitUpright)
 TEST_F(Clips, AnOlderGifIsReplacedOnlyByAWholeNewOne)
 {
     const fs::path movie = clip("clip.mp4", 0.7, 64, 48);
-    std::ofstream(folder / "clip.gif") << "older";
-    ASSERT_TRUE(GIFMaker::make(movie, 10, 900, 45));
-    EXPECT_EQ(readGIF(folder / "clip.gif")->frames, 7);
+    ASSERT_EQ(GIFMaker::make(movie, 10, 900, 45), folder / "clip.gif");
+    ASSERT_EQ(GIFMaker::make(clip("clip.mp4", 0.8, 64, 48), 10, 900, 45), folder / "clip.gif");
+    EXPECT_EQ(readGIF(folder / "clip.gif")->frames, 8);
 
     std::ofstream(folder / "broken.mov") << "not a movie";
     std::ofstream(folder / "broken.gif") << "older";
@@ -143,6 +143,25 @@ TEST_F(Clips, AnOlderGifIsReplacedOnlyByAWholeNewOne)
     std::ifstream kept(folder / "broken.gif");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "older");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
+}
+
+TEST_F(Clips, AGifThatIsNotOursKeepsItsNameAndTheNewOneTakesTheNextFree)
+{
+    const fs::path movie = clip("clip.mp4", 0.7, 64, 48);
+    // The user's own GIF of one pixel, and a file of notes.
+    const char pixel[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,"
+                         "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;";
+    std::ofstream(folder / "clip.gif", std::ios::binary).write(pixel, sizeof pixel - 1);
+    std::ofstream(folder / "clip (2).gif") << "the user's notes";
+    const auto gif = GIFMaker::make(movie, 10, 900, 45);
+    ASSERT_EQ(gif, folder / "clip (3).gif");
+    EXPECT_EQ(readGIF(*gif)->frames, 7);
+    EXPECT_TRUE(GIFMaker::madeHere(*gif));
+    EXPECT_FALSE(GIFMaker::madeHere(folder / "clip.gif"));
+    ASSERT_TRUE(readGIF(folder / "clip.gif"));
+    EXPECT_EQ(readGIF(folder / "clip.gif")->width, 1) << "the user's GIF is untouched";
+    // Made again, it replaces its own GIF.
+    EXPECT_EQ(GIFMaker::make(movie, 10, 900, 45), folder / "clip (3).gif");
 }
 
 TEST_F(Clips, AGifOrAListOfOtherFilesIsNotRead)

@@ -90,6 +90,23 @@ TEST(KeepsakeFiles, TheSameNameReplacesTheEarlierPicture)
     EXPECT_EQ(std::distance(fs::directory_iterator(file->parent_path()), fs::directory_iterator()), 1);
 }
 
+TEST(KeepsakeFiles, APictureTheProgramDidNotMakeKeepsItsName)
+{
+    Home home;
+    const fs::path folder = home.path() / "Pictures" / "Tuftkins";
+    fs::create_directories(folder);
+    // The user's own picture of the same name, and a folder of that name.
+    ASSERT_TRUE(KeepsakeFiles::writePNG(filled(0xff000000), folder / "Forest 2025-03-07 09.05.png"));
+    fs::create_directories(folder / "Forest 2025-03-07 09.05 (2).png");
+    const auto file = KeepsakeFiles::save(filled(0xffffffff), home.shelf(), "Forest 2025-03-07 09.05.png");
+    ASSERT_EQ(file, folder / "Forest 2025-03-07 09.05 (3).png");
+    EXPECT_EQ(QImage(QString::fromStdString((folder / "Forest 2025-03-07 09.05.png").string())).pixel(1, 1),
+              0xff000000u);
+    // Saved again within the minute, it replaces its own picture.
+    EXPECT_EQ(KeepsakeFiles::save(filled(0xff0000ff), home.shelf(), "Forest 2025-03-07 09.05.png"), file);
+    EXPECT_EQ(QImage(QString::fromStdString(file->string())).pixel(1, 1), 0xff0000ffu);
+}
+
 TEST(KeepsakeFiles, NothingPaintedMakesNoFolder)
 {
     Home home;

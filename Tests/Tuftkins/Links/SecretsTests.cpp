@@ -53,16 +53,37 @@ TEST(Secrets, FirstSetMakesAPrivateFileInAPrivateFolder)
     EXPECT_EQ(Secrets(f.folder()).get("bridge.secret"), "abc");
 }
 
-TEST(Secrets, MalformedFilesReadAsEmptyAndAreReplacedWhole)
+TEST(Secrets, ADamagedFileKeepsItsTextsAndACopyAside)
 {
-    for (const char* content : {"[1,2]", R"({"a":"x","n":3})", "not json"}) {
+    struct Case {
+        const char* content;
+        const char* rewritten;  // after one set
+    };
+    for (const Case& c : {Case{"[1,2]", R"({"bridge.secret":"v"})"},
+                          Case{R"({"a":"x","n":3})", R"({"a":"x","bridge.secret":"v"})"},
+                          Case{"not json", R"({"bridge.secret":"v"})"}}) {
         SecretsFolder f;
-        f.write(content);
+        f.write(c.content);
         Secrets secrets(f.folder());
-        EXPECT_FALSE(secrets.get("a")) << content;
         secrets.set("v", "bridge.secret");
-        EXPECT_EQ(f.read(), R"({"bridge.secret":"v"})") << content;
+        EXPECT_EQ(f.read(), c.rewritten) << c.content;
+        std::ifstream aside(f.folder() / "secrets.json.bad");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.content);
+        EXPECT_EQ(mode(f.folder() / "secrets.json.bad"), 0600u);
     }
+}
+
+TEST(Secrets, AnEarlierCopyAsideIsNeverReplaced)
+{
+    SecretsFolder f;
+    f.write("[1]");
+    std::ofstream(f.folder() / "secrets.json.bad") << "first";
+    Secrets secrets(f.folder());
+    secrets.set("v", "bridge.secret");
+    std::ifstream first(f.folder() / "secrets.json.bad");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "first");
+    std::ifstream second(f.folder() / "secrets.json.bad-2");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "[1]");
 }
 
 TEST(Secrets, ChangesNarrowAWideFileAndDeletesRewriteIt)

@@ -146,6 +146,21 @@ TEST(SettingsMenu, SwitchesNameTheirActionsAndTheSensesTheirKey)
                 EXPECT_EQ(n.toolTip->find(word), std::string::npos) << n.title << ": " << word;
 }
 
+TEST(SettingsMenu, ASettingsFileThatFailsIsToldAtTheTopOfTheMenu)
+{
+    MenuSnapshot s;
+    const auto usual = MenuModel::mainList(s);
+    s.saveProblem = "No space left on device";
+    s.settingsRestored = true;
+    const auto told = MenuModel::mainList(s);
+    ASSERT_EQ(told.size(), usual.size() + 2);
+    // Below the header line, as lines to read, not commands.
+    EXPECT_NE(told[1].title.find("cannot be saved (No space left on device)"), std::string::npos) << told[1].title;
+    EXPECT_NE(told[2].title.find("copy from the last start is back"), std::string::npos) << told[2].title;
+    EXPECT_FALSE(told[1].enabled);
+    EXPECT_FALSE(told[2].enabled);
+}
+
 TEST(SettingsMenu, PauseHideEventsAndNurserySideAreSwitchesOfTheirOwnLists)
 {
     MenuSnapshot s;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,13 +45,20 @@ json stored(const fs::path& file)
     return json::parse(text.str());
 }
 
+// A desk whose settings are kept in a file of a folder of its own.
+struct FiledDesk {
+    StampFolder folder;
+    fs::path file = folder.path / "defaults.json";
+    Desk desk;
+    FiledDesk() { desk.defaults = Defaults(file, nullptr, 0); }
+};
+
 TEST(ClaudeStamp, IsReadAtOnceAndWrittenAtMostOnceASecondAndAtTheQuit)
 {
-    StampFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const fs::path file = folder.path / "defaults.json";
-    Desk desk;
-    desk.defaults = Defaults(file, nullptr, 0);
+    FiledDesk filed;
+    ASSERT_FALSE(filed.folder.path.empty());
+    const fs::path& file = filed.file;
+    Desk& desk = filed.desk;
     auto app = desk.launch();
     // The first tick saves what the launch left to it.
     desk.clocks.advance(1);
@@ -79,6 +88,45 @@ TEST(ClaudeStamp, IsReadAtOnceAndWrittenAtMostOnceASecondAndAtTheQuit)
     app->control.handleControl("POST", "claude", {{"event", "context"}, {"pct", "20"}});
     app->applicationWillTerminate();
     EXPECT_EQ(stored(file).value("claude.lastSeen", 0.0), desk.clocks.wallNow);
+}
+
+TEST(SettingsFile, SavesThatFailAreToldAndTheChangeGoesOutOnceThereIsRoom)
+{
+    FiledDesk filed;
+    ASSERT_FALSE(filed.folder.path.empty());
+    const fs::path& file = filed.file;
+    Desk& desk = filed.desk;
+    desk.defaults.deferWrites();
+    bool full = false;
+    desk.defaults.setFileWriter([&full](const fs::path& path, const std::string& text, int& err) {
+        if (full) {
+            err = ENOSPC;
+            return false;
+        }
+        std::ofstream(path, std::ios::binary) << text;
+        return true;
+    });
+    auto app = desk.launch();
+    const auto status = [&] { return json::parse(app->control.handleControl("GET", "status", {}).body); };
+    desk.clocks.advance(1);
+    app->tick();
+    EXPECT_FALSE(status().contains("saveError"));
+
+    full = true;
+    app->control.handleControl("POST", "quest", {{"do", "add"}, {"text", "water the moss"}});
+    desk.clocks.advance(1);
+    app->tick();
+    EXPECT_EQ(status().value("saveError", ""), std::strerror(ENOSPC));
+    EXPECT_EQ(app->menuSnapshot().saveProblem, std::strerror(ENOSPC));
+    EXPECT_EQ(stored(file).at("quest.v1").dump().find("water the moss"), std::string::npos);
+
+    // Room again: the next housekeeping saves it, with no other change.
+    full = false;
+    desk.clocks.advance(1);
+    app->tick();
+    EXPECT_NE(stored(file).at("quest.v1").dump().find("water the moss"), std::string::npos);
+    EXPECT_FALSE(status().contains("saveError"));
+    EXPECT_EQ(app->menuSnapshot().saveProblem, std::nullopt);
 }
 
 }  // namespace

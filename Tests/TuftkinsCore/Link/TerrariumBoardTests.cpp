@@ -78,6 +78,28 @@ TEST(TerrariumBoardRecord, ShortIdsAliasesAndGoneSessions)
     EXPECT_EQ(board.name(std::string(40, 'n'), true, text), std::string(32, 'n'));
 }
 
+TEST(TerrariumBoardRecord, TheAliasesKeptAcrossRunsStayBounded)
+{
+    const AsciiOfficeText text;
+    TerrariumBoard board;
+    // A project of a huge name is known by its first bytes only.
+    std::string longName;  // 7,000 bytes of two-byte characters
+    for (int i = 0; i < 3500; ++i)
+        longName += "\xC3\xA9";
+    board.record("live", longName, State::thinking, 1);
+    ASSERT_EQ(board.aliases.size(), 1u);
+    EXPECT_LE(board.aliases.begin()->first.size(), TerrariumBoard::aliasNameMax);
+    EXPECT_EQ(board.aliases.begin()->first.size() % 2, 0u) << "no character is cut in two";
+    EXPECT_EQ(board.name(longName, false, text), "Project 1");
+    // Every project ever seen: the first seen go, the live one stays.
+    for (int i = 0; i < 500; ++i)
+        board.record("s" + std::to_string(i), "project " + std::to_string(i), std::nullopt, 2);
+    EXPECT_EQ(board.aliases.size(), TerrariumBoard::aliasesMax);
+    EXPECT_EQ(board.name(longName, false, text), "Project 1");
+    EXPECT_EQ(board.name("project 499", false, text), "Project 501");
+    EXPECT_FALSE(board.aliases.contains("project 0"));
+}
+
 TEST(TerrariumBoardPrune, ADoneSessionLingersExactlyHalfAnHour)
 {
     TerrariumBoard board;
