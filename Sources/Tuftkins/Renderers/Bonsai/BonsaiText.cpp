@@ -132,30 +132,6 @@ std::string decimal(double v)
     return out;
 }
 
-std::string imageKey(const Bonsai& tree, std::int64_t month, bool night, double scale, double ageDays)
-{
-    std::string key;
-    for (const char ch : tree.project) {
-        if (ch == '|' || ch == '\\')
-            key += '\\';
-        key += ch;
-    }
-    auto field = [&](const std::string& s) {
-        key += '|';
-        key += s;
-    };
-    field(std::to_string(tree.edits()));
-    field(std::to_string(tree.blooms()));
-    field(std::to_string(tree.fruit()));
-    field(std::to_string(tree.branches.size()));
-    field(std::to_string(tree.sessions));
-    field(std::to_string(month));
-    field(night ? "true" : "false");
-    field(decimal(keyScale(scale)));
-    field(std::to_string(static_cast<std::int64_t>(std::trunc(std::max(ageDays, 0.0)))));
-    return key;
-}
-
 std::string timeLocale()
 {
     for (const char* name : {"LC_ALL", "LC_TIME", "LANG"})
