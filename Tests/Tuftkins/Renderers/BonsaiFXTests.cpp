@@ -429,7 +429,7 @@ TEST(BonsaiFX, BracketsSitUnderNurseryTreesMirroredOnTheRightSide)
     EXPECT_EQ(b0.layer->transform(), stage::Transform::scale(right ? -1 : 1, 1));
     EXPECT_DOUBLE_EQ(b0.layer->position().y, std::round(shelf->y + 3));
     EXPECT_DOUBLE_EQ(b0.layer->position().x, std::round(right ? shelf->maxX : shelf->minX));
-    EXPECT_EQ(b0.key, "140-1.0-0");
+    EXPECT_EQ(*b0.layer->contents(), *BonsaiArt::bracket(w / 3, false));
     // Odd slots hang vines: their pictures differ from the even slots' ones.
     EXPECT_NE(*b0.layer->contents(), *brackets.at(1).layer->contents());
 
@@ -481,12 +481,12 @@ TEST(BonsaiFX, IvyGrowsAlongAWorkedWindowInFifteenPointSteps)
     ASSERT_EQ(rig.fx().tables().ivy.count(1), 1u);
     const auto& ivy = rig.fx().tables().ivy.at(1);
     // The right gap (300) is larger than the left (100): it grows rightwards from the left end.
-    EXPECT_EQ(ivy.key, "5-1.0-0-9");
+    EXPECT_EQ(*ivy.layer->contents(), *BonsaiArt::ivy(5, 9));
     EXPECT_EQ(ivy.layer->position(), (stage::Point{104, 398}));
     EXPECT_EQ(ivy.layer->bounds().width, 15);
     w->job->workSeconds = 5000;
     rig.overlay->render();
-    EXPECT_EQ(rig.fx().tables().ivy.at(1).key, "195-1.0-0-9");  // 592 points: 39 steps of 15
+    EXPECT_EQ(*rig.fx().tables().ivy.at(1).layer->contents(), *BonsaiArt::ivy(195, 9));  // 592 points: 39 steps of 15
 
     // A tree on the window: the strand starts 6 points beyond the pot.
     bonsaiPlant(rig, "alpha", {200, 400}, 1, -1, 9);
@@ -634,6 +634,6 @@ TEST(BonsaiFX, AnIvyStrandIsRepaintedOnlyWhenItGrowsByFifteenPoints)
     w->job->windowID = 11;
     const auto second = layer->contents();
     rig.overlay->render();
-    EXPECT_EQ(rig.fx().tables().ivy.at(1).key, "10-1.0-0-11");
+    EXPECT_EQ(*layer->contents(), *BonsaiArt::ivy(10, 11));
     EXPECT_NE(layer->contents(), second);
 }

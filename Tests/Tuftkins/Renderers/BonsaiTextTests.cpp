@@ -50,13 +50,12 @@ TEST(BonsaiText, TagsKeepEighteenCharactersAndCutNineteenAfterSeventeenNeverInsi
     EXPECT_EQ(BonsaiText::tagText("ab\u202Edc"), "abdc");
 }
 
-TEST(BonsaiText, ScalesAreRoundedToTwentiethsAndWrittenWithAFraction)
+TEST(BonsaiText, ScalesAreRoundedToTwentieths)
 {
-    EXPECT_EQ(BonsaiText::decimal(BonsaiText::keyScale(0.8333)), "0.85");
-    EXPECT_EQ(BonsaiText::decimal(BonsaiText::keyScale(1)), "1.0");
-    EXPECT_EQ(BonsaiText::decimal(BonsaiText::keyScale(0.975)), "1.0");
-    EXPECT_EQ(BonsaiText::decimal(-1), "-1.0");
-    EXPECT_EQ(BonsaiText::decimal(BonsaiText::keyScale(1.1)), "1.1");
+    EXPECT_DOUBLE_EQ(BonsaiText::keyScale(0.8333), 0.85);
+    EXPECT_DOUBLE_EQ(BonsaiText::keyScale(1), 1.0);
+    EXPECT_DOUBLE_EQ(BonsaiText::keyScale(0.975), 1.0);
+    EXPECT_DOUBLE_EQ(BonsaiText::keyScale(1.1), 1.1);
 }
 
 TEST(BonsaiText, TheCardNamesTheTreeAndCountsWithSingularsAndPlurals)

@@ -110,9 +110,9 @@ TEST(SpectacleVillage, TheFootpathSpansTheVillageInWholeSixPixelSteps)
     ASSERT_TRUE(fx.tables().pathLayer);
     const double span = 0.3 * 1000;  // the rig's screen is 1000 pt wide
     const int px = static_cast<int>((span + 80) / 3 / 6) * 6;
-    EXPECT_EQ(fx.tables().pathLayer->key, std::to_string(px) + "-0");
     EXPECT_EQ(px % 6, 0);
     const LayerRef path = fx.tables().pathLayer->layer;
+    EXPECT_EQ(*path->contents(), *VillageArt::path(px));
     EXPECT_EQ(path->bounds().width, px * 3.0);
     EXPECT_EQ(path->position(), (stage::Point{std::round(600 - 40.0), 0}));
     EXPECT_EQ(path->zPosition(), -5.5);

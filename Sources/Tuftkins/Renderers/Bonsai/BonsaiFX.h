@@ -46,9 +46,10 @@ public:
         std::int64_t si = -1;
         LayerRef tag;
     };
+    // A fixture's layer and what its picture was painted from.
     struct Keyed {
         LayerRef layer;
-        std::string key;
+        PictureKey picture;
     };
     struct Tables {
         std::map<std::string, TreeLayer> trees;

@@ -6,7 +6,6 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,16 +119,6 @@ std::string tagText(std::string_view name)
 double keyScale(double scale)
 {
     return std::round(scale * 20) / 20;
-}
-
-std::string decimal(double v)
-{
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    std::string out(buf, res.ptr);
-    if (out.find_first_of(".eni") == std::string::npos)
-        out += ".0";
-    return out;
 }
 
 std::string timeLocale()

@@ -193,7 +193,7 @@ struct SpectacleTables {
     LayerRef pot;
     LayerRef kiteLayer;
     LayerRef kiteString;
-    std::optional<Keyed> pathLayer;
+    std::optional<Pictured> pathLayer;
     LayerRef merchantLayer;
     LayerRef ferryLayer;
 

@@ -106,14 +106,11 @@ void SpectacleFX::renderVillage()
     } else {
         const auto [si, p] = *pathAt;
         const int widthPx = static_cast<int>((hi - lo + 80) / 3 / 6) * 6;
-        const std::string key = std::to_string(widthPx) + "-" + std::to_string(si);
         if (!t_.pathLayer)
-            t_.pathLayer = SpectacleTables::Keyed{tableLayer(layerName("pathLayer", ""), {0, 0}, -5.5), ""};
+            t_.pathLayer = SpectacleTables::Pictured{tableLayer(layerName("pathLayer", ""), {0, 0}, -5.5), {}};
         attach(t_.pathLayer->layer, si);
-        if (t_.pathLayer->key != key) {
-            show(t_.pathLayer->layer, VillageArt::path(widthPx), 3);
-            t_.pathLayer->key = key;
-        }
+        if (const auto image = repaint(t_.pathLayer->picture, &VillageArt::path, widthPx))
+            show(t_.pathLayer->layer, *image, 3);
         t_.pathLayer->layer->setPosition({std::round(p.x), std::round(p.y)});
     }
 
