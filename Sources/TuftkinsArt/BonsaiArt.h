@@ -38,6 +38,7 @@ Palette palette(Species species, int month);
 struct Point {
     double x = 0;
     double y = 0;
+    bool operator==(const Point&) const = default;
 };
 
 // What the painter reads of a tree's record.
@@ -45,6 +46,7 @@ struct Tree {
     std::uint64_t seed = 0;
     Species species = Species::pine;
     int milestones = 0;
+    bool operator==(const Tree&) const = default;
 };
 
 // What the painter reads of a tree's shape, in layout units: origin at the
@@ -53,6 +55,7 @@ struct Layout {
     struct Limb {
         std::vector<Point> points;
         double thickness = 0;
+        bool operator==(const Limb&) const = default;
     };
     struct Pad {
         Point center;
@@ -60,6 +63,7 @@ struct Layout {
         double ry = 0;
         std::vector<Point> blooms;
         std::vector<Point> fruit;
+        bool operator==(const Pad&) const = default;
     };
     std::vector<Point> trunk;
     std::vector<Limb> limbs;
@@ -69,6 +73,7 @@ struct Layout {
     double thickness = 0;
     // The bounds rectangle, bottom-left origin.
     double bx = 0, by = 0, bw = 0, bh = 0;
+    bool operator==(const Layout&) const = default;
 };
 
 struct Painted {

@@ -1,6 +1,7 @@
 #include "Damage.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace stage {
 
@@ -26,6 +27,29 @@ void subtract(const IRect& r, const IRect& cut, std::vector<IRect>& out)
 
 // Past this many pieces a region is simplified to fewer, larger rectangles.
 constexpr std::size_t maxRects = 512;
+
+// Which entries of `order` (distinct numbers) form a longest increasing run
+// through it, not necessarily adjacent: the others are the fewest to move.
+std::vector<bool> longestIncreasing(const std::vector<std::size_t>& order)
+{
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> tails;  // per run length, the entry ending the best run of it
+    std::vector<std::size_t> before(order.size(), none);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), order[i],
+                                         [&](std::size_t entry, std::size_t v) { return order[entry] < v; });
+        if (at != tails.begin())
+            before[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<bool> in(order.size(), false);
+    for (std::size_t i = tails.empty() ? none : tails.back(); i != none; i = before[i])
+        in[i] = true;
+    return in;
+}
 
 }  // namespace
 
@@ -124,13 +148,24 @@ Region DamageTracker::update(const DisplayList& list)
 
     std::unordered_map<const Layer*, Painted> next;
     next.reserve(list.items.size());
-    for (const DisplayItem& item : list.items) {
+    // The items painted before too, in this list's order: their places then,
+    // and whether they are damaged already.
+    std::vector<std::size_t> oldOrder;
+    std::vector<std::pair<const DisplayItem*, bool>> survivors;
+    for (std::size_t index = 0; index < list.items.size(); ++index) {
+        const DisplayItem& item = list.items[index];
         const Layer* key = item.layer.get();
         const auto it = previous_.find(key);
         const bool known = it != previous_.end() && !it->second.layer.expired();
+        if (known) {
+            oldOrder.push_back(it->second.order);
+            survivors.emplace_back(&item, false);
+        }
         if (known && item.kept) {
             // Taken over unchanged from the list before: what was remembered of it stands.
-            next.insert(previous_.extract(it));
+            auto node = previous_.extract(it);
+            node.mapped().order = index;
+            next.insert(std::move(node));
             continue;
         }
         if (!full_) {
@@ -139,11 +174,12 @@ Region DamageTracker::update(const DisplayList& list)
             } else if (!item.paintsLike(it->second.item)) {
                 addItem(it->second.item);
                 addItem(item);
+                survivors.back().second = true;
             }
         }
         if (it != previous_.end())
             previous_.erase(it);
-        Painted& remembered = next[key] = Painted{item.layer, item};
+        Painted& remembered = next[key] = Painted{item.layer, item, index};
         remembered.item.layer.reset();  // remember it without keeping it alive
     }
     if (full_) {
@@ -152,6 +188,16 @@ Region DamageTracker::update(const DisplayList& list)
         // What was painted before and is gone now.
         for (const auto& [key, painted] : previous_)
             addItem(painted.item);
+        // Items that changed places: where two that overlap swapped, the
+        // one painted on top changed. Every swapped pair has one item
+        // outside a longest run that kept its order; repainting those puts
+        // each overlap right, however many items moved together.
+        if (!std::is_sorted(oldOrder.begin(), oldOrder.end())) {
+            const std::vector<bool> stayed = longestIncreasing(oldOrder);
+            for (std::size_t i = 0; i < survivors.size(); ++i)
+                if (!stayed[i] && !survivors[i].second)
+                    addItem(*survivors[i].first);
+        }
     }
     previous_.swap(next);
     full_ = false;

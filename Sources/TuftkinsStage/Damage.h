@@ -32,8 +32,9 @@ private:
 class DamageTracker {
 public:
     // The pixels that differ between the last list given and this one: the
-    // old and new rectangles of every item that moved, changed, appeared,
-    // disappeared or changed its place in the drawing order. The first list,
+    // old and new rectangles of every item that moved, changed, appeared or
+    // disappeared, and the rectangles of the fewest items that, moved in the
+    // drawing order, put every other pair back in its order. The first list,
     // and the first after a change of canvas size or invalidate(), damages
     // the whole canvas. An item marked kept paints like the last list's item
     // for its layer (both came from one builder): it is not compared again.
@@ -45,6 +46,7 @@ private:
     struct Painted {
         std::weak_ptr<const Layer> layer;
         DisplayItem item;
+        std::size_t order = 0;  // its place in the list
     };
     std::unordered_map<const Layer*, Painted> previous_;
     int width_ = -1;

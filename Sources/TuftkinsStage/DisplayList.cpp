@@ -276,7 +276,6 @@ struct Builder {
         item.shadowDx = dx;
         item.shadowDy = dy;
         item.animated = animated;
-        item.below = last;
         last = layer.get();
         list.items.push_back(std::move(item));
     }

@@ -55,14 +55,15 @@ struct DisplayItem {
     // Taken over from the list its builder made before, where it painted exactly the same.
     bool kept = false;
     std::vector<ParticleDraw> particles;
-    const Layer* below = nullptr;  // the item painted just before it
 
-    // Same pixels: everything but the layer pointers' lifetimes.
+    // Same pixels of its own: everything but the layer pointers' lifetimes
+    // and its place among the others, which the damage tracker compares over
+    // the whole list. A layer on the move is drawn at whole pixels, so the
+    // start or end of an animation alone changes how it lands.
     bool paintsLike(const DisplayItem& o) const
     {
-        return state == o.state && toDevice == o.toDevice && opacity == o.opacity &&
-               styleRevision == o.styleRevision && particles == o.particles && below == o.below &&
-               deviceRect == o.deviceRect;
+        return state == o.state && toDevice == o.toDevice && opacity == o.opacity && styleRevision == o.styleRevision &&
+               particles == o.particles && deviceRect == o.deviceRect && animated == o.animated;
     }
 };
 

@@ -127,7 +127,8 @@ TEST(Damage, AnAnimationDamagesEachFrameUntilItEnds)
 TEST(Damage, AnAnimationWithAPaceOfItsOwnChangesOnlyAtItsStepsHoweverOftenItIsDrawn)
 {
     // A 12-a-second rise drawn by 48 frames a second: a new picture every
-    // fourth frame, nothing to repaint between, and its end at its time.
+    // fourth frame, nothing to repaint between, and its end at its time. Its
+    // first frame starts drawing the layer at whole pixels, so that repaints.
     DamageScene s;
     Animation rise = Animation::basic("position.y", 50.0, 98.0, 1);
     rise.frameRate = 12;
@@ -138,7 +139,9 @@ TEST(Damage, AnAnimationWithAPaceOfItsOwnChangesOnlyAtItsStepsHoweverOftenItIsDr
         const DisplayList list = buildDisplayList(s.stage, s.root);
         EXPECT_EQ(list.frameRate, 12);
         const Region d = s.tracker.update(list);
-        if (frame % 4 == 0) {
+        if (frame == 1) {
+            EXPECT_EQ(d.rects(), (std::vector<IRect>{spriteAt(100, 50)}));
+        } else if (frame % 4 == 0) {
             SCOPED_TRACE(frame);
             ASSERT_FALSE(d.isEmpty());
             EXPECT_TRUE(d.intersects(spriteAt(100, 50 + 4 * frame / 4)));  // 4 points a step
@@ -167,6 +170,100 @@ TEST(Damage, ChangingTheDrawingOrderDamagesBothLayers)
     const Region d = s.paint();
     EXPECT_TRUE(d.intersects(spriteAt(100, 50)));
     EXPECT_TRUE(d.intersects({95, 235, 20, 20}));
+}
+
+// Groups of several items that swap places in the drawing order: wherever
+// the stack of items over a pixel changed, the pixel is repainted, also where
+// neither group's first item reaches, and by a tracker fed by one builder
+// (which takes unchanged subtrees over) as by one fed fresh lists.
+TEST(Damage, ItemsThatSwapPlacesInTheDrawingOrderRepaintEveryPixelWhoseStackChanged)
+{
+    constexpr int width = 96, height = 64;
+    // What covers a pixel, bottom to top.
+    auto stackAt = [](const DisplayList& list, int x, int y) {
+        std::vector<const Layer*> stack;
+        for (const DisplayItem& item : list.items)
+            if (item.deviceRect.intersects({x, y, 1, 1}))
+                stack.push_back(item.layer.get());
+        return stack;
+    };
+    std::uint64_t state = 12345;
+    auto next = [&](int n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(n));
+    };
+    auto square = [](double x, double y, double w, double h) {
+        auto layer = Layer::make();
+        layer->setFrame({x, y, w, h});
+        layer->setBackgroundColor({1, 0, 0, 1});
+        return layer;
+    };
+    int missed = 0;
+    for (int scene = 0; scene < 60; ++scene) {
+        SCOPED_TRACE(scene);
+        Stage stage{0};
+        Layer::Ref root = Layer::make();
+        root->setBounds({0, 0, width, height});
+        root->setAnchorPoint({0, 0});
+        std::vector<Layer::Ref> groups;
+        // The first scene is the plain case: two groups of three, where only
+        // the last of each overlap.
+        if (scene == 0) {
+            for (int g = 0; g < 2; ++g) {
+                auto group = Layer::make();
+                group->setFrame({0, 0, width, height});
+                group->addSublayer(square(g == 0 ? 2 : 80, 50, 8, 8));
+                group->addSublayer(square(g == 0 ? 12 : 70, 50, 8, 8));
+                group->addSublayer(square(40 + 6 * g, 20, 12, 12));
+                root->addSublayer(group);
+                groups.push_back(group);
+            }
+        } else {
+            for (int g = 0; g < 3; ++g) {
+                auto group = Layer::make();
+                group->setFrame({0, 0, width, height});
+                for (int k = 1 + next(3); k > 0; --k)
+                    group->addSublayer(square(next(width - 8), next(height - 8), 4 + next(24), 4 + next(24)));
+                root->addSublayer(group);
+                groups.push_back(group);
+            }
+        }
+        DisplayListBuilder builder;
+        DamageTracker incremental, fresh;
+        const DisplayList before = buildDisplayList(stage, root);
+        fresh.update(before);
+        incremental.update(builder.build(stage, root));
+        // Reorder: the groups, and sometimes the items within one.
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            groups[g]->setZPosition(scene == 0 ? -static_cast<double>(g) : next(4));
+        if (scene > 0 && next(2) == 0) {
+            const auto& items = groups[0]->sublayers();
+            items.front()->setZPosition(1);
+        }
+        const DisplayList after = buildDisplayList(stage, root);
+        const Region fromFresh = fresh.update(after);
+        const Region fromBuilder = incremental.update(builder.build(stage, root));
+        EXPECT_EQ(fromBuilder.rects(), fromFresh.rects());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (stackAt(before, x, y) != stackAt(after, x, y) && !fromFresh.intersects({x, y, 1, 1}))
+                    ++missed;
+    }
+    EXPECT_EQ(missed, 0);
+}
+
+// How a layer on the move lands on pixels differs from how a still one does:
+// an animation that starts or ends without changing a value still repaints.
+TEST(Damage, AnAnimationStartingOrEndingAloneRepaintsItsLayer)
+{
+    DamageScene s;
+    s.stage.add(s.sprite, "hold", Animation::basic("position.y", 50.0, 50.0, 1));
+    EXPECT_EQ(s.paint().rects(), (std::vector<IRect>{spriteAt(100, 50)}));
+    s.stage.advance(0.5);
+    EXPECT_TRUE(s.paint().isEmpty());
+    s.stage.advance(1);
+    EXPECT_EQ(s.paint().rects(), (std::vector<IRect>{spriteAt(100, 50)}));
+    EXPECT_TRUE(s.paint().isEmpty());
 }
 
 TEST(Damage, ShadowsWidenTheDamage)

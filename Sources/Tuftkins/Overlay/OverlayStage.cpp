@@ -363,7 +363,12 @@ bool OverlayStage::ticksKeepUpWith(double rate) const
     // than that gets none of its own, which would only wake the app and the
     // X server twice as often. Ticks within a fifth of its pace are as good
     // (an active troupe's 24 draw the effects' 30): one timer, not two.
-    return tickRate_ > 0 && !paused_ && !hidden_ && rate <= 1.25 * tickRate_;
+    // Ticks as fast as a resting troupe's draw every effect that names a
+    // pace: a pop or a burst at 12 frames a second looks calm, and frames
+    // of its own at 30 would paint a resting desk twice for every tick.
+    if (tickRate_ <= 0 || paused_ || hidden_)
+        return false;
+    return rate <= 1.25 * tickRate_ || (std::isfinite(rate) && tickRate_ >= stage::slowFrameRate);
 }
 
 bool OverlayStage::framesShowTicks() const

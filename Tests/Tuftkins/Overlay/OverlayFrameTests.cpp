@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -446,5 +447,61 @@ TEST(OverlayFrames, PopsAndFadesAskForTheEffectsPaceNotTheDisplays)
         rig.overlay->setTickRate(24);
         rig.overlay->render();
         EXPECT_FALSE(rig.windows->frameWanted);
+    }
+}
+
+TEST(OverlayFrames, ARestingTroupesTicksDrawTheEffectsAndPaintNoMoreThanTheyTick)
+{
+    // A resting troupe ticks 12 times a second; a burst, a pop and a sway
+    // are drawn by those ticks, and the stage asks for no frame between
+    // them. Slower ticks, or a paused troupe, leave the effects their pace.
+    struct Case {
+        double tickRate;
+        bool paused;
+        bool ownFrames;
+    };
+    const Case cases[] = {{12, false, false}, {16, false, false}, {8, false, true}, {12, true, true}};
+    const auto image = Image::make(2, 2, std::vector<std::uint32_t>(4, 0xffffffff));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.tickRate << " Hz, paused " << k.paused);
+        OverlayRig rig;
+        rig.standing(1, {300, 0});
+        rig.overlay->render();
+        runFrames(rig, 1000);
+        rig.overlay->setTickRate(k.tickRate);
+        rig.overlay->setPaused(k.paused);
+        runFrames(rig, 1000);
+        addSwayingLantern(rig);
+        rig.overlay->burst({image}, 0, {100, 100}, 3, {-30, 30}, {-20, 40}, 0.8);
+        auto layer = stage::Layer::make();
+        layer->setFrame({10, 40, 8, 8});
+        layer->setBackgroundColor({1, 0.8, 0.3, 1});
+        rig.overlay->screenRefs()[0].root->addSublayer(layer);
+        dynamic_cast<SpectacleFX&>(rig.overlay->fx()).popIn(layer);
+
+        const int presents = rig.windows->presents;
+        int ticks = 0;
+        int frames = 0;
+        const double tick = 1 / k.tickRate;
+        // The effects start within a tick, as the renderers start them.
+        for (double t = 0; t < 2; t += tick) {
+            if (!k.paused) {
+                rig.overlay->render();
+                ++ticks;
+            }
+            if (!k.ownFrames) {
+                EXPECT_FALSE(rig.windows->frameWanted);
+            }
+            const double tickDue = rig.now + tick;
+            frames += runFrames(rig, 100, tick);
+            rig.now = std::max(rig.now, tickDue);
+        }
+        if (k.ownFrames) {
+            EXPECT_GT(frames, 0);
+        } else {
+            EXPECT_EQ(frames, 0);
+            EXPECT_LE(rig.windows->presents - presents, ticks);
+        }
+        EXPECT_TRUE(rootLayersNamed(rig, "fx").empty()) << "the burst is over";
     }
 }

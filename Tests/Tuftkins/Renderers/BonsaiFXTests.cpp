@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,10 +110,12 @@ TEST(BonsaiFX, ATreeIsPaintedOnceByKeyAnchoredAtItsBaseWithThreePointPixels)
     const auto& t = rig.fx().tables();
     ASSERT_EQ(t.trees.count("alpha"), 1u);
     const auto& tree = t.trees.at("alpha");
-    // The scale enters the key rounded to twentieths; 36 hours make age 1.
-    EXPECT_EQ(tree.key, "alpha|5|0|0|2|2|6|false|0.85|1");
+    // Painted at the scale rounded to twentieths, 36 hours old at a whole day.
     ASSERT_TRUE(tree.layer->contents());
     const Image& image = *tree.layer->contents();
+    const Bonsai& record = rig.world.bonsaiBook.trees[0];
+    const auto layout = BonsaiFX::artLayout(rig.world.bonsaiPlacements[0].layout);
+    EXPECT_EQ(image, *BonsaiArt::image(BonsaiFX::artTree(record), layout, 0.85, 6, false, 1).image);
     EXPECT_EQ(tree.layer->bounds().width, 3.0 * image.width());
     EXPECT_EQ(tree.layer->bounds().height, 3.0 * image.height());
     const double k = 0.85 / 3;  // the painter's pixels per layout unit
@@ -130,11 +133,76 @@ TEST(BonsaiFX, ATreeIsPaintedOnceByKeyAnchoredAtItsBaseWithThreePointPixels)
     EXPECT_EQ(rig.fx().tables().trees.at("alpha").layer->contents(), before);
     EXPECT_EQ(rig.fx().tables().images.size(), 1u);
 
-    // A scale of 1 reads "1.0"; a new day of age repaints.
+    // Within the day, the tree stays as it is; a new day of age repaints.
+    rig.world.wallClock += 3600;
+    rig.overlay->render();
+    EXPECT_EQ(rig.fx().tables().trees.at("alpha").layer->contents(), before);
     rig.world.bonsaiPlacements[0].scale = 1;
     rig.world.wallClock += 86400;
     rig.overlay->render();
-    EXPECT_EQ(rig.fx().tables().trees.at("alpha").key, "alpha|5|0|0|2|2|6|false|1.0|2");
+    EXPECT_EQ(*rig.fx().tables().trees.at("alpha").layer->contents(),
+              *BonsaiArt::image(BonsaiFX::artTree(record), layout, 1, 6, false, 2).image);
+}
+
+// Whatever the painter reads changes the picture at once: the layout (edits,
+// blooms, fruit, branches, sessions and commits all shape it), the tree's
+// record, the month, day and night, the rounded scale and the whole days of
+// age; what it does not read (minutes, the last visit) repaints nothing.
+TEST(BonsaiFX, ATreeIsRepaintedWhenAnythingItsPainterReadsChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(BonsaiRig&)> change;
+        bool repaints;
+    };
+    const std::vector<Case> cases{
+        {"a pad grows", [](BonsaiRig& r) { r.world.bonsaiPlacements[0].layout.pads[0].rx += 3; }, true},
+        {"a fruit on a pad",
+         [](BonsaiRig& r) { r.world.bonsaiPlacements[0].layout.pads[2].fruit.push_back({1, 52}); }, true},
+        {"a milestone", [](BonsaiRig& r) { r.world.bonsaiBook.trees[0].milestones.push_back("first"); }, true},
+        {"autumn", [](BonsaiRig& r) { r.world.month = 10; }, true},
+        {"night", [](BonsaiRig& r) { r.world.isNight = true; }, true},
+        {"a scale a hair larger", [](BonsaiRig& r) { r.world.bonsaiPlacements[0].scale = 1.01; }, false},
+        {"a twentieth larger", [](BonsaiRig& r) { r.world.bonsaiPlacements[0].scale = 1.05; }, true},
+        {"minutes", [](BonsaiRig& r) { r.world.bonsaiBook.trees[0].minutes += 30; }, false},
+        {"an hour older", [](BonsaiRig& r) { r.world.wallClock += 3600; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BonsaiRig rig;
+        bonsaiPlant(rig, "alpha", {300, 200});
+        rig.overlay->render();
+        const auto before = rig.fx().tables().trees.at("alpha").layer->contents();
+        c.change(rig);
+        rig.overlay->render();
+        EXPECT_EQ(rig.fx().tables().trees.at("alpha").layer->contents() != before, c.repaints);
+    }
+}
+
+// A session that brings a higher commit count makes the tree taller at once:
+// its picture follows the layout the model worked out, and so does its click area.
+TEST(BonsaiFX, ATreeRepaintedWithTheStatureItsCommitsGiveIt)
+{
+    BonsaiRig rig;
+    rig.world.bonsaiStart("alpha", "s1", std::nullopt, 300.0, std::nullopt, std::nullopt);
+    rig.overlay->render();
+    const auto& trees = rig.fx().tables().trees;
+    ASSERT_EQ(trees.count("alpha"), 1u);
+    const auto before = trees.at("alpha").layer->contents();
+    const BonsaiLayout small = rig.world.bonsaiPlacements.at(0).layout;
+
+    rig.world.bonsaiStart("alpha", "s1", std::nullopt, 300.0, 5000, std::nullopt);
+    const BonsaiPlacement& grown = rig.world.bonsaiPlacements.at(0);
+    ASSERT_NE(grown.layout.bounds.h, small.bounds.h);
+    rig.overlay->render();
+    const auto after = trees.at("alpha").layer->contents();
+    EXPECT_NE(after, before);
+    const auto record = rig.world.bonsaiBook["alpha"];
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*after, *BonsaiArt::image(BonsaiFX::artTree(*record), BonsaiFX::artLayout(grown.layout),
+                                        BonsaiText::keyScale(grown.scale), 6, false,
+                                        std::trunc(record->ageDays(rig.world.wallClock)))
+                           .image);
 }
 
 TEST(BonsaiFX, TheImageCacheIsEmptiedWhenItWouldPassSixtyOneImages)
@@ -142,11 +210,11 @@ TEST(BonsaiFX, TheImageCacheIsEmptiedWhenItWouldPassSixtyOneImages)
     BonsaiRig rig;
     bonsaiPlant(rig, "alpha", {300, 200});
     for (int i = 0; i < 61; ++i) {
-        rig.world.bonsaiBook.trees[0].branches[0].edits = i;
+        rig.world.bonsaiPlacements[0].layout.potWidth = 20 + i;
         rig.overlay->render();
     }
     EXPECT_EQ(rig.fx().tables().images.size(), 61u);
-    rig.world.bonsaiBook.trees[0].branches[0].edits = 100;
+    rig.world.bonsaiPlacements[0].layout.potWidth = 100;
     rig.overlay->render();
     EXPECT_EQ(rig.fx().tables().images.size(), 1u);
 }
@@ -181,7 +249,6 @@ TEST(BonsaiFX, FruitGlowsAtNightOnlyAndDayAndNightRepaint)
     rig.overlay->render();
     EXPECT_DOUBLE_EQ(layer->model().shadowOpacity, 0.55);
     EXPECT_DOUBLE_EQ(layer->model().shadowRadius, 7);
-    EXPECT_NE(rig.fx().tables().trees.at("alpha").key.find("|true|"), std::string::npos);
     rig.world.bonsaiBook.trees[0].branches[0].fruit = 0;
     rig.overlay->render();
     EXPECT_EQ(layer->model().shadowOpacity, 0);
@@ -362,7 +429,7 @@ TEST(BonsaiFX, BracketsSitUnderNurseryTreesMirroredOnTheRightSide)
     EXPECT_EQ(b0.layer->transform(), stage::Transform::scale(right ? -1 : 1, 1));
     EXPECT_DOUBLE_EQ(b0.layer->position().y, std::round(shelf->y + 3));
     EXPECT_DOUBLE_EQ(b0.layer->position().x, std::round(right ? shelf->maxX : shelf->minX));
-    EXPECT_EQ(b0.key, "140-1.0-0");
+    EXPECT_EQ(*b0.layer->contents(), *BonsaiArt::bracket(w / 3, false));
     // Odd slots hang vines: their pictures differ from the even slots' ones.
     EXPECT_NE(*b0.layer->contents(), *brackets.at(1).layer->contents());
 
@@ -414,12 +481,12 @@ TEST(BonsaiFX, IvyGrowsAlongAWorkedWindowInFifteenPointSteps)
     ASSERT_EQ(rig.fx().tables().ivy.count(1), 1u);
     const auto& ivy = rig.fx().tables().ivy.at(1);
     // The right gap (300) is larger than the left (100): it grows rightwards from the left end.
-    EXPECT_EQ(ivy.key, "5-1.0-0-9");
+    EXPECT_EQ(*ivy.layer->contents(), *BonsaiArt::ivy(5, 9));
     EXPECT_EQ(ivy.layer->position(), (stage::Point{104, 398}));
     EXPECT_EQ(ivy.layer->bounds().width, 15);
     w->job->workSeconds = 5000;
     rig.overlay->render();
-    EXPECT_EQ(rig.fx().tables().ivy.at(1).key, "195-1.0-0-9");  // 592 points: 39 steps of 15
+    EXPECT_EQ(*rig.fx().tables().ivy.at(1).layer->contents(), *BonsaiArt::ivy(195, 9));  // 592 points: 39 steps of 15
 
     // A tree on the window: the strand starts 6 points beyond the pot.
     bonsaiPlant(rig, "alpha", {200, 400}, 1, -1, 9);
@@ -567,6 +634,6 @@ TEST(BonsaiFX, AnIvyStrandIsRepaintedOnlyWhenItGrowsByFifteenPoints)
     w->job->windowID = 11;
     const auto second = layer->contents();
     rig.overlay->render();
-    EXPECT_EQ(rig.fx().tables().ivy.at(1).key, "10-1.0-0-11");
+    EXPECT_EQ(*layer->contents(), *BonsaiArt::ivy(10, 11));
     EXPECT_NE(layer->contents(), second);
 }

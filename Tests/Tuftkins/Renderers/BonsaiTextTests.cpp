@@ -50,40 +50,12 @@ TEST(BonsaiText, TagsKeepEighteenCharactersAndCutNineteenAfterSeventeenNeverInsi
     EXPECT_EQ(BonsaiText::tagText("ab\u202Edc"), "abdc");
 }
 
-TEST(BonsaiText, ImageKeysEscapeBarsSoNoTwoTreesShareOne)
+TEST(BonsaiText, ScalesAreRoundedToTwentieths)
 {
-    // Split at the bars that are not escaped: every key has its ten fields,
-    // and the first gives the project back.
-    const auto fields = [](const std::string& key) {
-        std::vector<std::string> out(1);
-        for (std::size_t i = 0; i < key.size(); ++i) {
-            if (key[i] == '\\' && i + 1 < key.size())
-                out.back() += key[++i];
-            else if (key[i] == '|')
-                out.emplace_back();
-            else
-                out.back() += key[i];
-        }
-        return out;
-    };
-    for (const std::string name : {"a|1", "a\\|1", "a\\", "|", "plain"}) {
-        Bonsai tree = Bonsai::planted(name, 0);
-        tree.branches = {{1, 4, 0, 0}};
-        const auto f = fields(BonsaiText::imageKey(tree, 6, false, 1, 0));
-        ASSERT_EQ(f.size(), 10u) << name;
-        EXPECT_EQ(f[0], name);
-        EXPECT_EQ(f[1], "4");
-    }
-    EXPECT_EQ(BonsaiText::imageKey(Bonsai::planted("a|1", 0), 10, true, 0.8333, 1.5), "a\\|1|0|0|0|0|0|10|true|0.85|1");
-}
-
-TEST(BonsaiText, ScalesAreRoundedToTwentiethsAndWrittenWithAFraction)
-{
-    EXPECT_EQ(BonsaiText::decimal(BonsaiText::keyScale(0.8333)), "0.85");
-    EXPECT_EQ(BonsaiText::decimal(BonsaiText::keyScale(1)), "1.0");
-    EXPECT_EQ(BonsaiText::decimal(BonsaiText::keyScale(0.975)), "1.0");
-    EXPECT_EQ(BonsaiText::decimal(-1), "-1.0");
-    EXPECT_EQ(BonsaiText::decimal(BonsaiText::keyScale(1.1)), "1.1");
+    EXPECT_DOUBLE_EQ(BonsaiText::keyScale(0.8333), 0.85);
+    EXPECT_DOUBLE_EQ(BonsaiText::keyScale(1), 1.0);
+    EXPECT_DOUBLE_EQ(BonsaiText::keyScale(0.975), 1.0);
+    EXPECT_DOUBLE_EQ(BonsaiText::keyScale(1.1), 1.1);
 }
 
 TEST(BonsaiText, TheCardNamesTheTreeAndCountsWithSingularsAndPlurals)

@@ -510,13 +510,14 @@ TEST(EcoHome, AMailboxInTheRightHalfOpensItsPanelToTheLeft)
     ASSERT_TRUE(rig.eco().mailPanel);
     EXPECT_EQ(rig.eco().mailPanel->layer->position(), (stage::Point{708 - 18 - 272, 590}));
     // A minute later the ages are written anew; within it, nothing is repainted.
-    const std::string key = rig.eco().mailPanel->key;
+    const auto& panel = rig.eco().mailPanel->layer;
+    const auto picture = panel->contents();
     rig.unix += 30;
     rig.frame();
-    EXPECT_EQ(rig.eco().mailPanel->key, key);
+    EXPECT_EQ(panel->contents(), picture);
     rig.unix += 60;
     rig.frame();
-    EXPECT_NE(rig.eco().mailPanel->key, key);
+    EXPECT_NE(panel->contents(), picture);
 }
 
 TEST(EcoHome, TheBarrelDripsOnTheScreenThatShowsIt)
@@ -586,8 +587,8 @@ TEST(EcoHome, AGoingGlowFadesFromTheOpacityItShows)
 
 TEST(EcoHome, AnOpenPanelShowsANewCardThatCameInTheSameMinute)
 {
-    // Two cards that differ only by seconds in their time: the panel's key
-    // tells them apart and the panel repaints at once.
+    // Two cards that differ only by seconds in their time: the panel's
+    // picture is painted from the cards themselves and repaints at once.
     GuiTestApp gui;
     HomeRig rig;
     rig.world.mailbox.push_back(Postcard{"tuftkins", "Tests pass", rig.unix - 40, false});
@@ -595,12 +596,35 @@ TEST(EcoHome, AnOpenPanelShowsANewCardThatCameInTheSameMinute)
     rig.frame();
     auto& eco = rig.eco();
     ASSERT_TRUE(eco.mailPanel);
-    const std::string key = eco.mailPanel->key;
     const auto before = eco.mailPanel->layer->contents();
     rig.world.mailbox.front() = Postcard{"garden", "All seeds sown", rig.unix - 10, false};
     rig.frame();
-    EXPECT_NE(eco.mailPanel->key, key);
     EXPECT_NE(eco.mailPanel->layer->contents(), before);
     EXPECT_EQ(eco.mailPanel->layer->contents()->pixels(),
-              PorchArt::postcards(rig.world.mailbox, rig.unix, 1)->pixels());
+              PorchArt::postcards(rig.world.mailbox, std::floor(rig.unix / 60) * 60, 1)->pixels());
+}
+
+// The panel is painted at the density of the screen that shows it: when the
+// home moves to a sharper screen, it is painted anew there within the minute.
+TEST(EcoHome, ThePostcardPanelIsPaintedAnewOnAScreenOfAnotherScale)
+{
+    GuiTestApp gui;
+    const Rect right{1000, 0, 1000, 800};
+    HomeRig rig({screen0, right});
+    rig.windows->screens[1].scale = 2;
+    rig.overlay->rebuildScreens();
+    rig.world.mailbox.push_back(Postcard{"tuftkins", "Tests pass", rig.unix - 120, false});
+    rig.world.mailOpen = true;
+    rig.frame();
+    auto& eco = rig.eco();
+    ASSERT_TRUE(eco.mailPanel);
+    const auto before = eco.mailPanel->layer->contents();
+    ASSERT_TRUE(before);
+    rig.world.setNotchHome(NotchHome{1405, 1595, 770});
+    rig.frame();
+    ASSERT_TRUE(eco.mailPanel);
+    const auto after = eco.mailPanel->layer->contents();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->width(), 2 * before->width());
+    EXPECT_EQ(eco.mailPanel->layer->bounds(), (stage::Rect{0, 0, 272, 78}));
 }

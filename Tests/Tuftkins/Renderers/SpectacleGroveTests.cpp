@@ -314,7 +314,9 @@ TEST(SpectacleGrove, GoingHomeAndLeavingLookAlikeAndBounceTheHouse)
     rig.world.grove->village = {house};
     auto& fx = groveFX(rig);
     auto layer = SpectacleFX::pixelLayer();
-    fx.tables().houses[0] = {layer, SpectacleFX::pixelLayer(), "k"};
+    auto& slot = fx.tables().houses[0];
+    slot.layer = layer;
+    slot.ground = SpectacleFX::pixelLayer();
     fx.handle(std::vector<GroveEvent>{GroveEvent::WentHome{0, 1}, GroveEvent::LeftHome{0, 1}});
     EXPECT_EQ(groveParticles(rig, Effects::dust()), 4u);
     EXPECT_EQ(groveParticles(rig, Effects::smallStar()), 2u);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ struct MossRig : OverlayRig {
         world.mossMinutes = minutes;
     }
     SpectacleFX& fx() { return mossFX(*this); }
-    std::map<std::string, SpectacleTables::Keyed>& layers() { return fx().tables().mossLayers; }
+    std::map<std::string, SpectacleTables::Pictured>& layers() { return fx().tables().mossLayers; }
     std::shared_ptr<stage::Layer> layer(const std::string& key) { return layers().at(key).layer; }
     // One frame 0.05 s after the last moss pass.
     void pass()
@@ -86,7 +87,6 @@ TEST(SpectacleMoss, CarpetsStartAtTenMinutesFromBothEndsOfEveryWideEnoughTop)
     EXPECT_EQ(right->transform(), stage::Transform::scale(-1, 1));
     EXPECT_EQ(left->zPosition(), 1.3);
     EXPECT_EQ(left->name(), "fx.mossLayers[w5-0-l]");
-    EXPECT_EQ(rig.layers().at("w5-0-l").key, "8-0-false-false-false");
     EXPECT_EQ(*left->contents(), *MossArt::carpet(8, 0, 31 * 5 + 1, false, false, false));
     EXPECT_EQ(*right->contents(), *MossArt::carpet(8, 0, 31 * 5 + 2, false, false, false));
     const stage::Animation* grow = left->animation("grow");
@@ -104,14 +104,13 @@ TEST(SpectacleMoss, CarpetsStartAtTenMinutesFromBothEndsOfEveryWideEnoughTop)
     wide.world.setEnvironment({Rect{0, 0, 1400, 800}}, {window(9, {100, 100, 1000, 300})}, {});
     wide.pass();
     EXPECT_EQ(wide.layer("w9-0-l")->bounds().width, 60);
-    // Thirsty, wintry, grown moss at night: the picture's key says so.
+    // Dry, wintry, grown moss at night: the picture says so.
     wide.world.mossMinutes = 120;
     wide.world.mossCare = 0.2;
     wide.world.month = 1;
     wide.world.isNight = true;
     const auto before = wide.layer("w9-0-l")->contents();
     wide.pass();
-    EXPECT_EQ(wide.layers().at("w9-0-l").key, "164-5-true-true-true");
     EXPECT_EQ(*wide.layer("w9-0-l")->contents(), *MossArt::carpet(164, 1, 31 * 9 + 1, true, true, true));
     EXPECT_NE(wide.layer("w9-0-l")->contents(), before);
 }
@@ -282,30 +281,29 @@ TEST(SpectacleMoss, EachMossThingHasItsKeyPlaceAnchorAndPicture)
         stage::Point position;
         stage::Point anchor;
         stage::Rect bounds;
-        std::string imageKey;
         std::shared_ptr<const Image> picture;
     };
     const double strandSeed = static_cast<double>(SpectacleFX::mossKeyHash("w5l"));
     const Case cases[] = {
         // 100 long: 4 × 8 = 32 pixels, hanging from 4 points above the vine's top; blooming from 90 minutes.
-        {"sw5l", {96, 504}, {0.5, 1}, {0, 0, 21, 96}, "32-true", MossArt::strand(32, static_cast<std::uint64_t>(strandSeed), true)},
-        // An edge carpet 6 points out from the edge, climbing it.
-        {"ve0l", {6, 0}, {0, 0.5}, {0, 0, 300, 42}, "100-2", MossArt::carpet(100, 1.0 / 3, 1, false, false, false)},
+        {"sw5l", {96, 504}, {0.5, 1}, {0, 0, 21, 96}, MossArt::strand(32, static_cast<std::uint64_t>(strandSeed), true)},
+        // An edge carpet 6 points out from the edge, climbing it, thicker for each whole hour of moss.
+        {"ve0l", {6, 0}, {0, 0.5}, {0, 0, 300, 42}, MossArt::carpet(100, 2 / 5.0, 1, false, false, false)},
         // 20 long gives 4: under 7, so 6 pixels.
-        {"ve0r", {994, 100}, {0, 0.5}, {0, 0, 18, 42}, "6-2", MossArt::carpet(6, 1.0 / 3, 2, false, false, false)},
+        {"ve0r", {994, 100}, {0, 0.5}, {0, 0, 18, 42}, MossArt::carpet(6, 2 / 5.0, 2, false, false, false)},
         // 20 wide: under 9 pixels, so 8.
-        {"br5-6", {500, 491}, {0, 0}, {0, 0, 24, 36}, "8-false",
+        {"br5-6", {500, 491}, {0, 0}, {0, 0, 24, 36},
          MossArt::bridge(8, SpectacleFX::mossKeyHash("5-6"), false)},
         // A pad on a left edge vine sits 8 points in from it; on a right one 50.
-        {"pad4", {-8, 92}, {0, 0}, {0, 0, 57, 27}, "false", MossArt::pad(4, false)},
-        {"pad6", {950, 92}, {0, 0}, {0, 0, 57, 27}, "false", MossArt::pad(6, false)},
+        {"pad4", {-8, 92}, {0, 0}, {0, 0, 57, 27}, MossArt::pad(4, false)},
+        {"pad6", {950, 92}, {0, 0}, {0, 0, 57, 27}, MossArt::pad(6, false)},
         // Patch 2 is 105 wide centred at 300: 3 × 11 = 33 pixels from 247.5.
-        {"p2", {248, 491}, {0, 0}, {0, 0, 99, 42}, "33-2-false-false-false-true",
+        {"p2", {248, 491}, {0, 0}, {0, 0, 99, 42},
          MossArt::carpet(33, 0.3 + 0.7 * 0.5 + 0.3 * 0.5, 2 * 977, false, false, false)},
         // Patch 9, 30 wide at 105, is held at the top's left end: 9 pixels.
-        {"p9", {100, 491}, {0, 0}, {0, 0, 27, 42}, "9-0-false-false-false-true",
+        {"p9", {100, 491}, {0, 0}, {0, 0, 27, 42},
          MossArt::carpet(9, 0.3 + 0.7 * 0.0 + 0.3 * 0.5, 9 * 977, false, false, false)},
-        {"s3", {250, 497}, {0.5, 0}, {0, 0, 27, 33}, "2-false-0",
+        {"s3", {250, 497}, {0.5, 0}, {0, 0, 27, 33},
          SproutArt::image(SproutArt::Kind::mushroom, 2, false, std::nullopt)},
     };
     for (const Case& c : cases) {
@@ -314,13 +312,51 @@ TEST(SpectacleMoss, EachMossThingHasItsKeyPlaceAnchorAndPicture)
         EXPECT_EQ(l->position(), c.position) << c.key;
         EXPECT_EQ(l->anchorPoint(), c.anchor) << c.key;
         EXPECT_EQ(l->bounds(), c.bounds) << c.key;
-        EXPECT_EQ(rig.layers().at(c.key).key, c.imageKey) << c.key;
         EXPECT_EQ(*l->contents(), *c.picture) << c.key;
     }
     EXPECT_EQ(rig.layer("ve0l")->transform(), stage::Transform::scale(1, 1) * stage::Transform::rotation(std::numbers::pi / 2));
     // A pad on a window strand, or on a vine that is gone, is not drawn.
     EXPECT_FALSE(rig.layers().contains("pad7"));
     EXPECT_FALSE(rig.layers().contains("pad8"));
+}
+
+// A moss picture is painted anew whenever anything its painter reads
+// changes, and only then: the steps of the test mood a patch's density shows,
+// and the night, dryness, winter and hours of moss an edge carpet shows.
+TEST(SpectacleMoss, APictureIsPaintedAnewWhenWhatItsPainterReadsChanges)
+{
+    struct Case {
+        const char* name;
+        const char* layer;
+        std::function<void(World&)> change;
+        bool repaints;
+    };
+    const std::vector<Case> cases{
+        {"a patch under tests going better", "p2", [](World& w) { w.testMood = 0.9; }, true},
+        {"a patch's mood within its quarter", "p2", [](World& w) { w.testMood = 0.55; }, false},
+        {"a patch's tests failing", "p2", [](World& w) { w.testMood = -0.5; }, true},
+        {"edge moss at night", "ve0l", [](World& w) { w.isNight = true; }, true},
+        {"edge moss in winter", "ve0l", [](World& w) { w.month = 1; }, true},
+        {"edge moss gone dry", "ve0l", [](World& w) { w.mossCare = 0.2; }, true},
+        {"edge moss an hour older", "ve0l", [](World& w) { w.mossMinutes = 160; }, true},
+        {"edge moss minutes older", "ve0l", [](World& w) { w.mossMinutes = 105; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MossRig rig(100);
+        World& w = rig.world;
+        w.month = 6;
+        w.mossCare = 1;
+        w.mossVines = {MossVine{"e0l", MossVine::Anchor::ScreenEdge{0, -1}, 0, 0, 300}};
+        w.mossPatches = {MossPatch{2, 5, 200, 0.5, 0}};
+        w.testMood = 0.5;
+        rig.pass();
+        const auto before = rig.layer(c.layer)->contents();
+        c.change(w);
+        rig.now += 1;
+        rig.pass();
+        EXPECT_EQ(rig.layer(c.layer)->contents() != before, c.repaints);
+    }
 }
 
 TEST(SpectacleMoss, FloorMossGrowsFromBothCornersTheSecondSpanRightAligned)
@@ -334,7 +370,6 @@ TEST(SpectacleMoss, FloorMossGrowsFromBothCornersTheSecondSpanRightAligned)
     EXPECT_EQ(first->position(), (stage::Point{0, -9}));
     EXPECT_EQ(second->position(), (stage::Point{1000 - 240, -9}));
     EXPECT_EQ(second->bounds().width, 240);
-    EXPECT_EQ(rig.layers().at("floor0-0").key, "80-1-false-false-false");
     EXPECT_EQ(*second->contents(), *MossArt::carpet(80, 0.35, 61, false, false, false));
 
     MossRig bare(14);

@@ -10,6 +10,7 @@
 #include "BuildArt.h"
 #include "Effects.h"
 #include "Grove/Grove.h"
+#include "IslandArt.h"
 #include "OwnerArt.h"
 #include "VillageArt.h"
 
@@ -109,9 +110,9 @@ TEST(SpectacleVillage, TheFootpathSpansTheVillageInWholeSixPixelSteps)
     ASSERT_TRUE(fx.tables().pathLayer);
     const double span = 0.3 * 1000;  // the rig's screen is 1000 pt wide
     const int px = static_cast<int>((span + 80) / 3 / 6) * 6;
-    EXPECT_EQ(fx.tables().pathLayer->key, std::to_string(px) + "-0");
     EXPECT_EQ(px % 6, 0);
     const LayerRef path = fx.tables().pathLayer->layer;
+    EXPECT_EQ(*path->contents(), *VillageArt::path(px));
     EXPECT_EQ(path->bounds().width, px * 3.0);
     EXPECT_EQ(path->position(), (stage::Point{std::round(600 - 40.0), 0}));
     EXPECT_EQ(path->zPosition(), -5.5);
@@ -143,7 +144,6 @@ TEST(SpectacleVillage, AHouseShowsItsStageByAgeAndIsDrawnCompleteWhateverItsBloc
     rig.overlay->render();
     const auto& entry = villageFX(rig).tables().houses.at(0);
     const auto cells = BuildArt::cells(Biome::snow).size();
-    EXPECT_EQ(entry.key, "snow-" + std::to_string(cells) + "-false-0-2-7");
     EXPECT_EQ(*entry.layer->contents(),
               *BuildArt::image(Biome::snow, static_cast<int>(cells), false, 2, 0 * 31 + 7, 7));
     EXPECT_EQ(entry.layer->position(), (stage::Point{700, 0}));
@@ -158,7 +158,7 @@ TEST(SpectacleVillage, AHouseShowsItsStageByAgeAndIsDrawnCompleteWhateverItsBloc
     const auto painted = entry.layer->contents();
     rig.now += 1;
     rig.overlay->render();
-    EXPECT_EQ(entry.layer->contents(), painted) << "no key change, no repaint";
+    EXPECT_EQ(entry.layer->contents(), painted) << "nothing the painter reads changed, no repaint";
     rig.world.isNight = true;
     rig.overlay->render();
     EXPECT_NE(entry.layer->contents(), painted) << "dusk lights the windows";
@@ -221,14 +221,14 @@ TEST(SpectacleVillage, ItemsGlowAtNightTheWindmillTurnsAndTheSpringSteams)
     const LayerRef lamps = houses.at(0).layer;
     EXPECT_EQ(*lamps->contents(), *VillageArt::item(VillageArt::Item::lamps, false, 0));
     EXPECT_EQ(lamps->model().shadowOpacity, 0);
-    EXPECT_EQ(houses.at(1).key, "windmill-false-0-0");
+    EXPECT_EQ(*houses.at(1).layer->contents(), *VillageArt::item(VillageArt::Item::windmill, false, 0));
     EXPECT_EQ(villageParticles(rig, Effects::steam()), 1u);
     EXPECT_DOUBLE_EQ(fx.tables().nextHouseSmoke.at(2), rig.now + 0.9);
 
     rig.now = 100.4;
     rig.world.isNight = true;
     rig.overlay->render();
-    EXPECT_EQ(houses.at(1).key, "windmill-true-1-0");
+    EXPECT_EQ(*houses.at(1).layer->contents(), *VillageArt::item(VillageArt::Item::windmill, true, 1));
     EXPECT_EQ(lamps->model().shadowOpacity, 0.8);
     EXPECT_EQ(lamps->model().shadowRadius, 8);
     EXPECT_EQ(houses.at(1).layer->model().shadowOpacity, 0) << "only the lamps and the arch glow";
@@ -244,7 +244,6 @@ TEST(SpectacleVillage, TheMineThrowsDustOnlyWhileSomeoneMinesInside)
     rig.overlay->render();
     const auto& entry = villageFX(rig).tables().houses.at(0);
     EXPECT_EQ(*entry.layer->contents(), *AdventureArt::mine(false));
-    EXPECT_EQ(entry.key, "mine-false-0");
     EXPECT_EQ(villageParticles(rig, Effects::dust()), 0u) << "resting, not mining";
     miner->mining = true;
     rig.overlay->render();
@@ -332,4 +331,52 @@ TEST(SpectacleVillage, OffscreenTheVillageShowsItsHousesMineAndCaptions)
         for (double y = 135 + 24; y < 135 + 24 + 60 && !caption; ++y)
             caption = shows(x, y);
     EXPECT_TRUE(caption) << "the caption over the house";
+}
+
+// A slot shows only what it holds now: a house that becomes the mine or an
+// item leaves no island or pennant behind, and back again it is painted
+// whole; an island as wide as its house follows a new width.
+TEST(SpectacleVillage, ASlotThatChangesWhatItHoldsShowsNothingOfWhatItHeldBefore)
+{
+    VillageRig rig;
+    House owned = villageHouse("meadow", 0.6);
+    owned.owner = "testkin";
+    rig.world.grove->village = {owned};
+    rig.overlay->render();
+    auto& fx = villageFX(rig);
+    const LayerRef island = fx.tables().houses.at(0).ground;
+    const LayerRef pennant = fx.tables().pennants.at(0);
+    ASSERT_NE(island->superlayer(), nullptr);
+    const auto narrowIsland = island->contents();
+
+    rig.world.grove->village[0].w = 150;
+    rig.overlay->render();
+    EXPECT_EQ(*island->contents(), *IslandArt::body(Biome::meadow, 150 / 3 + 8, 1));
+    EXPECT_NE(island->contents(), narrowIsland);
+
+    struct Step {
+        const char* biome;
+        std::shared_ptr<const Image> picture;
+        bool island;
+    };
+    const Step steps[] = {
+        {"mine", AdventureArt::mine(false), false},
+        {"item:well", VillageArt::item(VillageArt::Item::well, false, 0), false},
+        {"meadow",
+         BuildArt::image(Biome::meadow, static_cast<int>(std::max<std::size_t>(30, BuildArt::cells(Biome::meadow).size())),
+                         false, 0, 7, 7),
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.biome);
+        rig.world.grove->village[0].biome = step.biome;
+        rig.world.grove->village[0].owner.reset();
+        rig.overlay->render();
+        const auto& entry = fx.tables().houses.at(0);
+        EXPECT_EQ(*entry.layer->contents(), *step.picture);
+        EXPECT_EQ(entry.ground->superlayer() != nullptr, step.island);
+        EXPECT_EQ(island->superlayer(), nullptr) << "the first house's island is gone";
+        EXPECT_EQ(pennant->superlayer(), nullptr);
+        EXPECT_FALSE(fx.tables().pennants.contains(0));
+    }
 }

@@ -13,6 +13,7 @@
 
 #include "BonsaiArt.h"
 #include "Overlay/OverlayService.h"
+#include "Renderers/Picture.h"
 #include "Stage.h"
 
 #include <array>
@@ -41,17 +42,19 @@ public:
 
     struct TreeLayer {
         LayerRef layer;
-        std::string key;  // the image key shown; empty until the first image
+        PictureKey picture;  // what the picture shown was painted from; empty until the first
         std::int64_t si = -1;
         LayerRef tag;
     };
+    // A fixture's layer and what its picture was painted from.
     struct Keyed {
         LayerRef layer;
-        std::string key;
+        PictureKey picture;
     };
     struct Tables {
         std::map<std::string, TreeLayer> trees;
-        std::unordered_map<std::string, BonsaiArt::Painted> images;
+        // Painted trees by what they were painted from, shared by the trees' layers.
+        std::vector<std::pair<PictureKey, BonsaiArt::Painted>> images;
         std::map<std::int64_t, Keyed> brackets;
         std::map<std::int64_t, Keyed> ivy;
         std::map<std::int64_t, Keyed> ledges;

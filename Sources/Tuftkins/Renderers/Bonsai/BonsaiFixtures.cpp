@@ -5,7 +5,6 @@
 #include "Effects.h"
 #include "Overlay/OverlayGeometry.h"
 #include "Overlay/OverlayStage.h"
-#include "Renderers/Bonsai/BonsaiText.h"
 
 #include <cmath>
 
@@ -14,14 +13,6 @@ namespace {
 double bonsaiRound(double v)
 {
     return OverlayGeometry::roundPoint(v);
-}
-
-std::string bonsaiJoin(std::initializer_list<std::string> parts)
-{
-    std::string out;
-    for (const std::string& p : parts)
-        out += (out.empty() ? "" : "-") + p;
-    return out;
 }
 
 // Shows the image with 3 × 3 points a pixel.
@@ -55,8 +46,6 @@ void BonsaiFX::renderBrackets()
         const std::size_t si = overlay_.screenIndex({shelf->minX, shelf->y});
         seen.insert(p.slot);
         const auto w = static_cast<std::int64_t>(shelf->maxX - shelf->minX);
-        const std::string key =
-            bonsaiJoin({std::to_string(w), BonsaiText::decimal(world_.nurserySide()), std::to_string(si)});
         Keyed& entry = t_.brackets[p.slot];
         if (!entry.layer) {
             entry.layer = pixelLayer("bonsai.bracket[" + std::to_string(p.slot) + "]");
@@ -65,15 +54,14 @@ void BonsaiFX::renderBrackets()
             popIn(entry.layer);
         }
         attach(entry.layer, si);
-        if (entry.key != key)
-            bonsaiPicture(entry.layer, BonsaiArt::bracket(static_cast<int>(w / 3), p.slot % 2 == 1));
+        if (const auto image = repaint(entry.picture, &BonsaiArt::bracket, static_cast<int>(w / 3), p.slot % 2 == 1))
+            bonsaiPicture(entry.layer, *image);
         const Rect& f = screens[si].frame;
         // Mirrored about its anchor (the top left corner), the sprite's top
         // right corner is at the shelf's right end, and so is its wall post.
         const bool right = world_.nurserySide() >= 0;
         const double x = right ? shelf->maxX : shelf->minX;
         bonsaiPlace(entry.layer, {bonsaiRound(x - f.minX()), bonsaiRound(shelf->y + 3 - f.minY())}, right);
-        entry.key = key;
     }
     for (auto it = t_.brackets.begin(); it != t_.brackets.end();) {
         if (seen.count(it->first)) {
@@ -97,8 +85,6 @@ void BonsaiFX::renderLedges()
         const double wallX = right ? s.minX : s.maxX;
         const std::size_t si = overlay_.screenIndex({wallX, s.y});
         seen.insert(s.ownerID);
-        const std::string key =
-            bonsaiJoin({std::to_string(ledge.index), BonsaiText::decimal(ledge.side), std::to_string(si)});
         Keyed& entry = t_.ledges[s.ownerID];
         if (!entry.layer) {
             entry.layer = pixelLayer("bonsai.ledge[" + std::to_string(s.ownerID) + "]");
@@ -111,11 +97,10 @@ void BonsaiFX::renderLedges()
                 burstAt({Effects::dust(), Effects::leaf()}, at->first, at->second, 4, -20, 20, 0, 16, 0.5, 0);
         }
         attach(entry.layer, si);
-        if (entry.key != key)
-            bonsaiPicture(entry.layer, BonsaiArt::ledge(static_cast<int>(ledge.index)));
+        if (const auto image = repaint(entry.picture, &BonsaiArt::ledge, static_cast<int>(ledge.index)))
+            bonsaiPicture(entry.layer, *image);
         const Rect& f = screens[si].frame;
         bonsaiPlace(entry.layer, {bonsaiRound(wallX - f.minX()), bonsaiRound(s.y - f.minY())}, !right);
-        entry.key = key;
     }
     for (auto it = t_.ledges.begin(); it != t_.ledges.end();) {
         if (seen.count(it->first)) {
@@ -172,8 +157,6 @@ void BonsaiFX::renderIvy()
         const std::size_t si = overlay_.screenIndex({startX, W.y + W.h});
         seen.insert(c.id);
         const int lengthPx = static_cast<int>(std::trunc(length / 15)) * 5;
-        const std::string key = bonsaiJoin(
-            {std::to_string(lengthPx), BonsaiText::decimal(d), std::to_string(si), std::to_string(windowID)});
         Keyed& entry = t_.ivy[c.id];
         if (!entry.layer) {
             entry.layer = pixelLayer("bonsai.ivy[" + std::to_string(c.id) + "]");
@@ -181,14 +164,14 @@ void BonsaiFX::renderIvy()
             entry.layer->setZPosition(1.5);
         }
         attach(entry.layer, si);
-        if (entry.key != key) {
-            bonsaiPicture(entry.layer, BonsaiArt::ivy(lengthPx, static_cast<std::uint64_t>(windowID)));
-            if (entry.key.empty())
+        const bool first = entry.picture.isEmpty();
+        if (const auto image = repaint(entry.picture, &BonsaiArt::ivy, lengthPx, static_cast<std::uint64_t>(windowID))) {
+            bonsaiPicture(entry.layer, *image);
+            if (first)
                 popIn(entry.layer);
         }
         const Rect& f = screens[si].frame;
         bonsaiPlace(entry.layer, {bonsaiRound(startX - f.minX()), bonsaiRound(W.y + W.h - 2 - f.minY())}, d < 0);
-        entry.key = key;
     }
     for (auto it = t_.ivy.begin(); it != t_.ivy.end();) {
         if (seen.count(it->first)) {

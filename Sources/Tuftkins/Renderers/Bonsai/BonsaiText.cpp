@@ -6,7 +6,6 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,40 +119,6 @@ std::string tagText(std::string_view name)
 double keyScale(double scale)
 {
     return std::round(scale * 20) / 20;
-}
-
-std::string decimal(double v)
-{
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    std::string out(buf, res.ptr);
-    if (out.find_first_of(".eni") == std::string::npos)
-        out += ".0";
-    return out;
-}
-
-std::string imageKey(const Bonsai& tree, std::int64_t month, bool night, double scale, double ageDays)
-{
-    std::string key;
-    for (const char ch : tree.project) {
-        if (ch == '|' || ch == '\\')
-            key += '\\';
-        key += ch;
-    }
-    auto field = [&](const std::string& s) {
-        key += '|';
-        key += s;
-    };
-    field(std::to_string(tree.edits()));
-    field(std::to_string(tree.blooms()));
-    field(std::to_string(tree.fruit()));
-    field(std::to_string(tree.branches.size()));
-    field(std::to_string(tree.sessions));
-    field(std::to_string(month));
-    field(night ? "true" : "false");
-    field(decimal(keyScale(scale)));
-    field(std::to_string(static_cast<std::int64_t>(std::trunc(std::max(ageDays, 0.0)))));
-    return key;
 }
 
 std::string timeLocale()

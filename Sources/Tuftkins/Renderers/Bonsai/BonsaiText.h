@@ -24,13 +24,6 @@ std::string tagText(std::string_view name);
 
 // The scale a tree is painted at: rounded to twentieths.
 double keyScale(double scale);
-// A number as the shortest text that reads back as the same double, always
-// with a fractional digit ("1.0", "0.85", "-1.0").
-std::string decimal(double v);
-
-// The fields a painted tree depends on, joined by "|". A "|" or "\" in the
-// project name is escaped with "\", so two trees never share a key.
-std::string imageKey(const Bonsai& tree, std::int64_t month, bool night, double scale, double ageDays);
 
 // The medium date of a time (seconds since 1970) in a locale ("de_DE",
 // "en_US"; empty or "C" gives English), in the process's time zone.

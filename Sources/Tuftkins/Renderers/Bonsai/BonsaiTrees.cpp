@@ -72,9 +72,15 @@ void BonsaiFX::renderTrees()
             continue;
         const std::size_t si = overlay_.screenIndex(p.base);
         drawn.insert(p.project);
-        const double age = tree->ageDays(now);
         const double scale = BonsaiText::keyScale(p.scale);
-        const std::string key = BonsaiText::imageKey(*tree, world_.month, world_.isNight, p.scale, age);
+        // The painter reads the layout (the tree's stature: its edits,
+        // sessions and commits) and the age; a tree shows a day's growth at
+        // a time.
+        const BonsaiArt::Tree art = artTree(*tree);
+        const BonsaiArt::Layout shape = artLayout(p.layout);
+        const int month = static_cast<int>(world_.month);
+        const double days = std::trunc(tree->ageDays(now));
+        const auto paintTree = &BonsaiArt::image;
 
         auto found = t_.trees.find(p.project);
         if (found == t_.trees.end()) {
@@ -103,23 +109,23 @@ void BonsaiFX::renderTrees()
             attach(rec.tag, si);
         }
 
-        if (rec.key != key) {
-            auto image = t_.images.find(key);
+        if (!rec.picture.matches(paintTree, art, shape, scale, month, world_.isNight, days)) {
+            auto image = std::find_if(t_.images.begin(), t_.images.end(), [&](const auto& made) {
+                return made.first.matches(paintTree, art, shape, scale, month, world_.isNight, days);
+            });
             if (image == t_.images.end()) {
-                BonsaiArt::Painted painted = BonsaiArt::image(artTree(*tree), artLayout(p.layout), scale,
-                                                              static_cast<int>(world_.month), world_.isNight, age);
                 if (t_.images.size() > 60)
                     t_.images.clear();
-                image = t_.images.emplace(key, std::move(painted)).first;
+                PictureKey key;
+                BonsaiArt::Painted painted = key.paint(paintTree, art, shape, scale, month, world_.isNight, days);
+                t_.images.emplace_back(std::move(key), std::move(painted));
+                image = std::prev(t_.images.end());
             }
+            rec.picture = image->first;
             const auto& img = image->second.image;
             rec.layer->setContents(img);
             rec.layer->setAnchorPoint({image->second.anchor.x, image->second.anchor.y});
             rec.layer->setBounds({0, 0, 3.0 * img->width(), 3.0 * img->height()});
-            if (world_.isNight && tree->fruit() > 0)
-                rec.layer->setShadow({1, 0.82, 0.4, 1}, 0.55, 7, {0, 0});
-            else
-                rec.layer->setShadow({1, 0.82, 0.4, 1}, 0, 0, {0, 0});
 
             const double size = p.slot < 0 ? 9 : 8;
             stage::TextStyle style;
@@ -132,6 +138,12 @@ void BonsaiFX::renderTrees()
             rec.tag->setText(std::move(style));
         }
 
+        // The fruit glows at night; a glow that does not change changes nothing.
+        if (world_.isNight && tree->fruit() > 0)
+            rec.layer->setShadow({1, 0.82, 0.4, 1}, 0.55, 7, {0, 0});
+        else
+            rec.layer->setShadow({1, 0.82, 0.4, 1}, 0, 0, {0, 0});
+
         const Rect f = overlay_.screenRefs()[si].frame;
         const stage::Point base = bonsaiRounded({p.base.x - f.minX(), p.base.y - f.minY()});
         if (rec.layer->position() != base)
@@ -142,7 +154,6 @@ void BonsaiFX::renderTrees()
         const stage::Point tagAt{base.x, base.y - scale * p.layout.potHeight - 9};
         if (rec.tag->position() != tagAt)
             rec.tag->setPosition(tagAt);
-        rec.key = key;
         rec.si = static_cast<std::int64_t>(si);
 
         if (t_.moveBurst.erase(p.project) > 0)

@@ -90,11 +90,14 @@ void EcoFX::rebuild()
         }
         h->reset();
     }
-    for (auto* k : {&barrelLayer, &patchLayer, &mailPanel, &seasonLayer}) {
+    for (auto* k : {&barrelLayer, &patchLayer, &seasonLayer}) {
         if (*k)
             drop((*k)->layer);
         k->reset();
     }
+    if (mailPanel)
+        drop(mailPanel->layer);
+    mailPanel.reset();
     for (auto& [id, l] : lanternLayers) {
         drop(l.layer);
         drop(l.glow);

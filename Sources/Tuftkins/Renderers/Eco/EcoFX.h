@@ -14,6 +14,7 @@
 #include "Biome.h"
 #include "Overlay/OverlayService.h"
 #include "PropArt.h"
+#include "Renderers/Picture.h"
 #include "Stage.h"
 
 #include <cstdint>
@@ -150,6 +151,11 @@ public:
         LayerRef layer;
         std::string key;
     };
+    // A layer and what the picture it shows was painted from.
+    struct Pictured {
+        LayerRef layer;
+        PictureKey picture;
+    };
     struct Glowing {
         LayerRef layer;
         LayerRef glow;
@@ -173,7 +179,7 @@ public:
     double nextBarrelDrip = 0;
     std::optional<Keyed> patchLayer;
     std::optional<Hanging> mailLayer;
-    std::optional<Keyed> mailPanel;
+    std::optional<Pictured> mailPanel;
     std::map<std::int64_t, Lantern> lanternLayers;
     std::optional<Keyed> seasonLayer;
     std::optional<Glowing> jarLayer;
@@ -263,7 +269,14 @@ private:
     LayerRef homeRope(const std::string& name) const;
     Hanging hangingPair(const std::string& name);
     void dropHanging(std::optional<Hanging>& entry);
-    void dropKeyed(std::optional<Keyed>& entry);
+    template <class Entry>
+    void dropKeyed(std::optional<Entry>& entry)
+    {
+        if (!entry)
+            return;
+        homeFadeOut(entry->layer);
+        entry.reset();
+    }
     // The home's reactions, through the overlay.
     void homeBurst(const std::vector<std::pair<std::string, std::shared_ptr<const Image>>>& sprites, Vec2 at,
                    double up, int count, double dxLo, double dxHi, double dyLo, double dyHi, double duration,

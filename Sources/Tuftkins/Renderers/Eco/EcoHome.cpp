@@ -157,14 +157,6 @@ void EcoFX::dropHanging(std::optional<Hanging>& entry)
     entry.reset();
 }
 
-void EcoFX::dropKeyed(std::optional<Keyed>& entry)
-{
-    if (!entry)
-        return;
-    homeFadeOut(entry->layer);
-    entry.reset();
-}
-
 // ---- Porch props ----
 
 void EcoFX::renderPantry()
@@ -342,11 +334,8 @@ void EcoFX::renderMailPanel()
         return;
     }
     const double scale = screens[at->first].scale;
-    const double now = hooks_.unixTime();
-    std::string key;
-    for (const Postcard& card : world_.mailbox)
-        key += exact(card.at) + flag(card.read);
-    key += std::to_string(static_cast<long long>(now / 60));
+    // The cards' ages are written in whole minutes: the panel is painted anew once a minute, at the screen's density.
+    const double minute = std::floor(hooks_.unixTime() / 60) * 60;
     if (!mailPanel) {
         auto panel = Layer::make();
         panel->setName("eco.mailPanel");
@@ -354,20 +343,19 @@ void EcoFX::renderMailPanel()
         panel->setShadow(stage::Color{0, 0, 0, 1}, 0.18, 5, {0, -2});
         panel->setAnchorPoint({0, 0});
         animate(panel, "in", Animation::basic("opacity", stage::Value{0.0}, stage::Value{1.0}, 0.2));
-        mailPanel = Keyed{panel, ""};
+        mailPanel = Pictured{panel, {}};
     }
     auto& e = *mailPanel;
     attach(e.layer, at->first);
-    if (key != e.key) {
+    if (const auto painted = repaint(e.picture, &PorchArt::postcards, world_.mailbox, minute, scale)) {
         // With every card gone the panel empties too: it never shows cards that are no longer there.
-        if (const auto image = PorchArt::postcards(world_.mailbox, now, scale)) {
+        if (const auto& image = *painted) {
             e.layer->setContents(image);
             e.layer->setBounds({0, 0, image->width() / scale, image->height() / scale});
         } else {
             e.layer->setContents(nullptr);
             e.layer->setBounds({0, 0, 0, 0});
         }
-        e.key = key;
     }
     const stage::Rect b = e.layer->bounds();
     const double x = at->second.x, y = at->second.y;
@@ -657,9 +645,13 @@ std::string EcoFX::dumpHome() const
             line((*h)->layer);
             line((*h)->rope);
         }
-    for (const auto* k : {&barrelLayer, &patchLayer, &mailPanel, &seasonLayer})
+    for (const auto* k : {&barrelLayer, &patchLayer})
         if (*k)
             line((*k)->layer);
+    if (mailPanel)
+        line(mailPanel->layer);
+    if (seasonLayer)
+        line(seasonLayer->layer);
     for (const auto& [id, l] : lanternLayers) {
         line(l.layer);
         line(l.glow);

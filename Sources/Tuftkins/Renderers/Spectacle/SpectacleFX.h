@@ -244,11 +244,11 @@ private:
     struct MossPass {
         std::set<std::string> placed;
     };
-    // Puts one moss sprite at a point of screen si's root, painting it only
-    // when its image key changes.
+    // Puts one moss sprite at a point of screen si's root, painting it with
+    // `paint` only when it is handed other arguments than before.
+    template <class Paint, class... Args>
     void placeMoss(MossPass& pass, const std::string& key, std::size_t si, stage::Point at, stage::Point anchor,
-                   bool flip, double rotate, const std::string& imageKey,
-                   const std::function<std::shared_ptr<const Image>()>& make);
+                   bool flip, double rotate, Paint paint, const Args&... args);
     // Puts one garden prop, bottom centre, at a world point; false without a screen.
     bool putGarden(std::set<std::string>& seen, const std::string& key, const std::shared_ptr<const Image>& image,
                    Vec2 at, bool flip);
@@ -282,6 +282,10 @@ private:
     void dropPlant(std::int64_t i, bool fadeOut);
     // The village entry's items and mine, drawn by the village pass with the
     // entry's foot at p on screen si.
+    // The layers of village slot `index` showing a `kind`: made, popping in,
+    // when the slot showed nothing or something else (with its pennant).
+    SpectacleTables::House& villageSlot(std::int64_t index, SpectacleTables::House::Kind kind, double z);
+    void dropPennant(std::int64_t index);
     void renderItem(std::int64_t index, VillageItem item, std::size_t si, stage::Point p);
     void renderMine(std::int64_t index, std::size_t si, stage::Point p);
     // ---- end of grove, spirits, village, merchant and houses ----

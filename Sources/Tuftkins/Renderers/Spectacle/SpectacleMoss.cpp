@@ -20,11 +20,6 @@
 
 namespace {
 
-std::string mossFlag(bool on)
-{
-    return on ? "true" : "false";
-}
-
 std::int64_t mossFloor(double v)
 {
     return static_cast<std::int64_t>(std::floor(v));
@@ -33,6 +28,13 @@ std::int64_t mossFloor(double v)
 double mossClamped(double v, double lo, double hi)
 {
     return std::min(hi, std::max(v, lo));
+}
+
+// A growing value in the steps a carpet shows: it is painted anew when a step
+// is crossed, not on every change.
+double mossStep(double v, int stepsPerUnit)
+{
+    return std::floor(v * stepsPerUnit) / stepsPerUnit;
 }
 
 SproutArt::Kind mossSproutArtKind(MossSprout::Kind kind)
@@ -78,9 +80,9 @@ std::uint64_t SpectacleFX::mossKeyHash(std::string_view key)
     return h;
 }
 
+template <class Paint, class... Args>
 void SpectacleFX::placeMoss(MossPass& pass, const std::string& key, std::size_t si, stage::Point at,
-                            stage::Point anchor, bool flip, double rotate, const std::string& imageKey,
-                            const std::function<std::shared_ptr<const Image>()>& make)
+                            stage::Point anchor, bool flip, double rotate, Paint paint, const Args&... args)
 {
     pass.placed.insert(key);
     auto found = t_.mossLayers.find(key);
@@ -89,16 +91,14 @@ void SpectacleFX::placeMoss(MossPass& pass, const std::string& key, std::size_t 
         layer->setName(layerName("mossLayers", key));
         layer->setZPosition(1.3);
         animate(layer, "grow", stage::Animation::basic("opacity", stage::Value{0.0}, stage::Value{1.0}, 1.2));
-        found = t_.mossLayers.emplace(key, SpectacleTables::Keyed{std::move(layer), std::string()}).first;
+        found = t_.mossLayers.emplace(key, SpectacleTables::Pictured{std::move(layer), {}}).first;
     }
-    SpectacleTables::Keyed& entry = found->second;
+    SpectacleTables::Pictured& entry = found->second;
     const LayerRef& layer = entry.layer;
     attach(layer, si);
-    if (entry.key != imageKey) {
-        const auto image = make();
-        layer->setContents(image);
-        layer->setBounds({0, 0, 3.0 * image->width(), 3.0 * image->height()});
-        entry.key = imageKey;
+    if (const auto image = repaint(entry.picture, paint, args...)) {
+        layer->setContents(*image);
+        layer->setBounds({0, 0, 3.0 * (*image)->width(), 3.0 * (*image)->height()});
     }
     if (layer->anchorPoint() != anchor)
         layer->setAnchorPoint(anchor);
@@ -148,10 +148,7 @@ void SpectacleFX::renderMoss()
     const bool night = world_.isNight;
     const bool winter = world_.month == 12 || world_.month == 1 || world_.month == 2;
     const bool dry = world_.mossCare < 0.35;
-    const bool thirsty = world_.mossThirsty();
-    const auto carpetOf = [&](int length, double density, std::uint64_t seed) {
-        return [=] { return MossArt::carpet(length, density, seed, night, dry, winter); };
-    };
+    const auto carpet = &MossArt::carpet;
 
     // Window-top carpets.
     if (m >= 10) {
@@ -183,15 +180,13 @@ void SpectacleFX::renderMoss()
                 std::max<int>(4, static_cast<int>(4 * mossFloor(S.width() * 0.5 * std::max(0.12, spread) / 12)));
             const std::uint64_t magnitude = W < 0 ? 0 - static_cast<std::uint64_t>(W) : static_cast<std::uint64_t>(W);
             const std::uint64_t base = 31 * magnitude;
-            const std::string imageKey = std::to_string(length) + "-" + std::to_string(mossFloor(5 * cover)) + "-" +
-                                         mossFlag(night) + "-" + mossFlag(thirsty) + "-" + mossFlag(winter);
             for (const bool right : {false, true}) {
                 const auto at = local({right ? S.maxX : S.minX, S.y});
                 if (!at)
                     continue;
                 placeMoss(pass, "w" + std::to_string(W) + "-" + std::to_string(n) + (right ? "-r" : "-l"), at->first,
-                          {at->second.x, at->second.y - 9}, {0, 0}, right, 0, imageKey,
-                          carpetOf(length, cover, base + (right ? 2 : 1)));
+                          {at->second.x, at->second.y - 9}, {0, 0}, right, 0, carpet, length, mossStep(cover, 5),
+                          base + (right ? 2 : 1), night, dry, winter);
             }
         }
     }
@@ -207,16 +202,16 @@ void SpectacleFX::renderMoss()
                 continue;
             const bool bloom = m >= 90;
             placeMoss(pass, "s" + V.key, at->first, {at->second.x, at->second.y + 4}, {0.5, 1}, false,
-                      swayOf(side->window), std::to_string(length) + "-" + mossFlag(bloom),
-                      [length, bloom, seed = mossKeyHash(V.key)] { return MossArt::strand(length, seed, bloom); });
+                      swayOf(side->window), &MossArt::strand, length, mossKeyHash(V.key), bloom);
         } else if (const auto* edge = V.anchor.as<MossVine::Anchor::ScreenEdge>()) {
             const auto at = local({V.x - 6 * edge->side, V.bottom});
             if (!at)
                 continue;
             const std::uint64_t seed = 7 * static_cast<std::uint64_t>(edge->screen) + (edge->side >= 0 ? 2 : 1);
-            placeMoss(pass, "v" + V.key, at->first, at->second, {0, 0.5}, false, std::numbers::pi / 2,
-                      std::to_string(length) + "-" + std::to_string(static_cast<std::int64_t>(std::round(m / 60))),
-                      carpetOf(length, mossClamped(m / 300, 0.1, 1), seed));
+            // Thicker with every hour of moss.
+            const double density = mossClamped(std::round(m / 60) / 5, 0.1, 1);
+            placeMoss(pass, "v" + V.key, at->first, at->second, {0, 0.5}, false, std::numbers::pi / 2, carpet, length,
+                      density, seed, night, dry, winter);
         }
     }
 
@@ -227,9 +222,8 @@ void SpectacleFX::renderMoss()
         const auto at = local({B.minX, B.y});
         if (!at)
             continue;
-        placeMoss(pass, "br" + B.key, at->first, {at->second.x, at->second.y - 9}, {0, 0}, false, 0,
-                  std::to_string(length) + "-" + mossFlag(night),
-                  [length, night, seed = mossKeyHash(B.key)] { return MossArt::bridge(length, seed, night); });
+        placeMoss(pass, "br" + B.key, at->first, {at->second.x, at->second.y - 9}, {0, 0}, false, 0, &MossArt::bridge,
+                  length, mossKeyHash(B.key), night);
     }
 
     for (const MossPad& D : world_.mossPads) {
@@ -241,8 +235,7 @@ void SpectacleFX::renderMoss()
         if (!at)
             continue;
         placeMoss(pass, "pad" + std::to_string(D.id), at->first, {at->second.x, at->second.y - 18}, {0, 0}, false, 0,
-                  mossFlag(night),
-                  [night, seed = static_cast<std::uint64_t>(D.id)] { return MossArt::pad(seed, night); });
+                  &MossArt::pad, static_cast<std::uint64_t>(D.id), night);
     }
 
     for (const MossPatch& T : world_.mossPatches) {
@@ -259,14 +252,11 @@ void SpectacleFX::renderMoss()
         const auto at = local({x0, S->y});
         if (!at)
             continue;
-        const double mood = world_.testMood;
-        const std::string imageKey = std::to_string(length) + "-" + std::to_string(mossFloor(4 * T.size)) + "-" +
-                                     mossFlag(night) + "-" + mossFlag(thirsty) + "-" + mossFlag(winter) + "-" +
-                                     mossFlag(mood > 0.3);
+        // Thicker as the patch grows and the tests go well, in quarters of each.
+        const double mood = std::max(0.0, mossStep(world_.testMood, 4));
+        const double density = std::min(1.0, 0.3 + 0.7 * mossStep(T.size, 4) + 0.3 * mood);
         placeMoss(pass, "p" + std::to_string(T.id), at->first, {at->second.x, at->second.y - 9}, {0, 0}, false, 0,
-                  imageKey,
-                  carpetOf(length, std::min(1.0, 0.3 + 0.7 * T.size + 0.3 * std::max(0.0, mood)),
-                           static_cast<std::uint64_t>(T.id) * 977));
+                  carpet, length, density, static_cast<std::uint64_t>(T.id) * 977, night, dry, winter);
     }
 
     for (const MossSprout& U : world_.sprouts) {
@@ -280,14 +270,9 @@ void SpectacleFX::renderMoss()
         const auto at = local({x, S->y});
         if (!at)
             continue;
-        const int stage = static_cast<int>(U.stage());
-        const std::string imageKey = std::to_string(stage) + "-" + mossFlag(night) + "-" +
-                                     std::to_string(U.tint.value_or(0));
         placeMoss(pass, "s" + std::to_string(U.id), at->first, {std::round(at->second.x), at->second.y - 3},
-                  {0.5, 0}, false, 0.5 * swayOf(U.windowID), imageKey,
-                  [kind = mossSproutArtKind(U.kind), stage, night, tint = U.tint] {
-                      return SproutArt::image(kind, stage, night, tint);
-                  });
+                  {0.5, 0}, false, 0.5 * swayOf(U.windowID), &SproutArt::image, mossSproutArtKind(U.kind),
+                  static_cast<int>(U.stage()), night, U.tint);
     }
 
     // Floor moss grows in from both corners of every screen.
@@ -301,15 +286,13 @@ void SpectacleFX::renderMoss()
             const auto at = local({x, world_.screens[i].minY()});
             if (!at)
                 continue;
-            const std::string imageKey = std::to_string(length) + "-" + std::to_string(mossFloor(4 * f)) + "-" +
-                                         mossFlag(night) + "-" + mossFlag(thirsty) + "-" + mossFlag(winter);
             placeMoss(pass, "floor" + std::to_string(i) + "-" + std::to_string(j), at->first,
-                      {at->second.x, at->second.y - 9}, {0, 0}, false, 0, imageKey,
-                      carpetOf(length, f, 2 * i + j + 60));
+                      {at->second.x, at->second.y - 9}, {0, 0}, false, 0, carpet, length,
+                      std::max(0.35, mossStep(f, 4)), static_cast<std::uint64_t>(2 * i + j + 60), night, dry, winter);
         }
     }
 
-    dropUnseen(t_.mossLayers, pass.placed, [this](const SpectacleTables::Keyed& entry) { fade(entry.layer, 0, true); });
+    dropUnseen(t_.mossLayers, pass.placed, [this](const SpectacleTables::Pictured& entry) { fade(entry.layer, 0, true); });
 }
 
 // ---- Moss events ----

@@ -8,6 +8,7 @@
 #include "Building/Team.h"
 #include "Engine/Geometry.h"
 #include "Layer.h"
+#include "Renderers/Picture.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,11 @@ struct SpectacleTables {
     struct Keyed {
         LayerRef layer;
         std::string key;
+    };
+    // A layer and what the picture it shows was painted from.
+    struct Pictured {
+        LayerRef layer;
+        PictureKey picture;
     };
     // One drawn grove plant: its sprite, its glow at night, what it shows,
     // the screen it hangs on and its size in points.
@@ -65,10 +71,14 @@ struct SpectacleTables {
         LayerRef ropes;
         std::string key;
     };
+    // A village slot: a house on its island, an item or the mine.
     struct House {
+        enum class Kind { house, item, mine };
+        Kind kind = Kind::house;
         LayerRef layer;
-        LayerRef ground;
-        std::string key;
+        LayerRef ground;  // the house's island; an item or the mine has none
+        PictureKey picture;
+        PictureKey island;
     };
     struct Bridge {
         LayerRef layer;
@@ -152,7 +162,7 @@ struct SpectacleTables {
     std::map<ID, LayerRef> flagLayers;
     std::map<ID, Stack> stackLayers;
     std::map<ID, Sign> signLayers;
-    std::map<std::string, Keyed> mossLayers;
+    std::map<std::string, Pictured> mossLayers;
     std::map<ID, Keyed> planLayers;
     std::map<ID, Pack> packLayers;
     double lastMoss = 0;
@@ -183,7 +193,7 @@ struct SpectacleTables {
     LayerRef pot;
     LayerRef kiteLayer;
     LayerRef kiteString;
-    std::optional<Keyed> pathLayer;
+    std::optional<Pictured> pathLayer;
     LayerRef merchantLayer;
     LayerRef ferryLayer;
 

@@ -106,14 +106,11 @@ void SpectacleFX::renderVillage()
     } else {
         const auto [si, p] = *pathAt;
         const int widthPx = static_cast<int>((hi - lo + 80) / 3 / 6) * 6;
-        const std::string key = std::to_string(widthPx) + "-" + std::to_string(si);
         if (!t_.pathLayer)
-            t_.pathLayer = SpectacleTables::Keyed{tableLayer(layerName("pathLayer", ""), {0, 0}, -5.5), ""};
+            t_.pathLayer = SpectacleTables::Pictured{tableLayer(layerName("pathLayer", ""), {0, 0}, -5.5), {}};
         attach(t_.pathLayer->layer, si);
-        if (t_.pathLayer->key != key) {
-            show(t_.pathLayer->layer, VillageArt::path(widthPx), 3);
-            t_.pathLayer->key = key;
-        }
+        if (const auto image = repaint(t_.pathLayer->picture, &VillageArt::path, widthPx))
+            show(t_.pathLayer->layer, *image, 3);
         t_.pathLayer->layer->setPosition({std::round(p.x), std::round(p.y)});
     }
 
@@ -139,42 +136,27 @@ void SpectacleFX::renderVillage()
             continue;
         const int stage = houseStage(h, world_.wallClock);
         const auto blocks = std::max<std::int64_t>(h.blocks, static_cast<std::int64_t>(BuildArt::cells(*biome).size()));
-        const std::string key = h.biome + '-' + std::to_string(blocks) + (night ? "-true-" : "-false-") +
-                                std::to_string(si) + '-' + std::to_string(stage) + '-' + std::to_string(world_.month);
 
-        auto [it, made] = t_.houses.try_emplace(i);
-        SpectacleTables::House& entry = it->second;
-        if (made) {
-            entry.layer = tableLayer(layerName("houses", i), {0.5, 0}, -4);
-            popIn(entry.layer);
-            entry.ground = tableLayer(layerName("houses", i, "ground"), {0.5, 1}, -4.1);
-        }
+        SpectacleTables::House& entry = villageSlot(i, SpectacleTables::House::Kind::house, -4);
         attach(entry.layer, si);
         attach(entry.ground, si);
-        if (entry.key != key) {
-            const auto image = BuildArt::image(*biome, static_cast<int>(std::min<std::int64_t>(blocks, 1 << 20)), night,
-                                               stage, static_cast<std::uint64_t>(i) * 31 + 7,
-                                               static_cast<int>(world_.month));
-            if (image) {
-                show(entry.layer, image, 3);
-                const auto island = IslandArt::body(*biome, static_cast<int>(h.w / 3) + 8,
-                                                    static_cast<std::uint64_t>(i) * 13 + 1);
-                entry.ground->setContents(island);
-                entry.ground->setBounds({0, 0, island->width() * 3.0, 6});
-                entry.ground->setContentsRect({0, 0, 1, 2.0 / island->height()});
-                entry.key = key;
-            }
+        if (const auto image = repaint(entry.picture, &BuildArt::image, *biome,
+                                       static_cast<int>(std::min<std::int64_t>(blocks, 1 << 20)), night, stage,
+                                       static_cast<std::uint64_t>(i) * 31 + 7, static_cast<int>(world_.month));
+            image && *image)
+            show(entry.layer, *image, 3);
+        if (const auto island = repaint(entry.island, &IslandArt::body, *biome, static_cast<int>(h.w / 3) + 8,
+                                        static_cast<std::uint64_t>(i) * 13 + 1)) {
+            entry.ground->setContents(*island);
+            entry.ground->setBounds({0, 0, (*island)->width() * 3.0, 6});
+            entry.ground->setContentsRect({0, 0, 1, 2.0 / (*island)->height()});
         }
         entry.layer->setPosition({std::round(p.x), p.y});
         entry.ground->setPosition({std::round(p.x), p.y + 6});
         const stage::Rect frame = entry.layer->frame();
 
         if (!h.owner) {
-            if (const auto pennant = t_.pennants.find(i); pennant != t_.pennants.end()) {
-                pennant->second->removeFromSuperlayer();
-                t_.pennants.erase(pennant);
-                t_.pennantColours.erase(i);
-            }
+            dropPennant(i);
         } else {
             auto& pennant = t_.pennants[i];
             if (!pennant) {
@@ -226,27 +208,51 @@ void SpectacleFX::renderVillage()
     }
 }
 
+SpectacleTables::House& SpectacleFX::villageSlot(std::int64_t index, SpectacleTables::House::Kind kind, double z)
+{
+    using Kind = SpectacleTables::House::Kind;
+    auto found = t_.houses.find(index);
+    if (found != t_.houses.end() && found->second.kind != kind) {
+        // Nothing of the house before (its island, its owner's pennant) stays under the mine or an item.
+        found->second.layer->removeFromSuperlayer();
+        found->second.ground->removeFromSuperlayer();
+        t_.houses.erase(found);
+        found = t_.houses.end();
+    }
+    if (kind != Kind::house)
+        dropPennant(index);
+    if (found != t_.houses.end())
+        return found->second;
+    SpectacleTables::House& entry = t_.houses[index];
+    entry.kind = kind;
+    entry.layer = tableLayer(layerName("houses", index), {0.5, 0}, z);
+    popIn(entry.layer);
+    entry.ground =
+        kind == Kind::house ? tableLayer(layerName("houses", index, "ground"), {0.5, 1}, -4.1) : stage::Layer::make();
+    return entry;
+}
+
+void SpectacleFX::dropPennant(std::int64_t index)
+{
+    if (const auto pennant = t_.pennants.find(index); pennant != t_.pennants.end()) {
+        pennant->second->removeFromSuperlayer();
+        t_.pennants.erase(pennant);
+        t_.pennantColours.erase(index);
+    }
+}
+
 void SpectacleFX::renderItem(std::int64_t index, VillageItem item, std::size_t si, stage::Point p)
 {
     const bool night = world_.isNight;
     const double now = now_();
     // The windmill's sails turn every 0.4 s; the other items stand still.
     const int frame = item == VillageItem::windmill ? static_cast<int>(std::fmod(std::floor(now * 2.5), 2.0)) : 0;
-    const std::string key = std::string(rawValue(item)) + "-" + (night ? "true" : "false") + "-" +
-                            std::to_string(frame) + "-" + std::to_string(si);
-    auto [it, made] = t_.houses.try_emplace(index);
-    SpectacleTables::House& entry = it->second;
-    if (made) {
-        entry.layer = tableLayer(layerName("houses", index), {0.5, 0}, -4.5);
-        popIn(entry.layer);
-        entry.ground = stage::Layer::make();
-    }
+    SpectacleTables::House& entry = villageSlot(index, SpectacleTables::House::Kind::item, -4.5);
     attach(entry.layer, si);
-    if (entry.key != key) {
-        show(entry.layer, VillageArt::item(static_cast<VillageArt::Item>(item), night, frame), 3);
+    if (const auto image = repaint(entry.picture, &VillageArt::item, static_cast<VillageArt::Item>(item), night, frame)) {
+        show(entry.layer, *image, 3);
         if (item == VillageItem::lamps || item == VillageItem::arch)
             entry.layer->setShadow({1, 0.85, 0.5, 1}, night ? 0.8 : 0, night ? 8 : 0, {0, 0});
-        entry.key = key;
     }
     entry.layer->setPosition({std::round(p.x), p.y});
     if (item == VillageItem::spring) {
@@ -261,20 +267,10 @@ void SpectacleFX::renderItem(std::int64_t index, VillageItem item, std::size_t s
 
 void SpectacleFX::renderMine(std::int64_t index, std::size_t si, stage::Point p)
 {
-    const bool night = world_.isNight;
-    const std::string key = std::string("mine-") + (night ? "true" : "false") + "-" + std::to_string(si);
-    auto [it, made] = t_.houses.try_emplace(index);
-    SpectacleTables::House& entry = it->second;
-    if (made) {
-        entry.layer = tableLayer(layerName("houses", index), {0.5, 0}, -4);
-        popIn(entry.layer);
-        entry.ground = stage::Layer::make();
-    }
+    SpectacleTables::House& entry = villageSlot(index, SpectacleTables::House::Kind::mine, -4);
     attach(entry.layer, si);
-    if (entry.key != key) {
-        show(entry.layer, AdventureArt::mine(night), 3);
-        entry.key = key;
-    }
+    if (const auto image = repaint(entry.picture, &AdventureArt::mine, world_.isNight))
+        show(entry.layer, *image, 3);
     entry.layer->setPosition({std::round(p.x), p.y});
     const bool digging = std::any_of(world_.creatures.begin(), world_.creatures.end(),
                                      [&](const auto& c) { return c->homeHouse == index && c->mining; });
