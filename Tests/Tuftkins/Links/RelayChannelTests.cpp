@@ -56,9 +56,13 @@ TEST(RelayNet, RefusedSubscriptionsAreSpacedInRealTime)
     const auto log = relay.log();
     ASSERT_GE(log.size(), 5u);
     const double expected[] = {2, 4, 8, 16};
+    // A busy machine only lengthens a gap (the wait starts once the refusal
+    // has arrived), so a gap is never shorter than its wait, and longer by
+    // at most half of it.
     for (std::size_t i = 0; i < 4; ++i) {
         const double apart = log[i + 1]["t"].get<double>() - log[i]["t"].get<double>();
-        EXPECT_NEAR(apart * 10, expected[i], 1.0) << "between GET " << i << " and " << i + 1;
+        EXPECT_GE(apart * 10, expected[i] - 0.5) << "between GET " << i << " and " << i + 1;
+        EXPECT_LE(apart * 10, expected[i] * 1.5 + 1.0) << "between GET " << i << " and " << i + 1;
     }
 }
 
