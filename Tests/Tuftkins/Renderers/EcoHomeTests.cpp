@@ -9,6 +9,7 @@
 #include "Renderers/Spectacle/SpectacleFX.h"
 
 #include "Layer.h"
+#include "NotchArt.h"
 #include "PorchArt.h"
 #include "GuiTestApp.h"
 
@@ -214,13 +215,14 @@ TEST(SpectacleNotch, TheHomeHangsUnderTheTopEdgeWithHammockRopesAndSwing)
     const auto& swing = rig.fx().tables().swingLayer->model().path->elements();
     EXPECT_EQ(swing[1].p[0], (stage::Point{415 + s, 644}));
 
-    // A day window is dark, a night one lit: the key follows the lights.
-    const std::string dayKey = n->key;
+    // A day window is dark, a night one lit, and the hammock's lights with it.
     const auto dayImage = house->contents();
+    const auto dayHammock = n->hammock->contents();
     rig.world.isNight = true;
     rig.frame();
-    EXPECT_NE(n->key, dayKey);
     EXPECT_NE(house->contents(), dayImage);
+    EXPECT_EQ(*n->hammock->contents(), *NotchArt::hammock(20, true));
+    EXPECT_NE(n->hammock->contents(), dayHammock);
 
     // A covering window takes the home away at once.
     rig.world.setNotchHome(std::nullopt);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -317,6 +318,45 @@ TEST(SpectacleBuilding, StairsAreDrawnFromTheirLeftEdgeAndRepaintedPerBlock)
     const auto again = rootLayer(rig, "fx.stairLayers[3]");
     ASSERT_TRUE(again);
     EXPECT_NE(again, layer);
+}
+
+// Stairs are painted anew whenever anything their painter reads changes, and
+// only then: the steps laid and standing, and the finished length and side
+// the outline of the stairs still to come is drawn to.
+TEST(SpectacleBuilding, StairsArePaintedAnewWhenWhatTheirPainterReadsChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Stair&)> change;
+        bool repaints;
+    };
+    const std::vector<Case> cases{
+        {"a block laid", [](Stair& s) { s.built = 3; }, true},
+        {"the lowest block taken", [](Stair& s) { s.first = 1; }, true},
+        {"a longer flight", [](Stair& s) { s.steps = 6; }, true},
+        {"rising the other way", [](Stair& s) { s.dir = 1; }, true},
+        {"the builder at work", [](Stair& s) { s.progressAt = 9; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayRig rig({screen0}, [] { return 0.5; });
+        Stair stair;
+        stair.id = 3;
+        stair.base = {300, 100};
+        stair.dir = -1;
+        stair.steps = 4;
+        stair.built = 2;
+        rig.world.stairs.push_back(stair);
+        rig.overlay->render();
+        const auto layer = rootLayer(rig, "fx.stairLayers[3]");
+        ASSERT_TRUE(layer);
+        const auto before = layer->contents();
+        c.change(rig.world.stairs[0]);
+        rig.overlay->render();
+        EXPECT_EQ(layer->contents() != before, c.repaints);
+        const Stair& now = rig.world.stairs[0];
+        EXPECT_EQ(*layer->contents(), *TerrainArt::stairs(now.steps, now.built, now.first, now.dir));
+    }
 }
 
 TEST(SpectacleBuilding, RailsGrowTheirTrackAndShowTheCartOnceComplete)

@@ -159,7 +159,6 @@ TEST(SpectaclePlans, TheBoardLiesOnTheWindowTopAwayFromTheTreeAndRedrawsOnlyWhen
         auto& boards = plansFX(rig).tables().planLayers;
         ASSERT_EQ(boards.count(1), 1u);
         const auto board = boards[1].layer;
-        EXPECT_EQ(boards[1].key, "5-2");
         EXPECT_EQ(board->name(), "fx.planLayers[1]");
         EXPECT_EQ(board->bounds(), (stage::Rect{0, 0, 90, 12}));
         EXPECT_EQ(board->position(), (stage::Point{c.left, 498})) << (c.treeX ? *c.treeX : -1);
@@ -172,7 +171,6 @@ TEST(SpectaclePlans, TheBoardLiesOnTheWindowTopAwayFromTheTreeAndRedrawsOnlyWhen
         EXPECT_EQ(board->contents(), shown) << "the same key keeps its picture";
         w->job->planDone = 3;
         rig.overlay->render();
-        EXPECT_EQ(boards[1].key, "5-3");
         EXPECT_EQ(*board->contents(), *PlanArt::bridge(5, 3));
     }
 }
@@ -186,7 +184,6 @@ TEST(SpectaclePlans, ThePackGrowsByLevelsWithABoingOnlyOnAChangeAndStaysUnmirror
     auto& packs = plansFX(rig).tables().packLayers;
     ASSERT_EQ(packs.count(1), 1u);
     const auto pack = packs[1].layer;
-    EXPECT_EQ(packs[1].level, 0);
     EXPECT_EQ(pack->contents(), PackLevelCache::image(0));
     EXPECT_FALSE(pack->animation("boing"));
     EXPECT_FALSE(pack->animation("pop"));
@@ -195,7 +192,7 @@ TEST(SpectaclePlans, ThePackGrowsByLevelsWithABoingOnlyOnAChangeAndStaysUnmirror
 
     w->job->contextPct = 22;
     rig.overlay->render();
-    EXPECT_EQ(packs[1].level, 1);
+    EXPECT_EQ(pack->contents(), PackLevelCache::image(1));
     EXPECT_TRUE(pack->animation("boing"));
     rig.overlay->stage().removeAll(pack);
     w->job->contextPct = 30;  // still level 1
@@ -204,7 +201,6 @@ TEST(SpectaclePlans, ThePackGrowsByLevelsWithABoingOnlyOnAChangeAndStaysUnmirror
     w->job->contextPct = 100;
     w->facing = -1;
     rig.overlay->render();
-    EXPECT_EQ(packs[1].level, 4);
     EXPECT_EQ(pack->contents(), PackLevelCache::image(4));
     EXPECT_EQ(pack->bounds().width, PackLevelCache::image(4)->width() * 3);
     EXPECT_TRUE(pack->transform().isIdentity());
@@ -313,13 +309,11 @@ TEST(SpectaclePlans, APodIsLitWhileTheAgentWorksOrAtNightAndFadesWithItsPlacemen
     rig.world.podPlacements = {pod};
     auto& t = plansFX(rig).tables();
     rig.overlay->render();
-    EXPECT_EQ(t.podLayers["acorn"].key, "false");
     EXPECT_EQ(*t.podLayers["acorn"].pod->contents(), *PodArt::pod(false));
 
     rig.world.dayFollowsClaude = true;
     rig.world.lastClaudeWorkAt = rig.world.clock;
     rig.overlay->render();
-    EXPECT_EQ(t.podLayers["acorn"].key, "true");
     EXPECT_EQ(*t.podLayers["acorn"].pod->contents(), *PodArt::pod(true));
     rig.world.dayFollowsClaude = false;
     rig.world.isNight = true;

@@ -256,20 +256,16 @@ void SpectacleFX::renderStairs()
         if (!at)
             continue;
         auto [entry, made] = t_.stairLayers.try_emplace(stair.id);
-        if (made) {
+        if (made)
             entry->second.layer = tableLayer(layerName("stairLayers", stair.id), {0, 0}, -0.3);
-            entry->second.key = -1;
-        }
         auto& drawn = entry->second;
         attach(drawn.layer, at->first);
-        const std::int64_t key = stair.built * 1000 + stair.first;
-        if (drawn.key != key) {
-            show(drawn.layer, TerrainArt::stairs(stair.steps, stair.built, stair.first, stair.dir), 3);
-            drawn.key = key;
-        }
+        if (const auto image =
+                repaint(drawn.picture, &TerrainArt::stairs, stair.steps, stair.built, stair.first, stair.dir))
+            show(drawn.layer, *image, 3);
         drawn.layer->setPosition(buildingRounded(at->second));
     }
-    dropUnseen(t_.stairLayers, seen, [](SpectacleTables::Stair& s) { s.layer->removeFromSuperlayer(); });
+    dropUnseen(t_.stairLayers, seen, [](SpectacleTables::Pictured& s) { s.layer->removeFromSuperlayer(); });
 }
 
 void SpectacleFX::renderRails()

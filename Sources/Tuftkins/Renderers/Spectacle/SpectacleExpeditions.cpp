@@ -323,19 +323,18 @@ void SpectacleFX::renderExpeditions()
         }
         attach(drawn.layer, at->first);
         const bool carried = chest.carriedBy.has_value();
-        const std::string key = std::string(chest.golden ? "true" : "false") + "-" + (carried ? "true" : "false");
-        if (key != drawn.key) {
-            show(drawn.layer, TerrainArt::chest(false, chest.golden), 3);
-            // Carried, it rides in front of the creatures; lying, behind them.
-            drawn.layer->setZPosition(carried ? 1.15 : -0.2);
+        if (const auto image = repaint(drawn.picture, &TerrainArt::chest, false, chest.golden)) {
+            show(drawn.layer, *image, 3);
             if (chest.golden)
                 drawn.layer->setShadow({1.0, 0.85, 0.4, 1}, 0.8, 8, {0, 0});
-            drawn.key = key;
         }
+        // Carried, it rides in front of the creatures; lying, behind them.
+        if (const double z = carried ? 1.15 : -0.2; drawn.layer->zPosition() != z)
+            drawn.layer->setZPosition(z);
         drawn.layer->setPosition(
             {std::round(at->second.x), std::round(at->second.y + (carried ? chestBob : 0.0))});
     }
-    dropUnseen(t_.chestLayers, chestsSeen, [](SpectacleTables::Keyed& k) { k.layer->removeFromSuperlayer(); });
+    dropUnseen(t_.chestLayers, chestsSeen, [](SpectacleTables::Pictured& k) { k.layer->removeFromSuperlayer(); });
 
     std::set<std::int64_t> flagsSeen;
     for (const Flag& flag : world_.flags) {

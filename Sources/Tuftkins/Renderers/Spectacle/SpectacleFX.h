@@ -265,9 +265,6 @@ private:
 
     // ---- grove, spirits, village, merchant and houses ----
 public:
-    // What a grove plant's picture shows: kind, level, berries, variant,
-    // night and golden, joined by "-" ("snapjaw-3-0-1-true-false").
-    static std::string plantKey(const GrovePlant& plant, int variant, bool night);
     // The gems a sale throws from the cart: for each gem kind of the item's
     // price, that many of the kind's gem pictures.
     static std::vector<std::shared_ptr<const Image>> saleGems(VillageItem item);

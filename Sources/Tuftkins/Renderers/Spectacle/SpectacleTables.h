@@ -37,7 +37,7 @@ struct SpectacleTables {
     struct PlantLayer {
         LayerRef layer;
         LayerRef glow;
-        std::string key;
+        PictureKey picture;
         std::size_t si = 0;
         stage::Size size;
     };
@@ -45,7 +45,7 @@ struct SpectacleTables {
         LayerRef branch;
         LayerRef pod;
         LayerRef rope;
-        std::string key;
+        PictureKey picture;  // the pod's
     };
     struct Shown {
         LayerRef layer;
@@ -63,13 +63,14 @@ struct SpectacleTables {
     struct TopStructure {
         LayerRef art;
         LayerRef ropes;
-        std::string key;
+        PictureKey picture;  // the art's
     };
     struct Notch {
         LayerRef house;
         LayerRef hammock;
         LayerRef ropes;
-        std::string key;
+        PictureKey housePicture;
+        PictureKey hammockPicture;
     };
     // A village slot: a house on its island, an item or the mine.
     struct House {
@@ -83,10 +84,6 @@ struct SpectacleTables {
     struct Bridge {
         LayerRef layer;
         std::int64_t blocks = 0;
-    };
-    struct Stair {
-        LayerRef layer;
-        std::int64_t key = 0;
     };
     struct Rail {
         LayerRef rail;
@@ -111,10 +108,6 @@ struct SpectacleTables {
         LayerRef layer;
         HeldSign sign = HeldSign::battery;
     };
-    struct Pack {
-        LayerRef layer;
-        std::int64_t level = -1;
-    };
     struct Rope {
         LayerRef line;
         LayerRef hook;
@@ -128,7 +121,7 @@ struct SpectacleTables {
     };
 
     std::map<ID, PlantLayer> plants;
-    std::map<ID, Keyed> brackets;
+    std::map<ID, Pictured> brackets;
     std::map<std::string, Pod> podLayers;
     LayerRef liftLayer;
     std::map<ID, Shown> carryLayers;
@@ -152,25 +145,25 @@ struct SpectacleTables {
     std::map<ID, double> squashUntil;
     std::map<ID, House> houses;
     std::map<ID, Bridge> bridgeLayers;
-    std::map<ID, Stair> stairLayers;
+    std::map<ID, Pictured> stairLayers;
     std::map<ID, Rail> railLayers;
     std::map<ID, double> nextCartSpark;
     std::map<ID, Zip> zipLayers;
     std::map<ID, Route> routeLayers;
     std::map<ID, LayerRef> pulleyLayers;
-    std::map<ID, Keyed> chestLayers;
+    std::map<ID, Pictured> chestLayers;
     std::map<ID, LayerRef> flagLayers;
     std::map<ID, Stack> stackLayers;
     std::map<ID, Sign> signLayers;
     std::map<std::string, Pictured> mossLayers;
-    std::map<ID, Keyed> planLayers;
-    std::map<ID, Pack> packLayers;
+    std::map<ID, Pictured> planLayers;
+    std::map<ID, Pictured> packLayers;
     double lastMoss = 0;
     std::map<ID, Vec2> windowPrev;
     std::map<ID, double> windowSway;
     std::map<ID, double> nextShed;
-    std::map<std::string, Keyed> snowLayers;
-    std::map<ID, Keyed> snowmanLayers;
+    std::map<std::string, Pictured> snowLayers;
+    std::map<ID, Pictured> snowmanLayers;
     std::map<ID, LayerRef> leafLayers;
     double lastWeatherTick = 0;
     double lastSnowCaps = 0;
