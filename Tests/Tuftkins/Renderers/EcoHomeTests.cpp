@@ -8,6 +8,7 @@
 #include "Renderers/Eco/PorchPostcards.h"
 #include "Renderers/Spectacle/SpectacleFX.h"
 
+#include "EcoArt.h"
 #include "Layer.h"
 #include "NotchArt.h"
 #include "PorchArt.h"
@@ -252,7 +253,7 @@ TEST(EcoHome, PorchPropsHangAndStandAtTheirPlaces)
     rig.frame();
     auto& eco = rig.eco();
     ASSERT_TRUE(eco.pantryLayer);
-    EXPECT_EQ(eco.pantryLayer->key, "pantry3");
+    EXPECT_EQ(*eco.pantryLayer->layer->contents(), *EcoArt::pantry(3));
     EXPECT_EQ(eco.pantryLayer->layer->name(), "eco.pantry");
     EXPECT_EQ(eco.pantryLayer->layer->anchorPoint(), (stage::Point{0.5, 1}));
     EXPECT_EQ(eco.pantryLayer->layer->bounds(), (stage::Rect{0, 0, 27, 33}));
@@ -260,12 +261,12 @@ TEST(EcoHome, PorchPropsHangAndStandAtTheirPlaces)
     EXPECT_EQ(eco.pantryLayer->layer->position(), (stage::Point{465 + pantrySway, 665}));
     EXPECT_EQ(eco.pantryLayer->rope->zPosition(), 1.14);
     ASSERT_TRUE(eco.barrelLayer);
-    EXPECT_EQ(eco.barrelLayer->key, "barrel3-false");
+    EXPECT_EQ(*eco.barrelLayer->layer->contents(), *EcoArt::barrel(3, false));
     EXPECT_EQ(eco.barrelLayer->layer->bounds().height, 27);
     EXPECT_EQ(eco.barrelLayer->layer->position(), (stage::Point{445, 677}));
     EXPECT_EQ(eco.barrelLayer->layer->zPosition(), 1.16);
     ASSERT_TRUE(eco.mailLayer);
-    EXPECT_EQ(eco.mailLayer->key, "mailfalse");
+    EXPECT_EQ(*eco.mailLayer->layer->contents(), *PorchArt::mailbox(false, false));
     const double mailSway = snapped(std::sin(1.1 * rig.now + 1));
     EXPECT_EQ(eco.mailLayer->layer->position(), (stage::Point{413 + mailSway, 668}));
     ASSERT_TRUE(eco.basketLayer);
@@ -277,7 +278,7 @@ TEST(EcoHome, PorchPropsHangAndStandAtTheirPlaces)
     EXPECT_EQ(eco.pantryLayer->layer->contents(), before);
     rig.world.pantry = 6;
     rig.frame();
-    EXPECT_EQ(eco.pantryLayer->key, "pantry6");
+    EXPECT_EQ(*eco.pantryLayer->layer->contents(), *EcoArt::pantry(6));
     EXPECT_NE(eco.pantryLayer->layer->contents(), before);
 
     // Without a porch the props go: sprites fade, ropes leave at once.
@@ -299,7 +300,7 @@ TEST(EcoHome, ThePostcardPanelOpensBesideTheMailboxAndEmptiesWithTheCards)
     rig.frame();
     auto& eco = rig.eco();
     ASSERT_TRUE(eco.mailLayer);
-    EXPECT_EQ(eco.mailLayer->key, "mailtrue");
+    EXPECT_EQ(*eco.mailLayer->layer->contents(), *PorchArt::mailbox(true, true));
     ASSERT_TRUE(eco.mailPanel);
     const auto& panel = eco.mailPanel->layer;
     EXPECT_EQ(panel->zPosition(), 1.6);
@@ -389,7 +390,7 @@ TEST(EcoHome, TheDoorLogLiesAtItsEdgeMirroredOnTheLeft)
         rig.frame();
         auto& eco = rig.eco();
         ASSERT_TRUE(eco.logLayer) << side;
-        EXPECT_EQ(eco.logLayer->key, (side > 0 ? "1.0-true-" : "-1.0-true-") + std::to_string(rig.world.month));
+        EXPECT_EQ(*eco.logLayer->layer->contents(), *EcoArt::log(rig.world.month));
         EXPECT_EQ(eco.logLayer->layer->bounds(), (stage::Rect{0, 0, 96, 57}));
         const double W = 0.62 * 96;
         const double qx = side > 0 ? 1000 : 0;
@@ -472,7 +473,7 @@ TEST(EcoHome, OnTheNestHutTheBedSeasonVaneAndCakeStandAtTheirAnchors)
     EXPECT_EQ(eco.patchLayer->layer->bounds(), (stage::Rect{0, 0, 33, 24}));
     EXPECT_EQ(eco.patchLayer->layer->zPosition(), 1.17);
     ASSERT_TRUE(eco.seasonLayer);
-    EXPECT_EQ(eco.seasonLayer->key, "23");
+    EXPECT_EQ(*eco.seasonLayer->layer->contents(), *PorchArt::season(2, 3));
     EXPECT_EQ(eco.seasonLayer->layer->position(), (stage::Point{16, 662}));
     EXPECT_EQ(eco.seasonLayer->layer->bounds(), (stage::Rect{0, 0, 108, 84}));
     ASSERT_TRUE(eco.vaneLayer);

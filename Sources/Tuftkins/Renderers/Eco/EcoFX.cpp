@@ -90,11 +90,14 @@ void EcoFX::rebuild()
         }
         h->reset();
     }
-    for (auto* k : {&barrelLayer, &patchLayer, &seasonLayer}) {
+    for (auto* k : {&barrelLayer, &seasonLayer}) {
         if (*k)
             drop((*k)->layer);
         k->reset();
     }
+    if (patchLayer)
+        drop(patchLayer->layer);
+    patchLayer.reset();
     if (mailPanel)
         drop(mailPanel->layer);
     mailPanel.reset();

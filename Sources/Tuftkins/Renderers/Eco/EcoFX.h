@@ -145,7 +145,7 @@ public:
     struct Hanging {
         LayerRef layer;
         LayerRef rope;
-        std::string key;
+        PictureKey picture;
     };
     struct Keyed {
         LayerRef layer;
@@ -159,7 +159,7 @@ public:
     struct Glowing {
         LayerRef layer;
         LayerRef glow;
-        std::string key;
+        PictureKey picture;
     };
     struct Lantern {
         LayerRef layer;
@@ -170,18 +170,18 @@ public:
         LayerRef layer;
         LayerRef glow;
         double side = 0;
-        std::string key;
+        PictureKey picture;
     };
     std::optional<DoorLog> logLayer;
     std::optional<Hanging> pantryLayer;
-    std::optional<Keyed> barrelLayer;
+    std::optional<Pictured> barrelLayer;
     std::optional<Hanging> basketLayer;
     double nextBarrelDrip = 0;
     std::optional<Keyed> patchLayer;
     std::optional<Hanging> mailLayer;
     std::optional<Pictured> mailPanel;
     std::map<std::int64_t, Lantern> lanternLayers;
-    std::optional<Keyed> seasonLayer;
+    std::optional<Pictured> seasonLayer;
     std::optional<Glowing> jarLayer;
     double nextPetal = 0;
     LayerRef vaneLayer;
@@ -192,8 +192,8 @@ public:
         LayerRef layer;
         std::int64_t frame = -1;  // the wing frame shown; -1 before the first
     };
-    std::map<std::int64_t, Keyed> critterLayers;
-    std::map<std::int64_t, Keyed> birdLayers;
+    std::map<std::int64_t, Pictured> critterLayers;
+    std::map<std::int64_t, Pictured> birdLayers;
     LayerRef hiveLayer;
     std::vector<Bee> beeLayers;
     // ---- end of wildlife ----

@@ -116,20 +116,17 @@ void EcoFX::renderCritters()
             continue;
         seen.insert(c.id);
         const std::int64_t f = critterFrame(c, t);
-        const std::string key = std::string(name(c.kind)) + std::to_string(f);
         auto it = critterLayers.find(c.id);
         if (it == critterLayers.end()) {
-            Keyed entry{pixelLayer(at->first, {0.5, 0}, "eco.critterLayers[" + std::to_string(c.id) + "]"), ""};
+            Pictured entry{pixelLayer(at->first, {0.5, 0}, "eco.critterLayers[" + std::to_string(c.id) + "]"), {}};
             entry.layer->setZPosition(1.36);
             homePopIn(entry.layer);
             it = critterLayers.emplace(c.id, std::move(entry)).first;
         }
         auto& e = it->second;
         attach(e.layer, at->first);
-        if (key != e.key) {
-            showAnimal(e.layer, EcoArt::critter(artKind(c.kind), f));
-            e.key = key;
-        }
+        if (const auto image = repaint(e.picture, &EcoArt::critter, artKind(c.kind), f))
+            showAnimal(e.layer, *image);
         setTransformIfChanged(e.layer, facingTransform(c.facing));
         const double bob = c.kind == Critter::Kind::bee ? 1.5 * std::sin(c.phase + 5 * t) : 0.0;
         placeAt(e.layer, {rounded(at->second.x), rounded(at->second.y + bob)});
@@ -157,19 +154,16 @@ void EcoFX::renderBirds()
         const double id = static_cast<double>(b.id);
         // A perched bird lowers its head now and then; a flying one beats its wings.
         const std::int64_t f = perched ? (std::sin(2 * id + 0.9 * t) > 0.75 ? 3 : 2) : whole(id + 12 * t) % 2;
-        const std::string key = "bird" + std::to_string(f);
         auto it = birdLayers.find(b.id);
         if (it == birdLayers.end()) {
-            Keyed entry{pixelLayer(at->first, {0.5, 0}, "eco.birdLayers[" + std::to_string(b.id) + "]"), ""};
+            Pictured entry{pixelLayer(at->first, {0.5, 0}, "eco.birdLayers[" + std::to_string(b.id) + "]"), {}};
             entry.layer->setZPosition(1.37);
             it = birdLayers.emplace(b.id, std::move(entry)).first;
         }
         auto& e = it->second;
         attach(e.layer, at->first);
-        if (key != e.key) {
-            showAnimal(e.layer, EcoArt::bird(f));
-            e.key = key;
-        }
+        if (const auto image = repaint(e.picture, &EcoArt::bird, f))
+            showAnimal(e.layer, *image);
         setTransformIfChanged(e.layer, facingTransform(b.facing));
         // Perched, it sits a point lower so that its feet meet the perch.
         placeAt(e.layer, {rounded(at->second.x), rounded(at->second.y) - (perched ? 1 : 0)});
