@@ -54,10 +54,10 @@ void EcoFX::rebuild()
         for (const auto& h : s.helpers)
             h->removeFromSuperlayer();
         s.helpers.clear();
-        s.mossKey.clear();
-        s.decorKey.clear();
-        s.buildKey.clear();
-        s.extraKey.clear();
+        s.mossPicture.clear();
+        s.decorPicture.clear();
+        s.buildPicture.clear();
+        s.extraPicture.clear();
         s.weatherKind.clear();
         s.item->removeFromSuperlayer();
         s.key.clear();

@@ -36,7 +36,7 @@ public:
     struct PropState {
         std::size_t screen = 0;
         LayerRef moss;
-        std::string mossKey;
+        PictureKey mossPicture;
         double mossSince = 0;  // 0: the shelf was never shown
         double anchorX = 0;
         std::vector<Plant> harvest;
@@ -50,10 +50,10 @@ public:
         int shelfPx = 0;
         std::optional<Biome> biome;
         LayerRef decor;
-        std::string decorKey;
+        PictureKey decorPicture;
         double nextCritter = 0;
         LayerRef build;
-        std::string buildKey;
+        PictureKey buildPicture;
         std::optional<Biome> lastBiome;
         std::int64_t lastBlocks = 0;
         std::optional<std::string> project;
@@ -68,7 +68,7 @@ public:
         std::vector<LayerRef> helpers;
         LayerRef lantern;
         LayerRef extra;
-        std::string extraKey;
+        PictureKey extraPicture;  // the extra's, when a painter draws it whole
         LayerRef extra2;
         double nextBird = 0;
         double lastShelfX = 0;
