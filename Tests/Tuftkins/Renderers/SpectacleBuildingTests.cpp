@@ -105,6 +105,43 @@ TEST(SpectacleBuilding, BuildEventsBurstWhereTheBlocksAre)
     }
 }
 
+// A bridge is painted anew whenever anything its painter reads changes: the
+// blocks laid, the side it grows from and the planks the gap will take.
+TEST(SpectacleBuilding, ABridgeIsPaintedAnewWhenWhatItsPainterReadsChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Bridge&)> change;
+        bool repaints;
+    };
+    const std::vector<Case> cases{
+        {"a block laid", [](Bridge& b) { b.blocks = 4; }, true},
+        {"a wider gap", [](Bridge& b) { b.maxX = 260; }, true},
+        {"growing from the other side", [](Bridge& b) { b.fromLeft = true; }, true},
+        {"the gap's owners", [](Bridge& b) { b.leftOwner = 9; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayRig rig({screen0}, [] { return 0.5; });
+        Bridge bridge;
+        bridge.id = 1;
+        bridge.minX = 100;
+        bridge.maxX = 200;
+        bridge.y = 300;
+        bridge.blocks = 3;
+        rig.world.bridges = {bridge};
+        rig.overlay->render();
+        const auto layer = rootLayer(rig, "fx.bridgeLayers[1]");
+        ASSERT_TRUE(layer);
+        const auto before = layer->contents();
+        c.change(rig.world.bridges[0]);
+        rig.overlay->render();
+        EXPECT_EQ(layer->contents() != before, c.repaints);
+        const Bridge& now = rig.world.bridges[0];
+        EXPECT_EQ(*layer->contents(), *BridgeArt::image(now.blocks, now.fromLeft, now.totalBlocks()));
+    }
+}
+
 TEST(SpectacleBuilding, BridgesStandFromEitherSideAndRepaintOnlyOnANewBlockCount)
 {
     OverlayRig rig({screen0}, [] { return 0.5; });
@@ -388,20 +425,19 @@ TEST(SpectacleBuilding, RailsGrowTheirTrackAndShowTheCartOnceComplete)
     ASSERT_NE(drawn.cart->superlayer(), nullptr);
     EXPECT_EQ(drawn.cart->position(), (stage::Point{300, 602}));
     EXPECT_TRUE(drawn.cart->animation("pop"));
-    EXPECT_EQ(drawn.cart->contents()->width(), TerrainArt::cart(0)->width());
-    EXPECT_EQ(drawn.frame, 0);
+    EXPECT_EQ(*drawn.cart->contents(), *TerrainArt::cart(0));
 
     // A slow cart keeps frame 0; a fast one follows the media clock.
     rig.world.rails[0].cart.vel = 5;
     rig.now = 200.15;
     rig.overlay->render();
-    EXPECT_EQ(drawn.frame, 0);
+    EXPECT_EQ(*drawn.cart->contents(), *TerrainArt::cart(0));
     rig.world.rails[0].cart.vel = 100;
     rig.overlay->render();
-    EXPECT_EQ(drawn.frame, 1);
+    EXPECT_EQ(*drawn.cart->contents(), *TerrainArt::cart(1));
     rig.now = 200.25;
     rig.overlay->render();
-    EXPECT_EQ(drawn.frame, 0);
+    EXPECT_EQ(*drawn.cart->contents(), *TerrainArt::cart(0));
     takeParticles(rig);
 
     // Sparks: none at 150 pt/s, at 151 one burst a quarter second, 14 pt behind.

@@ -81,15 +81,11 @@ struct SpectacleTables {
         PictureKey picture;
         PictureKey island;
     };
-    struct Bridge {
-        LayerRef layer;
-        std::int64_t blocks = 0;
-    };
     struct Rail {
         LayerRef rail;
         LayerRef cart;
-        std::int64_t px = 0;
-        std::int64_t frame = 0;
+        PictureKey railPicture;
+        PictureKey cartPicture;
     };
     struct Zip {
         LayerRef line;
@@ -144,7 +140,7 @@ struct SpectacleTables {
     std::map<ID, double> snapUntil;
     std::map<ID, double> squashUntil;
     std::map<ID, House> houses;
-    std::map<ID, Bridge> bridgeLayers;
+    std::map<ID, Pictured> bridgeLayers;
     std::map<ID, Pictured> stairLayers;
     std::map<ID, Rail> railLayers;
     std::map<ID, double> nextCartSpark;
