@@ -270,14 +270,11 @@ void SpectacleFX::renderExpeditions()
                 auto& stack = entry->second;
                 if (made) {
                     stack.layer = tableLayer(layerName("stackLayers", c->id), {0.5, 0}, 1.1);
-                    stack.n = -1;
                     popIn(stack.layer);
                 }
                 attach(stack.layer, at->first);
-                if (stack.n != c->blocksInHand) {
-                    show(stack.layer, TerrainArt::blockStack(c->blocksInHand), 3);
-                    stack.n = c->blocksInHand;
-                }
+                if (const auto image = repaint(stack.picture, &TerrainArt::blockStack, c->blocksInHand))
+                    show(stack.layer, *image, 3);
                 stack.layer->setPosition(expeditionRounded(at->second));
             }
         }
@@ -291,22 +288,21 @@ void SpectacleFX::renderExpeditions()
         signsSeen.insert(c->id);
         auto [entry, made] = t_.signLayers.try_emplace(c->id);
         auto& sign = entry->second;
-        if (made || sign.sign != *c->sign) {
-            if (made) {
-                sign.layer = tableLayer(layerName("signLayers", c->id), {0.5, 0}, 1.1);
-                popIn(sign.layer);
-            }
-            show(sign.layer, SignArt::image(static_cast<SignArt::Sign>(static_cast<std::uint8_t>(*c->sign))), 3);
-            sign.sign = *c->sign;
+        if (made) {
+            sign.layer = tableLayer(layerName("signLayers", c->id), {0.5, 0}, 1.1);
+            popIn(sign.layer);
         }
+        if (const auto image = repaint(sign.picture, &SignArt::image,
+                                       static_cast<SignArt::Sign>(static_cast<std::uint8_t>(*c->sign))))
+            show(sign.layer, *image, 3);
         attach(sign.layer, at->first);
         // Every sign bobs 2 pt with its own phase.
         const double bob = 2 * std::sin(3 * t + static_cast<double>(c->id));
         sign.layer->setPosition({std::round(at->second.x), std::round(at->second.y + bob)});
     }
-    dropUnseen(t_.signLayers, signsSeen, [this](SpectacleTables::Sign& s) { fade(s.layer, 0, true); });
+    dropUnseen(t_.signLayers, signsSeen, [this](SpectacleTables::Pictured& s) { fade(s.layer, 0, true); });
     dropUnseen(t_.pulleyLayers, pulleysSeen, [](LayerRef& l) { l->removeFromSuperlayer(); });
-    dropUnseen(t_.stackLayers, stacksSeen, [this](SpectacleTables::Stack& s) { fade(s.layer, 0, true); });
+    dropUnseen(t_.stackLayers, stacksSeen, [this](SpectacleTables::Pictured& s) { fade(s.layer, 0, true); });
 
     const double chestBob = 2 * std::sin(5 * t);
     std::set<std::int64_t> chestsSeen;

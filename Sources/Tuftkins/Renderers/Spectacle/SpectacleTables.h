@@ -96,14 +96,6 @@ struct SpectacleTables {
         LayerRef line;
         double until = 0;
     };
-    struct Stack {
-        LayerRef layer;
-        std::int64_t n = 0;
-    };
-    struct Sign {
-        LayerRef layer;
-        HeldSign sign = HeldSign::battery;
-    };
     struct Rope {
         LayerRef line;
         LayerRef hook;
@@ -149,8 +141,8 @@ struct SpectacleTables {
     std::map<ID, LayerRef> pulleyLayers;
     std::map<ID, Pictured> chestLayers;
     std::map<ID, LayerRef> flagLayers;
-    std::map<ID, Stack> stackLayers;
-    std::map<ID, Sign> signLayers;
+    std::map<ID, Pictured> stackLayers;
+    std::map<ID, Pictured> signLayers;
     std::map<std::string, Pictured> mossLayers;
     std::map<ID, Pictured> planLayers;
     std::map<ID, Pictured> packLayers;
