@@ -226,7 +226,9 @@ TEST(EcoWildlife, TheHiveWobblesAfterANudgeAndItsThreeBeesFlyToThePatch)
         const double y = ay + u * (ey - ay) + 18 * std::sin(std::numbers::pi * u) + 6 * std::sin(i + 3.3 * t);
         const auto& bee = eco.beeLayers[k];
         EXPECT_EQ(bee.layer->position(), (stage::Point{std::round(x), std::round(y)})) << k;
-        EXPECT_EQ(bee.frame, static_cast<std::int64_t>(14 * t + i) % 2) << k;
+        EXPECT_EQ(bee.layer->contents(),
+                  EcoArt::critter(EcoArt::CritterKind::bee, static_cast<std::int64_t>(14 * t + i) % 2))
+            << k;
         EXPECT_EQ(bee.layer->zPosition(), 1.36);
         EXPECT_FALSE(bee.layer->hasAnimations());
         const bool right = (ax >= ex) != (std::sin(phi) > 0);
@@ -256,8 +258,11 @@ TEST(EcoWildlife, BeesKeepTheirPictureUntilTheirWingFrameChanges)
         EXPECT_EQ(bee.layer->contents(), nullptr);
     rig.now = 100.0 + 1.5 / 14;  // every bee's frame flips
     rig.frame();
-    for (const auto& bee : bees)
-        EXPECT_EQ(bee.layer->contents(), EcoArt::critter(EcoArt::CritterKind::bee, bee.frame));
+    for (std::size_t k = 0; k < bees.size(); ++k)
+        EXPECT_EQ(bees[k].layer->contents(),
+                  EcoArt::critter(EcoArt::CritterKind::bee,
+                                  static_cast<std::int64_t>(14 * rig.now + static_cast<double>(k)) % 2))
+            << k;
 }
 
 TEST(EcoWildlife, BeesGoInAtNightWhileTheHiveStays)

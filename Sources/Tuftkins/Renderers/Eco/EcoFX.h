@@ -164,7 +164,7 @@ public:
     struct Lantern {
         LayerRef layer;
         LayerRef glow;
-        std::optional<bool> lit;  // the state last drawn; none before the first drawing
+        PictureKey picture;
     };
     struct DoorLog {
         LayerRef layer;
@@ -188,10 +188,7 @@ public:
     LayerRef cakeLayer;
     double nextStar = 0;
     // ---- Wildlife: critters, birds, the hive with its bees (EcoWildlife.cpp) ----
-    struct Bee {
-        LayerRef layer;
-        std::int64_t frame = -1;  // the wing frame shown; -1 before the first
-    };
+    using Bee = Pictured;  // a bee and its wing frame
     std::map<std::int64_t, Pictured> critterLayers;
     std::map<std::int64_t, Pictured> birdLayers;
     LayerRef hiveLayer;

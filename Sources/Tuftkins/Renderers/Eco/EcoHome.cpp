@@ -365,10 +365,8 @@ void EcoFX::renderLanterns()
         Lantern& e = it->second;
         attach(e.layer, at->first);
         attach(e.glow, at->first);
-        if (e.lit != L.lit) {
-            showImage(e.layer, PorchArt::lantern(L.lit), 2);
-            e.lit = L.lit;
-        }
+        if (const auto image = repaint(e.picture, &PorchArt::lantern, L.lit))
+            showImage(e.layer, *image, 2);
         setHidden(e.layer, !spot->visible);
         place(e.layer, {std::round(at->second.x), std::round(at->second.y)});
         const bool glowing = L.lit && spot->visible;

@@ -213,7 +213,7 @@ void EcoFX::renderHive()
     while (beeLayers.size() < n) {
         auto layer = pixelLayer(si, {0.5, 0.5}, "eco.beeLayers[" + std::to_string(beeLayers.size()) + "]");
         layer->setZPosition(1.36);
-        beeLayers.push_back({std::move(layer), -1});
+        beeLayers.push_back({std::move(layer), {}});
     }
     if (beeLayers.empty())
         return;
@@ -231,10 +231,8 @@ void EcoFX::renderHive()
         const double i = static_cast<double>(k);
         attach(bee.layer, si);
         const std::int64_t frame = whole(14 * t + i) % 2;
-        if (frame != bee.frame) {
-            showAnimal(bee.layer, EcoArt::critter(EcoArt::CritterKind::bee, frame));
-            bee.frame = frame;
-        }
+        if (const auto image = repaint(bee.picture, &EcoArt::critter, EcoArt::CritterKind::bee, frame))
+            showAnimal(bee.layer, *image);
         // One trip to the patch and back every 6.25 s, the bees a third of a trip apart.
         const double phi = 2 * std::numbers::pi * (i / 3 + 0.16 * t);
         const double u = 0.5 - 0.5 * std::cos(phi);
