@@ -1,8 +1,8 @@
 #pragma once
 // What the spectacle renderer keeps between frames: its live layers, keyed by
 // the model object each shows (a creature, window, plot or project), each
-// with a short key that records what the layer shows now, so its picture is
-// redrawn only when that key changes; and the media times of its timers.
+// with what its picture was painted from, so the picture is painted anew
+// only when that changes; and the media times of its timers.
 // Passes not built yet leave their tables empty.
 
 #include "Building/Team.h"
@@ -23,10 +23,6 @@ struct SpectacleTables {
     using LayerRef = std::shared_ptr<stage::Layer>;
     using ID = std::int64_t;
 
-    struct Keyed {
-        LayerRef layer;
-        std::string key;
-    };
     // A layer and what the picture it shows was painted from.
     struct Pictured {
         LayerRef layer;
@@ -161,7 +157,7 @@ struct SpectacleTables {
     std::map<ID, Rope> ropes;
     std::map<ID, double> nextHouseSmoke;
     std::map<ID, LayerRef> pennants;
-    std::map<ID, std::uint32_t> pennantColours;  // the colour each pennant shows, painted once
+    std::map<ID, PictureKey> pennantPictures;  // what each pennant was painted from
     std::vector<LayerRef> balls;
     std::map<ID, LayerRef> shards;
     LayerRef emitter;
