@@ -341,7 +341,7 @@ TEST(SpectaclePlans, SeedlingsWalkFromBesideTheirWorkerToTheWindowsEdgeAndBack)
     rig.overlay->render();
     auto& layers = plansFX(rig).tables().seedlingLayers;
     ASSERT_EQ(layers.size(), 3u);
-    const auto first = layers["1-0"];
+    const auto first = layers["1-0"].layer;
     EXPECT_EQ(first->name(), "fx.seedlingLayers[1-0]");
     EXPECT_EQ(first->position(), (stage::Point{320, 499}));
     EXPECT_EQ(first->bounds(), (stage::Rect{0, 0, 14, 18}));
@@ -359,20 +359,20 @@ TEST(SpectaclePlans, SeedlingsWalkFromBesideTheirWorkerToTheWindowsEdgeAndBack)
     // Seedling 2 covers 95 % of the way: at its half turn it is at the far end.
     rig.now = (3.5 - 3.4) / 0.24;
     rig.overlay->render();
-    EXPECT_EQ(layers["1-2"]->position().x, std::round(320 + 0.95 * 186));
+    EXPECT_EQ(layers["1-2"].layer->position().x, std::round(320 + 0.95 * 186));
     // Seedling 1 starts 20 points left of its worker and walks to the left edge.
     rig.now = (2 - 1.7) / 0.21;
     rig.overlay->render();
-    EXPECT_EQ(layers["1-1"]->position().x, 280);
+    EXPECT_EQ(layers["1-1"].layer->position().x, 280);
     rig.now = (2.5 - 1.7) / 0.21 + 0.001;
     rig.overlay->render();
-    EXPECT_EQ(layers["1-1"]->position().x, std::round(280 + 0.55 * (114 - 300)));
+    EXPECT_EQ(layers["1-1"].layer->position().x, std::round(280 + 0.55 * (114 - 300)));
     // Turning back towards its worker with the leaf, it faces right.
-    EXPECT_EQ(layers["1-1"]->transform(), stage::Transform{});
+    EXPECT_EQ(layers["1-1"].layer->transform(), stage::Transform{});
 
     // Fewer helpers: the last seedling fades; a stopped session drops them all.
     w->job->helpers = 2;
-    const auto last = layers["1-2"];
+    const auto last = layers["1-2"].layer;
     rig.overlay->render();
     EXPECT_EQ(layers.size(), 2u);
     EXPECT_EQ(last->opacity(), 0);

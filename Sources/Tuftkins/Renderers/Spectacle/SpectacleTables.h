@@ -119,8 +119,8 @@ struct SpectacleTables {
     std::map<ID, Mood> moodLayers;
     double nextSeasonDrift = 0;
     std::map<ID, Shown> propLayers;
-    std::map<std::string, LayerRef> seedlingLayers;
-    std::map<std::string, LayerRef> gardenLayers;
+    std::map<std::string, Pictured> seedlingLayers;
+    std::map<std::string, Pictured> gardenLayers;
     std::map<ID, Summary> summaryLayers;
     double nextMossGust = 0;
     std::map<ID, TopStructure> topStructureLayers;
