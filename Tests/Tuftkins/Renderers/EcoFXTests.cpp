@@ -189,6 +189,39 @@ TEST(EcoSites, MossAndDecorArePaintedAnewWhenWhatTheirPaintersReadChanges)
     }
 }
 
+// A shelf is painted anew whenever anything its painter reads changes: the
+// style a new job brings, a carpet's too.
+TEST(EcoSites, AShelfIsPaintedAnewWhenWhatItsPainterReadsChanges)
+{
+    struct Case {
+        const char* name;
+        ShelfStyle from;
+        ShelfStyle to;
+        bool repaints;
+    };
+    const std::vector<Case> cases{
+        {"a plank shelf turned stone", ShelfStyle::plank, ShelfStyle::stone, true},
+        {"a carpet turned plank", ShelfStyle::carpet, ShelfStyle::plank, true},
+        {"a plank shelf kept", ShelfStyle::plank, ShelfStyle::plank, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteRig rig;
+        rig.world.villageOn = false;  // plain shelves, no islands
+        auto w = rig.worker(1, 1.0);
+        w->job->shelfStyle = c.from;
+        rig.frame();
+        const auto before = rig.site(1).shelf->contents();
+        w->job->shelfStyle = c.to;
+        rig.now += 0.01;
+        rig.frame();
+        const auto& s = rig.site(1);
+        EXPECT_EQ(s.shelf->contents() != before, c.repaints);
+        const auto style = c.to == ShelfStyle::stone ? Biome::ShelfStyle::stone : Biome::ShelfStyle::plank;
+        EXPECT_EQ(*s.shelf->contents(), *PropArt::shelf(style, s.shelfPx));
+    }
+}
+
 TEST(EcoSites, TheLanternHangsFromSevenInTheEveningAndGoesAtSix)
 {
     SiteRig rig;

@@ -75,7 +75,8 @@ public:
         double snailFacing = 1;
         double snailTuckedUntil = 0;
         double swingBoostUntil = 0;
-        int carpetPhase = -1;
+        PictureKey shelfPicture;
+        PictureKey carpetPicture;  // the carpet woven over the shelf, when it is one
         std::optional<double> lastBounce;
         bool wasOnShelf = false;
         std::string key;

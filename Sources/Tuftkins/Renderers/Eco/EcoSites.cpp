@@ -26,6 +26,9 @@ PropArt::PlantKind ecoPlantKind(PlantKind kind)
     return static_cast<PropArt::PlantKind>(static_cast<std::uint8_t>(kind));
 }
 
+// The plain shelf's painter, of the two that share its name.
+constexpr auto plainShelf = static_cast<std::shared_ptr<const Image> (*)(Biome::ShelfStyle, int)>(&PropArt::shelf);
+
 Biome::ShelfStyle ecoShelfStyle(ShelfStyle style)
 {
     return static_cast<Biome::ShelfStyle>(static_cast<std::uint8_t>(style));
@@ -254,7 +257,11 @@ void EcoFX::siteShelf(PropState& s, const Creature& c, Job& job, const Surface& 
         std::find(std::begin(islandStyles), std::end(islandStyles), job.shelfStyle) != std::end(islandStyles))
         s.biome = Biome::pick(ecoShelfStyle(job.shelfStyle), seed, static_cast<int>(world_.month));
 
-    if (!(s.shelf && s.shelfPx == px && s.screen == si)) {
+    // A shelf is an island in the village and a plain shelf of its style
+    // elsewhere; a new picture or a new screen is a new layer.
+    const bool same = s.biome ? s.shelfPicture.matches(&IslandArt::body, *s.biome, px, seed)
+                              : s.shelfPicture.matches(plainShelf, ecoShelfStyle(job.shelfStyle), px);
+    if (!(s.shelf && same && s.screen == si)) {
         const bool first = !s.shelf;
         ecoDropLayer(s.shelf);
         if (s.screen != si) {
@@ -262,7 +269,10 @@ void EcoFX::siteShelf(PropState& s, const Creature& c, Job& job, const Surface& 
             s.mossPicture.clear();
         }
         auto layer = pixelLayer(si, {0, 1}, siteLayerName(c.id, "shelf"));
-        setImage(layer, s.biome ? IslandArt::body(*s.biome, px, seed) : PropArt::shelf(ecoShelfStyle(job.shelfStyle), px));
+        setImage(layer, s.biome ? s.shelfPicture.paint(&IslandArt::body, *s.biome, px, seed)
+                                : s.shelfPicture.paint(plainShelf, ecoShelfStyle(job.shelfStyle), px));
+        // A carpet is woven anew over the new shelf at once.
+        s.carpetPicture.clear();
         root->insertSublayer(layer, 0);
         if (first) {
             popIn(layer);
@@ -338,11 +348,9 @@ void EcoFX::siteAfterBuild(std::int64_t id, PropState& s, const Job& job, const 
     const bool right = shelfOnRight(job);
     if (job.shelfStyle == ShelfStyle::carpet) {
         const int phase = static_cast<int>(now * 7) % 8;
-        if (phase != s.carpetPhase) {
-            s.carpetPhase = phase;
-            if (s.shelf)
-                setImage(s.shelf, PropArt::carpet(std::max(s.shelfPx, 12), phase));
-        }
+        if (s.shelf)
+            if (const auto image = repaint(s.carpetPicture, &PropArt::carpet, std::max(s.shelfPx, 12), phase))
+                setImage(s.shelf, *image);
         if (s.shelf) {
             const stage::Point p = s.shelf->position();
             const double liftedY = siteRound(S.y - origin.y) + 6;
