@@ -9,10 +9,10 @@
 #include "Renderers/Spectacle/SpectacleFX.h"
 
 #include "EcoArt.h"
+#include "GuiTestApp.h"
 #include "Layer.h"
 #include "NotchArt.h"
 #include "PorchArt.h"
-#include "GuiTestApp.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

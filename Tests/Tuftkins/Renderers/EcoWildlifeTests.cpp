@@ -87,11 +87,11 @@ TEST(EcoWildlife, CritterFramesFollowKindMotionAndTime)
         // Leaving: the wing frames, 16 a second, whatever the phase.
         {Critter::Kind::ladybug, false, true, 0.9, 100.0, 2},
         {Critter::Kind::ladybug, false, true, 0.9, 100.07, 3},
-        {Critter::Kind::bee, false, false, 0.5, 100.0, 0},     // int(1400.5) even
-        {Critter::Kind::bee, false, false, 0.5, 100.05, 1},    // int(1401.2) odd
-        {Critter::Kind::snail, true, false, 0.0, 100.5, 3},  // int(251.25) mod 4
-        {Critter::Kind::snail, false, false, 0.0, 100.0, 4}, // int(80) mod 2 + 4
-        {Critter::Kind::snail, false, false, 0.0, 101.3, 5}, // int(81.04) mod 2 + 4
+        {Critter::Kind::bee, false, false, 0.5, 100.0, 0},    // int(1400.5) even
+        {Critter::Kind::bee, false, false, 0.5, 100.05, 1},   // int(1401.2) odd
+        {Critter::Kind::snail, true, false, 0.0, 100.5, 3},   // int(251.25) mod 4
+        {Critter::Kind::snail, false, false, 0.0, 100.0, 4},  // int(80) mod 2 + 4
+        {Critter::Kind::snail, false, false, 0.0, 101.3, 5},  // int(81.04) mod 2 + 4
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];

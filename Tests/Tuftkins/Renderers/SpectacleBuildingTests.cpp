@@ -59,6 +59,30 @@ std::shared_ptr<stage::Layer> rootLayer(const OverlayRig& rig, const std::string
     return found.empty() ? nullptr : found.front();
 }
 
+// Stairs 3 rising to the left from (300, 100): two of four steps laid.
+Stair halfBuiltStair()
+{
+    Stair stair;
+    stair.id = 3;
+    stair.base = {300, 100};
+    stair.dir = -1;
+    stair.steps = 4;
+    stair.built = 2;
+    return stair;
+}
+
+// Bridge 1 over the gap from 100 to 200 at 300, growing from the right: three blocks laid.
+Bridge threeBlockBridge()
+{
+    Bridge bridge;
+    bridge.id = 1;
+    bridge.minX = 100;
+    bridge.maxX = 200;
+    bridge.y = 300;
+    bridge.blocks = 3;
+    return bridge;
+}
+
 }  // namespace
 
 TEST(SpectacleBuilding, BuildEventsBurstWhereTheBlocksAre)
@@ -123,13 +147,7 @@ TEST(SpectacleBuilding, ABridgeIsPaintedAnewWhenWhatItsPainterReadsChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OverlayRig rig({screen0}, [] { return 0.5; });
-        Bridge bridge;
-        bridge.id = 1;
-        bridge.minX = 100;
-        bridge.maxX = 200;
-        bridge.y = 300;
-        bridge.blocks = 3;
-        rig.world.bridges = {bridge};
+        rig.world.bridges = {threeBlockBridge()};
         rig.overlay->render();
         const auto layer = rootLayer(rig, "fx.bridgeLayers[1]");
         ASSERT_TRUE(layer);
@@ -145,12 +163,7 @@ TEST(SpectacleBuilding, ABridgeIsPaintedAnewWhenWhatItsPainterReadsChanges)
 TEST(SpectacleBuilding, BridgesStandFromEitherSideAndRepaintOnlyOnANewBlockCount)
 {
     OverlayRig rig({screen0}, [] { return 0.5; });
-    Bridge fromRight;
-    fromRight.id = 1;
-    fromRight.minX = 100;
-    fromRight.maxX = 200;
-    fromRight.y = 300;
-    fromRight.blocks = 3;
+    const Bridge fromRight = threeBlockBridge();
     Bridge fromLeft = fromRight;
     fromLeft.id = 2;
     fromLeft.fromLeft = true;
@@ -325,13 +338,7 @@ TEST(SpectacleBuilding, ATakenBlockFliesIntoTheStackWithAHalfTurn)
 TEST(SpectacleBuilding, StairsAreDrawnFromTheirLeftEdgeAndRepaintedPerBlock)
 {
     OverlayRig rig({screen0}, [] { return 0.5; });
-    Stair stair;
-    stair.id = 3;
-    stair.base = {300, 100};
-    stair.dir = -1;
-    stair.steps = 4;
-    stair.built = 2;
-    rig.world.stairs.push_back(stair);
+    rig.world.stairs.push_back(halfBuiltStair());
     rig.overlay->render();
     const auto layer = rootLayer(rig, "fx.stairLayers[3]");
     ASSERT_TRUE(layer);
@@ -377,13 +384,7 @@ TEST(SpectacleBuilding, StairsArePaintedAnewWhenWhatTheirPainterReadsChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OverlayRig rig({screen0}, [] { return 0.5; });
-        Stair stair;
-        stair.id = 3;
-        stair.base = {300, 100};
-        stair.dir = -1;
-        stair.steps = 4;
-        stair.built = 2;
-        rig.world.stairs.push_back(stair);
+        rig.world.stairs.push_back(halfBuiltStair());
         rig.overlay->render();
         const auto layer = rootLayer(rig, "fx.stairLayers[3]");
         ASSERT_TRUE(layer);

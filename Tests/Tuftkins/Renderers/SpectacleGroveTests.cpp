@@ -1,4 +1,4 @@
-// The grove passes of the spectacle renderer: plants with their look keys,
+// The grove passes of the spectacle renderer: plants with their pictures,
 // sway, glows, brackets and captions, the grove events, the night spirits,
 // fireflies and play balls, and the travelling merchant, on a hand-moved
 // media clock.
@@ -61,8 +61,8 @@ void groveFive(OverlayRig& rig)
 Image groveDrawn(const OverlayRig& rig, std::int64_t i, int variant)
 {
     const Vec2 size = rig.world.grove->size(i);
-    return *GroveArt::image(grovePicture(rig.world.grove->plants[static_cast<std::size_t>(i)]), size.x, size.y,
-                            variant, false);
+    return *GroveArt::image(grovePicture(rig.world.grove->plants[static_cast<std::size_t>(i)]), size.x, size.y, variant,
+                            false);
 }
 
 // Particles of one-shot bursts showing the picture.
@@ -118,8 +118,8 @@ TEST(SpectacleGrove, APlantIsPaintedAnewWhenWhatItsPainterReadsChanges)
         const auto after = groveFX(rig).tables().plants.at(2).layer->contents();
         EXPECT_EQ(after != before, c.repaints);
         const Vec2 size = rig.world.grove->size(2);
-        EXPECT_EQ(*after, *GroveArt::image(grovePicture(rig.world.grove->plants[2]), size.x, size.y, 0,
-                                           rig.world.isNight));
+        EXPECT_EQ(*after,
+                  *GroveArt::image(grovePicture(rig.world.grove->plants[2]), size.x, size.y, 0, rig.world.isNight));
     }
 }
 

@@ -292,8 +292,8 @@ void SpectacleFX::renderExpeditions()
             sign.layer = tableLayer(layerName("signLayers", c->id), {0.5, 0}, 1.1);
             popIn(sign.layer);
         }
-        if (const auto image = repaint(sign.picture, &SignArt::image,
-                                       static_cast<SignArt::Sign>(static_cast<std::uint8_t>(*c->sign))))
+        if (const auto image =
+                repaint(sign.picture, &SignArt::image, static_cast<SignArt::Sign>(static_cast<std::uint8_t>(*c->sign))))
             show(sign.layer, *image, 3);
         attach(sign.layer, at->first);
         // Every sign bobs 2 pt with its own phase.

@@ -132,10 +132,10 @@ void SpectacleFX::renderPlans()
                     popIn(entry.layer);
                 }
                 attach(entry.layer, at->first);
-                if (const auto image = repaint(
-                        entry.picture, &PlanArt::bridge,
-                        static_cast<int>(std::min<std::int64_t>(job.planTotal, PlanArt::maxBridgeBlocks)),
-                        static_cast<int>(std::clamp<std::int64_t>(job.planDone, 0, PlanArt::maxBridgeBlocks))))
+                if (const auto image =
+                        repaint(entry.picture, &PlanArt::bridge,
+                                static_cast<int>(std::min<std::int64_t>(job.planTotal, PlanArt::maxBridgeBlocks)),
+                                static_cast<int>(std::clamp<std::int64_t>(job.planDone, 0, PlanArt::maxBridgeBlocks))))
                     show(entry.layer, *image, 3);
                 entry.layer->setPosition({std::round(at->second.x), std::round(at->second.y) - 2});
             }
