@@ -107,8 +107,8 @@ TEST(SpectacleFX, CompactKeepListsTheHomeSwingCornersLiftCarriedAndHeldLayersInT
     auto& t = spectacle(rig).tables();
     EXPECT_TRUE(spectacle(rig).compactKeep().empty());
 
-    t.propLayers[2] = {named("prop2"), "hammer"};
-    t.carryLayers[4] = {named("carry4"), "acorn"};
+    t.propLayers[2] = {named("prop2"), {}};
+    t.carryLayers[4] = {named("carry4"), {}};
     t.liftLayer = named("lift");
     t.cornerStumpLayers = {named("stump0")};
     t.cornerBranchLayers = {named("branch0"), named("branch1")};

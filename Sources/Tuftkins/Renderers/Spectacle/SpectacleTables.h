@@ -43,10 +43,6 @@ struct SpectacleTables {
         LayerRef rope;
         PictureKey picture;  // the pod's
     };
-    struct Shown {
-        LayerRef layer;
-        std::string what;
-    };
     struct Mood {
         LayerRef layer;
         std::string mood;
@@ -108,7 +104,7 @@ struct SpectacleTables {
     std::map<ID, Pictured> brackets;
     std::map<std::string, Pod> podLayers;
     LayerRef liftLayer;
-    std::map<ID, Shown> carryLayers;
+    std::map<ID, Pictured> carryLayers;
     std::map<ID, double> nextMowPuff;
     double nextChimneyPuff = 0;
     double nextNestPuff = 0;
@@ -118,7 +114,7 @@ struct SpectacleTables {
     std::map<ID, LayerRef> fireflyLayers;
     std::map<ID, Mood> moodLayers;
     double nextSeasonDrift = 0;
-    std::map<ID, Shown> propLayers;
+    std::map<ID, Pictured> propLayers;
     std::map<std::string, Pictured> seedlingLayers;
     std::map<std::string, Pictured> gardenLayers;
     std::map<ID, Summary> summaryLayers;
