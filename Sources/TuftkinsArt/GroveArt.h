@@ -20,6 +20,8 @@ struct Plant {
     int level = 1;  // 1 to 5; clamped
     std::int64_t berries = 0;
     bool golden = false;
+
+    bool operator==(const Plant&) const = default;
 };
 
 // The plant drawn at `width` × `height` points. `variant` 1 squashes the

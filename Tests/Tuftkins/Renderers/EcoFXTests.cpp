@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,6 +150,76 @@ TEST(EcoSites, HobbyMossComesAfterNinePointSixSeconds)
     rig.now += 0.1;
     rig.frame();
     EXPECT_TRUE(rig.site(1).moss);
+}
+
+// A site's moss and island dressing are painted anew whenever anything their
+// painters read changes, and only then: the moss's length, its growth in
+// fifths and the night.
+TEST(EcoSites, MossAndDecorArePaintedAnewWhenWhatTheirPaintersReadChanges)
+{
+    struct Case {
+        const char* name;
+        EcoFX::LayerRef EcoFX::PropState::*layer;
+        std::function<void(SiteRig&, Job&)> change;
+        bool repaints;
+    };
+    using S = EcoFX::PropState;
+    const std::vector<Case> cases{
+        {"moss seconds older", &S::moss, [](SiteRig& r, Job&) { r.now += 2; }, false},
+        {"moss a pixel longer", &S::moss, [](SiteRig& r, Job&) { r.now += 40; }, true},
+        {"moss at night", &S::moss, [](SiteRig& r, Job&) { r.world.isNight = true; }, true},
+        {"decor at night", &S::decor, [](SiteRig& r, Job&) { r.world.isNight = true; }, true},
+        {"decor seconds later", &S::decor, [](SiteRig& r, Job&) { r.now += 2; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteRig rig;
+        auto w = rig.worker(1, 1.0);
+        rig.frame();
+        rig.now += 9.7;  // the hobby's moss just grown
+        rig.frame();
+        const auto layer = rig.site(1).*c.layer;
+        ASSERT_TRUE(layer);
+        const auto before = layer->contents();
+        c.change(rig, *w->job);
+        rig.frame();
+        const auto after = rig.site(1).*c.layer;
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->contents() != before, c.repaints);
+    }
+}
+
+// A shelf is painted anew whenever anything its painter reads changes: the
+// style a new job brings, a carpet's too.
+TEST(EcoSites, AShelfIsPaintedAnewWhenWhatItsPainterReadsChanges)
+{
+    struct Case {
+        const char* name;
+        ShelfStyle from;
+        ShelfStyle to;
+        bool repaints;
+    };
+    const std::vector<Case> cases{
+        {"a plank shelf turned stone", ShelfStyle::plank, ShelfStyle::stone, true},
+        {"a carpet turned plank", ShelfStyle::carpet, ShelfStyle::plank, true},
+        {"a plank shelf kept", ShelfStyle::plank, ShelfStyle::plank, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteRig rig;
+        rig.world.villageOn = false;  // plain shelves, no islands
+        auto w = rig.worker(1, 1.0);
+        w->job->shelfStyle = c.from;
+        rig.frame();
+        const auto before = rig.site(1).shelf->contents();
+        w->job->shelfStyle = c.to;
+        rig.now += 0.01;
+        rig.frame();
+        const auto& s = rig.site(1);
+        EXPECT_EQ(s.shelf->contents() != before, c.repaints);
+        const auto style = c.to == ShelfStyle::stone ? Biome::ShelfStyle::stone : Biome::ShelfStyle::plank;
+        EXPECT_EQ(*s.shelf->contents(), *PropArt::shelf(style, s.shelfPx));
+    }
 }
 
 TEST(EcoSites, TheLanternHangsFromSevenInTheEveningAndGoesAtSix)
@@ -437,17 +508,47 @@ TEST(EcoShelfExtras, ABranchShelfGrowsATreeFromTheFloorBelow)
     const Surface S = rig.shelfOf(*c);
     const int shelfPx = static_cast<int>(std::round(S.y / 3));  // the floor is at y = 0
     const int heightPx = std::max(shelfPx + 14, 30);
-    EXPECT_EQ(rig.site(1).extraKey,
-              "tree" + std::to_string(heightPx) + "-" + std::to_string(shelfPx) + "-6-1.0-false");
     const auto tree = rig.site(1).extra;
     ASSERT_TRUE(tree);
+    EXPECT_EQ(*tree->contents(), *PropArt::tree(heightPx, shelfPx, c->job->seed, 6, false));
     EXPECT_EQ(tree->bounds().width, 132 * 3);
     EXPECT_EQ(tree->position(), (stage::Point{std::round(S.maxX - 30), 0}));
     EXPECT_DOUBLE_EQ(tree->anchorPoint().x, 50.0 / 132);
     EXPECT_FALSE(rig.site(1).extra2);
-    // The same key keeps the same layer.
+    // The same picture keeps the same layer.
     rig.frame();
     EXPECT_EQ(rig.site(1).extra, tree);
+}
+
+// A shelf's tree or balloon envelope is painted anew when anything its
+// painter reads changes: a new job on the same site brings its own seed, and
+// with it its own tree and envelope.
+TEST(EcoShelfExtras, AnExtraIsPaintedAnewWhenWhatItsPainterReadsChanges)
+{
+    struct Case {
+        const char* name;
+        ShelfStyle style;
+        std::function<void(Job&)> change;
+        bool repaints;
+    };
+    const std::vector<Case> cases{
+        {"a tree for a new job", ShelfStyle::branch, [](Job& j) { j.seed += 1; }, true},
+        {"a tree, nothing changed", ShelfStyle::branch, [](Job&) {}, false},
+        {"an envelope for a new job", ShelfStyle::basket, [](Job& j) { j.seed += 1; }, true},
+        {"an envelope, nothing changed", ShelfStyle::basket, [](Job&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteRig rig;
+        auto w = rig.worker(1, 1.0);
+        w->job->shelfStyle = c.style;
+        rig.now = 100;  // the burner out
+        rig.frame();
+        const auto before = rig.site(1).extra->contents();
+        c.change(*w->job);
+        rig.frame();
+        EXPECT_EQ(rig.site(1).extra->contents() != before, c.repaints);
+    }
 }
 
 TEST(EcoShelfExtras, TheBasketBurnerFlaresAndBurnsWhilePoked)
@@ -457,16 +558,17 @@ TEST(EcoShelfExtras, TheBasketBurnerFlaresAndBurnsWhilePoked)
     c->job->shelfStyle = ShelfStyle::basket;
     rig.now = 100;  // 500 mod 23 = 17: no flame
     rig.frame();
-    EXPECT_EQ(rig.site(1).extraKey, "env0");
+    const std::uint64_t seed = c->job->seed;
+    EXPECT_EQ(*rig.site(1).extra->contents(), *PropArt::balloonEnvelope(seed, 0, 34));
     rig.now = 101.2;  // 506 mod 23 = 0: the flare, frame 809 mod 2 + 1
     rig.frame();
-    EXPECT_EQ(rig.site(1).extraKey, "env2");
+    EXPECT_EQ(*rig.site(1).extra->contents(), *PropArt::balloonEnvelope(seed, 2, 34));
     rig.now = 102;  // 510 mod 23 = 4: out again, unless poked
     rig.frame();
-    EXPECT_EQ(rig.site(1).extraKey, "env0");
+    EXPECT_EQ(*rig.site(1).extra->contents(), *PropArt::balloonEnvelope(seed, 0, 34));
     rig.eco().pokePlatform(1);
     rig.frame();
-    EXPECT_EQ(rig.site(1).extraKey, "env1");  // 816 mod 2 + 1
+    EXPECT_EQ(*rig.site(1).extra->contents(), *PropArt::balloonEnvelope(seed, 1, 34));  // 816 mod 2 + 1
     EXPECT_EQ(rig.site(1).extra->bounds().height, (40 + 34) * 3);
 }
 

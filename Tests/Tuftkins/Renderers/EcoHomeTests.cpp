@@ -8,9 +8,11 @@
 #include "Renderers/Eco/PorchPostcards.h"
 #include "Renderers/Spectacle/SpectacleFX.h"
 
-#include "Layer.h"
-#include "PorchArt.h"
+#include "EcoArt.h"
 #include "GuiTestApp.h"
+#include "Layer.h"
+#include "NotchArt.h"
+#include "PorchArt.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -214,13 +216,14 @@ TEST(SpectacleNotch, TheHomeHangsUnderTheTopEdgeWithHammockRopesAndSwing)
     const auto& swing = rig.fx().tables().swingLayer->model().path->elements();
     EXPECT_EQ(swing[1].p[0], (stage::Point{415 + s, 644}));
 
-    // A day window is dark, a night one lit: the key follows the lights.
-    const std::string dayKey = n->key;
+    // A day window is dark, a night one lit, and the hammock's lights with it.
     const auto dayImage = house->contents();
+    const auto dayHammock = n->hammock->contents();
     rig.world.isNight = true;
     rig.frame();
-    EXPECT_NE(n->key, dayKey);
     EXPECT_NE(house->contents(), dayImage);
+    EXPECT_EQ(*n->hammock->contents(), *NotchArt::hammock(20, true));
+    EXPECT_NE(n->hammock->contents(), dayHammock);
 
     // A covering window takes the home away at once.
     rig.world.setNotchHome(std::nullopt);
@@ -250,7 +253,7 @@ TEST(EcoHome, PorchPropsHangAndStandAtTheirPlaces)
     rig.frame();
     auto& eco = rig.eco();
     ASSERT_TRUE(eco.pantryLayer);
-    EXPECT_EQ(eco.pantryLayer->key, "pantry3");
+    EXPECT_EQ(*eco.pantryLayer->layer->contents(), *EcoArt::pantry(3));
     EXPECT_EQ(eco.pantryLayer->layer->name(), "eco.pantry");
     EXPECT_EQ(eco.pantryLayer->layer->anchorPoint(), (stage::Point{0.5, 1}));
     EXPECT_EQ(eco.pantryLayer->layer->bounds(), (stage::Rect{0, 0, 27, 33}));
@@ -258,12 +261,12 @@ TEST(EcoHome, PorchPropsHangAndStandAtTheirPlaces)
     EXPECT_EQ(eco.pantryLayer->layer->position(), (stage::Point{465 + pantrySway, 665}));
     EXPECT_EQ(eco.pantryLayer->rope->zPosition(), 1.14);
     ASSERT_TRUE(eco.barrelLayer);
-    EXPECT_EQ(eco.barrelLayer->key, "barrel3-false");
+    EXPECT_EQ(*eco.barrelLayer->layer->contents(), *EcoArt::barrel(3, false));
     EXPECT_EQ(eco.barrelLayer->layer->bounds().height, 27);
     EXPECT_EQ(eco.barrelLayer->layer->position(), (stage::Point{445, 677}));
     EXPECT_EQ(eco.barrelLayer->layer->zPosition(), 1.16);
     ASSERT_TRUE(eco.mailLayer);
-    EXPECT_EQ(eco.mailLayer->key, "mailfalse");
+    EXPECT_EQ(*eco.mailLayer->layer->contents(), *PorchArt::mailbox(false, false));
     const double mailSway = snapped(std::sin(1.1 * rig.now + 1));
     EXPECT_EQ(eco.mailLayer->layer->position(), (stage::Point{413 + mailSway, 668}));
     ASSERT_TRUE(eco.basketLayer);
@@ -275,7 +278,7 @@ TEST(EcoHome, PorchPropsHangAndStandAtTheirPlaces)
     EXPECT_EQ(eco.pantryLayer->layer->contents(), before);
     rig.world.pantry = 6;
     rig.frame();
-    EXPECT_EQ(eco.pantryLayer->key, "pantry6");
+    EXPECT_EQ(*eco.pantryLayer->layer->contents(), *EcoArt::pantry(6));
     EXPECT_NE(eco.pantryLayer->layer->contents(), before);
 
     // Without a porch the props go: sprites fade, ropes leave at once.
@@ -297,7 +300,7 @@ TEST(EcoHome, ThePostcardPanelOpensBesideTheMailboxAndEmptiesWithTheCards)
     rig.frame();
     auto& eco = rig.eco();
     ASSERT_TRUE(eco.mailLayer);
-    EXPECT_EQ(eco.mailLayer->key, "mailtrue");
+    EXPECT_EQ(*eco.mailLayer->layer->contents(), *PorchArt::mailbox(true, true));
     ASSERT_TRUE(eco.mailPanel);
     const auto& panel = eco.mailPanel->layer;
     EXPECT_EQ(panel->zPosition(), 1.6);
@@ -387,7 +390,7 @@ TEST(EcoHome, TheDoorLogLiesAtItsEdgeMirroredOnTheLeft)
         rig.frame();
         auto& eco = rig.eco();
         ASSERT_TRUE(eco.logLayer) << side;
-        EXPECT_EQ(eco.logLayer->key, (side > 0 ? "1.0-true-" : "-1.0-true-") + std::to_string(rig.world.month));
+        EXPECT_EQ(*eco.logLayer->layer->contents(), *EcoArt::log(rig.world.month));
         EXPECT_EQ(eco.logLayer->layer->bounds(), (stage::Rect{0, 0, 96, 57}));
         const double W = 0.62 * 96;
         const double qx = side > 0 ? 1000 : 0;
@@ -470,7 +473,7 @@ TEST(EcoHome, OnTheNestHutTheBedSeasonVaneAndCakeStandAtTheirAnchors)
     EXPECT_EQ(eco.patchLayer->layer->bounds(), (stage::Rect{0, 0, 33, 24}));
     EXPECT_EQ(eco.patchLayer->layer->zPosition(), 1.17);
     ASSERT_TRUE(eco.seasonLayer);
-    EXPECT_EQ(eco.seasonLayer->key, "23");
+    EXPECT_EQ(*eco.seasonLayer->layer->contents(), *PorchArt::season(2, 3));
     EXPECT_EQ(eco.seasonLayer->layer->position(), (stage::Point{16, 662}));
     EXPECT_EQ(eco.seasonLayer->layer->bounds(), (stage::Rect{0, 0, 108, 84}));
     ASSERT_TRUE(eco.vaneLayer);

@@ -60,7 +60,6 @@ TEST(EcoWildlife, ACritterStandsOnItsWindowTopAtTwoPointsAPixel)
     rig.frame();
     ASSERT_EQ(rig.eco().critterLayers.count(5), 1u);
     const auto& e = rig.eco().critterLayers.at(5);
-    EXPECT_EQ(e.key, "ladybug0");
     EXPECT_EQ(e.layer->zPosition(), 1.36);
     EXPECT_EQ(e.layer->anchorPoint(), (stage::Point{0.5, 0}));
     EXPECT_EQ(e.layer->bounds(), (stage::Rect{0, 0, 18, 12}));
@@ -79,20 +78,20 @@ TEST(EcoWildlife, CritterFramesFollowKindMotionAndTime)
         bool leaving;
         double phase;
         double t;
-        std::string key;
+        std::int64_t frame;
     };
     const std::vector<Case> cases{
-        {Critter::Kind::ladybug, false, false, 0.7, 100.3, "ladybug0"},
-        {Critter::Kind::ladybug, true, false, 0.7, 100.0, "ladybug0"},   // int(800.7) even
-        {Critter::Kind::ladybug, true, false, 0.7, 100.04, "ladybug1"},  // int(801.02) odd
+        {Critter::Kind::ladybug, false, false, 0.7, 100.3, 0},
+        {Critter::Kind::ladybug, true, false, 0.7, 100.0, 0},   // int(800.7) even
+        {Critter::Kind::ladybug, true, false, 0.7, 100.04, 1},  // int(801.02) odd
         // Leaving: the wing frames, 16 a second, whatever the phase.
-        {Critter::Kind::ladybug, false, true, 0.9, 100.0, "ladybug2"},
-        {Critter::Kind::ladybug, false, true, 0.9, 100.07, "ladybug3"},
-        {Critter::Kind::bee, false, false, 0.5, 100.0, "bee0"},     // int(1400.5) even
-        {Critter::Kind::bee, false, false, 0.5, 100.05, "bee1"},    // int(1401.2) odd
-        {Critter::Kind::snail, true, false, 0.0, 100.5, "snail3"},  // int(251.25) mod 4
-        {Critter::Kind::snail, false, false, 0.0, 100.0, "snail4"}, // int(80) mod 2 + 4
-        {Critter::Kind::snail, false, false, 0.0, 101.3, "snail5"}, // int(81.04) mod 2 + 4
+        {Critter::Kind::ladybug, false, true, 0.9, 100.0, 2},
+        {Critter::Kind::ladybug, false, true, 0.9, 100.07, 3},
+        {Critter::Kind::bee, false, false, 0.5, 100.0, 0},    // int(1400.5) even
+        {Critter::Kind::bee, false, false, 0.5, 100.05, 1},   // int(1401.2) odd
+        {Critter::Kind::snail, true, false, 0.0, 100.5, 3},   // int(251.25) mod 4
+        {Critter::Kind::snail, false, false, 0.0, 100.0, 4},  // int(80) mod 2 + 4
+        {Critter::Kind::snail, false, false, 0.0, 101.3, 5},  // int(81.04) mod 2 + 4
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -104,7 +103,10 @@ TEST(EcoWildlife, CritterFramesFollowKindMotionAndTime)
         k.vel = c.moving ? Vec2{10, 0} : Vec2{};
         rig.now = c.t;
         rig.frame();
-        EXPECT_EQ(rig.eco().critterLayers.at(1).key, c.key) << "case " << i;
+        const auto art = c.kind == Critter::Kind::bee     ? EcoArt::CritterKind::bee
+                         : c.kind == Critter::Kind::snail ? EcoArt::CritterKind::snail
+                                                          : EcoArt::CritterKind::ladybug;
+        EXPECT_EQ(rig.eco().critterLayers.at(1).layer->contents(), EcoArt::critter(art, c.frame)) << "case " << i;
     }
 }
 
@@ -165,7 +167,7 @@ TEST(EcoWildlife, ABirdPerchesOnePointLowerWithoutAPopAndVanishesAtOnce)
     auto& layers = rig.eco().birdLayers;
     ASSERT_EQ(layers.count(4), 1u);
     const auto layer = layers.at(4).layer;
-    EXPECT_EQ(layers.at(4).key, "bird0");
+    EXPECT_EQ(layer->contents(), EcoArt::bird(0));
     EXPECT_EQ(layer->position(), (stage::Point{300, 500}));
     EXPECT_EQ(layer->zPosition(), 1.37);
     EXPECT_EQ(layer->bounds(), (stage::Rect{0, 0, 22, 14}));
@@ -175,7 +177,7 @@ TEST(EcoWildlife, ABirdPerchesOnePointLowerWithoutAPopAndVanishesAtOnce)
     rig.world.birds[0].state = Bird::State::perched;
     rig.frame();
     EXPECT_EQ(layer->position(), (stage::Point{300, 499}));
-    EXPECT_EQ(layers.at(4).key, std::sin(8 + 0.9 * 100.0) > 0.75 ? "bird3" : "bird2");
+    EXPECT_EQ(layer->contents(), EcoArt::bird(std::sin(8 + 0.9 * 100.0) > 0.75 ? 3 : 2));
 
     rig.world.birds.clear();
     rig.frame();
@@ -224,7 +226,9 @@ TEST(EcoWildlife, TheHiveWobblesAfterANudgeAndItsThreeBeesFlyToThePatch)
         const double y = ay + u * (ey - ay) + 18 * std::sin(std::numbers::pi * u) + 6 * std::sin(i + 3.3 * t);
         const auto& bee = eco.beeLayers[k];
         EXPECT_EQ(bee.layer->position(), (stage::Point{std::round(x), std::round(y)})) << k;
-        EXPECT_EQ(bee.frame, static_cast<std::int64_t>(14 * t + i) % 2) << k;
+        EXPECT_EQ(bee.layer->contents(),
+                  EcoArt::critter(EcoArt::CritterKind::bee, static_cast<std::int64_t>(14 * t + i) % 2))
+            << k;
         EXPECT_EQ(bee.layer->zPosition(), 1.36);
         EXPECT_FALSE(bee.layer->hasAnimations());
         const bool right = (ax >= ex) != (std::sin(phi) > 0);
@@ -254,8 +258,11 @@ TEST(EcoWildlife, BeesKeepTheirPictureUntilTheirWingFrameChanges)
         EXPECT_EQ(bee.layer->contents(), nullptr);
     rig.now = 100.0 + 1.5 / 14;  // every bee's frame flips
     rig.frame();
-    for (const auto& bee : bees)
-        EXPECT_EQ(bee.layer->contents(), EcoArt::critter(EcoArt::CritterKind::bee, bee.frame));
+    for (std::size_t k = 0; k < bees.size(); ++k)
+        EXPECT_EQ(bees[k].layer->contents(),
+                  EcoArt::critter(EcoArt::CritterKind::bee,
+                                  static_cast<std::int64_t>(14 * rig.now + static_cast<double>(k)) % 2))
+            << k;
 }
 
 TEST(EcoWildlife, BeesGoInAtNightWhileTheHiveStays)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -56,6 +57,30 @@ std::shared_ptr<stage::Layer> rootLayer(const OverlayRig& rig, const std::string
 {
     const auto found = rootLayersNamed(rig, name, si);
     return found.empty() ? nullptr : found.front();
+}
+
+// Stairs 3 rising to the left from (300, 100): two of four steps laid.
+Stair halfBuiltStair()
+{
+    Stair stair;
+    stair.id = 3;
+    stair.base = {300, 100};
+    stair.dir = -1;
+    stair.steps = 4;
+    stair.built = 2;
+    return stair;
+}
+
+// Bridge 1 over the gap from 100 to 200 at 300, growing from the right: three blocks laid.
+Bridge threeBlockBridge()
+{
+    Bridge bridge;
+    bridge.id = 1;
+    bridge.minX = 100;
+    bridge.maxX = 200;
+    bridge.y = 300;
+    bridge.blocks = 3;
+    return bridge;
 }
 
 }  // namespace
@@ -104,15 +129,41 @@ TEST(SpectacleBuilding, BuildEventsBurstWhereTheBlocksAre)
     }
 }
 
+// A bridge is painted anew whenever anything its painter reads changes: the
+// blocks laid, the side it grows from and the planks the gap will take.
+TEST(SpectacleBuilding, ABridgeIsPaintedAnewWhenWhatItsPainterReadsChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Bridge&)> change;
+        bool repaints;
+    };
+    const std::vector<Case> cases{
+        {"a block laid", [](Bridge& b) { b.blocks = 4; }, true},
+        {"a wider gap", [](Bridge& b) { b.maxX = 260; }, true},
+        {"growing from the other side", [](Bridge& b) { b.fromLeft = true; }, true},
+        {"the gap's owners", [](Bridge& b) { b.leftOwner = 9; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayRig rig({screen0}, [] { return 0.5; });
+        rig.world.bridges = {threeBlockBridge()};
+        rig.overlay->render();
+        const auto layer = rootLayer(rig, "fx.bridgeLayers[1]");
+        ASSERT_TRUE(layer);
+        const auto before = layer->contents();
+        c.change(rig.world.bridges[0]);
+        rig.overlay->render();
+        EXPECT_EQ(layer->contents() != before, c.repaints);
+        const Bridge& now = rig.world.bridges[0];
+        EXPECT_EQ(*layer->contents(), *BridgeArt::image(now.blocks, now.fromLeft, now.totalBlocks()));
+    }
+}
+
 TEST(SpectacleBuilding, BridgesStandFromEitherSideAndRepaintOnlyOnANewBlockCount)
 {
     OverlayRig rig({screen0}, [] { return 0.5; });
-    Bridge fromRight;
-    fromRight.id = 1;
-    fromRight.minX = 100;
-    fromRight.maxX = 200;
-    fromRight.y = 300;
-    fromRight.blocks = 3;
+    const Bridge fromRight = threeBlockBridge();
     Bridge fromLeft = fromRight;
     fromLeft.id = 2;
     fromLeft.fromLeft = true;
@@ -287,13 +338,7 @@ TEST(SpectacleBuilding, ATakenBlockFliesIntoTheStackWithAHalfTurn)
 TEST(SpectacleBuilding, StairsAreDrawnFromTheirLeftEdgeAndRepaintedPerBlock)
 {
     OverlayRig rig({screen0}, [] { return 0.5; });
-    Stair stair;
-    stair.id = 3;
-    stair.base = {300, 100};
-    stair.dir = -1;
-    stair.steps = 4;
-    stair.built = 2;
-    rig.world.stairs.push_back(stair);
+    rig.world.stairs.push_back(halfBuiltStair());
     rig.overlay->render();
     const auto layer = rootLayer(rig, "fx.stairLayers[3]");
     ASSERT_TRUE(layer);
@@ -317,6 +362,39 @@ TEST(SpectacleBuilding, StairsAreDrawnFromTheirLeftEdgeAndRepaintedPerBlock)
     const auto again = rootLayer(rig, "fx.stairLayers[3]");
     ASSERT_TRUE(again);
     EXPECT_NE(again, layer);
+}
+
+// Stairs are painted anew whenever anything their painter reads changes, and
+// only then: the steps laid and standing, and the finished length and side
+// the outline of the stairs still to come is drawn to.
+TEST(SpectacleBuilding, StairsArePaintedAnewWhenWhatTheirPainterReadsChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Stair&)> change;
+        bool repaints;
+    };
+    const std::vector<Case> cases{
+        {"a block laid", [](Stair& s) { s.built = 3; }, true},
+        {"the lowest block taken", [](Stair& s) { s.first = 1; }, true},
+        {"a longer flight", [](Stair& s) { s.steps = 6; }, true},
+        {"rising the other way", [](Stair& s) { s.dir = 1; }, true},
+        {"the builder at work", [](Stair& s) { s.progressAt = 9; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayRig rig({screen0}, [] { return 0.5; });
+        rig.world.stairs.push_back(halfBuiltStair());
+        rig.overlay->render();
+        const auto layer = rootLayer(rig, "fx.stairLayers[3]");
+        ASSERT_TRUE(layer);
+        const auto before = layer->contents();
+        c.change(rig.world.stairs[0]);
+        rig.overlay->render();
+        EXPECT_EQ(layer->contents() != before, c.repaints);
+        const Stair& now = rig.world.stairs[0];
+        EXPECT_EQ(*layer->contents(), *TerrainArt::stairs(now.steps, now.built, now.first, now.dir));
+    }
 }
 
 TEST(SpectacleBuilding, RailsGrowTheirTrackAndShowTheCartOnceComplete)
@@ -348,20 +426,19 @@ TEST(SpectacleBuilding, RailsGrowTheirTrackAndShowTheCartOnceComplete)
     ASSERT_NE(drawn.cart->superlayer(), nullptr);
     EXPECT_EQ(drawn.cart->position(), (stage::Point{300, 602}));
     EXPECT_TRUE(drawn.cart->animation("pop"));
-    EXPECT_EQ(drawn.cart->contents()->width(), TerrainArt::cart(0)->width());
-    EXPECT_EQ(drawn.frame, 0);
+    EXPECT_EQ(*drawn.cart->contents(), *TerrainArt::cart(0));
 
     // A slow cart keeps frame 0; a fast one follows the media clock.
     rig.world.rails[0].cart.vel = 5;
     rig.now = 200.15;
     rig.overlay->render();
-    EXPECT_EQ(drawn.frame, 0);
+    EXPECT_EQ(*drawn.cart->contents(), *TerrainArt::cart(0));
     rig.world.rails[0].cart.vel = 100;
     rig.overlay->render();
-    EXPECT_EQ(drawn.frame, 1);
+    EXPECT_EQ(*drawn.cart->contents(), *TerrainArt::cart(1));
     rig.now = 200.25;
     rig.overlay->render();
-    EXPECT_EQ(drawn.frame, 0);
+    EXPECT_EQ(*drawn.cart->contents(), *TerrainArt::cart(0));
     takeParticles(rig);
 
     // Sparks: none at 150 pt/s, at 151 one burst a quarter second, 14 pt behind.

@@ -128,7 +128,7 @@ TEST(SpectacleTopStructures, TheNestHutAndLeafSwingHangOnVineRopes)
     ASSERT_EQ(layers.size(), 2u);
 
     const auto& n = layers.at(hut.ownerID);
-    EXPECT_EQ(n.key, "nestfalse0");
+    EXPECT_EQ(*n.art->contents(), *TopStructureArt::nestHut(false, 0));
     EXPECT_EQ(n.art->anchorPoint(), (stage::Point{0, 0}));
     EXPECT_EQ(n.art->zPosition(), 1.16);
     EXPECT_EQ(n.art->bounds(), (stage::Rect{0, 0, 108, 84}));
@@ -142,7 +142,6 @@ TEST(SpectacleTopStructures, TheNestHutAndLeafSwingHangOnVineRopes)
                                          {bx + 105, ly + 18}, {bx + 111, T}}));
 
     const auto& l = layers.at(swing.ownerID);
-    EXPECT_EQ(l.key, "leaf");
     EXPECT_EQ(l.art->contents(), TopStructureArt::leafSwing());
     EXPECT_EQ(l.art->bounds(), (stage::Rect{0, 0, 102, 30}));
     const double sx = swing.minX - 4, sy = swing.y;
@@ -153,9 +152,9 @@ TEST(SpectacleTopStructures, TheNestHutAndLeafSwingHangOnVineRopes)
     const auto day = n.art->contents();
     rig.world.isNight = true;
     rig.frame();
-    EXPECT_EQ(n.key, "nesttrue0");
     EXPECT_NE(n.art->contents(), day);
-    EXPECT_EQ(l.key, "leaf");
+    EXPECT_EQ(*n.art->contents(), *TopStructureArt::nestHut(true, 0));
+    EXPECT_EQ(l.art->contents(), TopStructureArt::leafSwing());
 }
 
 TEST(SpectacleTopStructures, EachSwingsByItsOwnNudgeAndTheHutPuffsOnItsOwnTimer)

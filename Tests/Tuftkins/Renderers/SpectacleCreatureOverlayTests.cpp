@@ -4,6 +4,7 @@
 #include "Overlay/OverlayRig.h"
 #include "Renderers/Spectacle/SpectacleFX.h"
 
+#include "BonsaiArt.h"
 #include "Effects.h"
 #include "MoodArt.h"
 #include "PorchArt.h"
@@ -98,7 +99,6 @@ TEST(SpectacleOverlays, AToolWinsOverTheCrownAndTheCrownReturnsWithABoing)
     auto& props = overlaysFX(rig).tables().propLayers;
     ASSERT_EQ(props.count(1), 1u);
     const auto layer = props[1].layer;
-    EXPECT_EQ(props[1].what, "trowel");
     EXPECT_EQ(layer->contents(), ToolPropArt::image("trowel"));
     EXPECT_EQ(layer->bounds().width, ToolPropArt::image("trowel")->width() * 2);
     EXPECT_FALSE(layer->animation("boing")) << "the first picture pops in without a boing";
@@ -109,7 +109,6 @@ TEST(SpectacleOverlays, AToolWinsOverTheCrownAndTheCrownReturnsWithABoing)
     c->job->lastToolTime = rig.world.clock - 10;
     c->facing = -1;
     rig.overlay->render();
-    EXPECT_EQ(props[1].what, "crown");
     EXPECT_EQ(layer->contents(), ToolPropArt::crown());
     EXPECT_TRUE(layer->animation("boing"));
     EXPECT_EQ(layer->position(), (stage::Point{300, std::round(100 + sp.headTop - 3)}));
@@ -151,7 +150,7 @@ TEST(SpectacleOverlays, CarriedItemsShowTheirSpriteAtTwoOrThreePointsAPixelMirro
     OverlayRig rig;
     rig.standing(1, {300, 100})->carrying = "sprout";
     rig.overlay->render();
-    EXPECT_EQ(overlaysFX(rig).tables().carryLayers[1].what, "sprout");
+    EXPECT_EQ(overlaysFX(rig).tables().carryLayers[1].layer->contents(), BonsaiArt::carriedPot());
 }
 
 TEST(SpectacleOverlays, AMowerPuffsLeavesBehindItAtMostEveryQuarterSecond)

@@ -221,7 +221,7 @@ TEST(SpectacleExpeditions, ChestsSwapDepthAndBobWhenCarriedAndGoldOnesGlow)
     rig.overlay->render();
     const auto& drawn = tripFX(rig).tables().chestLayers.at(4);
     const auto layer = drawn.layer;
-    EXPECT_EQ(drawn.key, "true-false");
+    EXPECT_EQ(*layer->contents(), *TerrainArt::chest(false, true));
     EXPECT_EQ(layer->zPosition(), -0.2);
     EXPECT_EQ(layer->position(), (stage::Point{500, 300}));
     EXPECT_EQ(layer->model().shadowRadius, 8);
@@ -231,9 +231,8 @@ TEST(SpectacleExpeditions, ChestsSwapDepthAndBobWhenCarriedAndGoldOnesGlow)
 
     rig.world.chests[0].carriedBy = 1;
     rig.overlay->render();
-    EXPECT_EQ(tripFX(rig).tables().chestLayers.at(4).key, "true-true");
     EXPECT_EQ(layer->zPosition(), 1.15);
-    EXPECT_NE(layer->contents(), lying);
+    EXPECT_EQ(layer->contents(), lying) << "carried, it comes forward but is not painted again";
     EXPECT_EQ(layer->position().y, std::round(300 + 2 * std::sin(5 * 100.3)));
 
     rig.world.chests.clear();

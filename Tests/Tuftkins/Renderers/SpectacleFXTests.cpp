@@ -107,13 +107,13 @@ TEST(SpectacleFX, CompactKeepListsTheHomeSwingCornersLiftCarriedAndHeldLayersInT
     auto& t = spectacle(rig).tables();
     EXPECT_TRUE(spectacle(rig).compactKeep().empty());
 
-    t.propLayers[2] = {named("prop2"), "hammer"};
-    t.carryLayers[4] = {named("carry4"), "acorn"};
+    t.propLayers[2] = {named("prop2"), {}};
+    t.carryLayers[4] = {named("carry4"), {}};
     t.liftLayer = named("lift");
     t.cornerStumpLayers = {named("stump0")};
     t.cornerBranchLayers = {named("branch0"), named("branch1")};
     t.swingLayer = named("swing");
-    t.notchLayers = SpectacleTables::Notch{named("house"), named("hammock"), named("ropes"), "k"};
+    t.notchLayers = SpectacleTables::Notch{named("house"), named("hammock"), named("ropes"), {}, {}};
     t.moodLayers[1] = {named("mood1"), "happy"};  // not kept
 
     std::vector<std::string> names;
@@ -143,10 +143,10 @@ TEST(SpectacleFX, ARebuildEmptiesOnlyTheGroveTableAndMovesTheOtherLayersToTheNew
     rig.overlay->render();
     const auto plant = named("plant");
     const auto glow = named("glow");
-    t.plants[0] = {plant, glow, "bouncecap", 0, {30, 30}};
+    t.plants[0] = {plant, glow, {}, 0, {30, 30}};
     t.moodLayers[1] = {named("mood"), "sleepy"};
-    t.podLayers["alpha"] = {named("branch"), named("pod"), named("rope"), "k"};
-    t.planLayers[3] = {named("plan"), "2/5"};
+    t.podLayers["alpha"] = {named("branch"), named("pod"), named("rope"), {}};
+    t.planLayers[3] = {named("plan"), {}};
     for (const auto& l : {plant, glow, t.moodLayers[1].layer, t.podLayers["alpha"].pod})
         fx.attach(l, 0);
     fx.attach(t.planLayers[3].layer, 1);
@@ -547,7 +547,7 @@ TEST(SpectacleFX, LayerNamesCarryTheirTableAndKeyAndTheDumpListsThem)
     plan->setBounds({0, 0, 30, 12});
     plan->setPosition({10, 20});
     plan->setZPosition(1.45);
-    fx.tables().planLayers[7] = {plan, "2/5"};
+    fx.tables().planLayers[7] = {plan, {}};
     fx.popIn(plan);
     EXPECT_EQ(fx.dump(), "planLayers[7] name=fx.planLayers[7] bounds=0,0,30,12 position=10,20 anchor=0.5,0.5 "
                          "z=1.45 opacity=1 animations=pop\n");

@@ -29,7 +29,7 @@ struct GardenRig : OverlayRig {
             throw std::runtime_error("the stage made no spectacle renderer");
         return *fx;
     }
-    std::map<std::string, std::shared_ptr<stage::Layer>>& props() { return fx().tables().gardenLayers; }
+    std::map<std::string, SpectacleTables::Pictured>& props() { return fx().tables().gardenLayers; }
     std::vector<std::string> propKeys()
     {
         std::vector<std::string> keys;
@@ -52,22 +52,22 @@ TEST(SpectacleGarden, FlagsStandOnTheirWindowTopsKeyedByPlaceInTheList)
     rig.overlay->render();
     // Window 7 has no frame, and 450 points in lies past window 5's top: no flag.
     EXPECT_EQ(rig.propKeys(), (std::vector<std::string>{"flag0-5-20", "flag1-6-40", "flag2-5-120"}));
-    const auto flag = rig.props().at("flag1-6-40");
+    const auto flag = rig.props().at("flag1-6-40").layer;
     EXPECT_EQ(flag->contents(), SproutArt::winFlag(3));
     EXPECT_EQ(flag->bounds(), (stage::Rect{0, 0, 5 * 2.4, 7 * 2.4}));
     EXPECT_EQ(flag->anchorPoint(), (stage::Point{0.5, 0}));
     EXPECT_EQ(flag->position(), (stage::Point{640, 298}));
     EXPECT_EQ(flag->zPosition(), 1.32);
     EXPECT_TRUE(flag->animation("pop"));
-    EXPECT_EQ(rig.props().at("flag0-5-20")->position(), (stage::Point{121, 498}));
+    EXPECT_EQ(rig.props().at("flag0-5-20").layer->position(), (stage::Point{121, 498}));
 
     // Dropping the second flag renames the later ones: they fade and pop in anew.
-    const auto third = rig.props().at("flag2-5-120");
+    const auto third = rig.props().at("flag2-5-120").layer;
     rig.world.winFlags.erase(rig.world.winFlags.begin() + 1);
     rig.overlay->render();
     EXPECT_EQ(rig.propKeys(), (std::vector<std::string>{"flag0-5-20", "flag1-5-120"}));
     EXPECT_EQ(third->opacity(), 0);
-    EXPECT_NE(rig.props().at("flag1-5-120"), third);
+    EXPECT_NE(rig.props().at("flag1-5-120").layer, third);
 }
 
 TEST(SpectacleGarden, TheDuckSitsOnTheSideItsWorkerFacesMirroredWhenFacingRight)
@@ -80,7 +80,7 @@ TEST(SpectacleGarden, TheDuckSitsOnTheSideItsWorkerFacesMirroredWhenFacingRight)
         c->job->phase = Job::Phase::working;
         c->job->duckOut = true;
         rig.overlay->render();
-        const auto duck = rig.props().at("duck1");
+        const auto duck = rig.props().at("duck1").layer;
         EXPECT_EQ(duck->contents(), SproutArt::duck());
         const double side = c->species.frameWidth * c->species.scale * 0.55;
         EXPECT_EQ(duck->position(), (stage::Point{std::round(300 + facing * side), 100})) << facing;
@@ -99,11 +99,11 @@ TEST(SpectacleGarden, ThePicnicAndTheBedtimeBlanketLieJustBelowTheirSpots)
     rig.world.picnic = BlanketSpot{-1, 300, 0, 1e9};
     rig.world.blanket = BlanketSpot{-1, 700, 0, 1e9};
     rig.overlay->render();
-    EXPECT_EQ(rig.props().at("picnic")->contents(), SproutArt::picnic());
-    EXPECT_EQ(rig.props().at("picnic")->position(), (stage::Point{300, -2}));
-    EXPECT_EQ(rig.props().at("picnic")->bounds().width, 24 * 2.4);
-    EXPECT_EQ(rig.props().at("blanket")->contents(), SproutArt::foldedBlanket());
-    EXPECT_EQ(rig.props().at("blanket")->position(), (stage::Point{700, -1}));
+    EXPECT_EQ(rig.props().at("picnic").layer->contents(), SproutArt::picnic());
+    EXPECT_EQ(rig.props().at("picnic").layer->position(), (stage::Point{300, -2}));
+    EXPECT_EQ(rig.props().at("picnic").layer->bounds().width, 24 * 2.4);
+    EXPECT_EQ(rig.props().at("blanket").layer->contents(), SproutArt::foldedBlanket());
+    EXPECT_EQ(rig.props().at("blanket").layer->position(), (stage::Point{700, -1}));
 }
 
 TEST(SpectacleGarden, SummaryBoardsGrowWithTheirTextAndBreakItInTwoLines)

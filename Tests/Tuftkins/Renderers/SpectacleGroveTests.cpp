@@ -1,9 +1,10 @@
-// The grove passes of the spectacle renderer: plants with their look keys,
+// The grove passes of the spectacle renderer: plants with their pictures,
 // sway, glows, brackets and captions, the grove events, the night spirits,
 // fireflies and play balls, and the travelling merchant, on a hand-moved
 // media clock.
 
 #include "Overlay/OverlayRig.h"
+#include "Renderers/Spectacle/GrovePicture.h"
 #include "Renderers/Spectacle/SpectacleFX.h"
 
 #include "BonsaiArt.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -55,6 +57,14 @@ void groveFive(OverlayRig& rig)
                                grovePlant(GroveKind::snapjaw, 4)};
 }
 
+// Plant i of the grove as the grove painter draws it in the day.
+Image groveDrawn(const OverlayRig& rig, std::int64_t i, int variant)
+{
+    const Vec2 size = rig.world.grove->size(i);
+    return *GroveArt::image(grovePicture(rig.world.grove->plants[static_cast<std::size_t>(i)]), size.x, size.y, variant,
+                            false);
+}
+
 // Particles of one-shot bursts showing the picture.
 std::size_t groveParticles(const OverlayRig& rig, const std::shared_ptr<const Image>& picture)
 {
@@ -77,14 +87,40 @@ std::vector<std::string> groveCaptions(const OverlayRig& rig)
 
 // ---- Plants ----
 
-TEST(SpectacleGrove, TheLookKeyJoinsKindLevelBerriesVariantNightAndGold)
+// A plant is painted anew whenever anything its painter reads changes, and
+// only then: its level, berries, gold and the night, and the smaller size it
+// takes when it stands alone in the corner.
+TEST(SpectacleGrove, APlantIsPaintedAnewWhenWhatItsPainterReadsChanges)
 {
-    GrovePlant snapjaw = grovePlant(GroveKind::snapjaw, 0, 5 * cost(GroveKind::snapjaw));
-    EXPECT_EQ(snapjaw.level(), 3);
-    EXPECT_EQ(SpectacleFX::plantKey(snapjaw, 1, true), "snapjaw-3-0-1-true-false");
-    GrovePlant berry = grovePlant(GroveKind::sunberry, 0, 0, 4);
-    berry.golden = true;
-    EXPECT_EQ(SpectacleFX::plantKey(berry, 0, false), "sunberry-1-4-0-false-true");
+    struct Case {
+        const char* name;
+        std::function<void(Grove&, World&)> change;
+        bool repaints;
+    };
+    const std::vector<Case> cases{
+        {"a level up", [](Grove& g, World&) { g.plants[2].sparks = 5 * cost(GroveKind::lanternbloom); }, true},
+        {"sparks within its level", [](Grove& g, World&) { g.plants[2].sparks = 1; }, false},
+        {"berries", [](Grove& g, World&) { g.plants[2].berries = 3; }, true},
+        {"gold", [](Grove& g, World&) { g.plants[2].golden = true; }, true},
+        {"the night", [](Grove&, World& w) { w.isNight = true; }, true},
+        {"standing alone in the corner", [](Grove& g, World&) { g.featured = 2; }, true},
+        {"more tasks done", [](Grove& g, World&) { g.tasks += 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayRig rig;
+        groveFive(rig);
+        rig.overlay->render();
+        const auto before = groveFX(rig).tables().plants.at(2).layer->contents();
+        c.change(*rig.world.grove, rig.world);
+        rig.now += 0.1;
+        rig.overlay->render();
+        const auto after = groveFX(rig).tables().plants.at(2).layer->contents();
+        EXPECT_EQ(after != before, c.repaints);
+        const Vec2 size = rig.world.grove->size(2);
+        EXPECT_EQ(*after,
+                  *GroveArt::image(grovePicture(rig.world.grove->plants[2]), size.x, size.y, 0, rig.world.isNight));
+    }
 }
 
 TEST(SpectacleGrove, EveryPlantStandsOnItsBaseWithItsSizeAndAllButTheTallOnesSway)
@@ -133,7 +169,7 @@ TEST(SpectacleGrove, APlantIsRepaintedOnlyWhenItsLookChangesAndABounceSquashesFo
     EXPECT_DOUBLE_EQ(fx.tables().squashUntil.at(1), rig.now + 0.18);
     EXPECT_NE(cap->animation("boing"), nullptr);
     rig.overlay->render();
-    EXPECT_EQ(fx.tables().plants.at(1).key, "bouncecap-1-0-1-false-false");
+    EXPECT_EQ(*cap->contents(), groveDrawn(rig, 1, 1));
     const auto squashed = cap->contents();
     EXPECT_NE(squashed, resting);
     rig.now += 0.1;
@@ -141,13 +177,13 @@ TEST(SpectacleGrove, APlantIsRepaintedOnlyWhenItsLookChangesAndABounceSquashesFo
     EXPECT_EQ(cap->contents(), squashed) << "still squashed, still the same picture";
     rig.now += 0.1;
     rig.overlay->render();
-    EXPECT_EQ(fx.tables().plants.at(1).key, "bouncecap-1-0-0-false-false");
+    EXPECT_EQ(*cap->contents(), groveDrawn(rig, 1, 0));
 
     fx.handle(std::vector<GroveEvent>{GroveEvent::Chomp{4}});
     EXPECT_DOUBLE_EQ(fx.tables().snapUntil.at(4), rig.now + 0.35);
     EXPECT_EQ(fx.tables().plants.at(4).layer->animation("boing"), nullptr) << "a chomp never boings";
     rig.overlay->render();
-    EXPECT_EQ(fx.tables().plants.at(4).key, "snapjaw-1-0-1-false-false");
+    EXPECT_EQ(*fx.tables().plants.at(4).layer->contents(), groveDrawn(rig, 4, 1));
 }
 
 TEST(SpectacleGrove, AFeaturedPlantHidesTheOthersAndClearingItBringsThemBack)
@@ -214,7 +250,6 @@ TEST(SpectacleGrove, BracketsReachFromTheLeftEdgeAndOddPlotsHang)
     for (const auto& [i, entry] : brackets) {
         const double reach = *rig.world.grove->bracketReach(i);
         const int width = std::max(12, static_cast<int>(reach / 3));
-        EXPECT_EQ(entry.key, std::to_string(width));
         ASSERT_NE(entry.layer->contents(), nullptr);
         EXPECT_EQ(*entry.layer->contents(), *BonsaiArt::bracket(width, i % 2 == 1)) << i;
         EXPECT_EQ(entry.layer->bounds().width, width * 3.0);

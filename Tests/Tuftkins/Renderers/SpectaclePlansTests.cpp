@@ -159,7 +159,6 @@ TEST(SpectaclePlans, TheBoardLiesOnTheWindowTopAwayFromTheTreeAndRedrawsOnlyWhen
         auto& boards = plansFX(rig).tables().planLayers;
         ASSERT_EQ(boards.count(1), 1u);
         const auto board = boards[1].layer;
-        EXPECT_EQ(boards[1].key, "5-2");
         EXPECT_EQ(board->name(), "fx.planLayers[1]");
         EXPECT_EQ(board->bounds(), (stage::Rect{0, 0, 90, 12}));
         EXPECT_EQ(board->position(), (stage::Point{c.left, 498})) << (c.treeX ? *c.treeX : -1);
@@ -172,7 +171,6 @@ TEST(SpectaclePlans, TheBoardLiesOnTheWindowTopAwayFromTheTreeAndRedrawsOnlyWhen
         EXPECT_EQ(board->contents(), shown) << "the same key keeps its picture";
         w->job->planDone = 3;
         rig.overlay->render();
-        EXPECT_EQ(boards[1].key, "5-3");
         EXPECT_EQ(*board->contents(), *PlanArt::bridge(5, 3));
     }
 }
@@ -186,7 +184,6 @@ TEST(SpectaclePlans, ThePackGrowsByLevelsWithABoingOnlyOnAChangeAndStaysUnmirror
     auto& packs = plansFX(rig).tables().packLayers;
     ASSERT_EQ(packs.count(1), 1u);
     const auto pack = packs[1].layer;
-    EXPECT_EQ(packs[1].level, 0);
     EXPECT_EQ(pack->contents(), PackLevelCache::image(0));
     EXPECT_FALSE(pack->animation("boing"));
     EXPECT_FALSE(pack->animation("pop"));
@@ -195,7 +192,7 @@ TEST(SpectaclePlans, ThePackGrowsByLevelsWithABoingOnlyOnAChangeAndStaysUnmirror
 
     w->job->contextPct = 22;
     rig.overlay->render();
-    EXPECT_EQ(packs[1].level, 1);
+    EXPECT_EQ(pack->contents(), PackLevelCache::image(1));
     EXPECT_TRUE(pack->animation("boing"));
     rig.overlay->stage().removeAll(pack);
     w->job->contextPct = 30;  // still level 1
@@ -204,7 +201,6 @@ TEST(SpectaclePlans, ThePackGrowsByLevelsWithABoingOnlyOnAChangeAndStaysUnmirror
     w->job->contextPct = 100;
     w->facing = -1;
     rig.overlay->render();
-    EXPECT_EQ(packs[1].level, 4);
     EXPECT_EQ(pack->contents(), PackLevelCache::image(4));
     EXPECT_EQ(pack->bounds().width, PackLevelCache::image(4)->width() * 3);
     EXPECT_TRUE(pack->transform().isIdentity());
@@ -313,13 +309,11 @@ TEST(SpectaclePlans, APodIsLitWhileTheAgentWorksOrAtNightAndFadesWithItsPlacemen
     rig.world.podPlacements = {pod};
     auto& t = plansFX(rig).tables();
     rig.overlay->render();
-    EXPECT_EQ(t.podLayers["acorn"].key, "false");
     EXPECT_EQ(*t.podLayers["acorn"].pod->contents(), *PodArt::pod(false));
 
     rig.world.dayFollowsClaude = true;
     rig.world.lastClaudeWorkAt = rig.world.clock;
     rig.overlay->render();
-    EXPECT_EQ(t.podLayers["acorn"].key, "true");
     EXPECT_EQ(*t.podLayers["acorn"].pod->contents(), *PodArt::pod(true));
     rig.world.dayFollowsClaude = false;
     rig.world.isNight = true;
@@ -347,7 +341,7 @@ TEST(SpectaclePlans, SeedlingsWalkFromBesideTheirWorkerToTheWindowsEdgeAndBack)
     rig.overlay->render();
     auto& layers = plansFX(rig).tables().seedlingLayers;
     ASSERT_EQ(layers.size(), 3u);
-    const auto first = layers["1-0"];
+    const auto first = layers["1-0"].layer;
     EXPECT_EQ(first->name(), "fx.seedlingLayers[1-0]");
     EXPECT_EQ(first->position(), (stage::Point{320, 499}));
     EXPECT_EQ(first->bounds(), (stage::Rect{0, 0, 14, 18}));
@@ -365,20 +359,20 @@ TEST(SpectaclePlans, SeedlingsWalkFromBesideTheirWorkerToTheWindowsEdgeAndBack)
     // Seedling 2 covers 95 % of the way: at its half turn it is at the far end.
     rig.now = (3.5 - 3.4) / 0.24;
     rig.overlay->render();
-    EXPECT_EQ(layers["1-2"]->position().x, std::round(320 + 0.95 * 186));
+    EXPECT_EQ(layers["1-2"].layer->position().x, std::round(320 + 0.95 * 186));
     // Seedling 1 starts 20 points left of its worker and walks to the left edge.
     rig.now = (2 - 1.7) / 0.21;
     rig.overlay->render();
-    EXPECT_EQ(layers["1-1"]->position().x, 280);
+    EXPECT_EQ(layers["1-1"].layer->position().x, 280);
     rig.now = (2.5 - 1.7) / 0.21 + 0.001;
     rig.overlay->render();
-    EXPECT_EQ(layers["1-1"]->position().x, std::round(280 + 0.55 * (114 - 300)));
+    EXPECT_EQ(layers["1-1"].layer->position().x, std::round(280 + 0.55 * (114 - 300)));
     // Turning back towards its worker with the leaf, it faces right.
-    EXPECT_EQ(layers["1-1"]->transform(), stage::Transform{});
+    EXPECT_EQ(layers["1-1"].layer->transform(), stage::Transform{});
 
     // Fewer helpers: the last seedling fades; a stopped session drops them all.
     w->job->helpers = 2;
-    const auto last = layers["1-2"];
+    const auto last = layers["1-2"].layer;
     rig.overlay->render();
     EXPECT_EQ(layers.size(), 2u);
     EXPECT_EQ(last->opacity(), 0);

@@ -263,8 +263,10 @@ TEST(SpectacleWeather, SnowCapsAreKeyedBySurfaceLevelledByDepthAndThrottled)
             floorOwner = f.ownerID;
     const auto floorKey = "f" + std::to_string(floorOwner) + "-0";
     ASSERT_EQ(caps.count(floorKey), 1u) << "floor keys hold two minus signs";
-    EXPECT_EQ(caps["w4211-130"].key, "100-3");
-    EXPECT_EQ(caps[floorKey].key, "332-2") << "floors hold half the depth: 1.5 rounds to 2";
+    EXPECT_EQ(*caps["w4211-130"].layer->contents(), *ClimateArt::cap(100, 3.0 / 6, 4211 * 131 + 130));
+    EXPECT_EQ(*caps[floorKey].layer->contents(),
+              *ClimateArt::cap(332, 2.0 / 6, static_cast<std::uint64_t>(std::llabs(floorOwner)) * 131))
+        << "floors hold half the depth: 1.5 sixths round to 2";
     const LayerRef top = caps["w4211-130"].layer;
     EXPECT_EQ(top->bounds(), (stage::Rect{0, 0, 300, 48}));
     EXPECT_EQ(top->anchorPoint(), (stage::Point{0, 0}));
@@ -287,12 +289,44 @@ TEST(SpectacleWeather, SnowCapsAreKeyedBySurfaceLevelledByDepthAndThrottled)
     skyWindow(rig, 100, 140);
     rig.now += 0.2;
     rig.overlay->render();
-    EXPECT_EQ(caps["w4211-100"].key, "12-3");
+    EXPECT_EQ(*caps["w4211-100"].layer->contents(), *ClimateArt::cap(12, 3.0 / 6, 4211 * 131 + 100));
 
     rig.world.snowDepth = 0.03;
     rig.now += 0.2;
     rig.overlay->render();
     EXPECT_TRUE(caps.empty());
+}
+
+// A cap shows the depth in sixths: snow falling within a sixth paints
+// nothing anew, and the picture is the stepped depth's, whatever depth the
+// step was crossed at.
+TEST(SpectacleWeather, ACapIsPaintedAnewOnlyWhenTheDepthCrossesASixth)
+{
+    struct Case {
+        const char* name;
+        double depth;
+        bool repaints;
+        double shown;
+    };
+    const std::vector<Case> cases{
+        {"deeper within its sixth", 0.52, false, 3.0 / 6},
+        {"deeper past the sixth", 0.6, true, 4.0 / 6},
+        {"melted back a sixth", 0.4, true, 2.0 / 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayRig rig;
+        skyWindow(rig, 130.7, 430.7);
+        rig.world.snowDepth = 0.5;
+        rig.overlay->render();
+        const LayerRef top = skyFX(rig).tables().snowLayers.at("w4211-130").layer;
+        const auto before = top->contents();
+        rig.world.snowDepth = c.depth;
+        rig.now += 0.2;
+        rig.overlay->render();
+        EXPECT_EQ(top->contents() != before, c.repaints);
+        EXPECT_EQ(*top->contents(), *ClimateArt::cap(100, c.shown, 4211 * 131 + 130));
+    }
 }
 
 TEST(SpectacleWeather, SnowmenPopAtEachStageAndSagAsTheyMelt)
@@ -308,7 +342,7 @@ TEST(SpectacleWeather, SnowmenPopAtEachStageAndSagAsTheyMelt)
     auto& men = skyFX(rig).tables().snowmanLayers;
     ASSERT_EQ(men.count(1), 1u);
     const LayerRef layer = men[1].layer;
-    EXPECT_EQ(men[1].key, "0");
+    EXPECT_EQ(*layer->contents(), *ClimateArt::snowman(0, 1));
     EXPECT_EQ(layer->bounds(), (stage::Rect{0, 0, 63, 75}));
     EXPECT_EQ(layer->position(), (stage::Point{300, -2}));
     EXPECT_EQ(layer->zPosition(), 1.36);
@@ -318,7 +352,6 @@ TEST(SpectacleWeather, SnowmenPopAtEachStageAndSagAsTheyMelt)
 
     rig.world.snowmen[0].built = 0.66;
     rig.overlay->render();
-    EXPECT_EQ(men[1].key, "2");
     EXPECT_TRUE(layer->animation("pop")) << "a new stage pops again";
     EXPECT_EQ(*layer->contents(), *ClimateArt::snowman(2, 1));
 

@@ -60,25 +60,23 @@ void EcoFX::updateBuild(PropState& s, const Creature& c, const Job& job, double 
 
     const std::uint64_t seed = job.windowID ? static_cast<std::uint64_t>(std::llabs(*job.windowID))
                                             : static_cast<std::uint64_t>(std::llabs(c.id));
-    const Biome biome = s.biome ? *s.biome : Biome::pick(Biome::ShelfStyle::plank, seed, static_cast<int>(world_.month));
-    const std::string key = std::string(biome.rawValue()) + "-" + std::to_string(job.blocks) + "-" +
-                            (world_.isNight ? "true" : "false") + "-" + std::to_string(si);
+    const Biome biome =
+        s.biome ? *s.biome : Biome::pick(Biome::ShelfStyle::plank, seed, static_cast<int>(world_.month));
     s.lastBiome = biome;
     s.lastBlocks = job.blocks;
     if (job.label)
         s.project = job.label;
 
-    if (key != s.buildKey) {
-        s.buildKey = key;
-        const int blocks = static_cast<int>(std::clamp<std::int64_t>(job.blocks, -1, 1 << 20));
-        if (const auto image = BuildArt::image(biome, blocks, world_.isNight)) {
-            if (!s.build) {
-                s.build = pixelLayer(si, {0.5, 0}, buildLayerName(c.id, "build"));
-                s.build->setZPosition(-0.2);
-                root->insertSublayer(s.build, 0);
-            }
-            setImage(s.build, image);
+    const int blocks = static_cast<int>(std::clamp<std::int64_t>(job.blocks, -1, 1 << 20));
+    if (const auto image = repaint(s.buildPicture, &BuildArt::image, biome, blocks, world_.isNight, 0, std::uint64_t{1},
+                                   std::optional<int>{});
+        image && *image) {
+        if (!s.build) {
+            s.build = pixelLayer(si, {0.5, 0}, buildLayerName(c.id, "build"));
+            s.build->setZPosition(-0.2);
+            root->insertSublayer(s.build, 0);
         }
+        setImage(s.build, *image);
     }
     if (s.build) {
         if (s.build->superlayer() != root)

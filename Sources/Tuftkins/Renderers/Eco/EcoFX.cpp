@@ -54,10 +54,10 @@ void EcoFX::rebuild()
         for (const auto& h : s.helpers)
             h->removeFromSuperlayer();
         s.helpers.clear();
-        s.mossKey.clear();
-        s.decorKey.clear();
-        s.buildKey.clear();
-        s.extraKey.clear();
+        s.mossPicture.clear();
+        s.decorPicture.clear();
+        s.buildPicture.clear();
+        s.extraPicture.clear();
         s.weatherKind.clear();
         s.item->removeFromSuperlayer();
         s.key.clear();
@@ -90,11 +90,14 @@ void EcoFX::rebuild()
         }
         h->reset();
     }
-    for (auto* k : {&barrelLayer, &patchLayer, &seasonLayer}) {
+    for (auto* k : {&barrelLayer, &seasonLayer}) {
         if (*k)
             drop((*k)->layer);
         k->reset();
     }
+    if (patchLayer)
+        drop(patchLayer->layer);
+    patchLayer.reset();
     if (mailPanel)
         drop(mailPanel->layer);
     mailPanel.reset();

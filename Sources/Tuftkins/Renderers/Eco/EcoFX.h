@@ -36,7 +36,7 @@ public:
     struct PropState {
         std::size_t screen = 0;
         LayerRef moss;
-        std::string mossKey;
+        PictureKey mossPicture;
         double mossSince = 0;  // 0: the shelf was never shown
         double anchorX = 0;
         std::vector<Plant> harvest;
@@ -50,10 +50,10 @@ public:
         int shelfPx = 0;
         std::optional<Biome> biome;
         LayerRef decor;
-        std::string decorKey;
+        PictureKey decorPicture;
         double nextCritter = 0;
         LayerRef build;
-        std::string buildKey;
+        PictureKey buildPicture;
         std::optional<Biome> lastBiome;
         std::int64_t lastBlocks = 0;
         std::optional<std::string> project;
@@ -68,14 +68,15 @@ public:
         std::vector<LayerRef> helpers;
         LayerRef lantern;
         LayerRef extra;
-        std::string extraKey;
+        PictureKey extraPicture;  // the extra's, when a painter draws it whole
         LayerRef extra2;
         double nextBird = 0;
         double lastShelfX = 0;
         double snailFacing = 1;
         double snailTuckedUntil = 0;
         double swingBoostUntil = 0;
-        int carpetPhase = -1;
+        PictureKey shelfPicture;
+        PictureKey carpetPicture;  // the carpet woven over the shelf, when it is one
         std::optional<double> lastBounce;
         bool wasOnShelf = false;
         std::string key;
@@ -145,7 +146,7 @@ public:
     struct Hanging {
         LayerRef layer;
         LayerRef rope;
-        std::string key;
+        PictureKey picture;
     };
     struct Keyed {
         LayerRef layer;
@@ -159,41 +160,38 @@ public:
     struct Glowing {
         LayerRef layer;
         LayerRef glow;
-        std::string key;
+        PictureKey picture;
     };
     struct Lantern {
         LayerRef layer;
         LayerRef glow;
-        std::optional<bool> lit;  // the state last drawn; none before the first drawing
+        PictureKey picture;
     };
     struct DoorLog {
         LayerRef layer;
         LayerRef glow;
         double side = 0;
-        std::string key;
+        PictureKey picture;
     };
     std::optional<DoorLog> logLayer;
     std::optional<Hanging> pantryLayer;
-    std::optional<Keyed> barrelLayer;
+    std::optional<Pictured> barrelLayer;
     std::optional<Hanging> basketLayer;
     double nextBarrelDrip = 0;
     std::optional<Keyed> patchLayer;
     std::optional<Hanging> mailLayer;
     std::optional<Pictured> mailPanel;
     std::map<std::int64_t, Lantern> lanternLayers;
-    std::optional<Keyed> seasonLayer;
+    std::optional<Pictured> seasonLayer;
     std::optional<Glowing> jarLayer;
     double nextPetal = 0;
     LayerRef vaneLayer;
     LayerRef cakeLayer;
     double nextStar = 0;
     // ---- Wildlife: critters, birds, the hive with its bees (EcoWildlife.cpp) ----
-    struct Bee {
-        LayerRef layer;
-        std::int64_t frame = -1;  // the wing frame shown; -1 before the first
-    };
-    std::map<std::int64_t, Keyed> critterLayers;
-    std::map<std::int64_t, Keyed> birdLayers;
+    using Bee = Pictured;  // a bee and its wing frame
+    std::map<std::int64_t, Pictured> critterLayers;
+    std::map<std::int64_t, Pictured> birdLayers;
     LayerRef hiveLayer;
     std::vector<Bee> beeLayers;
     // ---- end of wildlife ----

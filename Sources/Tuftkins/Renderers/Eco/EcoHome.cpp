@@ -13,7 +13,6 @@
 #include "PorchArt.h"
 #include "Renderers/Eco/PorchPostcards.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -25,25 +24,6 @@ using stage::Layer;
 namespace {
 
 constexpr stage::Color ropeBrown{0.54, 0.42, 0.29, 0.95};
-
-std::string flag(bool b)
-{
-    return b ? "true" : "false";
-}
-
-// A number in a cache key: the shortest text that reads back as the same
-// number, so two values never share a key (six significant digits would
-// write the card times 1700000000 and 1700000030 alike); whole values end
-// in ".0".
-std::string exact(double value)
-{
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, error == std::errc() ? end : buffer);
-    if (text.find_first_of(".eEn") == std::string::npos)
-        text += ".0";
-    return text;
-}
 
 // A sway moves what it draws by whole device pixels only, so a slow sway
 // repaints a few times a second instead of on every tick.
@@ -172,11 +152,8 @@ void EcoFX::renderPantry()
     auto& e = *pantryLayer;
     attach(e.layer, at->first);
     attach(e.rope, at->first);
-    const std::string key = "pantry" + std::to_string(world_.pantry);
-    if (key != e.key) {
-        showImage(e.layer, EcoArt::pantry(world_.pantry), 3);
-        e.key = key;
-    }
+    if (const auto image = repaint(e.picture, &EcoArt::pantry, world_.pantry))
+        showImage(e.layer, *image, 3);
     const double scale = overlay_.screenRefs()[at->first].scale;
     const double t = now_();
     const double sway = snap(1.2 * std::sin(1.3 * t) + porchWobble(world_.homeNudgeAge(), 5, 0), scale);
@@ -198,19 +175,16 @@ void EcoFX::renderBarrel()
         return;
     }
     if (!barrelLayer) {
-        barrelLayer = Keyed{pixelLayer(0, {0.5, 0}, "eco.barrel"), ""};
+        barrelLayer = Pictured{pixelLayer(0, {0.5, 0}, "eco.barrel"), {}};
         barrelLayer->layer->setZPosition(1.16);
         homePopIn(barrelLayer->layer);
     }
     auto& e = *barrelLayer;
     attach(e.layer, at->first);
     const double water = world_.rainBarrel;
-    const int level = water >= 0.98 ? 3 : water >= 0.5 ? 2 : water >= 0.15 ? 1 : 0;
-    const std::string key = "barrel" + std::to_string(level) + "-" + flag(world_.isNight);
-    if (key != e.key) {
-        showImage(e.layer, EcoArt::barrel(level, world_.isNight), 3);
-        e.key = key;
-    }
+    const std::int64_t level = water >= 0.98 ? 3 : water >= 0.5 ? 2 : water >= 0.15 ? 1 : 0;
+    if (const auto image = repaint(e.picture, &EcoArt::barrel, level, world_.isNight))
+        showImage(e.layer, *image, 3);
     place(e.layer, {std::round(at->second.x), std::round(at->second.y) - 1});
     const double t = now_();
     const auto weather = world_.weather();
@@ -308,11 +282,8 @@ void EcoFX::renderMailbox()
     attach(e.layer, at->first);
     attach(e.rope, at->first);
     const bool m = world_.unreadMail() > 0;
-    const std::string key = "mail" + flag(m);
-    if (key != e.key) {
-        showImage(e.layer, PorchArt::mailbox(m, m), 3);
-        e.key = key;
-    }
+    if (const auto image = repaint(e.picture, &PorchArt::mailbox, m, m))
+        showImage(e.layer, *image, 3);
     const double scale = overlay_.screenRefs()[at->first].scale;
     const double t = now_();
     const double sway = snap(std::sin(1.1 * t + 1) + porchWobble(world_.homeNudgeAge(), 4, 1), scale);
@@ -394,10 +365,8 @@ void EcoFX::renderLanterns()
         Lantern& e = it->second;
         attach(e.layer, at->first);
         attach(e.glow, at->first);
-        if (e.lit != L.lit) {
-            showImage(e.layer, PorchArt::lantern(L.lit), 2);
-            e.lit = L.lit;
-        }
+        if (const auto image = repaint(e.picture, &PorchArt::lantern, L.lit))
+            showImage(e.layer, *image, 2);
         setHidden(e.layer, !spot->visible);
         place(e.layer, {std::round(at->second.x), std::round(at->second.y)});
         const bool glowing = L.lit && spot->visible;
@@ -453,22 +422,18 @@ void EcoFX::renderSeason()
     }
     const int leaves = seasonLevel(world_.porchLeaves);
     const int snow = seasonLevel(world_.roofSnow);
-    const auto image = PorchArt::season(leaves, snow);
-    if (!image) {
+    if (!PorchArt::season(leaves, snow)) {
         dropKeyed(seasonLayer);
         return;
     }
     if (!seasonLayer) {
-        seasonLayer = Keyed{pixelLayer(0, {0, 0}, "eco.season"), ""};
+        seasonLayer = Pictured{pixelLayer(0, {0, 0}, "eco.season"), {}};
         seasonLayer->layer->setZPosition(1.165);
     }
     auto& e = *seasonLayer;
     attach(e.layer, at->first);
-    const std::string key = std::to_string(leaves) + std::to_string(snow);
-    if (key != e.key) {
-        showImage(e.layer, image, 3);
-        e.key = key;
-    }
+    if (const auto image = repaint(e.picture, &PorchArt::season, leaves, snow))
+        showImage(e.layer, *image, 3);
     place(e.layer, {x0, y0});
 }
 
@@ -497,11 +462,8 @@ void EcoFX::renderJar()
     attach(e.glow, at->first);
     const double t = now_();
     const auto f = static_cast<std::int64_t>(2.5 * t) % 3;
-    const std::string key = std::to_string(world_.fireflyJar) + std::to_string(f) + flag(world_.isNight);
-    if (key != e.key) {
-        showImage(e.layer, PorchArt::jar(world_.fireflyJar, f, world_.isNight), 3);
-        e.key = key;
-    }
+    if (const auto image = repaint(e.picture, &PorchArt::jar, world_.fireflyJar, f, world_.isNight))
+        showImage(e.layer, *image, 3);
     place(e.layer, {std::round(at->second.x), std::round(at->second.y)});
     setHidden(e.glow, !world_.isNight);
     place(e.glow, {at->second.x, at->second.y + 8});
@@ -599,12 +561,10 @@ void EcoFX::renderLog(bool peerOnline)
     auto& e = *logLayer;
     attach(e.glow, at->first);
     attach(e.layer, at->first);
-    const std::string key = exact(d) + "-" + flag(peerOnline) + "-" + std::to_string(world_.month);
-    if (key != e.key) {
-        showImage(e.layer, EcoArt::log(world_.month), 3);
-        e.glow->setOpacity(peerOnline ? 1.0 : 0.15);
-        e.key = key;
-    }
+    if (const auto image = repaint(e.picture, &EcoArt::log, world_.month))
+        showImage(e.layer, *image, 3);
+    if (const double glow = peerOnline ? 1.0 : 0.15; e.glow->opacity() != glow)
+        e.glow->setOpacity(glow);
     e.side = d;
     const stage::Transform mirror = stage::Transform::scale(d > 0 ? 1 : -1, 1);
     if (e.layer->transform() != mirror)
@@ -645,9 +605,10 @@ std::string EcoFX::dumpHome() const
             line((*h)->layer);
             line((*h)->rope);
         }
-    for (const auto* k : {&barrelLayer, &patchLayer})
-        if (*k)
-            line((*k)->layer);
+    if (barrelLayer)
+        line(barrelLayer->layer);
+    if (patchLayer)
+        line(patchLayer->layer);
     if (mailPanel)
         line(mailPanel->layer);
     if (seasonLayer)

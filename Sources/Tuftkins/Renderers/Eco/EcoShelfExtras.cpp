@@ -8,7 +8,6 @@
 #include "Overlay/OverlayStage.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -24,13 +23,6 @@ void extraDrop(EcoFX::LayerRef& layer)
 std::string extraName(std::int64_t id, const char* field)
 {
     return "props[" + std::to_string(id) + "]." + field;
-}
-
-std::string ecoSideText(double side)
-{
-    char out[32];
-    std::snprintf(out, sizeof out, "%.1f", side);
-    return out;
 }
 
 }  // namespace
@@ -60,18 +52,18 @@ void EcoFX::updateShelfExtra(std::int64_t id, PropState& s, const Job& job, cons
             return;
         const int shelfPx = static_cast<int>(std::round((S.y - *ground) / 3));
         const int heightPx = std::max(shelfPx + 14, 30);
-        const std::string key = "tree" + std::to_string(heightPx) + "-" + std::to_string(shelfPx) + "-" +
-                                std::to_string(world_.month) + "-" + ecoSideText(side) + "-" + (wall ? "true" : "false");
-        if (key != s.extraKey || !s.extra) {
+        const int month = static_cast<int>(world_.month);
+        // A mirrored tree stands on another point of its picture: a new
+        // picture is a new layer.
+        if (!s.extra || !s.extraPicture.matches(&PropArt::tree, heightPx, shelfPx, job.seed, month, mirror)) {
             const bool first = !s.extra;
             extraDrop(s.extra);
             auto layer = pixelLayer(si, {mirror ? 82.0 / 132 : 50.0 / 132, 0}, extraName(id, "extra"));
-            setImage(layer, PropArt::tree(heightPx, shelfPx, job.seed, static_cast<int>(world_.month), mirror));
+            setImage(layer, s.extraPicture.paint(&PropArt::tree, heightPx, shelfPx, job.seed, month, mirror));
             root->insertSublayer(layer, 0);
             if (first)
                 popIn(layer);
             s.extra = layer;
-            s.extraKey = key;
         }
         s.extra->setPosition({std::round(X - origin.x), std::round(*ground - origin.y)});
         if (job.shelfStyle == ShelfStyle::treehouse) {
@@ -117,17 +109,15 @@ void EcoFX::updateShelfExtra(std::int64_t id, PropState& s, const Job& job, cons
         int flame = 0;
         if (static_cast<long long>(t * 5) % 23 < 3 || s.swingBoostUntil > t)
             flame = static_cast<int>(static_cast<long long>(t * 8) % 2) + 1;
-        const std::string key = "env" + std::to_string(flame);
-        if (key != s.extraKey || !s.extra) {
+        if (!s.extra || !s.extraPicture.matches(&PropArt::balloonEnvelope, job.seed, flame, 34)) {
             const bool made = !s.extra;
             if (made) {
                 s.extra = pixelLayer(si, {0.5, 0}, extraName(id, "extra"));
                 root->insertSublayer(s.extra, 0);
             }
-            setImage(s.extra, PropArt::balloonEnvelope(job.seed, flame, 34));
+            setImage(s.extra, s.extraPicture.paint(&PropArt::balloonEnvelope, job.seed, flame, 34));
             if (made)
                 popIn(s.extra);
-            s.extraKey = key;
         }
         s.extra->setPosition({std::round(mid - origin.x), std::round(S.y - origin.y)});
         break;
@@ -145,9 +135,7 @@ void EcoFX::updateShelfExtra(std::int64_t id, PropState& s, const Job& job, cons
         const int eyeL = static_cast<int>(std::floor((std::sin(static_cast<double>(job.seed % 7) + 0.9 * t) + 1) * 2.49));
         const int eyeR = static_cast<int>(std::floor((std::sin(0.67 * t + 1.3) + 1) * 2.49));
         const bool tucked = s.snailTuckedUntil > t;
-        const std::string key = "snail" + std::to_string(frame) + std::to_string(eyeL) + std::to_string(eyeR) +
-                                (tucked ? "true" : "false");
-        if (key != s.extraKey || !s.extra) {
+        if (!s.extra || !s.extraPicture.matches(&PropArt::snailBody, frame, eyeL, eyeR, tucked)) {
             if (!s.extra) {
                 s.extra = pixelLayer(si, {0.5, 0}, extraName(id, "extra"));
                 root->insertSublayer(s.extra, 0);
@@ -168,8 +156,7 @@ void EcoFX::updateShelfExtra(std::int64_t id, PropState& s, const Job& job, cons
                 shimmer.frameRate = stage::slowFrameRate;
                 animate(trail, "shimmer", std::move(shimmer));
             }
-            setImage(s.extra, PropArt::snailBody(frame, eyeL, eyeR, tucked));
-            s.extraKey = key;
+            setImage(s.extra, s.extraPicture.paint(&PropArt::snailBody, frame, eyeL, eyeR, tucked));
         }
         s.extra->setTransform(stage::Transform::scale(s.snailFacing, 1));
         s.extra->setPosition({std::round(x + 21 * s.snailFacing), std::round(S.y - 66 - origin.y)});

@@ -26,6 +26,9 @@ PropArt::PlantKind ecoPlantKind(PlantKind kind)
     return static_cast<PropArt::PlantKind>(static_cast<std::uint8_t>(kind));
 }
 
+// The plain shelf's painter, of the two that share its name.
+constexpr auto plainShelf = static_cast<std::shared_ptr<const Image> (*)(Biome::ShelfStyle, int)>(&PropArt::shelf);
+
 Biome::ShelfStyle ecoShelfStyle(ShelfStyle style)
 {
     return static_cast<Biome::ShelfStyle>(static_cast<std::uint8_t>(style));
@@ -128,15 +131,15 @@ void EcoFX::updateProps()
             s.lastBlocks = 0;
             s.project.reset();
             s.doneCelebrated = false;
-            s.buildKey.clear();
+            s.buildPicture.clear();
         }
 
         if (!shelf) {
             if (s.shelf) {
                 for (LayerRef* layer : {&s.shelf, &s.lantern, &s.extra, &s.extra2, &s.decor, &s.moss})
                     ecoDropLayer(*layer);
-                s.decorKey.clear();
-                s.mossKey.clear();
+                s.decorPicture.clear();
+                s.mossPicture.clear();
             }
             updateBuild(s, c, job, anchor->y, anchor->x - 90 * job.propSide, si, origin);
         } else {
@@ -187,15 +190,15 @@ void EcoFX::dropSite(std::int64_t /*id*/, PropState& s, double now, bool& keep)
     };
     fadeAway(s.shelf, 0.4);
     fadeAway(s.moss, 0.4);
-    s.mossKey.clear();
+    s.mossPicture.clear();
     s.mossSince = 0;
     fadeAway(s.decor, 0.4);
-    s.decorKey.clear();
+    s.decorPicture.clear();
     if (s.build) {
         if (s.lastBiome && s.lastBlocks >= 4)
             handOffHouse(s);
         fadeAway(s.build, 0.8);
-        s.buildKey.clear();
+        s.buildPicture.clear();
     }
     for (auto& h : s.helpers)
         fadeOut(h, 0.4);
@@ -254,15 +257,22 @@ void EcoFX::siteShelf(PropState& s, const Creature& c, Job& job, const Surface& 
         std::find(std::begin(islandStyles), std::end(islandStyles), job.shelfStyle) != std::end(islandStyles))
         s.biome = Biome::pick(ecoShelfStyle(job.shelfStyle), seed, static_cast<int>(world_.month));
 
-    if (!(s.shelf && s.shelfPx == px && s.screen == si)) {
+    // A shelf is an island in the village and a plain shelf of its style
+    // elsewhere; a new picture or a new screen is a new layer.
+    const bool same = s.biome ? s.shelfPicture.matches(&IslandArt::body, *s.biome, px, seed)
+                              : s.shelfPicture.matches(plainShelf, ecoShelfStyle(job.shelfStyle), px);
+    if (!(s.shelf && same && s.screen == si)) {
         const bool first = !s.shelf;
         ecoDropLayer(s.shelf);
         if (s.screen != si) {
             ecoDropLayer(s.moss);
-            s.mossKey.clear();
+            s.mossPicture.clear();
         }
         auto layer = pixelLayer(si, {0, 1}, siteLayerName(c.id, "shelf"));
-        setImage(layer, s.biome ? IslandArt::body(*s.biome, px, seed) : PropArt::shelf(ecoShelfStyle(job.shelfStyle), px));
+        setImage(layer, s.biome ? s.shelfPicture.paint(&IslandArt::body, *s.biome, px, seed)
+                                : s.shelfPicture.paint(plainShelf, ecoShelfStyle(job.shelfStyle), px));
+        // A carpet is woven anew over the new shelf at once.
+        s.carpetPicture.clear();
         root->insertSublayer(layer, 0);
         if (first) {
             popIn(layer);
@@ -283,17 +293,19 @@ void EcoFX::siteShelf(PropState& s, const Creature& c, Job& job, const Surface& 
     const double T = job.kind == Job::Kind::claude ? 900 : 240;
     const double g = std::clamp((now - s.mossSince) / T, 0.0, 1.0);
     const int length = std::max(4, 2 * static_cast<int>(px * (0.25 + 0.75 * g) * 0.5));
-    const auto flag = [](bool b) { return b ? "true" : "false"; };
-    const std::string mossKey = std::to_string(length) + "-" + std::to_string(static_cast<int>(g * 5)) + "-" +
-                                flag(world_.isNight) + "-" + flag(world_.mossThirsty()) + "-" + std::to_string(si);
-    if (g > 0.04 && mossKey != s.mossKey) {
+    // It thickens in fifths of its growth: a carpet is painted anew when it
+    // grows a pixel or a fifth, not on every tick.
+    const double fifths = std::floor(g * 5) / 5;
+    if (g > 0.04) {
         if (!s.moss) {
             s.moss = pixelLayer(si, {0, 0}, siteLayerName(c.id, "moss"));
             s.moss->setZPosition((s.shelf ? s.shelf->zPosition() : 0) + 0.05);
             root->addSublayer(s.moss);
+            s.mossPicture.clear();
         }
-        setImage(s.moss, MossArt::carpet(length, g * 0.8 + 0.12, seed + 77, world_.isNight, world_.mossThirsty(), false));
-        s.mossKey = mossKey;
+        if (const auto image = repaint(s.mossPicture, &MossArt::carpet, length, fifths * 0.8 + 0.12, seed + 77,
+                                       world_.isNight, world_.mossThirsty(), false))
+            setImage(s.moss, *image);
     }
     if (s.moss) {
         if (s.moss->transform() != mirror)
@@ -303,18 +315,17 @@ void EcoFX::siteShelf(PropState& s, const Creature& c, Job& job, const Surface& 
 
     if (!s.biome)
         return;
-    const std::string decorKey = std::string(s.biome->rawValue()) + "-" + std::to_string(px) + "-" +
-                                 flag(world_.isNight) + "-" + std::to_string(si);
-    if (decorKey != s.decorKey) {
+    // A new picture, or a new screen, is a new layer.
+    if (!s.decor || s.decor->superlayer() != root ||
+        !s.decorPicture.matches(&IslandArt::decor, *s.biome, px, seed, world_.isNight)) {
         const bool first = !s.decor;
         ecoDropLayer(s.decor);
         auto layer = pixelLayer(si, {0, 0}, siteLayerName(c.id, "decor"));
-        setImage(layer, IslandArt::decor(*s.biome, px, seed, world_.isNight));
+        setImage(layer, s.decorPicture.paint(&IslandArt::decor, *s.biome, px, seed, world_.isNight));
         root->insertSublayer(layer, 0);
         if (first)
             popIn(layer);
         s.decor = layer;
-        s.decorKey = decorKey;
     }
     if (s.decor->transform() != mirror)
         s.decor->setTransform(mirror);
@@ -337,11 +348,9 @@ void EcoFX::siteAfterBuild(std::int64_t id, PropState& s, const Job& job, const 
     const bool right = shelfOnRight(job);
     if (job.shelfStyle == ShelfStyle::carpet) {
         const int phase = static_cast<int>(now * 7) % 8;
-        if (phase != s.carpetPhase) {
-            s.carpetPhase = phase;
-            if (s.shelf)
-                setImage(s.shelf, PropArt::carpet(std::max(s.shelfPx, 12), phase));
-        }
+        if (s.shelf)
+            if (const auto image = repaint(s.carpetPicture, &PropArt::carpet, std::max(s.shelfPx, 12), phase))
+                setImage(s.shelf, *image);
         if (s.shelf) {
             const stage::Point p = s.shelf->position();
             const double liftedY = siteRound(S.y - origin.y) + 6;

@@ -116,20 +116,17 @@ void EcoFX::renderCritters()
             continue;
         seen.insert(c.id);
         const std::int64_t f = critterFrame(c, t);
-        const std::string key = std::string(name(c.kind)) + std::to_string(f);
         auto it = critterLayers.find(c.id);
         if (it == critterLayers.end()) {
-            Keyed entry{pixelLayer(at->first, {0.5, 0}, "eco.critterLayers[" + std::to_string(c.id) + "]"), ""};
+            Pictured entry{pixelLayer(at->first, {0.5, 0}, "eco.critterLayers[" + std::to_string(c.id) + "]"), {}};
             entry.layer->setZPosition(1.36);
             homePopIn(entry.layer);
             it = critterLayers.emplace(c.id, std::move(entry)).first;
         }
         auto& e = it->second;
         attach(e.layer, at->first);
-        if (key != e.key) {
-            showAnimal(e.layer, EcoArt::critter(artKind(c.kind), f));
-            e.key = key;
-        }
+        if (const auto image = repaint(e.picture, &EcoArt::critter, artKind(c.kind), f))
+            showAnimal(e.layer, *image);
         setTransformIfChanged(e.layer, facingTransform(c.facing));
         const double bob = c.kind == Critter::Kind::bee ? 1.5 * std::sin(c.phase + 5 * t) : 0.0;
         placeAt(e.layer, {rounded(at->second.x), rounded(at->second.y + bob)});
@@ -157,19 +154,16 @@ void EcoFX::renderBirds()
         const double id = static_cast<double>(b.id);
         // A perched bird lowers its head now and then; a flying one beats its wings.
         const std::int64_t f = perched ? (std::sin(2 * id + 0.9 * t) > 0.75 ? 3 : 2) : whole(id + 12 * t) % 2;
-        const std::string key = "bird" + std::to_string(f);
         auto it = birdLayers.find(b.id);
         if (it == birdLayers.end()) {
-            Keyed entry{pixelLayer(at->first, {0.5, 0}, "eco.birdLayers[" + std::to_string(b.id) + "]"), ""};
+            Pictured entry{pixelLayer(at->first, {0.5, 0}, "eco.birdLayers[" + std::to_string(b.id) + "]"), {}};
             entry.layer->setZPosition(1.37);
             it = birdLayers.emplace(b.id, std::move(entry)).first;
         }
         auto& e = it->second;
         attach(e.layer, at->first);
-        if (key != e.key) {
-            showAnimal(e.layer, EcoArt::bird(f));
-            e.key = key;
-        }
+        if (const auto image = repaint(e.picture, &EcoArt::bird, f))
+            showAnimal(e.layer, *image);
         setTransformIfChanged(e.layer, facingTransform(b.facing));
         // Perched, it sits a point lower so that its feet meet the perch.
         placeAt(e.layer, {rounded(at->second.x), rounded(at->second.y) - (perched ? 1 : 0)});
@@ -219,7 +213,7 @@ void EcoFX::renderHive()
     while (beeLayers.size() < n) {
         auto layer = pixelLayer(si, {0.5, 0.5}, "eco.beeLayers[" + std::to_string(beeLayers.size()) + "]");
         layer->setZPosition(1.36);
-        beeLayers.push_back({std::move(layer), -1});
+        beeLayers.push_back({std::move(layer), {}});
     }
     if (beeLayers.empty())
         return;
@@ -237,10 +231,8 @@ void EcoFX::renderHive()
         const double i = static_cast<double>(k);
         attach(bee.layer, si);
         const std::int64_t frame = whole(14 * t + i) % 2;
-        if (frame != bee.frame) {
-            showAnimal(bee.layer, EcoArt::critter(EcoArt::CritterKind::bee, frame));
-            bee.frame = frame;
-        }
+        if (const auto image = repaint(bee.picture, &EcoArt::critter, EcoArt::CritterKind::bee, frame))
+            showAnimal(bee.layer, *image);
         // One trip to the patch and back every 6.25 s, the bees a third of a trip apart.
         const double phi = 2 * std::numbers::pi * (i / 3 + 0.16 * t);
         const double u = 0.5 - 0.5 * std::cos(phi);

@@ -72,20 +72,18 @@ void SpectacleFX::renderBridges()
         if (!at)
             continue;
         auto [entry, made] = t_.bridgeLayers.try_emplace(bridge.id);
-        if (made) {
+        if (made)
             entry->second.layer = tableLayer(layerName("bridgeLayers", bridge.id), {0, 1}, -0.3);
-            entry->second.blocks = -1;
-        }
         auto& drawn = entry->second;
         attach(drawn.layer, at->first);
-        if (drawn.blocks != bridge.blocks) {
-            show(drawn.layer, BridgeArt::image(bridge.blocks, bridge.fromLeft, bridge.totalBlocks()), 3);
-            drawn.blocks = bridge.blocks;
-        }
+        // The planks still to come are drawn too: the picture follows the gap's width.
+        if (const auto image =
+                repaint(drawn.picture, &BridgeArt::image, bridge.blocks, bridge.fromLeft, bridge.totalBlocks()))
+            show(drawn.layer, *image, 3);
         // The sprite's top edge lies 9 pt above the walking line.
         drawn.layer->setPosition({buildingRound(at->second.x), at->second.y + 9});
     }
-    dropUnseen(t_.bridgeLayers, seen, [](SpectacleTables::Bridge& b) { b.layer->removeFromSuperlayer(); });
+    dropUnseen(t_.bridgeLayers, seen, [](SpectacleTables::Pictured& b) { b.layer->removeFromSuperlayer(); });
 }
 
 void SpectacleFX::renderRopes()
@@ -256,20 +254,16 @@ void SpectacleFX::renderStairs()
         if (!at)
             continue;
         auto [entry, made] = t_.stairLayers.try_emplace(stair.id);
-        if (made) {
+        if (made)
             entry->second.layer = tableLayer(layerName("stairLayers", stair.id), {0, 0}, -0.3);
-            entry->second.key = -1;
-        }
         auto& drawn = entry->second;
         attach(drawn.layer, at->first);
-        const std::int64_t key = stair.built * 1000 + stair.first;
-        if (drawn.key != key) {
-            show(drawn.layer, TerrainArt::stairs(stair.steps, stair.built, stair.first, stair.dir), 3);
-            drawn.key = key;
-        }
+        if (const auto image =
+                repaint(drawn.picture, &TerrainArt::stairs, stair.steps, stair.built, stair.first, stair.dir))
+            show(drawn.layer, *image, 3);
         drawn.layer->setPosition(buildingRounded(at->second));
     }
-    dropUnseen(t_.stairLayers, seen, [](SpectacleTables::Stair& s) { s.layer->removeFromSuperlayer(); });
+    dropUnseen(t_.stairLayers, seen, [](SpectacleTables::Pictured& s) { s.layer->removeFromSuperlayer(); });
 }
 
 void SpectacleFX::renderRails()
@@ -291,15 +285,12 @@ void SpectacleFX::renderRails()
         if (made) {
             drawn.rail = tableLayer(layerName("railLayers", rail.id, "rail"), {0, 0}, -0.25);
             drawn.cart = tableLayer(layerName("railLayers", rail.id, "cart"), {0.5, 0}, 0.6);
-            drawn.px = -1;
-            drawn.frame = -1;
         }
         attach(drawn.rail, at->first);
         const auto w = std::max<std::int64_t>(2, static_cast<std::int64_t>(std::round((laid.hi - laid.lo) / 3)));
-        if (w != drawn.px) {
-            drawn.rail->setContents(TerrainArt::rail(w));
+        if (const auto image = repaint(drawn.railPicture, &TerrainArt::rail, w)) {
+            drawn.rail->setContents(*image);
             drawn.rail->setBounds({0, 0, 3.0 * static_cast<double>(w), 9});
-            drawn.px = w;
         }
         drawn.rail->setPosition({buildingRound(at->second.x), buildingRound(at->second.y) - 3});
         if (!rail.isComplete() || !screens) {
@@ -311,11 +302,12 @@ void SpectacleFX::renderRails()
             continue;
         attach(drawn.cart, cartAt->first);
         const std::int64_t f = std::abs(rail.cart.vel) > 5 ? wheel : 0;
-        if (f != drawn.frame)
-            show(drawn.cart, TerrainArt::cart(f), 3);
+        const bool first = drawn.cartPicture.isEmpty();
+        if (const auto image = repaint(drawn.cartPicture, &TerrainArt::cart, f))
+            show(drawn.cart, *image, 3);
         const stage::Point p = cartAt->second;
         drawn.cart->setPosition({buildingRound(p.x), buildingRound(p.y + 2)});
-        if (drawn.frame < 0)
+        if (first)
             popIn(drawn.cart);
         auto& nextSpark = t_.nextCartSpark[rail.id];
         if (std::abs(rail.cart.vel) > 150 && now >= nextSpark) {
@@ -325,7 +317,6 @@ void SpectacleFX::renderRails()
             overlay_.burst({Effects::sparkle(), Effects::smallStar()}, cartAt->first, {p.x + o, p.y + 4}, 1,
                            {o - 6, o + 6}, {4, 18}, 0.3);
         }
-        drawn.frame = f;
     }
     dropUnseen(t_.railLayers, seen, [](SpectacleTables::Rail& r) {
         r.rail->removeFromSuperlayer();

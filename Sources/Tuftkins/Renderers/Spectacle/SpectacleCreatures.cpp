@@ -20,6 +20,12 @@
 namespace {
 
 // The carried item's picture and its points per pixel; the first match wins.
+// A held prop's picture: the crown, or the tool's; none for a tool without one.
+std::shared_ptr<const Image> spectaclePropImage(const std::string& prop)
+{
+    return prop == "crown" ? ToolPropArt::crown() : ToolPropArt::image(prop);
+}
+
 std::pair<std::shared_ptr<const Image>, double> spectacleCarriedImage(const std::string& what)
 {
     if (what == "can")
@@ -133,20 +139,17 @@ void SpectacleFX::renderHeldProps()
             popIn(entry.layer);
         }
         attach(entry.layer, at->first);
-        if (entry.what != *prop) {
-            const auto image = *prop == "crown" ? ToolPropArt::crown() : ToolPropArt::image(*prop);
-            // A prop without a picture leaves the layer as it was.
-            if (image) {
-                show(entry.layer, image, 2);
-                if (!entry.what.empty())
-                    boing(entry.layer, 0.2);
-                entry.what = *prop;
-            }
+        // A prop without a picture leaves the layer as it was.
+        if (const auto image = repaint(entry.picture, &spectaclePropImage, *prop); image && *image) {
+            const bool had = entry.layer->contents() != nullptr;
+            show(entry.layer, *image, 2);
+            if (had)
+                boing(entry.layer, 0.2);
         }
         entry.layer->setTransform(spectacleFacing(c->facing));
         entry.layer->setPosition(spectacleRounded(at->second));
     }
-    dropUnseen(t_.propLayers, seen, [this](const SpectacleTables::Shown& s) { fade(s.layer, 0, true); });
+    dropUnseen(t_.propLayers, seen, [this](const SpectacleTables::Pictured& s) { fade(s.layer, 0, true); });
 }
 
 void SpectacleFX::renderCarried()
@@ -182,17 +185,14 @@ void SpectacleFX::renderCarried()
             popIn(entry.layer);
         }
         attach(entry.layer, at->first);
-        if (entry.what != *c->carrying) {
-            const auto [image, s] = spectacleCarriedImage(*c->carrying);
-            show(entry.layer, image, s);
-            entry.what = *c->carrying;
-        }
+        if (const auto carried = repaint(entry.picture, &spectacleCarriedImage, *c->carrying))
+            show(entry.layer, carried->first, carried->second);
         const double bob =
             c->activity == Activity::walk ? std::abs(std::sin(9 * t + static_cast<double>(c->id))) * 2 : 0;
         entry.layer->setTransform(spectacleFacing(c->facing));
         entry.layer->setPosition(spectacleRounded({at->second.x, at->second.y + bob}));
     }
-    dropUnseen(t_.carryLayers, seen, [this](const SpectacleTables::Shown& s) { fade(s.layer, 0, true); });
+    dropUnseen(t_.carryLayers, seen, [this](const SpectacleTables::Pictured& s) { fade(s.layer, 0, true); });
 }
 
 void SpectacleFX::renderLift()

@@ -270,14 +270,11 @@ void SpectacleFX::renderExpeditions()
                 auto& stack = entry->second;
                 if (made) {
                     stack.layer = tableLayer(layerName("stackLayers", c->id), {0.5, 0}, 1.1);
-                    stack.n = -1;
                     popIn(stack.layer);
                 }
                 attach(stack.layer, at->first);
-                if (stack.n != c->blocksInHand) {
-                    show(stack.layer, TerrainArt::blockStack(c->blocksInHand), 3);
-                    stack.n = c->blocksInHand;
-                }
+                if (const auto image = repaint(stack.picture, &TerrainArt::blockStack, c->blocksInHand))
+                    show(stack.layer, *image, 3);
                 stack.layer->setPosition(expeditionRounded(at->second));
             }
         }
@@ -291,22 +288,21 @@ void SpectacleFX::renderExpeditions()
         signsSeen.insert(c->id);
         auto [entry, made] = t_.signLayers.try_emplace(c->id);
         auto& sign = entry->second;
-        if (made || sign.sign != *c->sign) {
-            if (made) {
-                sign.layer = tableLayer(layerName("signLayers", c->id), {0.5, 0}, 1.1);
-                popIn(sign.layer);
-            }
-            show(sign.layer, SignArt::image(static_cast<SignArt::Sign>(static_cast<std::uint8_t>(*c->sign))), 3);
-            sign.sign = *c->sign;
+        if (made) {
+            sign.layer = tableLayer(layerName("signLayers", c->id), {0.5, 0}, 1.1);
+            popIn(sign.layer);
         }
+        if (const auto image =
+                repaint(sign.picture, &SignArt::image, static_cast<SignArt::Sign>(static_cast<std::uint8_t>(*c->sign))))
+            show(sign.layer, *image, 3);
         attach(sign.layer, at->first);
         // Every sign bobs 2 pt with its own phase.
         const double bob = 2 * std::sin(3 * t + static_cast<double>(c->id));
         sign.layer->setPosition({std::round(at->second.x), std::round(at->second.y + bob)});
     }
-    dropUnseen(t_.signLayers, signsSeen, [this](SpectacleTables::Sign& s) { fade(s.layer, 0, true); });
+    dropUnseen(t_.signLayers, signsSeen, [this](SpectacleTables::Pictured& s) { fade(s.layer, 0, true); });
     dropUnseen(t_.pulleyLayers, pulleysSeen, [](LayerRef& l) { l->removeFromSuperlayer(); });
-    dropUnseen(t_.stackLayers, stacksSeen, [this](SpectacleTables::Stack& s) { fade(s.layer, 0, true); });
+    dropUnseen(t_.stackLayers, stacksSeen, [this](SpectacleTables::Pictured& s) { fade(s.layer, 0, true); });
 
     const double chestBob = 2 * std::sin(5 * t);
     std::set<std::int64_t> chestsSeen;
@@ -323,19 +319,18 @@ void SpectacleFX::renderExpeditions()
         }
         attach(drawn.layer, at->first);
         const bool carried = chest.carriedBy.has_value();
-        const std::string key = std::string(chest.golden ? "true" : "false") + "-" + (carried ? "true" : "false");
-        if (key != drawn.key) {
-            show(drawn.layer, TerrainArt::chest(false, chest.golden), 3);
-            // Carried, it rides in front of the creatures; lying, behind them.
-            drawn.layer->setZPosition(carried ? 1.15 : -0.2);
+        if (const auto image = repaint(drawn.picture, &TerrainArt::chest, false, chest.golden)) {
+            show(drawn.layer, *image, 3);
             if (chest.golden)
                 drawn.layer->setShadow({1.0, 0.85, 0.4, 1}, 0.8, 8, {0, 0});
-            drawn.key = key;
         }
+        // Carried, it rides in front of the creatures; lying, behind them.
+        if (const double z = carried ? 1.15 : -0.2; drawn.layer->zPosition() != z)
+            drawn.layer->setZPosition(z);
         drawn.layer->setPosition(
             {std::round(at->second.x), std::round(at->second.y + (carried ? chestBob : 0.0))});
     }
-    dropUnseen(t_.chestLayers, chestsSeen, [](SpectacleTables::Keyed& k) { k.layer->removeFromSuperlayer(); });
+    dropUnseen(t_.chestLayers, chestsSeen, [](SpectacleTables::Pictured& k) { k.layer->removeFromSuperlayer(); });
 
     std::set<std::int64_t> flagsSeen;
     for (const Flag& flag : world_.flags) {

@@ -249,9 +249,11 @@ private:
     template <class Paint, class... Args>
     void placeMoss(MossPass& pass, const std::string& key, std::size_t si, stage::Point at, stage::Point anchor,
                    bool flip, double rotate, Paint paint, const Args&... args);
-    // Puts one garden prop, bottom centre, at a world point; false without a screen.
-    bool putGarden(std::set<std::string>& seen, const std::string& key, const std::shared_ptr<const Image>& image,
-                   Vec2 at, bool flip);
+    // Puts one garden prop, bottom centre, at a world point, painted by
+    // `paint` from `args`; false without a screen.
+    template <class Paint, class... Args>
+    bool putGarden(std::set<std::string>& seen, const std::string& key, Vec2 at, bool flip, Paint paint,
+                   const Args&... args);
     void renderSummaryBoards();
     void gardenGust();
     // True with probability p; a certainty draws nothing.
@@ -265,9 +267,6 @@ private:
 
     // ---- grove, spirits, village, merchant and houses ----
 public:
-    // What a grove plant's picture shows: kind, level, berries, variant,
-    // night and golden, joined by "-" ("snapjaw-3-0-1-true-false").
-    static std::string plantKey(const GrovePlant& plant, int variant, bool night);
     // The gems a sale throws from the cart: for each gem kind of the item's
     // price, that many of the kind's gem pictures.
     static std::vector<std::shared_ptr<const Image>> saleGems(VillageItem item);

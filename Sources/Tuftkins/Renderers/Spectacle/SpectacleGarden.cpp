@@ -38,15 +38,16 @@ bool SpectacleFX::chance(double p)
 
 // ---- Garden props ----
 
-bool SpectacleFX::putGarden(std::set<std::string>& seen, const std::string& key,
-                            const std::shared_ptr<const Image>& image, Vec2 at, bool flip)
+template <class Paint, class... Args>
+bool SpectacleFX::putGarden(std::set<std::string>& seen, const std::string& key, Vec2 at, bool flip, Paint paint,
+                            const Args&... args)
 {
     constexpr double scale = 2.4;
     const auto p = local(at);
     if (!p)
         return false;
     seen.insert(key);
-    LayerRef& layer = t_.gardenLayers[key];
+    auto& [layer, picture] = t_.gardenLayers[key];
     if (!layer) {
         layer = pixelLayer();
         layer->setName(layerName("gardenLayers", key));
@@ -54,10 +55,10 @@ bool SpectacleFX::putGarden(std::set<std::string>& seen, const std::string& key,
         popIn(layer);
     }
     attach(layer, p->first);
-    if (layer->contents() != image) {
-        layer->setContents(image);
+    if (const auto image = repaint(picture, paint, args...)) {
+        layer->setContents(*image);
         layer->setAnchorPoint({0.5, 0});
-        layer->setBounds({0, 0, image->width() * scale, image->height() * scale});
+        layer->setBounds({0, 0, (*image)->width() * scale, (*image)->height() * scale});
     }
     const stage::Transform transform = flip ? stage::Transform::scale(-1, 1) : stage::Transform{};
     if (layer->transform() != transform)
@@ -83,22 +84,22 @@ void SpectacleFX::renderGarden2()
             continue;
         const std::string key = "flag" + std::to_string(i) + "-" + std::to_string(flag.windowID) + "-" +
                                 std::to_string(static_cast<std::int64_t>(std::trunc(flag.offset)));
-        putGarden(seen, key, SproutArt::winFlag(static_cast<int>(flag.tint)), {x, R.y + R.h - 2}, false);
+        putGarden(seen, key, {x, R.y + R.h - 2}, false, &SproutArt::winFlag, static_cast<int>(flag.tint));
     }
 
     for (const auto& c : world_.creatures) {
         if (!world_.duckOut(*c))
             continue;
         const double side = static_cast<double>(c->species.frameWidth) * c->species.scale * c->facing * 0.55;
-        putGarden(seen, "duck" + std::to_string(c->id), SproutArt::duck(), {c->pos.x + side, c->pos.y}, c->facing > 0);
+        putGarden(seen, "duck" + std::to_string(c->id), {c->pos.x + side, c->pos.y}, c->facing > 0, &SproutArt::duck);
     }
 
     if (const auto& p = world_.picnic)
-        putGarden(seen, "picnic", SproutArt::picnic(), {p->x, p->y - 2}, false);
+        putGarden(seen, "picnic", {p->x, p->y - 2}, false, &SproutArt::picnic);
     if (const auto& b = world_.blanket)
-        putGarden(seen, "blanket", SproutArt::foldedBlanket(), {b->x, b->y - 1}, false);
+        putGarden(seen, "blanket", {b->x, b->y - 1}, false, &SproutArt::foldedBlanket);
 
-    dropUnseen(t_.gardenLayers, seen, [this](const LayerRef& layer) { fade(layer, 0, true); });
+    dropUnseen(t_.gardenLayers, seen, [this](const SpectacleTables::Pictured& p) { fade(p.layer, 0, true); });
 
     renderSummaryBoards();
     gardenGust();

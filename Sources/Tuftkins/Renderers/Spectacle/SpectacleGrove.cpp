@@ -44,16 +44,6 @@ const std::shared_ptr<const Image>& groveGlowPicture()
 
 // ---- Plants ----
 
-std::string SpectacleFX::plantKey(const GrovePlant& plant, int variant, bool night)
-{
-    // Worked out for every plant on every tick: plain appends, no stream.
-    std::string key(rawValue(plant.kind));
-    key += '-' + std::to_string(plant.level()) + '-' + std::to_string(plant.berries) + '-' + std::to_string(variant);
-    key += night ? "-true-" : "-false-";
-    key += plant.golden ? "true" : "false";
-    return key;
-}
-
 int SpectacleFX::plantVariant(std::int64_t i, GroveKind kind, double now) const
 {
     const auto after = [&](const std::map<std::int64_t, double>& timers) {
@@ -119,7 +109,6 @@ void SpectacleFX::renderGrove()
             continue;
         const auto [si, l] = *at;
         const int variant = plantVariant(i, plant.kind, now);
-        const std::string key = plantKey(plant, variant, world_.isNight);
 
         auto [it, made] = t_.plants.try_emplace(i);
         SpectacleTables::PlantLayer& entry = it->second;
@@ -140,11 +129,10 @@ void SpectacleFX::renderGrove()
         if (entry.glow)
             attach(entry.glow, si);
         entry.si = si;
-        if (entry.key != key) {
-            entry.layer->setContents(
-                GroveArt::image(grovePicture(plant), size.x, size.y, variant, world_.isNight));
-            entry.key = key;
-        }
+        // The size is the plant's level and whether it stands in the corner.
+        if (const auto image =
+                repaint(entry.picture, &GroveArt::image, grovePicture(plant), size.x, size.y, variant, world_.isNight))
+            entry.layer->setContents(*image);
         const stage::Size s{size.x, size.y};
         if (entry.size.width != s.width || entry.size.height != s.height) {
             entry.layer->setBounds({0, 0, s.width, s.height});
@@ -191,11 +179,8 @@ void SpectacleFX::renderGrove()
                 popIn(b->second.layer);
             }
             attach(b->second.layer, edge->first);
-            const std::string widthKey = std::to_string(width);
-            if (b->second.key != widthKey) {
-                show(b->second.layer, BonsaiArt::bracket(width, i % 2 == 1), 3);
-                b->second.key = widthKey;
-            }
+            if (const auto image = repaint(b->second.picture, &BonsaiArt::bracket, width, i % 2 == 1))
+                show(b->second.layer, *image, 3);
             b->second.layer->setPosition({groveRound(edge->second.x), groveRound(edge->second.y) - 42});
         } else if (const auto b = t_.brackets.find(i); b != t_.brackets.end()) {
             b->second.layer->removeFromSuperlayer();

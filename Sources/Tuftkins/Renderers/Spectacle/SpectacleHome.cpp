@@ -91,17 +91,12 @@ void SpectacleFX::renderNotch()
     attach(n.hammock, si);
     attach(n.ropes, si);
 
-    const auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
-    const std::string key = flag(lights) + "-" + std::to_string(static_cast<long long>(home->minX)) + "-" +
-                            std::to_string(static_cast<long long>(home->maxX)) + "-" + std::to_string(world_.month) +
-                            "-" + flag(world_.mailWaiting) + "-" + flag(world_.isNight) + "-" +
-                            std::to_string(world_.houseStage()) + "-" + std::to_string(world_.houseDaisies);
-    if (key != n.key) {
-        // The hammock's lights follow the night; the house's windows follow its lights.
-        show(n.house, NotchArt::house(lights, world_.month, world_.mailWaiting, world_.houseStage(), world_.houseDaisies), 3);
-        show(n.hammock, NotchArt::hammock(20, world_.isNight), 3);
-        n.key = key;
-    }
+    // The hammock's lights follow the night; the house's windows follow its lights.
+    if (const auto image = repaint(n.housePicture, &NotchArt::house, lights, world_.month, world_.mailWaiting,
+                                   world_.houseStage(), world_.houseDaisies))
+        show(n.house, *image, 3);
+    if (const auto image = repaint(n.hammockPicture, &NotchArt::hammock, std::int64_t{20}, world_.isNight))
+        show(n.hammock, *image, 3);
     const stage::Point housePos{roundPoint(p.x + w), roundPoint(p.y) - 3};
     if (n.house->position() != housePos)
         n.house->setPosition(housePos);

@@ -132,14 +132,11 @@ void SpectacleFX::renderPlans()
                     popIn(entry.layer);
                 }
                 attach(entry.layer, at->first);
-                const std::string key = std::to_string(job.planTotal) + "-" + std::to_string(job.planDone);
-                if (entry.key != key) {
-                    show(entry.layer,
-                         PlanArt::bridge(static_cast<int>(std::min<std::int64_t>(job.planTotal, PlanArt::maxBridgeBlocks)),
-                                         static_cast<int>(std::clamp<std::int64_t>(job.planDone, 0, PlanArt::maxBridgeBlocks))),
-                         3);
-                    entry.key = key;
-                }
+                if (const auto image =
+                        repaint(entry.picture, &PlanArt::bridge,
+                                static_cast<int>(std::min<std::int64_t>(job.planTotal, PlanArt::maxBridgeBlocks)),
+                                static_cast<int>(std::clamp<std::int64_t>(job.planDone, 0, PlanArt::maxBridgeBlocks))))
+                    show(entry.layer, *image, 3);
                 entry.layer->setPosition({std::round(at->second.x), std::round(at->second.y) - 2});
             }
         }
@@ -150,23 +147,23 @@ void SpectacleFX::renderPlans()
             if (!at)
                 continue;
             packs.insert(c->id);
-            const std::int64_t level = std::clamp<std::int64_t>(*job.contextPct / 22, 0, 4);
+            const int level = static_cast<int>(std::clamp<std::int64_t>(*job.contextPct / 22, 0, 4));
             auto& entry = t_.packLayers[c->id];
             if (!entry.layer)
                 entry.layer = tableLayer(layerName("packLayers", c->id), {0.5, 0.5}, 1.05);
             attach(entry.layer, at->first);
-            if (entry.level != level) {
-                show(entry.layer, PackLevelCache::image(static_cast<int>(level)), 3);
-                if (entry.level >= 0)
+            const bool first = entry.picture.isEmpty();
+            if (const auto image = repaint(entry.picture, &PackLevelCache::image, level)) {
+                show(entry.layer, *image, 3);
+                if (!first)
                     boing(entry.layer, 0.15);
-                entry.level = level;
             }
             // Not mirrored: only its place follows the worker's back.
             entry.layer->setPosition(spectaclePlanRounded(at->second));
         }
     }
-    dropUnseen(t_.planLayers, boards, [this](const SpectacleTables::Keyed& k) { fade(k.layer, 0, true); });
-    dropUnseen(t_.packLayers, packs, [](const SpectacleTables::Pack& p) { p.layer->removeFromSuperlayer(); });
+    dropUnseen(t_.planLayers, boards, [this](const SpectacleTables::Pictured& k) { fade(k.layer, 0, true); });
+    dropUnseen(t_.packLayers, packs, [](const SpectacleTables::Pictured& p) { p.layer->removeFromSuperlayer(); });
 }
 
 // ---- Project pods ----
@@ -203,11 +200,8 @@ void SpectacleFX::renderPods()
         for (const auto& layer : {entry.branch, entry.pod, entry.rope})
             attach(layer, tie->first);
 
-        const std::string key = world_.claudeWorking() || world_.isNight ? "true" : "false";
-        if (entry.key != key) {
-            entry.pod->setContents(PodArt::pod(key == "true"));
-            entry.key = key;
-        }
+        if (const auto image = repaint(entry.picture, &PodArt::pod, world_.claudeWorking() || world_.isNight))
+            entry.pod->setContents(*image);
         entry.branch->setTransform(placement.side < 0 ? stage::Transform::scale(-1, 1) : stage::Transform{});
         entry.branch->setPosition({std::round(anchor->second.x), std::round(anchor->second.y - 1)});
 

@@ -40,7 +40,7 @@ void SpectacleFX::renderSeedlings()
                 continue;
             const std::string key = std::to_string(c->id) + "-" + std::to_string(u);
             placed.insert(key);
-            auto& layer = t_.seedlingLayers[key];
+            auto& [layer, picture] = t_.seedlingLayers[key];
             if (!layer) {
                 layer = tableLayer(layerName("seedlingLayers", key), {0.5, 0}, 1.11);
                 popIn(layer);
@@ -48,11 +48,12 @@ void SpectacleFX::renderSeedlings()
             attach(layer, at->first);
             // Two walking frames, six steps a second; the leaf rides on the way back.
             const int frame = static_cast<int>(std::fmod(std::floor(ud + 6 * now), 2.0));
-            show(layer, ToolPropArt::seedling(frame, s < 0), 2);
+            if (const auto image = repaint(picture, &ToolPropArt::seedling, frame, s < 0))
+                show(layer, *image, 2);
             const double w = (s < 0 ? -1.0 : 1.0) * (even ? 1.0 : -1.0);
             layer->setTransform(stage::Transform::scale(w, 1));
             layer->setPosition({std::round(at->second.x), std::round(at->second.y) - 1});
         }
     }
-    dropUnseen(t_.seedlingLayers, placed, [this](const LayerRef& layer) { fade(layer, 0, true); });
+    dropUnseen(t_.seedlingLayers, placed, [this](const SpectacleTables::Pictured& s) { fade(s.layer, 0, true); });
 }

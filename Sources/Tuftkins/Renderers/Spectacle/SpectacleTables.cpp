@@ -71,8 +71,8 @@ void SpectacleTables::visitLayers(const Visitor& visit) const
     visitPlain(visit, "fireflyLayers", fireflyLayers);
     visitLayerField(visit, "moodLayers", moodLayers);
     visitLayerField(visit, "propLayers", propLayers);
-    visitPlain(visit, "seedlingLayers", seedlingLayers);
-    visitPlain(visit, "gardenLayers", gardenLayers);
+    visitLayerField(visit, "seedlingLayers", seedlingLayers);
+    visitLayerField(visit, "gardenLayers", gardenLayers);
     visitTable(visit, "summaryLayers", summaryLayers, [](const Summary& s, auto&& one) {
         one("board", s.board);
         one("text", s.text);

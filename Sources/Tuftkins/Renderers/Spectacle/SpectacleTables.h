@@ -1,8 +1,8 @@
 #pragma once
 // What the spectacle renderer keeps between frames: its live layers, keyed by
 // the model object each shows (a creature, window, plot or project), each
-// with a short key that records what the layer shows now, so its picture is
-// redrawn only when that key changes; and the media times of its timers.
+// with what its picture was painted from, so the picture is painted anew
+// only when that changes; and the media times of its timers.
 // Passes not built yet leave their tables empty.
 
 #include "Building/Team.h"
@@ -23,10 +23,6 @@ struct SpectacleTables {
     using LayerRef = std::shared_ptr<stage::Layer>;
     using ID = std::int64_t;
 
-    struct Keyed {
-        LayerRef layer;
-        std::string key;
-    };
     // A layer and what the picture it shows was painted from.
     struct Pictured {
         LayerRef layer;
@@ -37,7 +33,7 @@ struct SpectacleTables {
     struct PlantLayer {
         LayerRef layer;
         LayerRef glow;
-        std::string key;
+        PictureKey picture;
         std::size_t si = 0;
         stage::Size size;
     };
@@ -45,11 +41,7 @@ struct SpectacleTables {
         LayerRef branch;
         LayerRef pod;
         LayerRef rope;
-        std::string key;
-    };
-    struct Shown {
-        LayerRef layer;
-        std::string what;
+        PictureKey picture;  // the pod's
     };
     struct Mood {
         LayerRef layer;
@@ -63,13 +55,14 @@ struct SpectacleTables {
     struct TopStructure {
         LayerRef art;
         LayerRef ropes;
-        std::string key;
+        PictureKey picture;  // the art's
     };
     struct Notch {
         LayerRef house;
         LayerRef hammock;
         LayerRef ropes;
-        std::string key;
+        PictureKey housePicture;
+        PictureKey hammockPicture;
     };
     // A village slot: a house on its island, an item or the mine.
     struct House {
@@ -80,19 +73,11 @@ struct SpectacleTables {
         PictureKey picture;
         PictureKey island;
     };
-    struct Bridge {
-        LayerRef layer;
-        std::int64_t blocks = 0;
-    };
-    struct Stair {
-        LayerRef layer;
-        std::int64_t key = 0;
-    };
     struct Rail {
         LayerRef rail;
         LayerRef cart;
-        std::int64_t px = 0;
-        std::int64_t frame = 0;
+        PictureKey railPicture;
+        PictureKey cartPicture;
     };
     struct Zip {
         LayerRef line;
@@ -102,18 +87,6 @@ struct SpectacleTables {
     struct Route {
         LayerRef line;
         double until = 0;
-    };
-    struct Stack {
-        LayerRef layer;
-        std::int64_t n = 0;
-    };
-    struct Sign {
-        LayerRef layer;
-        HeldSign sign = HeldSign::battery;
-    };
-    struct Pack {
-        LayerRef layer;
-        std::int64_t level = -1;
     };
     struct Rope {
         LayerRef line;
@@ -128,10 +101,10 @@ struct SpectacleTables {
     };
 
     std::map<ID, PlantLayer> plants;
-    std::map<ID, Keyed> brackets;
+    std::map<ID, Pictured> brackets;
     std::map<std::string, Pod> podLayers;
     LayerRef liftLayer;
-    std::map<ID, Shown> carryLayers;
+    std::map<ID, Pictured> carryLayers;
     std::map<ID, double> nextMowPuff;
     double nextChimneyPuff = 0;
     double nextNestPuff = 0;
@@ -141,9 +114,9 @@ struct SpectacleTables {
     std::map<ID, LayerRef> fireflyLayers;
     std::map<ID, Mood> moodLayers;
     double nextSeasonDrift = 0;
-    std::map<ID, Shown> propLayers;
-    std::map<std::string, LayerRef> seedlingLayers;
-    std::map<std::string, LayerRef> gardenLayers;
+    std::map<ID, Pictured> propLayers;
+    std::map<std::string, Pictured> seedlingLayers;
+    std::map<std::string, Pictured> gardenLayers;
     std::map<ID, Summary> summaryLayers;
     double nextMossGust = 0;
     std::map<ID, TopStructure> topStructureLayers;
@@ -151,26 +124,26 @@ struct SpectacleTables {
     std::map<ID, double> snapUntil;
     std::map<ID, double> squashUntil;
     std::map<ID, House> houses;
-    std::map<ID, Bridge> bridgeLayers;
-    std::map<ID, Stair> stairLayers;
+    std::map<ID, Pictured> bridgeLayers;
+    std::map<ID, Pictured> stairLayers;
     std::map<ID, Rail> railLayers;
     std::map<ID, double> nextCartSpark;
     std::map<ID, Zip> zipLayers;
     std::map<ID, Route> routeLayers;
     std::map<ID, LayerRef> pulleyLayers;
-    std::map<ID, Keyed> chestLayers;
+    std::map<ID, Pictured> chestLayers;
     std::map<ID, LayerRef> flagLayers;
-    std::map<ID, Stack> stackLayers;
-    std::map<ID, Sign> signLayers;
+    std::map<ID, Pictured> stackLayers;
+    std::map<ID, Pictured> signLayers;
     std::map<std::string, Pictured> mossLayers;
-    std::map<ID, Keyed> planLayers;
-    std::map<ID, Pack> packLayers;
+    std::map<ID, Pictured> planLayers;
+    std::map<ID, Pictured> packLayers;
     double lastMoss = 0;
     std::map<ID, Vec2> windowPrev;
     std::map<ID, double> windowSway;
     std::map<ID, double> nextShed;
-    std::map<std::string, Keyed> snowLayers;
-    std::map<ID, Keyed> snowmanLayers;
+    std::map<std::string, Pictured> snowLayers;
+    std::map<ID, Pictured> snowmanLayers;
     std::map<ID, LayerRef> leafLayers;
     double lastWeatherTick = 0;
     double lastSnowCaps = 0;
@@ -180,7 +153,7 @@ struct SpectacleTables {
     std::map<ID, Rope> ropes;
     std::map<ID, double> nextHouseSmoke;
     std::map<ID, LayerRef> pennants;
-    std::map<ID, std::uint32_t> pennantColours;  // the colour each pennant shows, painted once
+    std::map<ID, PictureKey> pennantPictures;  // what each pennant was painted from
     std::vector<LayerRef> balls;
     std::map<ID, LayerRef> shards;
     LayerRef emitter;

@@ -66,12 +66,9 @@ void SpectacleFX::renderTopStructures()
 
         const bool nest = spot.kind == TopStructure::nestHut;
         const std::int64_t houseStage = world_.houseStage();
-        const std::string key =
-            nest ? "nest" + std::string(lights ? "true" : "false") + std::to_string(houseStage) : "leaf";
-        if (key != e.key) {
-            show(e.art, nest ? TopStructureArt::nestHut(lights, houseStage) : TopStructureArt::leafSwing(), 3);
-            e.key = key;
-        }
+        if (const auto image = nest ? repaint(e.picture, &TopStructureArt::nestHut, lights, houseStage)
+                                    : repaint(e.picture, &TopStructureArt::leafSwing))
+            show(e.art, *image, 3);
 
         // The ropes hang from 2 pt above the top edge of the screen the structure starts on.
         double top = s.y + 200;

@@ -165,11 +165,8 @@ void SpectacleFX::renderVillage()
                 popIn(pennant);
             }
             attach(pennant, si);
-            const std::uint32_t colour = OwnerArt::color(*h.owner);
-            if (const auto shown = t_.pennantColours.find(i); shown == t_.pennantColours.end() || shown->second != colour) {
-                pennant->setContents(OwnerArt::pennant(colour));
-                t_.pennantColours[i] = colour;
-            }
+            if (const auto image = repaint(t_.pennantPictures[i], &OwnerArt::pennant, OwnerArt::color(*h.owner)))
+                pennant->setContents(*image);
             pennant->setPosition({frame.x + frame.width * 0.25, frame.y + frame.height - 3});
         }
 
@@ -194,7 +191,7 @@ void SpectacleFX::renderVillage()
             continue;
         }
         it->second->removeFromSuperlayer();
-        t_.pennantColours.erase(it->first);
+        t_.pennantPictures.erase(it->first);
         it = t_.pennants.erase(it);
     }
     for (auto it = t_.houses.begin(); it != t_.houses.end();) {
@@ -237,7 +234,7 @@ void SpectacleFX::dropPennant(std::int64_t index)
     if (const auto pennant = t_.pennants.find(index); pennant != t_.pennants.end()) {
         pennant->second->removeFromSuperlayer();
         t_.pennants.erase(pennant);
-        t_.pennantColours.erase(index);
+        t_.pennantPictures.erase(index);
     }
 }
 

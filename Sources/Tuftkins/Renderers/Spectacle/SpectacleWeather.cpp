@@ -285,20 +285,21 @@ void SpectacleFX::renderSnowCaps(const std::vector<Surface>& surfaces, double no
                 animate(entry.layer, "grow", Animation::basic("opacity", Value{0.0}, Value{1.0}, 1.5));
             }
             attach(entry.layer, at->first);
-            const std::string redraw = std::to_string(lengthPx) + "-" + std::to_string(level);
-            if (entry.key != redraw) {
-                const auto seed = static_cast<std::uint64_t>(std::llabs(s.ownerID)) * 131 +
-                                  static_cast<std::uint64_t>(std::floor(std::abs(s.minX)));
-                const auto image = ClimateArt::cap(static_cast<int>(std::min<std::int64_t>(lengthPx, 1 << 14)), d, seed);
-                entry.layer->setContents(image);
-                entry.layer->setBounds({0, 0, image->width() * 3.0, image->height() * 3.0});
-                entry.key = redraw;
+            const auto seed = static_cast<std::uint64_t>(std::llabs(s.ownerID)) * 131 +
+                              static_cast<std::uint64_t>(std::floor(std::abs(s.minX)));
+            // The cap shows the depth in sixths, so snow falling within a
+            // sixth paints nothing anew.
+            if (const auto image = repaint(entry.picture, &ClimateArt::cap,
+                                           static_cast<int>(std::min<std::int64_t>(lengthPx, 1 << 14)),
+                                           static_cast<double>(level) / 6, seed)) {
+                entry.layer->setContents(*image);
+                entry.layer->setBounds({0, 0, (*image)->width() * 3.0, (*image)->height() * 3.0});
             }
             // The cap's base overlaps the edge it lies on.
             entry.layer->setPosition(weatherRounded({at->second.x, at->second.y - 9}));
         }
     }
-    dropUnseen(t_.snowLayers, seen, [this](const SpectacleTables::Keyed& k) { fade(k.layer, 0, true); });
+    dropUnseen(t_.snowLayers, seen, [this](const SpectacleTables::Pictured& k) { fade(k.layer, 0, true); });
 }
 
 void SpectacleFX::renderSnowmen()
@@ -315,20 +316,20 @@ void SpectacleFX::renderSnowmen()
             popIn(entry.layer);
         }
         attach(entry.layer, at->first);
-        const std::string redraw = std::to_string(m.stage());
-        if (entry.key != redraw) {
-            // The model counts snowman ids up from 0: the id is the seed.
-            show(entry.layer, ClimateArt::snowman(static_cast<int>(m.stage()), static_cast<std::uint64_t>(m.id)), 3);
-            if (!entry.key.empty())
+        const bool first = entry.picture.isEmpty();
+        // The model counts snowman ids up from 0: the id is the seed.
+        if (const auto image = repaint(entry.picture, &ClimateArt::snowman, static_cast<int>(m.stage()),
+                                       static_cast<std::uint64_t>(m.id))) {
+            show(entry.layer, *image, 3);
+            if (!first)
                 popIn(entry.layer);
-            entry.key = redraw;
         }
         entry.layer->setPosition({std::round(at->second.x), std::round(at->second.y) - 2});
         // Melting spreads and sinks the snowman about its feet.
         entry.layer->setTransform(stage::Transform::scale(1 + m.melt * 0.25, std::max(1 - m.melt * 0.8, 0.15)));
         entry.layer->setOpacity(1 - m.melt * 0.6);
     }
-    dropUnseen(t_.snowmanLayers, seen, [this](const SpectacleTables::Keyed& k) { fade(k.layer, 0, true); });
+    dropUnseen(t_.snowmanLayers, seen, [this](const SpectacleTables::Pictured& k) { fade(k.layer, 0, true); });
 }
 
 void SpectacleFX::renderLeaves(double now)
