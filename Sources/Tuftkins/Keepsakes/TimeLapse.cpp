@@ -114,7 +114,14 @@ std::optional<fs::path> build(const fs::path& home, double secondsPerDay, double
         return std::nullopt;
     std::error_code error;
     fs::create_directories(moviesFolder(home), error);
-    const fs::path file = moviesFolder(home) / ("Village time-lapse " + KeepsakeFiles::minuteStamp(now) + ".mp4");
+    // A movie carries no mark of ours, so a file of the same name is never
+    // taken for one of ours: the new movie takes the next free name.
+    const auto named = KeepsakeFiles::ourOrFreeName(
+        moviesFolder(home) / ("Village time-lapse " + KeepsakeFiles::minuteStamp(now) + ".mp4"),
+        [](const fs::path&) { return false; });
+    if (!named)
+        return std::nullopt;
+    const fs::path& file = *named;
     const fs::path part = partial(file);
     MovieWriter movie;
     if (!movie.open(part, size)) {

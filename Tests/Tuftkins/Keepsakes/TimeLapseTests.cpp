@@ -221,6 +221,21 @@ TEST_F(Movie, OnePictureLastsTwoSecondsAtThirtyFramesInEvenSize)
     EXPECT_EQ(std::distance(fs::directory_iterator(movie->parent_path()), fs::directory_iterator()), 1);
 }
 
+TEST_F(Movie, AMovieBesideAFileOfTheSameNameTakesTheNextFreeName)
+{
+    savePicture(solid(64, 48, Qt::blue), daily / "2024-05-01.png");
+    const fs::path theirs = TimeLapse::moviesFolder(home.path()) / "Village time-lapse 2025-03-07 09.05.mp4";
+    fs::create_directories(theirs.parent_path());
+    std::ofstream(theirs) << "the user's own clip";
+
+    const auto movie = TimeLapse::build(home.path(), 0.5, home.now);
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->filename(), "Village time-lapse 2025-03-07 09.05 (2).mp4");
+    std::ifstream kept(theirs);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own clip");
+    EXPECT_EQ(probe(*movie), "h264,64,48,30/1,60");
+}
+
 TEST_F(Movie, TheEncoderKeepsItsStatisticsOffTheLog)
 {
     savePicture(solid(64, 48, Qt::blue), daily / "2024-05-01.png");
