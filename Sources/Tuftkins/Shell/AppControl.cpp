@@ -78,20 +78,26 @@ void AppControl::storeNumberSoon(const std::string& key, double value) { app_.de
 
 void AppControl::saveMoss() { app_.saveMoss(); }
 
+// Where a damaged record read by the companion, or by the menu before it,
+// is reported: the first reader keeps the bad value aside and says so once.
+std::function<void(const std::string&)> AppControl::recordLog()
+{
+    return [this](const std::string& line) {
+        if (app_.host().log)
+            app_.host().log(line);
+    };
+}
+
 ClaudeBuddy& AppControl::ensureBuddy()
 {
     if (!buddy_) {
         terminals_ = std::make_unique<ProcessTree>("/proc", "/dev",
                                                    [this] { return app_.services.windows->windowList(); });
-        const auto log = [this](const std::string& line) {
-            if (app_.host().log)
-                app_.host().log(line);
-        };
         buddy_ = std::make_unique<ClaudeBuddy>(ClaudeBuddyHost{
             app_.world, app_.defaults(), [this] { return app_.clocks().wall(); }, [this] { return today(); },
             *terminals_,
             [this](const std::string& text, std::int64_t id, double seconds) { showBubble(text, id, seconds); },
-            log});
+            recordLog()});
         // What the menu shows of today's work changed.
         buddy_->onChange = [this] { app_.services.menu->rebuildMenu(); };
         AppDelegate* app = &app_;
@@ -167,7 +173,7 @@ const SessionLog& AppControl::sessionLog()
         return buddy_->sessionLog();
     if (!storedSessions_)
         storedSessions_ = std::make_unique<SessionLog>(
-            app_.defaults(), [this] { return app_.clocks().wall(); }, nullptr);
+            app_.defaults(), [this] { return app_.clocks().wall(); }, recordLog());
     return *storedSessions_;
 }
 
@@ -176,7 +182,7 @@ const CreationLog& AppControl::creationLog()
     if (buddy_)
         return buddy_->creationLog();
     if (!storedCreations_)
-        storedCreations_ = std::make_unique<CreationLog>(app_.defaults(), [this] { return today(); });
+        storedCreations_ = std::make_unique<CreationLog>(app_.defaults(), [this] { return today(); }, recordLog());
     return *storedCreations_;
 }
 void AppControl::saveGrove() { app_.saveGrove(); }

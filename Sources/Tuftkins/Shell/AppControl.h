@@ -135,13 +135,14 @@ private:
     std::optional<KeepsakeFiles::Shelf> keepsakeShelf() const;
     // The local day key of now, as the companion counts its creations.
     std::string today();
+    std::function<void(const std::string&)> recordLog();
 
     AppDelegate& app_;
     ControlDispatcher dispatcher_;
     std::unique_ptr<ControlServer> server_;
     std::unique_ptr<ProcessTree> terminals_;
     std::unique_ptr<ClaudeBuddy> buddy_;
-    // Read quietly: the companion reports an unreadable record when it starts.
+    // What earlier launches stored, read before the companion starts.
     std::unique_ptr<SessionLog> storedSessions_;
     std::unique_ptr<CreationLog> storedCreations_;
 };

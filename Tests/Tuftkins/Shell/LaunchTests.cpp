@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "Companion/SessionLog.h"
 
 #include "Shell/QtPlatformChoice.h"
 #include "Shell/Records.h"
@@ -328,6 +329,29 @@ TEST(Roster, AnEntryThatIsNoTextCostsOnlyItselfAndTheStoredListsAreKeptAside)
                                  "stored value as roster.bad",
                                  "Tuftkins: stored bridge.away had 1 unreadable species id(s); skipped them and kept "
                                  "the stored value as bridge.away.bad"}));
+}
+
+// The menu reads the stored sessions and creations before the companion
+// starts: the first reading keeps a damaged entry aside, so it must say so.
+TEST(Roster, TheMenusFirstReadingOfTheSessionsAndCreationsSaysWhatItKeptAside)
+{
+    Desk desk;
+    SessionRecord record;
+    record.session = "s1";
+    record.project = "tuftkins";
+    record.started = 1.7e9;
+    record.ended = 1.7e9 + 60;
+    json sessions{encodeSessionRecord(record), encodeSessionRecord(record)};
+    sessions[1]["helpers"] = "two";
+    desk.defaults.set({{"sessions.v1", sessions}, {"creations.v1", {{"2026-03-01", {{"garden", "two"}}}}}});
+    auto app = desk.launch();
+    desk.logLines.clear();
+
+    app->menuSnapshot();
+    ASSERT_EQ(desk.logLines.size(), 2u) << ::testing::PrintToString(desk.logLines);
+    EXPECT_NE(desk.logLines[0].find("sessions.v1.bad"), std::string::npos) << desk.logLines[0];
+    EXPECT_NE(desk.logLines[1].find("creations.v1.bad"), std::string::npos) << desk.logLines[1];
+    EXPECT_EQ(*desk.defaults.find("sessions.v1.bad"), sessions);
 }
 
 TEST(Terminate, SavesEveryPeriodicRecord)
