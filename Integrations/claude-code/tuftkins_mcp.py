@@ -75,12 +75,6 @@ def project_name():
     return os.path.basename(os.path.normpath(root)) or root
 
 
-def port():
-    # Only a port number may be changed (for tests); the host is always this machine.
-    value = os.environ.get("TUFTKINS_PORT", "")
-    return int(value) if value.isdigit() and 0 < int(value) < 65536 else PORT
-
-
 def query_of(name, arguments):
     params = {"action": name, "project": project_name()}
     for key in ("text", "reason", "current"):
@@ -96,9 +90,9 @@ def query_of(name, arguments):
 
 def forward(params):
     """The app's status and reply text; (0, message) when it cannot be reached."""
-    if not listener_is_ours(port()):
-        return 0, "Tuftkins is not running (nothing of yours listens on 127.0.0.1:%d); nothing was sent" % port()
-    url = "http://127.0.0.1:%d/mcp?%s" % (port(), urllib.parse.urlencode(params, quote_via=urllib.parse.quote))
+    if not listener_is_ours(PORT):
+        return 0, "Tuftkins is not running (nothing of yours listens on 127.0.0.1:%d); nothing was sent" % PORT
+    url = "http://127.0.0.1:%d/mcp?%s" % (PORT, urllib.parse.urlencode(params, quote_via=urllib.parse.quote))
     request = urllib.request.Request(url, data=b"", method="POST", headers={"X-Tuftkins": "1"})
     opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
     try:
@@ -107,7 +101,7 @@ def forward(params):
     except urllib.error.HTTPError as error:
         return error.code, error.read().decode("utf-8", "replace")
     except (OSError, ValueError):
-        return 0, "Tuftkins is not running (nothing answers on 127.0.0.1:%d)" % port()
+        return 0, "Tuftkins is not running (nothing answers on 127.0.0.1:%d)" % PORT
 
 
 def call_tool(params):

@@ -36,6 +36,14 @@ hook = load("tuftkins_hook")
 mcp = load("tuftkins_mcp")
 
 
+def tool_server_on(port):
+    """The tool server as the client starts it, but talking to `port` instead
+    of the program's own 47920, which a test cannot hold."""
+    return [sys.executable, "-c",
+            "import sys; sys.path.insert(0, %r); import tuftkins_mcp; tuftkins_mcp.PORT = %d; "
+            "sys.exit(tuftkins_mcp.main())" % (str(INTEGRATION), port)]
+
+
 class FakeApp:
     """A control server on a free loopback port that records each request
     and answers with a fixed status and body."""
@@ -315,10 +323,10 @@ class ListenerOwner(unittest.TestCase):
             hook.post({"event": "done", "project": "proj", "summary": "Rotated the prod database password"},
                       url="http://127.0.0.1:%d/claude" % port)
             with tempfile.TemporaryDirectory() as project:
-                done = subprocess.run([sys.executable, str(INTEGRATION / "tuftkins_mcp.py")],
+                done = subprocess.run(tool_server_on(port),
                                       input=json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call",
                                                         "params": {"name": "say", "arguments": {"text": "hi"}}}) + "\n",
-                                      env=dict(os.environ, TUFTKINS_PORT=str(port), CLAUDE_PROJECT_DIR=project),
+                                      env=dict(os.environ, CLAUDE_PROJECT_DIR=project),
                                       capture_output=True, text=True, timeout=30)
             reply = json.loads(done.stdout)
             self.assertTrue(reply["result"]["isError"])
@@ -426,7 +434,7 @@ class ToolServerEntry(unittest.TestCase):
 
     def setUp(self):
         self.project = tempfile.TemporaryDirectory()
-        self.saved = {k: os.environ.get(k) for k in ("TUFTKINS_PORT", "CLAUDE_PROJECT_DIR")}
+        self.saved = {k: os.environ.get(k) for k in ("CLAUDE_PROJECT_DIR",)}
 
     def tearDown(self):
         for k, v in self.saved.items():
@@ -437,10 +445,9 @@ class ToolServerEntry(unittest.TestCase):
         self.project.cleanup()
 
     def run_server(self, app_port, messages):
-        env = dict(os.environ, TUFTKINS_PORT=str(app_port),
-                   CLAUDE_PROJECT_DIR=str(Path(self.project.name) / "my proj"))
+        env = dict(os.environ, CLAUDE_PROJECT_DIR=str(Path(self.project.name) / "my proj"))
         lines = "".join(json.dumps(m) + "\n" for m in messages)
-        done = subprocess.run([sys.executable, str(INTEGRATION / "tuftkins_mcp.py")], input=lines, text=True,
+        done = subprocess.run(tool_server_on(app_port), input=lines, text=True,
                               env=env, capture_output=True, timeout=30)
         self.assertEqual(done.returncode, 0, done.stderr)
         return [json.loads(line) for line in done.stdout.splitlines()]
