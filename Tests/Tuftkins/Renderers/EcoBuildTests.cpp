@@ -158,6 +158,8 @@ TEST(EcoBuild, TheSessionsWeatherHangsOverTheHouseAndChangesWithIt)
     EXPECT_EQ(*cloud->contents(), *WeatherArt::cloud(false));
     EXPECT_NE(cloud->animation("drift"), nullptr);
     EXPECT_EQ(rig.particles(Effects::rain()), 1u);
+    rig.frame();
+    EXPECT_EQ(rig.site().weatherLayer, cloud) << "the same weather keeps its cloud";
 
     c->job->weather = SessionWeather::storm;
     rig.now += 0.3;  // past the next rain drop

@@ -461,13 +461,16 @@ TEST(EcoRides, ALeafRideSwaysOverTheRiderAndDriftsAway)
     c->ride = Ride::umbrella;
     rig.frame();
     ASSERT_TRUE(rig.eco().balloons().count(3));
-    const auto layer = rig.eco().balloons().at(3);
+    const auto layer = rig.eco().balloons().at(3).layer;
     EXPECT_EQ(layer->name(), "leaf");
     EXPECT_TRUE(inRoot(rig, layer));
     EXPECT_TRUE(layer->animation("pop"));
+    rig.now += 0.1;
+    rig.frame();
+    EXPECT_EQ(rig.eco().balloons().at(3).layer, layer) << "the same ride keeps its layer";
     c->ride = Ride::seed;
     rig.frame();
-    EXPECT_EQ(rig.eco().balloons().at(3)->name(), "dandelion");
+    EXPECT_EQ(rig.eco().balloons().at(3).layer->name(), "dandelion");
     EXPECT_FALSE(layer->superlayer());  // swapped at once
     c->activity = Activity::idle;
     rig.frame();
@@ -485,7 +488,7 @@ TEST(EcoRides, ARideWhoseCreatureLeftMidRideDriftsAwayToo)
     rig.standing(4, {700, 0});
     rig.frame();
     ASSERT_TRUE(rig.eco().balloons().count(3));
-    const auto layer = rig.eco().balloons().at(3);
+    const auto layer = rig.eco().balloons().at(3).layer;
     std::erase_if(rig.world.creatures, [](const auto& k) { return k->id == 3; });
     c.reset();
     rig.frame();

@@ -49,7 +49,7 @@ TEST(SpectacleOverlays, TheWaitingLanternGlowsAndTurnsIntoTheThoughtBubbleInPlac
     auto& moods = overlaysFX(rig).tables().moodLayers;
     ASSERT_EQ(moods.count(1), 1u);
     const auto layer = moods[1].layer;
-    EXPECT_EQ(moods[1].mood, "lantern");
+    EXPECT_TRUE(moods[1].picture.matches(&PropArt::lantern));
     EXPECT_EQ(layer->contents(), PropArt::lantern());
     EXPECT_EQ(layer->bounds(), (stage::Rect{0, 0, 15, 24}));
     EXPECT_EQ(layer->anchorPoint(), (stage::Point{0.5, 0}));
@@ -70,7 +70,7 @@ TEST(SpectacleOverlays, TheWaitingLanternGlowsAndTurnsIntoTheThoughtBubbleInPlac
     c->job->lastToolTime = rig.world.clock - 10;
     rig.overlay->render();
     EXPECT_EQ(moods[1].layer, layer);
-    EXPECT_EQ(moods[1].mood, "thought");
+    EXPECT_FALSE(moods[1].picture.matches(&PropArt::lantern));
     EXPECT_FALSE(layer->animation("pulse"));
     EXPECT_EQ(layer->model().shadowOpacity, 0);
     EXPECT_EQ(layer->bounds(), (stage::Rect{0, 0, 34, 24}));

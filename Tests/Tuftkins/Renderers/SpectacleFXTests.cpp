@@ -114,7 +114,7 @@ TEST(SpectacleFX, CompactKeepListsTheHomeSwingCornersLiftCarriedAndHeldLayersInT
     t.cornerBranchLayers = {named("branch0"), named("branch1")};
     t.swingLayer = named("swing");
     t.notchLayers = SpectacleTables::Notch{named("house"), named("hammock"), named("ropes"), {}, {}};
-    t.moodLayers[1] = {named("mood1"), "happy"};  // not kept
+    t.moodLayers[1] = {named("mood1"), {}};  // not kept
 
     std::vector<std::string> names;
     for (const auto& l : spectacle(rig).compactKeep())
@@ -144,7 +144,7 @@ TEST(SpectacleFX, ARebuildEmptiesOnlyTheGroveTableAndMovesTheOtherLayersToTheNew
     const auto plant = named("plant");
     const auto glow = named("glow");
     t.plants[0] = {plant, glow, {}, 0, {30, 30}};
-    t.moodLayers[1] = {named("mood"), "sleepy"};
+    t.moodLayers[1] = {named("mood"), {}};
     t.podLayers["alpha"] = {named("branch"), named("pod"), named("rope"), {}};
     t.planLayers[3] = {named("plan"), {}};
     for (const auto& l : {plant, glow, t.moodLayers[1].layer, t.podLayers["alpha"].pod})

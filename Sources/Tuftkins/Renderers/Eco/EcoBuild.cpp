@@ -33,6 +33,19 @@ Animation buildForever(Animation a)
     return a;
 }
 
+// What hangs over a build site in the session's weather: nothing when it is
+// clear, a rainbow when sunny, a cloud (a dark one in a storm) otherwise.
+std::shared_ptr<const Image> buildSiteSky(SessionWeather weather)
+{
+    switch (weather) {
+    case SessionWeather::clear: return nullptr;
+    case SessionWeather::sunny: return WeatherArt::rainbow();
+    case SessionWeather::rain:
+    case SessionWeather::storm: return WeatherArt::cloud(weather == SessionWeather::storm);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 double EcoFX::builtHeight(Biome biome, std::int64_t blocks)
@@ -112,14 +125,12 @@ void EcoFX::updateBuild(PropState& s, const Creature& c, const Job& job, double 
             s.flag = nullptr;
         }
 
-        const std::string weather(name(job.weather));
-        if (weather != s.weatherKind) {
-            s.weatherKind = weather;
+        if (const auto sky = repaint(s.weatherPicture, &buildSiteSky, job.weather)) {
+            // A new weather comes in as a new layer while the old one fades.
             fadeOut(s.weatherLayer, 0.6);
             s.weatherLayer = nullptr;
-            if (job.weather != SessionWeather::clear) {
+            if (const auto& sprite = *sky) {
                 const bool sunny = job.weather == SessionWeather::sunny;
-                const auto sprite = sunny ? WeatherArt::rainbow() : WeatherArt::cloud(job.weather == SessionWeather::storm);
                 s.weatherLayer = pixelLayer(si, {0.5, 0}, buildLayerName(c.id, "weather"));
                 setImage(s.weatherLayer, sprite);
                 s.weatherLayer->setZPosition(30);

@@ -58,12 +58,12 @@ void EcoFX::rebuild()
         s.decorPicture.clear();
         s.buildPicture.clear();
         s.extraPicture.clear();
-        s.weatherKind.clear();
+        s.weatherPicture.clear();
         s.item->removeFromSuperlayer();
         s.key.clear();
     }
-    for (auto& [id, layer] : balloons_)
-        layer->removeFromSuperlayer();
+    for (auto& [id, ride] : balloons_)
+        ride.layer->removeFromSuperlayer();
     balloons_.clear();
 
     // The home's props are made again by the next frame on the new screens;

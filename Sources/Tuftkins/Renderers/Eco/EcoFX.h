@@ -62,7 +62,7 @@ public:
         bool doneCelebrated = false;
         double nextAmbient = 0;
         LayerRef weatherLayer;
-        std::string weatherKind;
+        PictureKey weatherPicture;
         double nextRain = 0;
         double nextHelperBlock = 0;
         std::vector<LayerRef> helpers;
@@ -85,6 +85,13 @@ public:
         std::optional<double> lingerUntil;
         // The job the site last drew: a new job starts its counters afresh.
         std::optional<std::uint64_t> jobSeed;
+    };
+
+    // The ride a floating creature holds over itself, and what its picture
+    // was painted from.
+    struct RideState {
+        LayerRef layer;
+        PictureKey picture;
     };
 
     // `mediaTime` is the overlay's media clock; `random` its source of
@@ -118,7 +125,7 @@ public:
         return BuildSite{it->second.screen, it->second.build, it->second.biome};
     }
     std::map<std::int64_t, PropState>& props() { return props_; }
-    const std::map<std::int64_t, LayerRef>& balloons() const { return balloons_; }
+    const std::map<std::int64_t, RideState>& balloons() const { return balloons_; }
     const std::map<std::int64_t, double>& nextButterfly() const { return nextButterfly_; }
     // Where slot 0 to 2 of the site's box plants its plant: x, soil and top,
     // in the points of the site's screen root.
@@ -312,6 +319,6 @@ private:
     std::function<double()> random_;
     WorkSiteHooks hooks_;
     std::map<std::int64_t, PropState> props_;
-    std::map<std::int64_t, LayerRef> balloons_;
+    std::map<std::int64_t, RideState> balloons_;
     std::map<std::int64_t, double> nextButterfly_;
 };

@@ -30,32 +30,30 @@ void EcoFX::updateBalloon(const Creature& c)
     if (!riding) {
         if (it == balloons_.end())
             return;
-        const LayerRef layer = it->second;
+        const LayerRef layer = it->second.layer;
         balloons_.erase(it);
         driftAway(layer);
         return;
     }
     const auto si = overlay_.layerScreen(c.id);
     const auto screens = overlay_.screenRefs();
-    // The layer's name is the look it shows.
     // Not shown yet, or on a screen that has gone: nothing to hold the ride.
     if (!si || *si >= screens.size())
         return;
-    const PropArt::Ride look = rideLook(c.ride);
-    LayerRef layer = it == balloons_.end() ? nullptr : it->second;
-    if (layer && layer->name() != rideLookName(look)) {
-        layer->removeFromSuperlayer();
-        balloons_.erase(c.id);
-        layer.reset();
-    }
     const auto& root = screens[*si].root;
-    if (!layer) {
-        layer = pixelLayer(*si, {0.5, 0}, rideLookName(look));
-        setImage(layer, PropArt::ride(look, 0));
-        root->addSublayer(layer);
-        popIn(layer);
-        balloons_[c.id] = layer;
+    const PropArt::Ride look = rideLook(c.ride);
+    RideState& ride = balloons_[c.id];
+    if (const auto image = repaint(ride.picture, &PropArt::ride, look, 0)) {
+        // A new look is a new ride: the old one goes at once, the new one
+        // pops in, and a leaf's sway does not carry over to a dandelion.
+        if (ride.layer)
+            ride.layer->removeFromSuperlayer();
+        ride.layer = pixelLayer(*si, {0.5, 0}, rideLookName(look));
+        setImage(ride.layer, *image);
+        root->addSublayer(ride.layer);
+        popIn(ride.layer);
     }
+    const LayerRef& layer = ride.layer;
     const Rect& frame = screens[*si].frame;
     const double w = static_cast<double>(c.species.frameWidth) * c.species.scale;
     const double h = static_cast<double>(c.species.frameHeight) * c.species.scale;
@@ -79,7 +77,7 @@ void EcoFX::dropRidesOfGoneCreatures()
             ++it;
             continue;
         }
-        const LayerRef layer = it->second;
+        const LayerRef layer = it->second.layer;
         it = balloons_.erase(it);
         driftAway(layer);
     }

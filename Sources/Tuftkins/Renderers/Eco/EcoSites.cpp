@@ -205,7 +205,7 @@ void EcoFX::dropSite(std::int64_t /*id*/, PropState& s, double now, bool& keep)
     s.helpers.clear();
     fadeAway(s.flag, 0.3);
     fadeAway(s.weatherLayer, 0.4);
-    s.weatherKind.clear();
+    s.weatherPicture.clear();
     fadeAway(s.lantern, 0.4);
     fadeAway(s.extra, 0.5);
     fadeAway(s.extra2, 0.5);

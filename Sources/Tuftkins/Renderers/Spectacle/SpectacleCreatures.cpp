@@ -67,7 +67,6 @@ void SpectacleFX::renderMoods()
         if (!at)
             continue;
         seen.insert(c->id);
-        const std::string wanted = *mood == ClaudeMood::waiting ? "lantern" : "thought";
         auto& entry = t_.moodLayers[c->id];
         if (!entry.layer) {
             entry.layer = tableLayer(layerName("moodLayers", c->id), {0.15, 0}, 2.7);
@@ -75,41 +74,44 @@ void SpectacleFX::renderMoods()
         }
         attach(entry.layer, at->first);
         const LayerRef& layer = entry.layer;
-        if (entry.mood != wanted) {
-            // The same layer turns from bubble to lantern and back; the glow
-            // belongs to the lantern only. A layer just made keeps its pop-in.
-            if (!entry.mood.empty())
-                overlay_.stage().removeAll(layer);
-            layer->setShadowOpacity(0);
-            if (wanted == "lantern") {
-                const auto& lantern = PropArt::lantern();
-                layer->setContents(lantern);
+        // The same layer turns from bubble to lantern and back; the glow
+        // belongs to the lantern only. A layer just made keeps its pop-in.
+        const bool fresh = entry.picture.isEmpty();
+        const bool wasLantern = entry.picture.matches(&PropArt::lantern);
+        const stage::Point p = at->second;
+        if (*mood == ClaudeMood::waiting) {
+            if (const auto lantern = repaint(entry.picture, &PropArt::lantern)) {
+                if (!fresh)
+                    overlay_.stage().removeAll(layer);
+                const auto& image = *lantern;
+                layer->setContents(image);
                 layer->setAnchorPoint({0.5, 0});
-                layer->setBounds({0, 0, lantern->width() * 3.0, lantern->height() * 3.0});
+                layer->setBounds({0, 0, image->width() * 3.0, image->height() * 3.0});
                 layer->setShadow({1.0, 0.8, 0.35, 1}, 0.95, 10, {0, 0});
                 stage::Animation pulse = stage::Animation::basic("shadowRadius", stage::Value{6.0}, stage::Value{16.0}, 1);
                 pulse.autoreverses = true;
                 pulse.repeatCount = std::numeric_limits<double>::infinity();
                 pulse.frameRate = stage::slowFrameRate;
                 animate(layer, "pulse", std::move(pulse));
-            } else {
-                layer->setAnchorPoint({0.15, 0});
-                layer->setBounds({0, 0, 34, 24});
             }
-            entry.mood = wanted;
-        }
-        const stage::Point p = at->second;
-        if (wanted == "lantern") {
             layer->setPosition(spectacleRounded({p.x, p.y - 2 + lanternBob}));
         } else {
-            // Four cached pictures: the dots cycle by swapping between them.
-            const auto bubble = MoodArt::thought(dots);
-            if (layer->contents() != bubble)
-                layer->setContents(bubble);
+            // The dots cycle by painting the bubble with the next count.
+            if (const auto bubble = repaint(entry.picture, &MoodArt::thought, dots)) {
+                if (wasLantern) {
+                    overlay_.stage().removeAll(layer);
+                    layer->setShadowOpacity(0);
+                }
+                if (wasLantern || fresh) {
+                    layer->setAnchorPoint({0.15, 0});
+                    layer->setBounds({0, 0, 34, 24});
+                }
+                layer->setContents(*bubble);
+            }
             layer->setPosition(spectacleRounded({p.x + c->facing * 4, p.y + 4 + thoughtBob}));
         }
     }
-    dropUnseen(t_.moodLayers, seen, [this](const SpectacleTables::Mood& m) { fade(m.layer, 0, true); });
+    dropUnseen(t_.moodLayers, seen, [this](const SpectacleTables::Pictured& m) { fade(m.layer, 0, true); });
 }
 
 void SpectacleFX::renderHeldProps()

@@ -27,6 +27,31 @@ constexpr stage::Color gardenBoardWood{0.69, 0.48, 0.28, 1};
 constexpr stage::Color gardenBoardRim{0.42, 0.27, 0.16, 1};
 constexpr stage::Color gardenBoardInk{0.98, 0.95, 0.86, 1};
 
+// A summary board as its text makes it: the board grows with the text, up
+// to a width past which the text wraps onto a second line.
+struct SummaryBoardLayout {
+    stage::Rect board;
+    stage::Rect text;
+    stage::TextStyle style;
+};
+
+SummaryBoardLayout summaryBoardLayout(const std::string& text)
+{
+    const double n = static_cast<double>(gardenCharacterCount(text));
+    const double w = std::clamp(n * 5.6 / 1.6 + 20, 70.0, 180.0);
+    const double th = n * 5.6 > w - 12 ? 26 : 13;
+    SummaryBoardLayout layout;
+    layout.board = {0, 0, w, th + 8};
+    layout.text = {6, 3, w - 12, th + 2};
+    // The summary is shown as it is written: nothing in it is markup.
+    layout.style.string = text;
+    layout.style.font = {10, stage::FontWeight::semibold};
+    layout.style.foregroundColor = gardenBoardInk;
+    layout.style.alignment = stage::TextAlignment::center;
+    layout.style.wraps = true;
+    return layout;
+}
+
 }  // namespace
 
 bool SpectacleFX::chance(double p)
@@ -129,24 +154,13 @@ void SpectacleFX::renderSummaryBoards()
             entry.text = stage::Layer::make(stage::LayerKind::text);
             entry.text->setName(layerName("summaryLayers", c->id, "text"));
             entry.board->addSublayer(entry.text);
-            entry.key.clear();
+            entry.picture.clear();
         }
         attach(entry.board, at->first);
-        if (entry.key != *text) {
-            const double n = static_cast<double>(gardenCharacterCount(*text));
-            const double w = std::clamp(n * 5.6 / 1.6 + 20, 70.0, 180.0);
-            const double th = n * 5.6 > w - 12 ? 26 : 13;
-            entry.board->setBounds({0, 0, w, th + 8});
-            entry.text->setFrame({6, 3, w - 12, th + 2});
-            // The summary is shown as it is written: nothing in it is markup.
-            stage::TextStyle style;
-            style.string = *text;
-            style.font = {10, stage::FontWeight::semibold};
-            style.foregroundColor = gardenBoardInk;
-            style.alignment = stage::TextAlignment::center;
-            style.wraps = true;
-            entry.text->setText(std::move(style));
-            entry.key = *text;
+        if (auto layout = repaint(entry.picture, &summaryBoardLayout, *text)) {
+            entry.board->setBounds(layout->board);
+            entry.text->setFrame(layout->text);
+            entry.text->setText(std::move(layout->style));
         }
         const stage::Point position{std::round(at->second.x), std::round(at->second.y)};
         if (entry.board->position() != position)

@@ -43,14 +43,10 @@ struct SpectacleTables {
         LayerRef rope;
         PictureKey picture;  // the pod's
     };
-    struct Mood {
-        LayerRef layer;
-        std::string mood;
-    };
     struct Summary {
         LayerRef board;
         LayerRef text;
-        std::string key;
+        PictureKey picture;  // the board's and its text's
     };
     struct TopStructure {
         LayerRef art;
@@ -112,7 +108,7 @@ struct SpectacleTables {
     std::vector<LayerRef> cornerBranchLayers;
     std::vector<LayerRef> cornerStumpLayers;
     std::map<ID, LayerRef> fireflyLayers;
-    std::map<ID, Mood> moodLayers;
+    std::map<ID, Pictured> moodLayers;
     double nextSeasonDrift = 0;
     std::map<ID, Pictured> propLayers;
     std::map<std::string, Pictured> seedlingLayers;
