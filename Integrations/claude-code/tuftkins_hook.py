@@ -22,7 +22,6 @@ is not sent, nor is the turn in which the agent hears back from it.
 
 # The agent waits for the hooks of a session's start, its requests and its
 # end: only what every hook needs is imported up front, the rest where used.
-import json
 import os
 import sys
 import time
@@ -220,6 +219,7 @@ def task_counts(data):
     event = text(data.get("hook_event_name")) in ("TaskCreated", "TaskCompleted")
     creating = text(data.get("hook_event_name")) == "TaskCreated" or text(data.get("tool_name")) == "TaskCreate"
     import fcntl
+    import json
 
     path = task_file(session)
     path.parent.mkdir(parents=True, exist_ok=True, mode=0o700)
@@ -276,34 +276,61 @@ def summary_of(message, limit=100):
     return ""
 
 
-def git_facts(root, deadline):
-    """The repository's commit count and first commit's time, as git tells
-    them; both asked at once, so the agent waits for the slower only."""
-    import subprocess
-
+def ask_git(root):
+    """Starts git's two questions about the repository at `root`, its commit
+    count and its first commit's time, side by side: {key: (pid, pipe)}.
+    Spawned directly, since loading the subprocess module takes longer than
+    git's answer."""
     asks = {"commits": ("rev-list", "--count", "HEAD"),
             "since": ("log", "--reverse", "--format=%ct", "--max-parents=0", "HEAD")}
     running = {}
     for key, args in asks.items():
+        answer, into = os.pipe()
         try:
-            running[key] = subprocess.Popen(["git", "-C", root, *args], stdout=subprocess.PIPE,
-                                            stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
+            pid = os.posix_spawnp("git", ["git", "-C", root, *args], os.environ,
+                                  file_actions=[(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+                                                (os.POSIX_SPAWN_DUP2, into, 1),
+                                                (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
         except OSError:
-            pass
-    facts = {}
-    for key, process in running.items():
-        try:
-            out, _ = process.communicate(timeout=deadline.left(GIT_TIMEOUT))
-        except subprocess.TimeoutExpired:
-            process.kill()
+            os.close(answer)
             continue
-        first = out.strip().split("\n")[0]
-        if process.returncode == 0 and first.isdigit():
+        finally:
+            os.close(into)
+        running[key] = (pid, answer)
+    return running
+
+
+def git_answers(running, deadline):
+    """What the questions `ask_git` started answer within GIT_TIMEOUT (and
+    the hook's budget); a question that takes longer is ended unanswered."""
+    import select
+
+    until = time.monotonic() + deadline.left(GIT_TIMEOUT)
+    facts = {}
+    for key, (pid, answer) in running.items():
+        out, finished = b"", False
+        while True:
+            wait = until - time.monotonic()
+            if wait <= 0 or not select.select([answer], [], [], wait)[0]:
+                break
+            chunk = os.read(answer, 4096)
+            if not chunk:
+                finished = True
+                break
+            out += chunk
+        os.close(answer)
+        if not finished:
+            os.kill(pid, 9)
+        _, status = os.waitpid(pid, 0)
+        first = out.decode("ascii", "replace").strip().split("\n")[0]
+        if finished and os.waitstatus_to_exitcode(status) == 0 and first.isdigit():
             facts[key] = first
     return facts
 
 
-def parameters(data, deadline=None):
+def parameters(data, deadline=None, asked=None):
+    """The query an event posts, or None when it posts nothing. `asked` is
+    git's questions already started for the session's start, if any."""
     deadline = deadline or Deadline(BUDGET)
     name = text(data.get("hook_event_name"))
     event = EVENTS.get(name)
@@ -331,8 +358,10 @@ def parameters(data, deadline=None):
     if not params["session"]:
         del params["session"]
     if name == "SessionStart":
-        root = os.environ.get("CLAUDE_PROJECT_DIR") or text(data.get("cwd")) or os.getcwd()
-        params.update(git_facts(root, deadline))
+        if asked is None:
+            root = os.environ.get("CLAUDE_PROJECT_DIR") or text(data.get("cwd")) or os.getcwd()
+            asked = ask_git(root)
+        params.update(git_answers(asked, deadline))
     if event in ("tool", "toolfail"):
         if name == "SubagentStart":
             params["tool"] = "Task"
@@ -363,7 +392,7 @@ def listener_is_ours(port=PORT, tables=("/proc/net/tcp", "/proc/net/tcp6")):
     not running another local user may hold the port, and what a hook sends
     (a session's summary, a project's name) is not theirs to read. The
     owners come from the kernel's socket tables."""
-    import socket
+    import _socket as socket
     import struct
 
     def table_address(family, address):
@@ -393,26 +422,41 @@ def listener_is_ours(port=PORT, tables=("/proc/net/tcp", "/proc/net/tcp6")):
     return bool(owners) and all(uid == os.geteuid() for uid in owners)
 
 
+# What a query leaves as it is; every other byte of the UTF-8 text is
+# percent-encoded.
+UNRESERVED = frozenset(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.-~")
+
+
+def percent_encoded(value):
+    return "".join(chr(b) if b in UNRESERVED else "%%%02X" % b for b in str(value).encode("utf-8", "replace"))
+
+
+def query_of(params):
+    return "&".join(percent_encoded(k) + "=" + percent_encoded(v) for k, v in params.items())
+
+
 def post(params, deadline=None, url=None):
     """Sends one event and waits for the app's answer, so that the events
     of a session reach the app in the order the agent fired them. Plain
-    HTTP over a socket: the HTTP client libraries take longer to import
-    than the whole exchange (and the app is on this machine, so no proxy
-    applies)."""
-    from urllib.parse import quote, urlencode, urlsplit
-    import socket
+    HTTP over the socket module's core: the HTTP, URL and socket libraries
+    take longer to load than the whole exchange (and the app is on this
+    machine, so no proxy applies). `url` is "http://host:port/path"."""
+    import _socket
 
     deadline = deadline or Deadline(BUDGET)
     seconds = deadline.left(TIMEOUT)
-    target = urlsplit(url or URL)
-    if seconds <= 0 or not listener_is_ours(target.port or PORT):
+    netloc, _, path = (url or URL).partition("://")[2].partition("/")
+    host, _, port = netloc.rpartition(":")
+    port = int(port) if port.isdigit() else PORT
+    if seconds <= 0 or not listener_is_ours(port):
         return
-    request = ("POST %s?%s HTTP/1.1\r\nHost: %s\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n"
-               "Connection: close\r\n\r\n" % (target.path, urlencode(params, quote_via=quote), target.netloc))
-    # A plain connect: resolving the name would load the IDNA codec first.
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as connection:
+    request = ("POST /%s?%s HTTP/1.1\r\nHost: %s\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n"
+               "Connection: close\r\n\r\n" % (path, query_of(params), netloc))
+    # A plain connect to the address: resolving a name would load the IDNA codec first.
+    connection = _socket.socket(_socket.AF_INET, _socket.SOCK_STREAM)
+    try:
         connection.settimeout(seconds)
-        connection.connect((target.hostname, target.port))
+        connection.connect((host, port))
         connection.sendall(request.encode("ascii"))
         answer = b""
         while True:
@@ -424,6 +468,8 @@ def post(params, deadline=None, url=None):
             if not chunk:
                 return
             answer += chunk
+    finally:
+        connection.close()
 
 
 def content_length(head):
@@ -435,14 +481,34 @@ def content_length(head):
 
 
 def main():
+    asked = None
     try:
         deadline = Deadline(BUDGET)
-        data = json.load(sys.stdin)
-        params = parameters(data, deadline) if isinstance(data, dict) else None
+        event = sys.stdin.read()
+        # The agent waits for the session's start: git answers while the JSON
+        # reader loads.
+        root = os.environ.get("CLAUDE_PROJECT_DIR")
+        if root and '"SessionStart"' in event:
+            asked = ask_git(root)
+        import json
+
+        data = json.loads(event)
+        if isinstance(data, dict) and text(data.get("hook_event_name")) == "SessionStart":
+            params, asked = parameters(data, deadline, asked or None), None
+        else:
+            params = parameters(data, deadline) if isinstance(data, dict) else None
         if params:
             post(params, deadline)
     except Exception:  # noqa: BLE001 - a hook must never fail the agent
         pass
+    finally:
+        # Asked for an event that turned out to be another (its text named
+        # the session's start): nothing waits for the answer.
+        if asked:
+            try:
+                git_answers(asked, Deadline(0))
+            except OSError:
+                pass
     return 0
 
 

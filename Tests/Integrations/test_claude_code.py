@@ -209,6 +209,16 @@ class HookParameters(unittest.TestCase):
 
 
 class HookBounds(unittest.TestCase):
+    def test_every_text_reaches_the_app_as_it_was_written(self):
+        app = FakeApp()
+        try:
+            params = {"event": "done", "project": "my proj/é", "summary": "100% & done = ✓ ?#+ \"quoted\""}
+            hook.post(params, url="http://127.0.0.1:%d/claude" % app.port)
+            self.assertEqual(app.queries(), [params])
+            self.assertTrue(app.requests[0][0].startswith("/claude?"), app.requests[0][0])
+        finally:
+            app.close()
+
     def test_a_slow_git_and_a_hung_app_stay_inside_the_hooks_budget(self):
         with tempfile.TemporaryDirectory() as folder:
             bin_dir = Path(folder) / "bin"
