@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,12 +82,17 @@ void Secrets::keepAside(const std::string& content)
     // The next change rewrites the file from what could be read; what could
     // not stays in a copy beside it, never replaced. Without a copy the file
     // is not written over at all.
+    // A file read again at each start, damaged the same way, is kept once.
     for (int n = 1; n <= 99; ++n) {
         const auto aside = folder_ / ("secrets.json.bad" + (n == 1 ? std::string() : "-" + std::to_string(n)));
         if (writePrivately(aside, content, true))
             return;
-        if (errno != EEXIST)
+        const bool taken = errno == EEXIST;
+        if (!taken)
             break;
+        std::ifstream kept(aside, std::ios::binary);
+        if (kept && std::string(std::istreambuf_iterator<char>(kept), {}) == content)
+            return;
     }
     keepFile_ = true;
 }

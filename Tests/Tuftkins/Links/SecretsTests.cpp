@@ -86,6 +86,19 @@ TEST(Secrets, AnEarlierCopyAsideIsNeverReplaced)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "[1]");
 }
 
+// Read at every start, a damaged file that nothing rewrites is kept aside
+// once, not once a start until no copy can be made and saves stop.
+TEST(Secrets, ADamagedFileReadAtEveryStartIsKeptAsideOnce)
+{
+    SecretsFolder f;
+    f.write(R"({"a":"1","b":2})");
+    for (int start = 0; start < 3; ++start)
+        EXPECT_EQ(Secrets(f.folder()).get("a"), "1");
+    EXPECT_TRUE(fs::exists(f.folder() / "secrets.json.bad"));
+    EXPECT_FALSE(fs::exists(f.folder() / "secrets.json.bad-2"));
+    EXPECT_TRUE(Secrets(f.folder()).set("v", "bridge.secret"));
+}
+
 TEST(Secrets, ChangesNarrowAWideFileAndDeletesRewriteIt)
 {
     SecretsFolder f;
