@@ -118,8 +118,11 @@ Defaults::Defaults(fs::path file, LogSink log, std::int64_t now)
                  aside.string());
     }
     const fs::path path = *file_;
-    if (ec)
+    if (ec) {
         file_.reset();  // never write over a file we could not keep
+        // Nothing of this run can be saved: said where failed saves are.
+        saveProblem_ = "the damaged settings file could not be moved aside (" + ec.message() + ")";
+    }
     restoreLastGood(path);
 }
 

@@ -218,6 +218,21 @@ TEST(Defaults, WhenTheLastGoodCopyIsDamagedTooTheStoreStartsEmpty)
     EXPECT_EQ(lines.size(), 2u);
 }
 
+// A damaged file that cannot be moved aside is never written over, and that
+// nothing of the run is saved is said where failed saves are.
+TEST(Defaults, ADamagedFileThatCannotBeMovedAsideSaysNothingIsSaved)
+{
+    TempFolder dir;
+    // Its copy's name, ".bad-5" added, is longer than a name may be.
+    const fs::path file = dir.path() / (std::string(250, 'd') + ".json");
+    writeFile(file, "[1]");
+    Defaults d(file, nullptr, 5);
+    ASSERT_TRUE(d.saveProblem());
+    EXPECT_NE(d.saveProblem()->find("could not be moved aside"), std::string::npos) << *d.saveProblem();
+    d.set("roster", nlohmann::json::array({"kindlet"}));
+    EXPECT_EQ(readFile(file), "[1]");
+}
+
 // A disk that is full while `full` is set.
 struct FullDisk {
     bool full = true;
