@@ -64,7 +64,11 @@ void AppDelegate::housekeeping(double elapsed)
     // Changes reach the file here, at most once a second: the store defers
     // its writes, so a burst of clicks or the coding agent's stamps cost one
     // write. A write that failed (a full disk) is tried again here too.
+    const bool failing = host_.defaults.saveProblem().has_value();
     host_.defaults.flush();
+    // The menu says while saves fail; a tray's exported copy is renewed.
+    if (host_.defaults.saveProblem().has_value() != failing)
+        services.menu->rebuildMenu();
 }
 
 double AppDelegate::unitDraw()

@@ -106,7 +106,15 @@ TEST(SettingsFile, SavesThatFailAreToldAndTheChangeGoesOutOnceThereIsRoom)
         std::ofstream(path, std::ios::binary) << text;
         return true;
     });
-    auto app = desk.launch();
+    struct CountingMenu final : StatusMenu {
+        int rebuilds = 0;
+        void rebuildMenu() override { ++rebuilds; }
+    };
+    auto counting = std::make_unique<CountingMenu>();
+    CountingMenu* menu = counting.get();
+    AppServices services;
+    services.menu = std::move(counting);
+    auto app = desk.launch(std::move(services));
     const auto status = [&] { return json::parse(app->control.handleControl("GET", "status", {}).body); };
     desk.clocks.advance(1);
     app->tick();
@@ -114,16 +122,20 @@ TEST(SettingsFile, SavesThatFailAreToldAndTheChangeGoesOutOnceThereIsRoom)
 
     full = true;
     app->control.handleControl("POST", "quest", {{"do", "add"}, {"text", "water the moss"}});
+    int rebuilds = menu->rebuilds;
     desk.clocks.advance(1);
     app->tick();
+    EXPECT_GT(menu->rebuilds, rebuilds) << "the tray's copy of the menu is not told";
     EXPECT_EQ(status().value("saveError", ""), std::strerror(ENOSPC));
     EXPECT_EQ(app->menuSnapshot().saveProblem, std::strerror(ENOSPC));
     EXPECT_EQ(stored(file).at("quest.v1").dump().find("water the moss"), std::string::npos);
 
     // Room again: the next housekeeping saves it, with no other change.
     full = false;
+    rebuilds = menu->rebuilds;
     desk.clocks.advance(1);
     app->tick();
+    EXPECT_GT(menu->rebuilds, rebuilds) << "the tray's copy of the menu still says saves fail";
     EXPECT_NE(stored(file).at("quest.v1").dump().find("water the moss"), std::string::npos);
     EXPECT_FALSE(status().contains("saveError"));
     EXPECT_EQ(app->menuSnapshot().saveProblem, std::nullopt);
