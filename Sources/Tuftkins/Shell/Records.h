@@ -185,17 +185,20 @@ auto Records::readEntries(Defaults& defaults, const std::string& key, const Log&
     const nlohmann::json* found = defaults.find(key);
     if (!found)
         return std::nullopt;
-    // A copy: keeping it aside writes to the store the pointer points into.
-    const nlohmann::json stored = *found;
     Entries entries;
     std::optional<std::invoke_result_t<const Decode&, const nlohmann::json&, Entries&>> value;
     try {
-        value = decode(stored, entries);
+        value = decode(*found, entries);
     } catch (const StrictJson::Reject&) {
     } catch (const nlohmann::json::exception&) {}
+    if (value && entries.skipped() == 0)
+        return value;
+    // A copy, and only of a damaged record: keeping it aside writes to the
+    // store the pointer points into.
+    const nlohmann::json stored = *found;
     if (!value)
         keepUnreadable(defaults, key, stored, log);
-    else if (entries.skipped() > 0)
+    else
         keepSkipped(defaults, key, stored, entries.skipped(), what, log);
     return value;
 }
