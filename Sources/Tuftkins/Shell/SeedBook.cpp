@@ -51,31 +51,20 @@ std::optional<std::int64_t> count(const json& v)
 
 SeedBook::Counts load(Defaults& defaults, const std::string& key, const SeedBook::Log& log)
 {
-    SeedBook::Counts out;
-    const json* raw = defaults.find(key);
-    if (!raw)
-        return out;
-    std::int64_t skipped = 0;
-    if (raw->is_object()) {
-        for (const auto& [name, value] : raw->items()) {
-            if (const auto n = count(value))
+    // A count that does not read costs only itself; the next record writes
+    // only what was read, so the stored value is kept aside first.
+    const auto counts =
+        Records::readEntries(defaults, key, log, "entries", [](const json& stored, Records::Entries& entries) {
+            SeedBook::Counts out;
+            entries.eachMember(stored, [&out](const std::string& name, const json& value) {
+                const auto n = count(value);
+                if (!n)
+                    throw StrictJson::Reject{};
                 out[name] = *n;
-            else
-                ++skipped;
-        }
-    }
-    if (raw->is_object() && skipped == 0)
-        return out;
-    // The next record writes only what was read: keep the stored value first.
-    const std::string backup = key + ".bad";
-    if (Records::keepAside(defaults, key, *raw) && log) {
-        if (raw->is_object())
-            log("Tuftkins: stored " + key + " had " + std::to_string(skipped) + " unreadable entr" +
-                (skipped == 1 ? "y" : "ies") + "; skipped them and kept the stored value as " + backup);
-        else
-            log("Tuftkins: stored " + key + " could not be read; kept it as " + backup);
-    }
-    return out;
+            });
+            return out;
+        });
+    return counts.value_or(SeedBook::Counts{});
 }
 
 json encode(const SeedBook::Counts& counts)
