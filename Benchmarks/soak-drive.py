@@ -519,8 +519,8 @@ def main():
     if not alive_at_end:
         print("FAIL: the app died during the soak")
         failed = True
-    if memory.leaking:
-        print("FAIL: memory grew by more than 10 % from the first to the last quarter of the run")
+    if memory.failure:
+        print("FAIL: " + memory.failure)
         failed = True
     return 1 if failed else 0
 

@@ -31,6 +31,18 @@ class Verdict:
     def leaking(self):
         return self.judged and self.growth > LIMIT
 
+    @property
+    def failure(self):
+        """Why the memory check does not pass, or None: a soak too short to
+        judge has not shown that nothing leaks, so it is no pass either."""
+        if not self.judged:
+            return ("memory was not judged: too few samples past the warm-up "
+                    f"(each of the {WINDOWS} windows needs {MIN_PER_WINDOW}); run the soak longer")
+        if self.leaking:
+            return (f"memory grew by more than {100 * LIMIT:.0f} % from the first to the last judged window "
+                    "of the run")
+        return None
+
 
 def judge(samples, seconds):
     """`samples`: (seconds since the start, resident memory in KiB) over a run

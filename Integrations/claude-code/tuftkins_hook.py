@@ -330,7 +330,9 @@ def git_answers(running, deadline):
 
 def parameters(data, deadline=None, asked=None):
     """The query an event posts, or None when it posts nothing. `asked` is
-    git's questions already started for the session's start, if any."""
+    git's questions already started for the session's start (empty when git
+    could not start), or None to start them here; only the session's start
+    reads them, and then they are read and closed."""
     deadline = deadline or Deadline(BUDGET)
     name = text(data.get("hook_event_name"))
     event = EVENTS.get(name)
@@ -460,8 +462,8 @@ def post(params, deadline=None, url=None):
         connection.sendall(request.encode("ascii"))
         answer = b""
         while True:
-            head, _, body = answer.partition(b"\r\n\r\n")
-            if _ and len(body) >= content_length(head):
+            head, separator, body = answer.partition(b"\r\n\r\n")
+            if separator and len(body) >= content_length(head):
                 return
             connection.settimeout(max(deadline.left(TIMEOUT), 0.001))
             chunk = connection.recv(4096)
@@ -493,10 +495,11 @@ def main():
         import json
 
         data = json.loads(event)
-        if isinstance(data, dict) and text(data.get("hook_event_name")) == "SessionStart":
-            params, asked = parameters(data, deadline, asked or None), None
-        else:
-            params = parameters(data, deadline) if isinstance(data, dict) else None
+        params = None
+        if isinstance(data, dict):
+            params = parameters(data, deadline, asked)
+            if text(data.get("hook_event_name")) == "SessionStart":
+                asked = None  # read and closed by parameters
         if params:
             post(params, deadline)
     except Exception:  # noqa: BLE001 - a hook must never fail the agent

@@ -59,6 +59,22 @@ class SoakMemory(unittest.TestCase):
         self.assertFalse(verdict.judged)
         self.assertFalse(verdict.leaking)
 
+    def test_only_a_judged_run_with_no_leak_passes(self):
+        # A run too short to judge has not shown that nothing leaks.
+        cases = (
+            ("wandering", WANDERING, None),
+            ("leaking", LEAKING, "memory grew"),
+            ("too short", WANDERING[:12], "not judged"),
+            ("no samples", [], "not judged"),
+        )
+        for name, samples, failure in cases:
+            with self.subTest(name):
+                verdict = soak_memory.judge(samples, HOUR)
+                if failure is None:
+                    self.assertIsNone(verdict.failure)
+                else:
+                    self.assertIn(failure, verdict.failure)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -6,9 +6,10 @@ byte for byte with the reference pictures in this folder.
     python3 Tests/Golden/golden.py update <tuftkins>              (what scripts/update-golden.sh runs)
 
 A picture that differs is written into <folder> (the build folder's
-GoldenPictures when the test runs) as <mode>/<name>.actual.png, with
-<name>.diff.png marking the differing pixels in red when ImageMagick's
-`compare` is there. The desktop icon is one of the art pictures and is
+GoldenPictures when the test runs; a new private folder in the temporary
+folder when none is named) as <mode>/<name>.actual.png, with <name>.diff.png
+marking the differing pixels in red when ImageMagick's `compare` is there.
+Only those files of an earlier check are removed from <folder>. The desktop icon is one of the art pictures and is
 checked and updated with them.
 
 The program draws text with the fonts of fonts.conf (beside this file) only,
@@ -87,9 +88,27 @@ def write_diff(reference, actual, diff):
     return diff.exists()
 
 
-def check(program, results):
+def clear_results(results):
+    """Removes the pictures an earlier check wrote into `results`, and
+    nothing else: the folder is named by the caller, and a slip must not
+    cost anything but these."""
+    for mode in MODES:
+        for pattern in ("*.actual.png", "*.diff.png"):
+            for old in (results / mode).glob(pattern):
+                if old.is_file() and not old.is_symlink():
+                    old.unlink()
+
+
+def check(program, results=None):
+    """Compares every picture; the ones that differ go to `results`, or to
+    a new folder only this user can read when it is None."""
     failures = []
-    shutil.rmtree(results, ignore_errors=True)
+    made = results is None
+    if made:
+        results = Path(tempfile.mkdtemp(prefix="tuftkins-golden-results-"))
+    else:
+        results.mkdir(mode=0o700, parents=True, exist_ok=True)
+        clear_results(results)
     with tempfile.TemporaryDirectory(prefix="tuftkins-golden-") as scratch:
         for mode in MODES:
             rendered = render(program, mode, Path(scratch) / mode)
@@ -121,6 +140,8 @@ def check(program, results):
         for failure in failures:
             print("  " + failure, file=sys.stderr)
         return 1
+    if made:
+        results.rmdir()  # empty: nothing differed
     print("every picture matches its reference")
     return 0
 
@@ -149,8 +170,7 @@ def main(argv):
     try:
         if argv[1] == "update":
             return update(argv[2])
-        results = Path(argv[3]) if len(argv) == 4 else Path(tempfile.gettempdir()) / "tuftkins-golden-results"
-        return check(argv[2], results.resolve())
+        return check(argv[2], Path(argv[3]).resolve() if len(argv) == 4 else None)
     except MissingFonts as problem:
         print(f"golden.py: {problem}", file=sys.stderr)
         return 1

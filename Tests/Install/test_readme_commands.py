@@ -4,6 +4,7 @@ one as far as they go without it."""
 import os
 import re
 import subprocess
+import tempfile
 import unittest
 from pathlib import Path
 
@@ -57,11 +58,17 @@ class ReadmeCommandsTest(unittest.TestCase):
         self.assertTrue((SOURCE / "docs/desk.png").is_file())
 
     def test_the_run_command_without_a_display_says_so_and_stops(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
-        result = subprocess.run(["bash", str(SOURCE / "scripts/run.sh")], env=env, capture_output=True, text=True,
-                                timeout=60)
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("no X display", result.stderr)
+        # In a scratch home: stopping early must also leave no desktop entry
+        # or link handler behind, and the user's own are not to be touched.
+        with tempfile.TemporaryDirectory(prefix="tuftkins-readme-") as home:
+            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
+            env.update(HOME=home, XDG_DATA_HOME=str(Path(home) / "data"), XDG_CONFIG_HOME=str(Path(home) / "config"))
+            result = subprocess.run(["bash", str(SOURCE / "scripts/run.sh")], env=env, capture_output=True,
+                                    text=True, timeout=60)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("no X display", result.stderr)
+            left = [p for name in ("tuftkins.desktop", "mimeapps.list") for p in Path(home).rglob(name)]
+            self.assertEqual(left, [])
 
     def test_tuftkin_help_names_every_command_the_program_answers(self):
         result = subprocess.run(["bash", str(SOURCE / "scripts/tuftkin"), "help"], capture_output=True, text=True,

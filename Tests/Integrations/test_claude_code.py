@@ -246,6 +246,24 @@ class HookBounds(unittest.TestCase):
         self.assertLess(took, hook.BUDGET + 0.25)
         self.assertLessEqual(hook.BUDGET, 2.0)
 
+    def test_git_that_could_not_start_at_a_session_start_is_not_started_again(self):
+        # Each start costs the waiting agent a failed spawn per question.
+        starts = []
+        saved = (hook.ask_git, os.environ.get("CLAUDE_PROJECT_DIR"), hook.post, sys.stdin)
+        hook.ask_git = lambda root: starts.append(root) or {}
+        os.environ["CLAUDE_PROJECT_DIR"] = "/nonexistent/project"
+        hook.post = lambda params, deadline=None, url=None: None
+        sys.stdin = io.StringIO(json.dumps({"session_id": "s", "hook_event_name": "SessionStart"}))
+        try:
+            self.assertEqual(hook.main(), 0)
+        finally:
+            hook.ask_git, project, hook.post, sys.stdin = saved
+            if project is None:
+                del os.environ["CLAUDE_PROJECT_DIR"]
+            else:
+                os.environ["CLAUDE_PROJECT_DIR"] = project
+        self.assertEqual(starts, ["/nonexistent/project"])
+
     def test_only_the_hooks_that_order_a_session_make_the_agent_wait(self):
         fragment = json.loads((INTEGRATION / "settings.json").read_text())["hooks"]
         # The start, each request and its end must reach the app before the

@@ -243,6 +243,22 @@ class TuftkinScript(unittest.TestCase):
                     self.assertTrue(wait_for(lambda: len(self.paths()) >= len(expected)), self.paths())
                 self.assertEqual(sorted(self.paths()), sorted(expected))
 
+    def test_the_shell_hook_times_the_command_and_not_the_prompt_commands(self):
+        # A prompt command of the user's that was already set, slower than the
+        # threshold, runs after the hook at every prompt; a quick command
+        # typed at that prompt is not a long one.
+        hook = self.tuftkin("hook", "bash", "1")
+        self.assertEqual(hook.returncode, 0, hook.stderr)
+        rc = self.desk.path / "rc"
+        rc.write_text('PROMPT_COMMAND="sleep 1.2"\n' + hook.stdout)
+        shell = subprocess.run(["bash", "--noprofile", "--rcfile", str(rc), "-i"],
+                               input="true\nexit 0\n", env=self.env, capture_output=True,
+                               text=True, timeout=30, cwd=self.desk.path)
+        self.assertEqual(shell.returncode, 0, shell.stderr)
+        # A post goes out in the background; give it the time one would take.
+        time.sleep(1)
+        self.assertEqual(self.paths(), [])
+
     def test_usage_errors(self):
         for args in ([], ["run"], ["hook"], ["hook", "fish"], ["hook", "bash", "soon"], ["--json"]):
             with self.subTest(args=args):

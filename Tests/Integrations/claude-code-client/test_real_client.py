@@ -344,6 +344,8 @@ if __name__ == "__main__":
         # The build installs it ahead of the tests, which may run without a
         # network; a failure here is the test's to report, not the build's.
         print(problem or "the coding agent's client %s is installed" % pinned_version())
+        if not problem:
+            (CLIENT_DIR / "installed.stamp").write_text(pinned_version() + "\n")
         sys.exit(0)
     if problem:
         print("the coding agent's client could not be installed: " + problem, file=sys.stderr)
