@@ -1036,13 +1036,6 @@ struct QtOverlayWindows::Impl {
         xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 4, states);
     }
 
-    // Windows made since the panel was are above it: it goes to its place
-    // as it maps.
-    void show(OverlayPanel& panel)
-    {
-        panel.show();
-        placePanels();
-    }
 };
 
 QtOverlayWindows::QtOverlayWindows() : impl_(std::make_unique<Impl>())
@@ -1098,20 +1091,28 @@ void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool
         // Nothing drawn yet: no pixel shows and none takes the pointer.
         impl_->setShape(*panel, XCB_SHAPE_SK_INPUT, {});
         impl_->showTheWay(*panel);
+        // Among the panels before it maps, so that the placing below moves
+        // it too.
+        OverlayPanel& added = *impl_->panels.emplace_back(std::move(panel));
         if (!hidden)
-            impl_->show(*panel);
-        impl_->panels.push_back(std::move(panel));
+            added.show();
     }
+    // Windows made since the panels were, menus among them, are above them:
+    // they go to their place as they map, all in one move.
+    if (!hidden)
+        impl_->placePanels();
 }
 
 void QtOverlayWindows::setShown(bool shown)
 {
     for (auto& panel : impl_->panels) {
         if (shown)
-            impl_->show(*panel);
+            panel->show();
         else
             panel->hide();
     }
+    if (shown)
+        impl_->placePanels();
 }
 
 void QtOverlayWindows::setAcceptsMouse(std::size_t panel, bool accepts)
