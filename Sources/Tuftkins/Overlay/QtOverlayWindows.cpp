@@ -438,8 +438,11 @@ struct QtOverlayWindows::Impl {
             const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(e);
             if (notify.selection != compositorSelection)
                 return false;  // Qt's own, of the clipboard
-            showTheWayTheScreenCan(readComposited());
-            return true;
+            // The new owner is in the notice, none when the compositor
+            // quit. Qt's own screen watches this selection too, for its
+            // word on compositing: the notice goes on to it.
+            showTheWayTheScreenCan(notify.owner != XCB_NONE);
+            return false;
         }
         if (type == XCB_CLIENT_MESSAGE) {
             // Openbox's word about a window's state, sent to this program's
