@@ -96,7 +96,6 @@ struct Builder {
     Stage& stage;
     DisplayList& list;
     IRect canvas;
-    const Layer* last = nullptr;
     // The last build's list, when there is one to take from (its items are
     // moved out as they are taken), and the subtrees' records, updated in
     // place: a record is good for taking only if the last build wrote it.
@@ -119,12 +118,10 @@ struct Builder {
             return;
         const std::size_t first = list.items.size();
         const std::uint64_t marks = animationMarks;
-        const Layer* below = last;
         walk(layer, s, parentToDevice, parentOpacity, parentAnimated);
-        (*subtrees)[layer.get()] = {layer,         buildSerial, layer->treeRevision(),
-                                    parentToDevice, parentOpacity, below,
-                                    first,          list.items.size() - first,
-                                    !parentAnimated && marks == animationMarks};
+        (*subtrees)[layer.get()] = {layer,         buildSerial,      layer->treeRevision(),
+                                    parentToDevice, parentOpacity,    first,
+                                    list.items.size() - first, !parentAnimated && marks == animationMarks};
     }
 
     // Takes the last build's items of an unchanged, still subtree seen the
@@ -137,7 +134,7 @@ struct Builder {
         if (it == subtrees->end())
             return false;
         const DisplayListBuilder::Subtree& was = it->second;
-        if (was.build + 1 != buildSerial || !was.still || was.revision != layer->treeRevision() || was.below != last ||
+        if (was.build + 1 != buildSerial || !was.still || was.revision != layer->treeRevision() ||
             was.parentOpacity != parentOpacity || !(was.parentToDevice == parentToDevice) ||
             was.layer.lock() != layer || was.first + was.count > previous->items.size())
             return false;
@@ -148,8 +145,6 @@ struct Builder {
             list.items.back().kept = true;
         }
         kept += was.count;
-        if (was.count > 0)
-            last = list.items.back().layer.get();
         carry(*layer, from, to);
         return true;
     }
@@ -276,7 +271,6 @@ struct Builder {
         item.shadowDx = dx;
         item.shadowDy = dy;
         item.animated = animated;
-        last = layer.get();
         list.items.push_back(std::move(item));
     }
 };

@@ -91,8 +91,9 @@ DisplayList buildDisplayList(Stage& stage, const Layer::Ref& root, double scale 
 
 // Builds one root's list frame after frame, walking only what changed: a
 // subtree whose layers changed nothing since the last build, in which nothing
-// animates, seen through the same transform and opacity just after the same
-// item, takes its items over from the last list (marked `kept`).
+// animates, seen through the same transform and opacity, takes its items
+// over from the last list (marked `kept`), wherever it now lands in the
+// drawing order: the damage tracker finds what changed places itself.
 class DisplayListBuilder {
 public:
     const DisplayList& build(Stage& stage, const Layer::Ref& root, double scale = 1);
@@ -109,7 +110,6 @@ public:
         std::uint64_t revision = 0;
         Transform parentToDevice;
         double parentOpacity = 1;
-        const Layer* below = nullptr;
         std::size_t first = 0, count = 0;
         bool still = false;  // nothing in it animated or emitted
     };

@@ -466,12 +466,12 @@ TEST(DisplayListBuilder, TakesOverOnlyWhatDidNotChangeAndDrawsAndDamagesLikeAFre
         {"a group moves", [&] { groups[0]->setPosition({70, 140}); }, 9},
         {"a group fades", [&] { groups[1]->setOpacity(0.5); }, 9},
         {"an outer group moves its inner one", [&] { groups[2]->setPosition({230, 150}); }, 6},
-        // A subtree that lands after another item than before is walked;
-        // inside it, what follows the same item as before is taken over.
-        {"the drawing order", [&] { groups[0]->setZPosition(5); }, 10},
-        {"back", [&] { groups[0]->setZPosition(0); }, 10},
-        {"a sprite hidden", [&] { sprites[1]->setHidden(true); }, 10},
-        {"a group removed", [&] { groups[1]->removeFromSuperlayer(); }, 7},
+        // Only the layer whose place changed is walked: what now lands
+        // after other items than before is taken over all the same.
+        {"the drawing order", [&] { groups[0]->setZPosition(5); }, 12},
+        {"back", [&] { groups[0]->setZPosition(0); }, 12},
+        {"a sprite hidden", [&] { sprites[1]->setHidden(true); }, 11},
+        {"a group removed", [&] { groups[1]->removeFromSuperlayer(); }, 8},
         {"nothing again", [] {}, 8},
         {"an animation", [&] { stage.add(sprites[0], "hop", Animation::basic("position.y", 16.0, 40.0, 1)); }, 7},
         {"halfway", [&] { stage.advance(0.5); }, 7},
@@ -483,6 +483,12 @@ TEST(DisplayListBuilder, TakesOverOnlyWhatDidNotChangeAndDrawsAndDamagesLikeAFre
              layer->setBackgroundColor({1, 0, 0, 1});
              groups[3]->addSublayer(layer);
          }, 8},
+        {"a sprite added under the others, over one of them", [&] {
+             auto layer = Layer::make();
+             layer->setFrame({12, 14, 16, 8});
+             layer->setBackgroundColor({0, 0, 1, 1});
+             groups[0]->insertSublayer(layer, 0);
+         }, 9},
     };
 
     DisplayListBuilder builder;
@@ -509,6 +515,6 @@ TEST(DisplayListBuilder, TakesOverOnlyWhatDidNotChangeAndDrawsAndDamagesLikeAFre
     }
 
     // Another canvas takes nothing over.
-    EXPECT_EQ(builder.build(stage, root, 2).items.size(), 9u);
+    EXPECT_EQ(builder.build(stage, root, 2).items.size(), 10u);
     EXPECT_EQ(builder.keptItems(), 0u);
 }

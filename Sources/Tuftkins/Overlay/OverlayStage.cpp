@@ -359,16 +359,16 @@ double OverlayStage::present(const std::vector<std::vector<Rect>>& clickable)
 
 bool OverlayStage::ticksKeepUpWith(double rate) const
 {
-    // Each tick presents the stage: an animation that needs no more frames
-    // than that gets none of its own, which would only wake the app and the
-    // X server twice as often. Ticks within a fifth of its pace are as good
-    // (an active troupe's 24 draw the effects' 30): one timer, not two.
-    // Ticks as fast as a resting troupe's draw every effect that names a
-    // pace: a pop or a burst at 12 frames a second looks calm, and frames
-    // of its own at 30 would paint a resting desk twice for every tick.
-    if (tickRate_ <= 0 || paused_ || hidden_)
+    // Each tick presents the stage. Ticks at least as fast as a resting
+    // troupe's draw every animation that names a pace, however fast: a pop
+    // or a burst at 12 frames a second looks calm, and frames of their own
+    // at 30 would wake the app and paint the desk twice for every tick.
+    // Only what asks for every refresh of the display (particles in
+    // flight, an animation that names no pace) keeps frames of its own. Slower ticks (a hidden troupe's)
+    // leave every animation its own pace.
+    if (tickRate_ < stage::slowFrameRate || paused_ || hidden_)
         return false;
-    return rate <= 1.25 * tickRate_ || (std::isfinite(rate) && tickRate_ >= stage::slowFrameRate);
+    return std::isfinite(rate);
 }
 
 bool OverlayStage::framesShowTicks() const

@@ -438,8 +438,11 @@ struct QtOverlayWindows::Impl {
             const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(e);
             if (notify.selection != compositorSelection)
                 return false;  // Qt's own, of the clipboard
-            showTheWayTheScreenCan(readComposited());
-            return true;
+            // The new owner is in the notice, none when the compositor
+            // quit. Qt's own screen watches this selection too, for its
+            // word on compositing: the notice goes on to it.
+            showTheWayTheScreenCan(notify.owner != XCB_NONE);
+            return false;
         }
         if (type == XCB_CLIENT_MESSAGE) {
             // Openbox's word about a window's state, sent to this program's
@@ -1036,13 +1039,6 @@ struct QtOverlayWindows::Impl {
         xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 4, states);
     }
 
-    // Windows made since the panel was are above it: it goes to its place
-    // as it maps.
-    void show(OverlayPanel& panel)
-    {
-        panel.show();
-        placePanels();
-    }
 };
 
 QtOverlayWindows::QtOverlayWindows() : impl_(std::make_unique<Impl>())
@@ -1098,20 +1094,28 @@ void QtOverlayWindows::rebuild(const std::vector<OverlayDisplay>& displays, bool
         // Nothing drawn yet: no pixel shows and none takes the pointer.
         impl_->setShape(*panel, XCB_SHAPE_SK_INPUT, {});
         impl_->showTheWay(*panel);
+        // Among the panels before it maps, so that the placing below moves
+        // it too.
+        OverlayPanel& added = *impl_->panels.emplace_back(std::move(panel));
         if (!hidden)
-            impl_->show(*panel);
-        impl_->panels.push_back(std::move(panel));
+            added.show();
     }
+    // Windows made since the panels were, menus among them, are above them:
+    // they go to their place as they map, all in one move.
+    if (!hidden)
+        impl_->placePanels();
 }
 
 void QtOverlayWindows::setShown(bool shown)
 {
     for (auto& panel : impl_->panels) {
         if (shown)
-            impl_->show(*panel);
+            panel->show();
         else
             panel->hide();
     }
+    if (shown)
+        impl_->placePanels();
 }
 
 void QtOverlayWindows::setAcceptsMouse(std::size_t panel, bool accepts)

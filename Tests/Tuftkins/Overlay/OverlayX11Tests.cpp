@@ -446,6 +446,42 @@ TEST(OverlayX11, AnotherProgramsWindowGoesUnderThePanelAndAMenuStaysOverIt)
     fs::remove_all(dir);
 }
 
+// Panels made anew, as the screens change, are made over every window there
+// is: they go under a menu already open at once, though no other window maps
+// or moves to tell them.
+TEST(OverlayX11, PanelsMadeAnewGoUnderAMenuAlreadyOpen)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    RealPanelsRig real("overlay-x11-rebuild-test");
+    real.rig.standing(1, {1400, 0});
+    real.overlay.render();
+    pumpQtFor(std::chrono::milliseconds(300));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t menu = xcb_generate_id(other);
+    const std::uint32_t values[] = {screen->white_pixel, 1};
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, menu, screen->root, 1300, 900, 300, 180, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(other, menu);
+    xcb_flush(other);
+    const auto under = [&] {
+        const int panel = overlayX11StackIndex(other, real.panels->windowID(0));
+        return panel >= 0 && panel < overlayX11StackIndex(other, menu);
+    };
+    ASSERT_TRUE(pumpQtUntil(under, generousDeadline)) << "the first panels went over the menu";
+
+    real.overlay.rebuildScreens();
+    real.overlay.render();
+    EXPECT_TRUE(pumpQtUntil(under, generousDeadline)) << "the new panel stayed over the menu";
+    xcb_disconnect(other);
+}
+
 // Openbox's own menus are neither unmanaged nor framed: the root menu opened
 // over a creature is drawn over it, and a click on the item there is the
 // menu's, not a poke at the creature; a terminal it frames stays under the
