@@ -205,6 +205,26 @@ TEST(BonsaiFX, ATreeRepaintedWithTheStatureItsCommitsGiveIt)
                            .image);
 }
 
+// A tree converts its layout for the painter once, not at every frame: the
+// shape it keeps lives on until the placement's layout changes.
+TEST(BonsaiFX, ATreeConvertsItsLayoutOnlyWhenTheLayoutChanges)
+{
+    BonsaiRig rig;
+    bonsaiPlant(rig, "alpha", {300, 200});
+    rig.overlay->render();
+    const auto& trees = rig.fx().tables().trees;
+    const auto first = trees.at("alpha").shape;
+    ASSERT_TRUE(first);
+    rig.world.isNight = true;
+    rig.overlay->render();
+    EXPECT_EQ(trees.at("alpha").shape, first);
+
+    rig.world.bonsaiPlacements[0].layout.pads[1].ry += 2;
+    rig.overlay->render();
+    ASSERT_NE(trees.at("alpha").shape, first);
+    EXPECT_EQ(*trees.at("alpha").shape, BonsaiFX::artLayout(rig.world.bonsaiPlacements[0].layout));
+}
+
 TEST(BonsaiFX, TheImageCacheIsEmptiedWhenItWouldPassSixtyOneImages)
 {
     BonsaiRig rig;
