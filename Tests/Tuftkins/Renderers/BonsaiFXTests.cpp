@@ -257,6 +257,26 @@ TEST(BonsaiFX, ANurseryTreeShowsItsTagCutAfterSeventeenCharacters)
     EXPECT_DOUBLE_EQ(whole.tag->bounds().width, std::min(0.64 * 8 * 18 + 12, 20.0 + 30));
 }
 
+// The tag is laid out from what it reads, not with the tree's picture: a live
+// tree set down in the nursery keeps its picture, and its tag turns to the
+// nursery's smaller letters.
+TEST(BonsaiFX, ATreeMovedToTheNurseryTakesTheSmallerTagThoughItsPictureStays)
+{
+    BonsaiRig rig;
+    bonsaiPlant(rig, "eighteen-chars-abc", {100, 300});
+    rig.overlay->render();
+    const auto& tree = rig.fx().tables().trees.at("eighteen-chars-abc");
+    EXPECT_EQ(tree.tag->text().font.size, 9);
+    const auto picture = tree.layer->contents();
+
+    rig.world.bonsaiPlacements[0].slot = 0;
+    rig.overlay->render();
+    EXPECT_EQ(tree.layer->contents(), picture);
+    EXPECT_FALSE(tree.tag->isHidden());
+    EXPECT_EQ(tree.tag->text().font.size, 8);
+    EXPECT_DOUBLE_EQ(tree.tag->bounds().height, 8 + 5);
+}
+
 TEST(BonsaiFX, FruitGlowsAtNightOnlyAndDayAndNightRepaint)
 {
     BonsaiRig rig;

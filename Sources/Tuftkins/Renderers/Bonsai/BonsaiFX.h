@@ -45,6 +45,7 @@ public:
         PictureKey picture;  // what the picture shown was painted from; empty until the first
         std::int64_t si = -1;
         LayerRef tag;
+        PictureKey tagLook;  // what the tag was laid out from
         // The placement's layout the painter's shape was last converted from:
         // a frame converts it again only when it changed. The shape is never
         // altered once made, so the picture's key compares where it lives

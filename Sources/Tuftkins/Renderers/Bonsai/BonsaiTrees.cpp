@@ -29,6 +29,25 @@ BonsaiArt::Painted paintTree(const BonsaiArt::Tree& tree, const std::shared_ptr<
     return BonsaiArt::image(tree, *shape, scale, month, night, days);
 }
 
+struct TagLook {
+    stage::TextStyle style;
+    stage::Rect bounds;
+};
+
+// The name tag reads the project, its font size (larger over a live tree)
+// and the widest it may be (a little past the pot).
+TagLook tagLook(const std::string& project, double size, double widest)
+{
+    TagLook look;
+    look.style.string = BonsaiText::tagText(project);  // shown as it is: never markup
+    look.style.font = {size, stage::FontWeight::heavy};
+    look.style.foregroundColor = {1, 1, 1, 1};
+    look.style.alignment = stage::TextAlignment::center;
+    const double n = static_cast<double>(BonsaiText::characterCount(look.style.string));
+    look.bounds = {0, 0, std::min(0.64 * size * n + 12, widest), size + 5};
+    return look;
+}
+
 }  // namespace
 
 void BonsaiFX::renderTrees()
@@ -146,16 +165,12 @@ void BonsaiFX::renderTrees()
             rec.layer->setContents(img);
             rec.layer->setAnchorPoint({image->second.anchor.x, image->second.anchor.y});
             rec.layer->setBounds({0, 0, 3.0 * img->width(), 3.0 * img->height()});
+        }
 
-            const double size = p.slot < 0 ? 9 : 8;
-            stage::TextStyle style;
-            style.string = BonsaiText::tagText(p.project);  // shown as it is: never markup
-            style.font = {size, stage::FontWeight::heavy};
-            style.foregroundColor = {1, 1, 1, 1};
-            style.alignment = stage::TextAlignment::center;
-            const double n = static_cast<double>(BonsaiText::characterCount(style.string));
-            rec.tag->setBounds({0, 0, std::min(0.64 * size * n + 12, scale * p.layout.potWidth + 30), size + 5});
-            rec.tag->setText(std::move(style));
+        if (auto look =
+                repaint(rec.tagLook, &tagLook, p.project, p.slot < 0 ? 9.0 : 8.0, scale * p.layout.potWidth + 30)) {
+            rec.tag->setBounds(look->bounds);
+            rec.tag->setText(std::move(look->style));
         }
 
         // The fruit glows at night; a glow that does not change changes nothing.
