@@ -205,6 +205,26 @@ TEST(BonsaiFX, ATreeRepaintedWithTheStatureItsCommitsGiveIt)
                            .image);
 }
 
+// A tree converts its layout for the painter once, not at every frame: the
+// shape it keeps lives on until the placement's layout changes.
+TEST(BonsaiFX, ATreeConvertsItsLayoutOnlyWhenTheLayoutChanges)
+{
+    BonsaiRig rig;
+    bonsaiPlant(rig, "alpha", {300, 200});
+    rig.overlay->render();
+    const auto& trees = rig.fx().tables().trees;
+    const auto first = trees.at("alpha").shape;
+    ASSERT_TRUE(first);
+    rig.world.isNight = true;
+    rig.overlay->render();
+    EXPECT_EQ(trees.at("alpha").shape, first);
+
+    rig.world.bonsaiPlacements[0].layout.pads[1].ry += 2;
+    rig.overlay->render();
+    ASSERT_NE(trees.at("alpha").shape, first);
+    EXPECT_EQ(*trees.at("alpha").shape, BonsaiFX::artLayout(rig.world.bonsaiPlacements[0].layout));
+}
+
 TEST(BonsaiFX, TheImageCacheIsEmptiedWhenItWouldPassSixtyOneImages)
 {
     BonsaiRig rig;
@@ -235,6 +255,26 @@ TEST(BonsaiFX, ANurseryTreeShowsItsTagCutAfterSeventeenCharacters)
     EXPECT_EQ(whole.tag->position(), (stage::Point{100, 300 - 6 - 9}));
     // Width: the smaller of the text's estimate and the pot plus 30.
     EXPECT_DOUBLE_EQ(whole.tag->bounds().width, std::min(0.64 * 8 * 18 + 12, 20.0 + 30));
+}
+
+// The tag is laid out from what it reads, not with the tree's picture: a live
+// tree set down in the nursery keeps its picture, and its tag turns to the
+// nursery's smaller letters.
+TEST(BonsaiFX, ATreeMovedToTheNurseryTakesTheSmallerTagThoughItsPictureStays)
+{
+    BonsaiRig rig;
+    bonsaiPlant(rig, "eighteen-chars-abc", {100, 300});
+    rig.overlay->render();
+    const auto& tree = rig.fx().tables().trees.at("eighteen-chars-abc");
+    EXPECT_EQ(tree.tag->text().font.size, 9);
+    const auto picture = tree.layer->contents();
+
+    rig.world.bonsaiPlacements[0].slot = 0;
+    rig.overlay->render();
+    EXPECT_EQ(tree.layer->contents(), picture);
+    EXPECT_FALSE(tree.tag->isHidden());
+    EXPECT_EQ(tree.tag->text().font.size, 8);
+    EXPECT_DOUBLE_EQ(tree.tag->bounds().height, 8 + 5);
 }
 
 TEST(BonsaiFX, FruitGlowsAtNightOnlyAndDayAndNightRepaint)

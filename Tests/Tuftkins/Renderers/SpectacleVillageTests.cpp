@@ -173,7 +173,7 @@ TEST(SpectacleVillage, AnOwnedHouseFliesItsOwnersPennant)
     rig.overlay->render();
     auto& fx = villageFX(rig);
     ASSERT_TRUE(fx.tables().pennants.contains(0));
-    const LayerRef pennant = fx.tables().pennants.at(0);
+    const LayerRef pennant = fx.tables().pennants.at(0).layer;
     EXPECT_EQ(*pennant->contents(), *OwnerArt::pennant(OwnerArt::color("testkin")));
     EXPECT_NE(pennant->animation("pop"), nullptr);
     const LayerRef house = fx.tables().houses.at(0).layer;
@@ -345,7 +345,7 @@ TEST(SpectacleVillage, ASlotThatChangesWhatItHoldsShowsNothingOfWhatItHeldBefore
     rig.overlay->render();
     auto& fx = villageFX(rig);
     const LayerRef island = fx.tables().houses.at(0).ground;
-    const LayerRef pennant = fx.tables().pennants.at(0);
+    const LayerRef pennant = fx.tables().pennants.at(0).layer;
     ASSERT_NE(island->superlayer(), nullptr);
     const auto narrowIsland = island->contents();
 

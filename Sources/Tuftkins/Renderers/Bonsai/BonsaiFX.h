@@ -45,6 +45,13 @@ public:
         PictureKey picture;  // what the picture shown was painted from; empty until the first
         std::int64_t si = -1;
         LayerRef tag;
+        PictureKey tagLook;  // what the tag was laid out from
+        // The placement's layout the painter's shape was last converted from:
+        // a frame converts it again only when it changed. The shape is never
+        // altered once made, so the picture's key compares where it lives
+        // rather than every point of it.
+        BonsaiLayout layoutFrom;
+        std::shared_ptr<const BonsaiArt::Layout> shape;
     };
     // A fixture's layer and what its picture was painted from.
     struct Keyed {
@@ -55,6 +62,9 @@ public:
         std::map<std::string, TreeLayer> trees;
         // Painted trees by what they were painted from, shared by the trees' layers.
         std::vector<std::pair<PictureKey, BonsaiArt::Painted>> images;
+        // The shapes the trees paint from, one per distinct layout, so records
+        // made again after a rebuild, and trees of one shape, share the images.
+        std::vector<std::shared_ptr<const BonsaiArt::Layout>> shapes;
         std::map<std::int64_t, Keyed> brackets;
         std::map<std::int64_t, Keyed> ivy;
         std::map<std::int64_t, Keyed> ledges;

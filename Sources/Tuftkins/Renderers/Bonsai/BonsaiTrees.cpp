@@ -22,6 +22,32 @@ stage::Point bonsaiRounded(stage::Point p)
     return {OverlayGeometry::roundPoint(p.x), OverlayGeometry::roundPoint(p.y)};
 }
 
+// The tree painter given its shape shared, as each tree keeps it.
+BonsaiArt::Painted paintTree(const BonsaiArt::Tree& tree, const std::shared_ptr<const BonsaiArt::Layout>& shape,
+                             double scale, int month, bool night, double days)
+{
+    return BonsaiArt::image(tree, *shape, scale, month, night, days);
+}
+
+struct TagLook {
+    stage::TextStyle style;
+    stage::Rect bounds;
+};
+
+// The name tag reads the project, its font size (larger over a live tree)
+// and the widest it may be (a little past the pot).
+TagLook tagLook(const std::string& project, double size, double widest)
+{
+    TagLook look;
+    look.style.string = BonsaiText::tagText(project);  // shown as it is: never markup
+    look.style.font = {size, stage::FontWeight::heavy};
+    look.style.foregroundColor = {1, 1, 1, 1};
+    look.style.alignment = stage::TextAlignment::center;
+    const double n = static_cast<double>(BonsaiText::characterCount(look.style.string));
+    look.bounds = {0, 0, std::min(0.64 * size * n + 12, widest), size + 5};
+    return look;
+}
+
 }  // namespace
 
 void BonsaiFX::renderTrees()
@@ -67,9 +93,10 @@ void BonsaiFX::renderTrees()
             }
         }
 
-        const auto tree = world_.bonsaiBook[p.project];
-        if (!tree || !haveScreen)
+        const auto index = world_.bonsaiBook.index(p.project);
+        if (!index || !haveScreen)
             continue;
+        const Bonsai* tree = &world_.bonsaiBook.trees[static_cast<std::size_t>(*index)];
         const std::size_t si = overlay_.screenIndex(p.base);
         drawn.insert(p.project);
         const double scale = BonsaiText::keyScale(p.scale);
@@ -77,10 +104,8 @@ void BonsaiFX::renderTrees()
         // sessions and commits) and the age; a tree shows a day's growth at
         // a time.
         const BonsaiArt::Tree art = artTree(*tree);
-        const BonsaiArt::Layout shape = artLayout(p.layout);
         const int month = static_cast<int>(world_.month);
         const double days = std::trunc(tree->ageDays(now));
-        const auto paintTree = &BonsaiArt::image;
 
         auto found = t_.trees.find(p.project);
         if (found == t_.trees.end()) {
@@ -109,15 +134,29 @@ void BonsaiFX::renderTrees()
             attach(rec.tag, si);
         }
 
-        if (!rec.picture.matches(paintTree, art, shape, scale, month, world_.isNight, days)) {
+        if (!rec.shape || rec.layoutFrom != p.layout) {
+            rec.layoutFrom = p.layout;
+            BonsaiArt::Layout converted = artLayout(p.layout);
+            auto same = std::find_if(t_.shapes.begin(), t_.shapes.end(),
+                                     [&](const auto& shape) { return *shape == converted; });
+            if (same == t_.shapes.end()) {
+                t_.shapes.push_back(std::make_shared<const BonsaiArt::Layout>(std::move(converted)));
+                same = std::prev(t_.shapes.end());
+            }
+            rec.shape = *same;
+        }
+        const auto& shape = rec.shape;
+        if (!rec.picture.matches(&paintTree, art, shape, scale, month, world_.isNight, days)) {
             auto image = std::find_if(t_.images.begin(), t_.images.end(), [&](const auto& made) {
-                return made.first.matches(paintTree, art, shape, scale, month, world_.isNight, days);
+                return made.first.matches(&paintTree, art, shape, scale, month, world_.isNight, days);
             });
             if (image == t_.images.end()) {
-                if (t_.images.size() > 60)
+                if (t_.images.size() > 60) {
                     t_.images.clear();
+                    t_.shapes.clear();
+                }
                 PictureKey key;
-                BonsaiArt::Painted painted = key.paint(paintTree, art, shape, scale, month, world_.isNight, days);
+                BonsaiArt::Painted painted = key.paint(&paintTree, art, shape, scale, month, world_.isNight, days);
                 t_.images.emplace_back(std::move(key), std::move(painted));
                 image = std::prev(t_.images.end());
             }
@@ -126,16 +165,12 @@ void BonsaiFX::renderTrees()
             rec.layer->setContents(img);
             rec.layer->setAnchorPoint({image->second.anchor.x, image->second.anchor.y});
             rec.layer->setBounds({0, 0, 3.0 * img->width(), 3.0 * img->height()});
+        }
 
-            const double size = p.slot < 0 ? 9 : 8;
-            stage::TextStyle style;
-            style.string = BonsaiText::tagText(p.project);  // shown as it is: never markup
-            style.font = {size, stage::FontWeight::heavy};
-            style.foregroundColor = {1, 1, 1, 1};
-            style.alignment = stage::TextAlignment::center;
-            const double n = static_cast<double>(BonsaiText::characterCount(style.string));
-            rec.tag->setBounds({0, 0, std::min(0.64 * size * n + 12, scale * p.layout.potWidth + 30), size + 5});
-            rec.tag->setText(std::move(style));
+        if (auto look =
+                repaint(rec.tagLook, &tagLook, p.project, p.slot < 0 ? 9.0 : 8.0, scale * p.layout.potWidth + 30)) {
+            rec.tag->setBounds(look->bounds);
+            rec.tag->setText(std::move(look->style));
         }
 
         // The fruit glows at night; a glow that does not change changes nothing.

@@ -33,6 +33,12 @@ Animation buildForever(Animation a)
     return a;
 }
 
+// The house as built so far, with the painter's own choices for the rest.
+std::shared_ptr<const Image> buildSitePicture(Biome biome, int blocks, bool night)
+{
+    return BuildArt::image(biome, blocks, night);
+}
+
 // What hangs over a build site in the session's weather: nothing when it is
 // clear, a rainbow when sunny, a cloud (a dark one in a storm) otherwise.
 std::shared_ptr<const Image> buildSiteSky(SessionWeather weather)
@@ -81,9 +87,7 @@ void EcoFX::updateBuild(PropState& s, const Creature& c, const Job& job, double 
         s.project = job.label;
 
     const int blocks = static_cast<int>(std::clamp<std::int64_t>(job.blocks, -1, 1 << 20));
-    if (const auto image = repaint(s.buildPicture, &BuildArt::image, biome, blocks, world_.isNight, 0, std::uint64_t{1},
-                                   std::optional<int>{});
-        image && *image) {
+    if (const auto image = repaint(s.buildPicture, &buildSitePicture, biome, blocks, world_.isNight); image && *image) {
         if (!s.build) {
             s.build = pixelLayer(si, {0.5, 0}, buildLayerName(c.id, "build"));
             s.build->setZPosition(-0.2);

@@ -422,7 +422,9 @@ void EcoFX::renderSeason()
     }
     const int leaves = seasonLevel(world_.porchLeaves);
     const int snow = seasonLevel(world_.roofSnow);
-    if (!PorchArt::season(leaves, snow)) {
+    if (const auto image = repaint(seasonShows, &PorchArt::season, leaves, snow))
+        seasonShown = *image != nullptr;
+    if (!seasonShown) {
         dropKeyed(seasonLayer);
         return;
     }

@@ -117,7 +117,7 @@ void SpectacleTables::visitLayers(const Visitor& visit) const
         one("line", r.line);
         one("hook", r.hook);
     });
-    visitPlain(visit, "pennants", pennants);
+    visitLayerField(visit, "pennants", pennants);
     visitList(visit, "balls", balls);
     visitPlain(visit, "shards", shards);
     visitSingle(visit, "emitter", emitter);

@@ -148,8 +148,7 @@ struct SpectacleTables {
     double nextDrip = 0;
     std::map<ID, Rope> ropes;
     std::map<ID, double> nextHouseSmoke;
-    std::map<ID, LayerRef> pennants;
-    std::map<ID, PictureKey> pennantPictures;  // what each pennant was painted from
+    std::map<ID, Pictured> pennants;
     std::vector<LayerRef> balls;
     std::map<ID, LayerRef> shards;
     LayerRef emitter;

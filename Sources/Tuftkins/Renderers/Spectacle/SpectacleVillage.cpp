@@ -159,15 +159,15 @@ void SpectacleFX::renderVillage()
             dropPennant(i);
         } else {
             auto& pennant = t_.pennants[i];
-            if (!pennant) {
-                pennant = tableLayer(layerName("pennants", i), {0, 0}, -3.9);
-                pennant->setBounds({0, 0, 15, 15});
-                popIn(pennant);
+            if (!pennant.layer) {
+                pennant.layer = tableLayer(layerName("pennants", i), {0, 0}, -3.9);
+                pennant.layer->setBounds({0, 0, 15, 15});
+                popIn(pennant.layer);
             }
-            attach(pennant, si);
-            if (const auto image = repaint(t_.pennantPictures[i], &OwnerArt::pennant, OwnerArt::color(*h.owner)))
-                pennant->setContents(*image);
-            pennant->setPosition({frame.x + frame.width * 0.25, frame.y + frame.height - 3});
+            attach(pennant.layer, si);
+            if (const auto image = repaint(pennant.picture, &OwnerArt::pennant, OwnerArt::color(*h.owner)))
+                pennant.layer->setContents(*image);
+            pennant.layer->setPosition({frame.x + frame.width * 0.25, frame.y + frame.height - 3});
         }
 
         const bool home = std::any_of(world_.creatures.begin(), world_.creatures.end(),
@@ -190,8 +190,7 @@ void SpectacleFX::renderVillage()
             ++it;
             continue;
         }
-        it->second->removeFromSuperlayer();
-        t_.pennantPictures.erase(it->first);
+        it->second.layer->removeFromSuperlayer();
         it = t_.pennants.erase(it);
     }
     for (auto it = t_.houses.begin(); it != t_.houses.end();) {
@@ -232,9 +231,8 @@ SpectacleTables::House& SpectacleFX::villageSlot(std::int64_t index, SpectacleTa
 void SpectacleFX::dropPennant(std::int64_t index)
 {
     if (const auto pennant = t_.pennants.find(index); pennant != t_.pennants.end()) {
-        pennant->second->removeFromSuperlayer();
+        pennant->second.layer->removeFromSuperlayer();
         t_.pennants.erase(pennant);
-        t_.pennantPictures.erase(index);
     }
 }
 
