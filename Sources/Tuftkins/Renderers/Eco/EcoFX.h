@@ -190,11 +190,6 @@ public:
     std::optional<Pictured> mailPanel;
     std::map<std::int64_t, Lantern> lanternLayers;
     std::optional<Pictured> seasonLayer;
-    // Whether the roof and porch show any season, and the levels that said
-    // so: kept while there is no layer, so a bare porch asks the painter
-    // again only when the levels change.
-    PictureKey seasonShows;
-    bool seasonShown = false;
     std::optional<Glowing> jarLayer;
     double nextPetal = 0;
     LayerRef vaneLayer;

@@ -422,9 +422,7 @@ void EcoFX::renderSeason()
     }
     const int leaves = seasonLevel(world_.porchLeaves);
     const int snow = seasonLevel(world_.roofSnow);
-    if (const auto image = repaint(seasonShows, &PorchArt::season, leaves, snow))
-        seasonShown = *image != nullptr;
-    if (!seasonShown) {
+    if (!PorchArt::season(leaves, snow)) {
         dropKeyed(seasonLayer);
         return;
     }
