@@ -5,7 +5,8 @@ Copies tuftkins_hook.py and tuftkins_mcp.py to ~/.claude/hooks/ and merges
 the hooks of settings.json (beside this file) into ~/.claude/settings.json,
 keeping every other setting and hook, the user's own handlers in the same
 matcher groups included. Running it again replaces the Tuftkins hooks
-instead of adding them twice. `--remove` takes them out again.
+instead of adding them twice. `--remove` takes them out again (and, with
+none there, changes nothing).
 
 The settings file keeps its permissions, a symbolic link stays a link (the
 file it points to is edited), the first run's backup is never overwritten,
@@ -26,6 +27,8 @@ HERE = Path(__file__).resolve().parent
 MARK = "tuftkins_hook.py"
 FILES = ("tuftkins_hook.py", "tuftkins_mcp.py")
 BACKUP_SUFFIX = ".before-tuftkins"
+# Interpreters the system's packages keep in place, tried in this order.
+LASTING_INTERPRETERS = ("/usr/bin/python3",)
 
 
 def is_ours(handler):
@@ -80,10 +83,21 @@ def merged(settings, fragment, remove):
     return settings
 
 
+def hooks_interpreter(lasting=LASTING_INTERPRETERS, running=sys.executable):
+    """The interpreter the hooks run with: the system's own, which stays as
+    long as the system does, else the one running this installer. Not a
+    "python3" found on the PATH, which may be a version manager's shim that
+    costs more than the hook itself, nor a version manager's interpreter,
+    which goes when its version is removed, and every hook then fails
+    without a word (their output goes nowhere)."""
+    for candidate in lasting:
+        if os.path.isfile(candidate) and os.access(candidate, os.X_OK):
+            return candidate
+    return running
+
+
 def with_interpreter(fragment, interpreter):
-    """The hooks run by the interpreter that runs this installer: the agent
-    waits for some of them, and a "python3" found on the PATH may be a
-    version manager's shim that costs more than the hook itself."""
+    """The hooks run by `interpreter`; the agent waits for some of them."""
     if not interpreter or not os.path.isabs(interpreter):
         return fragment
     for groups in fragment["hooks"].values():
@@ -132,13 +146,17 @@ def main(argv):
         if problem:
             print(f"{link}: {problem}; fix it first, nothing was changed", file=sys.stderr)
             return 1
+    if remove and not holds_ours(settings.get("hooks", {})):
+        print(f"No Tuftkins hooks in {link}; nothing was changed")
+        return 0
+    if target.exists():
         mode = stat.S_IMODE(target.stat().st_mode)
         backup = target.with_name(target.name + BACKUP_SUFFIX)
         # The backup is the user's file before we ever touched it: a file
         # that already holds our hooks was made or edited by an earlier run.
         if not backup.exists() and not holds_ours(settings.get("hooks", {})):
             shutil.copy2(target, backup)
-    fragment = with_interpreter(json.loads((HERE / "settings.json").read_text(encoding="utf-8")), sys.executable)
+    fragment = with_interpreter(json.loads((HERE / "settings.json").read_text(encoding="utf-8")), hooks_interpreter())
     (claude / "hooks").mkdir(parents=True, exist_ok=True)
     if not remove:
         for name in FILES:
@@ -150,7 +168,9 @@ def main(argv):
         print("Removed the Tuftkins hooks from " + str(link))
     else:
         print("Connected Claude Code to Tuftkins in " + str(link))
-        print("For the Tuftkins tools, also run:  claude mcp add tuftkins -- python3 " +
+        # For every project: without the scope the agent offers the tools
+        # only in the folder the command was run in.
+        print("For the Tuftkins tools, also run:  claude mcp add --scope user tuftkins -- python3 " +
               str(claude / "hooks" / "tuftkins_mcp.py"))
     return 0
 

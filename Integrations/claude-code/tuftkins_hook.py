@@ -6,7 +6,10 @@ Everything taken from that JSON travels only as URL-encoded query
 parameters; nothing is handed to a shell. The hook never blocks the agent
 for long (every step shares one time budget, well inside the hook's own
 time-out), prints nothing (output of some hooks would be added to the
-agent's context) and always exits 0.
+agent's context) and always exits 0. It waits only until its request is
+sent: a process of its own, left in the background, keeps the connection
+open until the app has taken the request, so a stopped or hung app costs
+the agent nothing.
 
 The agent's task list (TaskCreate/TaskUpdate and the TaskCreated and
 TaskCompleted events of newer versions) arrives one task at a time, so the
@@ -18,6 +21,9 @@ only the first of the two is sent, so the app counts one tool use.
 One request of the user is one "start" and one "done", also when a helper
 working in the background outlives the turn: the Stop that leaves it running
 is not sent, nor is the turn in which the agent hears back from it.
+
+A test run started in the background counts when the agent hears its
+result (passed or failed), never when it starts.
 """
 
 # The agent waits for the hooks of a session's start, its requests and its
@@ -28,13 +34,26 @@ import time
 
 PORT = 47920
 URL = "http://127.0.0.1:%d/claude" % PORT
-# The most one request may wait for the app.
-TIMEOUT = 1.0
+# The most a hook waits for its connection: one to a socket listening on this
+# machine is made at once, also while the app is stopped (the kernel queues
+# it for the app), so only a full queue makes it wait.
+CONNECT_TIMEOUT = 0.05
+# How long a request sent stays open in the background, the agent long gone,
+# for the app to take it: the app hears a client only while the client's
+# socket is open (a closed one no longer shows whose it was), so a request
+# made while the app is stopped for longer than this is lost.
+HOLD = 10.0
 # The whole hook's budget: the agent gives a synchronous hook 3 s, and the
 # interpreter's own start-up comes before any of this.
 BUDGET = 2.0
-# The most the session's start waits for git.
-GIT_TIMEOUT = 0.5
+# The most the session's start waits for git; what git has not answered by
+# then is kept in the background for the session's next request.
+GIT_WAIT = 0.04
+# The most the background waits for git to count a repository's history.
+GIT_TIMEOUT = 60.0
+# How long the background looks for the launch of a background task whose
+# result has come (its launch's hook runs in the background too).
+LAUNCH_WAIT = 2.0
 # Helpers are counted when they start; their tool call returns only after
 # they have ended.
 HELPER_TOOLS = ("Task", "Agent")
@@ -85,8 +104,12 @@ def text(value):
     return value if isinstance(value, str) else ""
 
 
+def project_root(data):
+    return os.environ.get("CLAUDE_PROJECT_DIR") or text(data.get("cwd")) or os.getcwd()
+
+
 def project_name(data):
-    root = os.environ.get("CLAUDE_PROJECT_DIR") or text(data.get("cwd")) or os.getcwd()
+    root = project_root(data)
     return os.path.basename(os.path.normpath(root)) or root
 
 
@@ -145,16 +168,66 @@ def task_change(data):
     return None
 
 
-def task_file(session):
+def cache_file(folder, key):
+    """The file under the user's cache folder that keeps what the hooks know
+    of `key` (a session, a repository) between runs. The key comes from
+    outside: only its digest names the file."""
     cache = os.environ.get("XDG_CACHE_HOME") or ""
     from pathlib import Path
-
-    base = Path(cache) if os.path.isabs(cache) else Path.home() / ".cache"
-    # The session id comes from outside: only its digest names the file.
     import hashlib
 
-    digest = hashlib.sha256(session.encode("utf-8", "replace")).hexdigest()[:32]
-    return base / "tuftkins" / "tasks" / (digest + ".json")
+    base = Path(cache) if os.path.isabs(cache) else Path.home() / ".cache"
+    digest = hashlib.sha256(key.encode("utf-8", "replace")).hexdigest()[:32]
+    return base / "tuftkins" / folder / (digest + ".json")
+
+
+def task_file(session):
+    return cache_file("tasks", session)
+
+
+def read_kept(path):
+    """The dictionary a file keeps, or an empty one."""
+    import json
+
+    try:
+        with open(path, encoding="utf-8") as f:
+            kept = json.load(f)
+    except (OSError, ValueError):
+        return {}
+    return kept if isinstance(kept, dict) else {}
+
+
+class Kept:
+    """A dictionary kept in a file, read and written back under a lock:
+    hooks running in the background may overlap. `with Kept(path) as d:`"""
+
+    def __init__(self, path):
+        self.path = path
+
+    def __enter__(self):
+        import fcntl
+        import json
+
+        self.path.parent.mkdir(parents=True, exist_ok=True, mode=0o700)
+        self.file = os.fdopen(os.open(self.path, os.O_RDWR | os.O_CREAT, 0o600), "r+", encoding="utf-8")
+        fcntl.flock(self.file, fcntl.LOCK_EX)
+        try:
+            self.value = json.loads(self.file.read() or "{}")
+        except ValueError:
+            self.value = {}
+        if not isinstance(self.value, dict):
+            self.value = {}
+        return self.value
+
+    def __exit__(self, *failure):
+        import json
+
+        with self.file:
+            if failure[0] is None:
+                self.file.seek(0)
+                self.file.truncate()
+                json.dump(self.value, self.file)
+        return False
 
 
 def match_task(tasks, key, subject, status, arrival, creating):
@@ -218,21 +291,8 @@ def task_counts(data):
     key, subject, status = change
     event = text(data.get("hook_event_name")) in ("TaskCreated", "TaskCompleted")
     creating = text(data.get("hook_event_name")) == "TaskCreated" or text(data.get("tool_name")) == "TaskCreate"
-    import fcntl
-    import json
-
-    path = task_file(session)
-    path.parent.mkdir(parents=True, exist_ok=True, mode=0o700)
     # Tool hooks run in the background and may overlap: one writer at a time.
-    fd = os.open(path, os.O_RDWR | os.O_CREAT, 0o600)
-    with os.fdopen(fd, "r+", encoding="utf-8") as f:
-        fcntl.flock(f, fcntl.LOCK_EX)
-        try:
-            tasks = json.loads(f.read() or "{}")
-        except ValueError:
-            tasks = {}
-        if not isinstance(tasks, dict):
-            tasks = {}
+    with Kept(task_file(session)) as tasks:
         key, known, news = match_task(tasks, key, subject[:200], status, "event" if event else "call", creating)
         if status == "deleted":
             tasks.pop(key, None)
@@ -246,9 +306,6 @@ def task_counts(data):
             if creating:
                 entry["via"] = sorted(set(entry.get("via", [])) | {"event" if event else "call"})
             tasks[key] = entry
-        f.seek(0)
-        f.truncate()
-        json.dump(tasks, f)
     done = sum(1 for t in tasks.values() if isinstance(t, dict) and t.get("status") == "completed")
     return len(tasks), done, news
 
@@ -276,79 +333,194 @@ def summary_of(message, limit=100):
     return ""
 
 
-def ask_git(root):
-    """Starts git's two questions about the repository at `root`, its commit
-    count and its first commit's time, side by side: {key: (pid, pipe)}.
-    Spawned directly, since loading the subprocess module takes longer than
-    git's answer."""
-    asks = {"commits": ("rev-list", "--count", "HEAD"),
-            "since": ("log", "--reverse", "--format=%ct", "--max-parents=0", "HEAD")}
-    running = {}
-    for key, args in asks.items():
+def is_commit_id(value):
+    return isinstance(value, str) and 40 <= len(value) <= 64 and all(c in "0123456789abcdef" for c in value)
+
+
+def repository_file(root):
+    return cache_file("repositories", os.path.normpath(root))
+
+
+def facts_of(record):
+    """The start's parameters for a repository's kept facts."""
+    facts = {}
+    for key in ("commits", "since"):
+        value = record.get(key)
+        if isinstance(value, int) and not isinstance(value, bool) and value >= 0:
+            facts[key] = str(value)
+    return facts
+
+
+class RepositoryFacts:
+    """The commit count and the first commit's time of the repository at
+    `root`, for a session's start. Counting a long history takes git longer
+    than the agent should wait, so the facts are kept per repository with the
+    HEAD they were counted at, and a later start asks git only for the
+    commits between that HEAD and the new one. What git has not answered
+    within GIT_WAIT is kept by the hook's background part, and the session's
+    next request sends it."""
+
+    def __init__(self, root):
+        self.root = root
+        self.file = repository_file(root)
+        self.kept = read_kept(self.file)
+        self.head = None
+        self.fresh = None
+        self.whole = {}
+        self.asking = {}
+        self.ask("head", "rev-parse", "--verify", "--quiet", "HEAD")
+
+    def ask(self, key, *args):
+        """Starts git on one question. Spawned directly, since loading the
+        subprocess module takes longer than git's answer."""
         answer, into = os.pipe()
         try:
-            pid = os.posix_spawnp("git", ["git", "-C", root, *args], os.environ,
+            pid = os.posix_spawnp("git", ["git", "-C", self.root, *args], os.environ,
                                   file_actions=[(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
                                                 (os.POSIX_SPAWN_DUP2, into, 1),
                                                 (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
         except OSError:
             os.close(answer)
-            continue
+            return
         finally:
             os.close(into)
-        running[key] = (pid, answer)
-    return running
+        self.asking[key] = (pid, answer, b"")
 
+    def answered(self, key, line):
+        kept, kept_head = self.kept, self.kept.get("head")
+        known = is_commit_id(kept_head) and isinstance(kept.get("commits"), int)
+        if key == "head":
+            if not is_commit_id(line):
+                return  # no repository, or no commit yet
+            self.head = line
+            if known and kept_head == line:
+                self.fresh = kept
+            elif known:
+                self.ask("between", "rev-list", "--left-right", "--count", "%s...%s" % (kept_head, line))
+            else:
+                self.count_all()
+        elif key == "between":
+            # Commits only the kept HEAD has (a rewritten history), and new ones.
+            counts = line.split()
+            if len(counts) == 2 and all(c.isdigit() for c in counts):
+                commits = kept["commits"] - int(counts[0]) + int(counts[1])
+                self.fresh = {"head": self.head, "commits": commits, "since": kept.get("since")}
+            else:
+                self.count_all()  # the kept HEAD is gone
+        else:
+            self.whole[key] = int(line) if line.isdigit() else None
+            if len(self.whole) == 2 and self.whole["commits"] is not None:
+                self.fresh = {"head": self.head, **self.whole}
 
-def git_answers(running, deadline):
-    """What the questions `ask_git` started answer within GIT_TIMEOUT (and
-    the hook's budget); a question that takes longer is ended unanswered."""
-    import select
+    def count_all(self):
+        self.ask("commits", "rev-list", "--count", self.head)
+        self.ask("since", "log", "--reverse", "--format=%ct", "--max-parents=0", self.head)
 
-    until = time.monotonic() + deadline.left(GIT_TIMEOUT)
-    facts = {}
-    for key, (pid, answer) in running.items():
-        out, finished = b"", False
-        while True:
+    def settle(self, seconds):
+        """Reads git's answers for up to `seconds`, asking the next question
+        as each comes; whether git has answered everything."""
+        import select
+
+        until = time.monotonic() + seconds
+        while self.asking:
             wait = until - time.monotonic()
-            if wait <= 0 or not select.select([answer], [], [], wait)[0]:
-                break
-            chunk = os.read(answer, 4096)
-            if not chunk:
-                finished = True
-                break
-            out += chunk
-        os.close(answer)
-        if not finished:
-            os.kill(pid, 9)
-        _, status = os.waitpid(pid, 0)
-        first = out.decode("ascii", "replace").strip().split("\n")[0]
-        if finished and os.waitstatus_to_exitcode(status) == 0 and first.isdigit():
-            facts[key] = first
-    return facts
+            if wait <= 0:
+                return False
+            ready = select.select([fd for _, fd, _ in self.asking.values()], [], [], wait)[0]
+            for key, (pid, fd, out) in list(self.asking.items()):
+                if fd not in ready:
+                    continue
+                chunk = os.read(fd, 4096)
+                if chunk:
+                    self.asking[key] = (pid, fd, out + chunk)
+                    continue
+                os.close(fd)
+                reap(pid)
+                del self.asking[key]
+                self.answered(key, out.decode("ascii", "replace").strip().split("\n")[0])
+        return True
+
+    def facts(self):
+        """The start's parameters: the facts of the HEAD now when git has
+        told them, else the ones kept (the app keeps the larger count)."""
+        return facts_of(self.fresh or self.kept)
+
+    def finish(self, seconds=GIT_TIMEOUT):
+        """Waits for git's answers and keeps them; a question unanswered
+        after `seconds` is ended."""
+        self.settle(seconds)
+        for pid, fd, _ in self.asking.values():
+            os.close(fd)
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
+            reap(pid)
+        self.asking = {}
+        if self.fresh is not None and self.fresh is not self.kept:
+            # Replaced whole, as the start of a request reads it unlocked.
+            import json
+
+            self.file.parent.mkdir(parents=True, exist_ok=True, mode=0o700)
+            fresh = self.file.with_name("%s.%d" % (self.file.name, os.getpid()))
+            with open(os.open(fresh, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w", encoding="utf-8") as f:
+                json.dump(self.fresh, f)
+            os.replace(fresh, self.file)
 
 
-def parameters(data, deadline=None, asked=None):
-    """The query an event posts, or None when it posts nothing. `asked` is
-    git's questions already started for the session's start (empty when git
-    could not start), or None to start them here; only the session's start
-    reads them, and then they are read and closed."""
-    deadline = deadline or Deadline(BUDGET)
-    name = text(data.get("hook_event_name"))
-    event = EVENTS.get(name)
-    if event is None:
-        return None
-    tool_name = text(data.get("tool_name"))
-    # A helper was already counted when it started.
-    if name == "PostToolUse" and tool_name in HELPER_TOOLS:
-        return None
-    # A helper's report back starts a turn of its own, but no new request.
-    if name == "UserPromptSubmit" and text(data.get("prompt")).lstrip().startswith("<task-notification>"):
-        return None
-    # While a helper still works in the background the request goes on; the
-    # turn its report starts ends it.
-    if name == "Stop" and helpers_running(data):
-        return None
+def reap(pid):
+    try:
+        os.waitpid(pid, 0)
+    except ChildProcessError:
+        pass  # started by the hook before it went to the background
+
+
+def background_launch(data):
+    """The id of the background task a tool call started, or ""."""
+    response = data.get("tool_response")
+    return first_text(response.get("backgroundTaskId")) if isinstance(response, dict) else ""
+
+
+def test_runs_file(session):
+    return cache_file("test-runs", session)
+
+
+def notified_tasks(data):
+    """(task id, status) of each background task whose end a
+    <task-notification> prompt reports."""
+    import re
+
+    found = []
+    for note in re.findall(r"<task-notification>(.*?)</task-notification>", text(data.get("prompt")), re.S):
+        task = re.search(r"<task-id>\s*([^<\s]{1,200})\s*</task-id>", note)
+        status = re.search(r"<status>\s*([a-z_]{1,40})\s*</status>", note)
+        if task and status:
+            found.append((task.group(1), status.group(1)))
+    return found
+
+
+def test_run_results(session, tasks, base, until):
+    """The posts for the background test runs among `tasks` (from
+    `notified_tasks`): a run that passed is a test run's tool use, one that
+    failed a failed test run. Each counts once. Their launches were noted by
+    hooks that may still be running, so a task not yet noted is looked for
+    until `until`."""
+    posts = []
+    for task, status in tasks:
+        while True:
+            with Kept(test_runs_file(session)) as runs:
+                noted = runs.pop(task, None) is not None
+            if noted or time.monotonic() >= until:
+                break
+            time.sleep(0.05)
+        if noted and status in ("completed", "failed"):
+            posts.append({**base, "event": "tool" if status == "completed" else "toolfail", "tool": "Bash",
+                          "kind": "test"})
+    return posts
+
+
+def session_params(data, event):
+    """What every post of an event says: which event, whose session and project."""
     params = {
         "event": event,
         "session": text(data.get("session_id")),
@@ -359,11 +531,39 @@ def parameters(data, deadline=None, asked=None):
     }
     if not params["session"]:
         del params["session"]
+    return params
+
+
+def parameters(data, deadline=None, facts=None):
+    """The query an event posts, or None when it posts nothing. `facts` are
+    the repository's facts already asked of git for a session's start (see
+    `RepositoryFacts`), or None to ask here; the start waits for them only
+    as long as GIT_WAIT."""
+    deadline = deadline or Deadline(BUDGET)
+    name = text(data.get("hook_event_name"))
+    event = EVENTS.get(name)
+    if event is None:
+        return None
+    tool_name = text(data.get("tool_name"))
+    # A helper was already counted when it started.
+    if name == "PostToolUse" and tool_name in HELPER_TOOLS:
+        return None
+    # A background task's report starts a turn of its own, but no new
+    # request; a test run's result is counted from it (see `main`).
+    if name == "UserPromptSubmit" and text(data.get("prompt")).lstrip().startswith("<task-notification>"):
+        return None
+    # While a helper still works in the background the request goes on; the
+    # turn its report starts ends it.
+    if name == "Stop" and helpers_running(data):
+        return None
+    params = session_params(data, event)
     if name == "SessionStart":
-        if asked is None:
-            root = os.environ.get("CLAUDE_PROJECT_DIR") or text(data.get("cwd")) or os.getcwd()
-            asked = ask_git(root)
-        params.update(git_answers(asked, deadline))
+        facts = facts or RepositoryFacts(project_root(data))
+        facts.settle(deadline.left(GIT_WAIT))
+        params.update(facts.facts())
+    elif name == "UserPromptSubmit":
+        # What git told the background after the session's start.
+        params.update(facts_of(read_kept(repository_file(project_root(data)))))
     if event in ("tool", "toolfail"):
         if name == "SubagentStart":
             params["tool"] = "Task"
@@ -372,7 +572,14 @@ def parameters(data, deadline=None, asked=None):
         else:
             params["tool"] = tool_name
         if runs_tests(data):
-            params["kind"] = "test"
+            launched = background_launch(data) if name == "PostToolUse" else ""
+            if not launched:
+                params["kind"] = "test"
+            elif params.get("session"):
+                # A test run in the background has only started: it counts
+                # when its result comes.
+                with Kept(test_runs_file(params["session"])) as runs:
+                    runs[launched[:200]] = True
         counts = plan_counts(data) if event == "tool" else None
         if counts is not None:
             if not counts[2]:
@@ -438,20 +645,22 @@ def query_of(params):
 
 
 def post(params, deadline=None, url=None):
-    """Sends one event and waits for the app's answer, so that the events
-    of a session reach the app in the order the agent fired them. Plain
-    HTTP over the socket module's core: the HTTP, URL and socket libraries
-    take longer to load than the whole exchange (and the app is on this
-    machine, so no proxy applies). `url` is "http://host:port/path"."""
+    """Sends one event; the open connection, or None when nothing was sent.
+    The app takes requests in the order they came, so a session's events
+    keep the order the agent fired them in once each is sent: the hook does
+    not wait for the answer (`await_answer` reads it in the background).
+    Plain HTTP over the socket module's core: the HTTP, URL and socket
+    libraries take longer to load than the whole exchange (and the app is on
+    this machine, so no proxy applies). `url` is "http://host:port/path"."""
     import _socket
 
     deadline = deadline or Deadline(BUDGET)
-    seconds = deadline.left(TIMEOUT)
+    seconds = deadline.left(CONNECT_TIMEOUT)
     netloc, _, path = (url or URL).partition("://")[2].partition("/")
     host, _, port = netloc.rpartition(":")
     port = int(port) if port.isdigit() else PORT
     if seconds <= 0 or not listener_is_ours(port):
-        return
+        return None
     request = ("POST /%s?%s HTTP/1.1\r\nHost: %s\r\nX-Tuftkins: 1\r\nContent-Length: 0\r\n"
                "Connection: close\r\n\r\n" % (path, query_of(params), netloc))
     # A plain connect to the address: resolving a name would load the IDNA codec first.
@@ -459,17 +668,32 @@ def post(params, deadline=None, url=None):
     try:
         connection.settimeout(seconds)
         connection.connect((host, port))
+        # A few hundred bytes: the socket's buffer takes them whole, also
+        # while the app is stopped.
         connection.sendall(request.encode("ascii"))
+    except OSError:
+        connection.close()
+        return None
+    return connection
+
+
+def await_answer(connection, seconds=HOLD):
+    """Keeps the connection open until the app has answered, or for
+    `seconds`, then closes it."""
+    until = time.monotonic() + seconds
+    try:
         answer = b""
         while True:
             head, separator, body = answer.partition(b"\r\n\r\n")
             if separator and len(body) >= content_length(head):
                 return
-            connection.settimeout(max(deadline.left(TIMEOUT), 0.001))
+            connection.settimeout(max(until - time.monotonic(), 0.001))
             chunk = connection.recv(4096)
             if not chunk:
                 return
             answer += chunk
+    except OSError:
+        pass
     finally:
         connection.close()
 
@@ -482,8 +706,26 @@ def content_length(head):
     return 0
 
 
+def in_background(work):
+    """Runs `work` in a process of its own that outlives the hook, away from
+    the agent's session and pipes, so that the agent does not wait for it."""
+    try:
+        if os.fork() != 0:
+            return
+    except OSError:
+        return
+    try:
+        os.setsid()
+        quiet = os.open(os.devnull, os.O_RDWR)
+        for fd in (0, 1, 2):
+            os.dup2(quiet, fd)
+        work()
+    finally:
+        os._exit(0)
+
+
 def main():
-    asked = None
+    facts, connection, results = None, None, None
     try:
         deadline = Deadline(BUDGET)
         event = sys.stdin.read()
@@ -491,27 +733,43 @@ def main():
         # reader loads.
         root = os.environ.get("CLAUDE_PROJECT_DIR")
         if root and '"SessionStart"' in event:
-            asked = ask_git(root)
+            facts = RepositoryFacts(root)
         import json
 
         data = json.loads(event)
-        params = None
         if isinstance(data, dict):
-            params = parameters(data, deadline, asked)
-            if text(data.get("hook_event_name")) == "SessionStart":
-                asked = None  # read and closed by parameters
-        if params:
-            post(params, deadline)
+            name = text(data.get("hook_event_name"))
+            if name != "SessionStart" and facts is not None:
+                facts.finish(0)  # its text only named the session's start
+                facts = None
+            elif name == "SessionStart" and facts is None:
+                facts = RepositoryFacts(project_root(data))
+            params = parameters(data, deadline, facts)
+            if params:
+                connection = post(params, deadline)
+            tasks = notified_tasks(data) if name == "UserPromptSubmit" else []
+            if tasks and text(data.get("session_id")):
+                results = (text(data.get("session_id")), tasks, session_params(data, "tool"))
     except Exception:  # noqa: BLE001 - a hook must never fail the agent
         pass
-    finally:
-        # Asked for an event that turned out to be another (its text named
-        # the session's start): nothing waits for the answer.
-        if asked:
-            try:
-                git_answers(asked, Deadline(0))
-            except OSError:
-                pass
+
+    def finish():
+        if facts is not None:
+            facts.finish()
+        if connection is not None:
+            # The app may be stopped, or busy: it takes the request later.
+            await_answer(connection)
+        if results is not None:
+            session, tasks, base = results
+            for params in test_run_results(session, tasks, base, time.monotonic() + LAUNCH_WAIT):
+                sent = post(params)
+                if sent is not None:
+                    await_answer(sent)
+
+    if connection is not None or facts is not None or results is not None:
+        in_background(finish)
+        if connection is not None:
+            connection.close()  # the background holds it open
     return 0
 
 

@@ -5,7 +5,10 @@ calls to the running app's control path "mcp" on 127.0.0.1:47920.
 
 Add it once with:
 
-    claude mcp add tuftkins -- python3 ~/.claude/hooks/tuftkins_mcp.py
+    claude mcp add --scope user tuftkins -- python3 ~/.claude/hooks/tuftkins_mcp.py
+
+(for every project: without `--scope user` the agent offers the tools only
+in the folder it was added from).
 
 Tools: say, celebrate, plan, request_review and status. Every argument
 travels only as a URL-encoded query parameter; the project is the folder
@@ -25,7 +28,8 @@ import urllib.request
 from tuftkins_hook import listener_is_ours
 
 PORT = 47920
-TIMEOUT = 2.0
+# The app answers within milliseconds; the agent waits for the tool's reply.
+TIMEOUT = 1.0
 PROTOCOL = "2025-06-18"
 VERSION = "1.0"
 
@@ -100,8 +104,11 @@ def forward(params):
             return reply.status, reply.read().decode("utf-8", "replace")
     except urllib.error.HTTPError as error:
         return error.code, error.read().decode("utf-8", "replace")
-    except (OSError, ValueError):
-        return 0, "Tuftkins is not running (nothing answers on 127.0.0.1:%d)" % PORT
+    except (OSError, ValueError) as error:
+        if isinstance(getattr(error, "reason", error), ConnectionRefusedError):
+            return 0, "Tuftkins is not running (nothing answers on 127.0.0.1:%d)" % PORT
+        # It listens but does not answer: stopped (Ctrl-Z in its terminal) or busy.
+        return 0, "Tuftkins does not answer on 127.0.0.1:%d (it may be stopped or busy); try again later" % PORT
 
 
 def call_tool(params):

@@ -8,6 +8,7 @@ import io
 import json
 import os
 import shlex
+import shutil
 import socket
 import stat
 import subprocess
@@ -34,6 +35,7 @@ def load(name):
 sys.path.insert(0, str(INTEGRATION))
 hook = load("tuftkins_hook")
 mcp = load("tuftkins_mcp")
+installer = load("install")
 
 
 def tool_server_on(port):
@@ -125,6 +127,38 @@ class HookParameters(unittest.TestCase):
                          "done")
         self.assertEqual(self.event("Stop", background_tasks="garbage")["event"], "done")
 
+    def test_a_test_run_in_the_background_counts_once_when_its_result_comes(self):
+        def notification(task, status):
+            return {"session_id": "s1", "hook_event_name": "UserPromptSubmit",
+                    "prompt": "<task-notification>\n<task-id>%s</task-id>\n<tool-use-id>toolu_1</tool-use-id>\n"
+                              "<status>%s</status>\n<summary>Background command \"Run\" ended</summary>\n"
+                              "</task-notification>" % (task, status)}
+
+        def counted(task, status):
+            notified = notification(task, status)
+            self.assertIsNone(hook.parameters(notified), "a report starts no new request")
+            posts = hook.test_run_results("s1", hook.notified_tasks(notified), {"session": "s1"}, time.monotonic())
+            return [(p["event"], p["tool"], p["kind"]) for p in posts]
+
+        # (command run in the background, its result, what counts then)
+        cases = [
+            ("pytest -q", "failed", [("toolfail", "Bash", "test")]),
+            ("npm test", "completed", [("tool", "Bash", "test")]),
+            ("cargo test", "killed", []),
+            ("npm start", "failed", []),
+        ]
+        for number, (command, status, expected) in enumerate(cases):
+            task = "b%d" % number
+            launched = self.event("PostToolUse", tool_name="Bash",
+                                  tool_input={"command": command, "run_in_background": True},
+                                  tool_response={"stdout": "", "backgroundTaskId": task})
+            # Its start is a tool use, and no test run yet.
+            self.assertEqual((launched["event"], launched["tool"], launched.get("kind")), ("tool", "Bash", None))
+            self.assertEqual(counted(task, status), expected, command)
+            self.assertEqual(counted(task, status), [], "%s counts once" % command)
+        self.assertEqual(self.event("PostToolUse", tool_name="Bash", tool_input={"command": "pytest -q"},
+                                    tool_response={"stdout": "1 passed"}).get("kind"), "test")
+
     def test_task_events_send_the_whole_plans_counts(self):
         cases = [
             ("TaskCreated", {"task_id": "1", "task_subject": "Write parser"}, ("1", "0")),
@@ -208,61 +242,227 @@ class HookParameters(unittest.TestCase):
         self.assertEqual(path.parent, Path(self.cache.name) / "tuftkins" / "tasks")
 
 
+def wait_until(condition, what, seconds=30):
+    end = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError("waited %d s for %s" % (seconds, what))
+        time.sleep(0.02)
+
+
+def run_hook(event, url=None, **env):
+    """The hook run as the agent runs it, in this process: the event on its
+    standard input, `env` set in the environment (None unsets) and `url` as
+    the app's address."""
+    saved_env = {k: os.environ.get(k) for k in env}
+    saved = (hook.URL, sys.stdin)
+    for k, v in env.items():
+        if v is None:
+            os.environ.pop(k, None)
+        else:
+            os.environ[k] = v
+    hook.URL = url or hook.URL
+    sys.stdin = io.StringIO(json.dumps(event))
+    try:
+        return hook.main()
+    finally:
+        hook.URL, sys.stdin = saved
+        for k, v in saved_env.items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
+
+
+def socket_owner(client_port, server_port):
+    """Who the socket tables say holds the client's end of a connection, as
+    the app asks when it takes the connection: None once no process holds
+    it (a closed socket no longer tells whose it was)."""
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        for fields in [line.split() for line in Path(table).read_text().splitlines()[1:]]:
+            local, remote = fields[1].rpartition(":")[2], fields[2].rpartition(":")[2]
+            if (int(local, 16), int(remote, 16)) == (client_port, server_port) and fields[9] != "0":
+                return int(fields[7])
+    return None
+
+
+class StoppedApp:
+    """A listener that takes no connection until `wake`, as the app does
+    while it is stopped (Ctrl-Z in its terminal): the kernel still accepts
+    connections into its queue."""
+
+    def __init__(self):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        self.url = "http://127.0.0.1:%d/claude" % self.port
+
+    def wake(self):
+        """Takes the first waiting connection as the app does: whose it is,
+        and the request it brings, answered."""
+        self.listener.settimeout(10)
+        connection, (_, client_port) = self.listener.accept()
+        with connection:
+            owner = socket_owner(client_port, self.port)
+            connection.settimeout(10)
+            request = b""
+            while b"\r\n\r\n" not in request:
+                request += connection.recv(4096)
+            connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n{\"ok\":true}")
+        line = request.split(b"\r\n")[0].decode()
+        return owner, dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(line.split(" ")[1]).query))
+
+    def close(self):
+        self.listener.close()
+
+
+def fake_git(folder, script):
+    """A `git` on the PATH that runs `script` (sh) and then the real git."""
+    bin_dir = Path(folder) / "bin"
+    bin_dir.mkdir(exist_ok=True)
+    real = shutil.which("git")
+    (bin_dir / "git").write_text("#!/bin/sh\n%s\nexec %s \"$@\"\n" % (script, shlex.quote(real)))
+    (bin_dir / "git").chmod(0o755)
+    return "%s:%s" % (bin_dir, os.environ.get("PATH", ""))
+
+
+def git(repo, *args):
+    subprocess.run(["git", "-C", str(repo), "-c", "user.name=T", "-c", "user.email=t@example.com", *args],
+                   check=True, capture_output=True)
+
+
+def commit(repo, count):
+    for _ in range(count):
+        git(repo, "commit", "-q", "--allow-empty", "-m", "c")
+
+
 class HookBounds(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        self.cache = self.folder.name + "/cache"
+        saved = os.environ.get("XDG_CACHE_HOME")
+        os.environ["XDG_CACHE_HOME"] = self.cache
+        self.addCleanup(lambda: os.environ.pop("XDG_CACHE_HOME") if saved is None
+                        else os.environ.update(XDG_CACHE_HOME=saved))
+
     def test_every_text_reaches_the_app_as_it_was_written(self):
         app = FakeApp()
         try:
             params = {"event": "done", "project": "my proj/é", "summary": "100% & done = ✓ ?#+ \"quoted\""}
-            hook.post(params, url="http://127.0.0.1:%d/claude" % app.port)
+            hook.await_answer(hook.post(params, url="http://127.0.0.1:%d/claude" % app.port))
             self.assertEqual(app.queries(), [params])
             self.assertTrue(app.requests[0][0].startswith("/claude?"), app.requests[0][0])
         finally:
             app.close()
 
-    def test_a_slow_git_and_a_hung_app_stay_inside_the_hooks_budget(self):
-        with tempfile.TemporaryDirectory() as folder:
-            bin_dir = Path(folder) / "bin"
-            bin_dir.mkdir()
-            git = bin_dir / "git"
-            git.write_text("#!/bin/sh\nsleep 10\n")
-            git.chmod(0o755)
-            # Accepts the connection and never answers.
-            hung = socket.socket()
-            hung.bind(("127.0.0.1", 0))
-            hung.listen(5)
-            saved = (os.environ.get("PATH", ""), hook.URL, sys.stdin)
-            os.environ["PATH"] = f"{bin_dir}:{saved[0]}"
-            hook.URL = "http://127.0.0.1:%d/claude" % hung.getsockname()[1]
-            sys.stdin = io.StringIO(json.dumps({"session_id": "s", "cwd": folder, "hook_event_name": "SessionStart"}))
-            try:
-                began = time.monotonic()
-                status = hook.main()
-                took = time.monotonic() - began
-            finally:
-                os.environ["PATH"], hook.URL, sys.stdin = saved
-                hung.close()
+    def test_a_stopped_app_and_a_slow_git_cost_the_agent_no_wait_of_theirs(self):
+        app = StoppedApp()
+        self.addCleanup(app.close)
+        path = fake_git(self.folder.name, "sleep 10")
+        began = time.monotonic()
+        status = run_hook({"session_id": "s", "hook_event_name": "SessionStart"}, app.url, PATH=path,
+                          CLAUDE_PROJECT_DIR=self.folder.name)
+        took = time.monotonic() - began
         self.assertEqual(status, 0)
-        # The agent allows 3 s, the interpreter's start-up included.
-        self.assertLess(took, hook.BUDGET + 0.25)
-        self.assertLessEqual(hook.BUDGET, 2.0)
+        # Before, the hook waited half a second for git and a second for the
+        # app's answer; now only for the request to be sent.
+        self.assertLess(took, 0.5)
+        owner, query = app.wake()
+        self.assertEqual(query["event"], "start")
+
+    def test_a_request_sent_while_the_app_is_stopped_is_still_its_users_when_the_app_wakes(self):
+        app = StoppedApp()
+        self.addCleanup(app.close)
+        run_hook({"session_id": "s", "hook_event_name": "Stop", "last_assistant_message": "Done."}, app.url)
+        owner, query = app.wake()
+        # The app hears only its own user: a request whose socket no one
+        # holds any more would be refused.
+        self.assertEqual(owner, os.geteuid())
+        self.assertEqual((query["event"], query["summary"]), ("done", "Done."))
 
     def test_git_that_could_not_start_at_a_session_start_is_not_started_again(self):
         # Each start costs the waiting agent a failed spawn per question.
-        starts = []
-        saved = (hook.ask_git, os.environ.get("CLAUDE_PROJECT_DIR"), hook.post, sys.stdin)
-        hook.ask_git = lambda root: starts.append(root) or {}
-        os.environ["CLAUDE_PROJECT_DIR"] = "/nonexistent/project"
-        hook.post = lambda params, deadline=None, url=None: None
-        sys.stdin = io.StringIO(json.dumps({"session_id": "s", "hook_event_name": "SessionStart"}))
+        started = []
+
+        class Counted(hook.RepositoryFacts):
+            def __init__(self, root):
+                started.append(root)
+                super().__init__(root)
+
+        saved = (hook.RepositoryFacts, hook.post, hook.in_background)
+        hook.RepositoryFacts, hook.post, hook.in_background = Counted, lambda *a, **k: None, lambda work: None
         try:
-            self.assertEqual(hook.main(), 0)
+            self.assertEqual(run_hook({"session_id": "s", "hook_event_name": "SessionStart"},
+                                      CLAUDE_PROJECT_DIR="/nonexistent/project"), 0)
         finally:
-            hook.ask_git, project, hook.post, sys.stdin = saved
-            if project is None:
-                del os.environ["CLAUDE_PROJECT_DIR"]
-            else:
-                os.environ["CLAUDE_PROJECT_DIR"] = project
-        self.assertEqual(starts, ["/nonexistent/project"])
+            hook.RepositoryFacts, hook.post, hook.in_background = saved
+        self.assertEqual(started, ["/nonexistent/project"])
+
+    def test_a_session_start_counts_only_the_commits_since_the_head_it_kept(self):
+        repo = Path(self.folder.name) / "repo"
+        repo.mkdir()
+        git(repo, "init", "-q")
+        commit(repo, 3)
+        asked = Path(self.folder.name) / "asked"
+        path = fake_git(self.folder.name, 'echo "$3" >> %s' % shlex.quote(str(asked)))
+
+        def start():
+            asked.write_text("")
+            saved = os.environ["PATH"]
+            os.environ["PATH"] = path
+            try:
+                facts = hook.RepositoryFacts(str(repo))
+                facts.finish()
+                return facts.facts(), asked.read_text().split()
+            finally:
+                os.environ["PATH"] = saved
+
+        def forget_head():
+            with hook.Kept(hook.repository_file(str(repo))) as kept:
+                kept["head"] = "f" * 40
+
+        # Each step: what changes the repository, then the count sent and
+        # the questions git was asked (by their first word after -C ROOT).
+        steps = [
+            ("the first start counts everything", lambda: None, "3", ["rev-parse", "rev-list", "log"]),
+            ("nothing new", lambda: None, "3", ["rev-parse"]),
+            ("two new commits", lambda: commit(repo, 2), "5", ["rev-parse", "rev-list"]),
+            ("a rewritten history", lambda: (git(repo, "reset", "-q", "--hard", "HEAD~2"), commit(repo, 1)),
+             "4", ["rev-parse", "rev-list"]),
+            ("a kept head that is gone", forget_head, "4", ["rev-parse", "rev-list", "rev-list", "log"]),
+        ]
+        since = None
+        for what, change, commits, questions in steps:
+            change()
+            facts, asked_now = start()
+            self.assertEqual(facts["commits"], commits, what)
+            self.assertEqual(sorted(asked_now), sorted(questions), what)
+            since = since or facts["since"]
+            self.assertEqual(facts["since"], since, what)
+
+    def test_git_answering_late_is_sent_with_the_sessions_next_request(self):
+        repo = Path(self.folder.name) / "repo"
+        repo.mkdir()
+        git(repo, "init", "-q")
+        commit(repo, 2)
+        gate = Path(self.folder.name) / "gate"
+        # Counting waits until the test opens the gate.
+        path = fake_git(self.folder.name, 'if [ "$3" != rev-parse ]; then while [ ! -e %s ]; do sleep 0.02; done; fi'
+                        % shlex.quote(str(gate)))
+        app = FakeApp()
+        self.addCleanup(app.close)
+        env = dict(PATH=path, CLAUDE_PROJECT_DIR=str(repo))
+        url = "http://127.0.0.1:%d/claude" % app.port
+        run_hook({"session_id": "s", "hook_event_name": "SessionStart"}, url, **env)
+        wait_until(lambda: app.queries(), "the start")
+        self.assertNotIn("commits", app.queries()[0])
+        gate.write_text("")
+        wait_until(lambda: hook.repository_file(str(repo)).exists(), "the kept count")
+        run_hook({"session_id": "s", "hook_event_name": "UserPromptSubmit", "prompt": "go"}, url, **env)
+        wait_until(lambda: len(app.queries()) == 2, "the request's start")
+        self.assertEqual((app.queries()[1]["event"], app.queries()[1]["commits"]), ("start", "2"))
 
     def test_only_the_hooks_that_order_a_session_make_the_agent_wait(self):
         fragment = json.loads((INTEGRATION / "settings.json").read_text())["hooks"]
@@ -390,12 +590,42 @@ class Installer(unittest.TestCase):
     def read(self):
         return json.loads(self.settings.read_text())
 
-    def test_the_hooks_run_with_the_installers_interpreter_without_site_packages(self):
+    def test_the_hooks_run_without_site_packages_by_an_interpreter_that_stays(self):
         self.assertEqual(self.install().returncode, 0)
         commands = {h["command"] for groups in self.read()["hooks"].values() for g in groups for h in g["hooks"]}
         self.assertEqual(len(commands), 1)
         command = commands.pop()
-        self.assertTrue(command.startswith(shlex.quote(sys.executable) + " -S "), command)
+        self.assertTrue(command.startswith(shlex.quote(installer.hooks_interpreter()) + " -S "), command)
+        with tempfile.TemporaryDirectory() as folder:
+            system = Path(folder) / "python3"
+            system.write_text("#!/bin/sh\n")
+            system.chmod(0o755)
+            plain = Path(folder) / "not-runnable"
+            plain.write_text("")
+            # (interpreters the system keeps, the one running the installer, the hooks' interpreter)
+            cases = [
+                ((str(system),), "/home/u/.pyenv/versions/3.11.7/bin/python3", str(system)),
+                ((folder + "/gone", str(plain), str(system)), "/venv/bin/python", str(system)),
+                ((folder + "/gone",), "/venv/bin/python", "/venv/bin/python"),
+            ]
+            for lasting, running, expected in cases:
+                self.assertEqual(installer.hooks_interpreter(lasting, running), expected, (lasting, running))
+
+    def test_removing_with_nothing_installed_writes_nothing(self):
+        for settings in (None, {"model": "x", "hooks": {"Stop": [{"hooks": [{"type": "command", "command": "x"}]}]}}):
+            if settings is not None:
+                self.write(settings)
+            before = sorted(p.relative_to(self.home.name) for p in Path(self.home.name).rglob("*"))
+            done = self.install("--remove")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertIn("nothing was changed", done.stdout)
+            self.assertEqual(sorted(p.relative_to(self.home.name) for p in Path(self.home.name).rglob("*")), before)
+            if settings is not None:
+                self.assertEqual(self.read(), settings)
+
+    def test_the_tool_server_is_added_for_every_project(self):
+        line = next(l for l in self.install().stdout.splitlines() if "claude mcp add" in l)
+        self.assertIn("claude mcp add --scope user tuftkins -- ", line)
 
     def test_the_settings_files_mode_is_kept(self):
         self.write({"model": "x"}, 0o600)
@@ -509,6 +739,14 @@ class ToolServerEntry(unittest.TestCase):
             app.close()
         self.assertEqual(replies[0]["result"], {"content": [{"type": "text", "text": body}], "isError": True})
         self.assertEqual(app.queries()[0], {"action": "plan", "project": "my proj", "total": "4", "done": "1"})
+
+    def test_a_stopped_app_is_said_not_to_answer_rather_than_not_to_run(self):
+        app = StoppedApp()
+        self.addCleanup(app.close)
+        replies = self.run_server(app.port, [{"jsonrpc": "2.0", "id": 1, "method": "tools/call",
+                                              "params": {"name": "say", "arguments": {"text": "hi"}}}])
+        self.assertTrue(replies[0]["result"]["isError"])
+        self.assertIn("does not answer", replies[0]["result"]["content"][0]["text"])
 
     def test_without_the_app_and_for_unknown_methods(self):
         with socket.socket() as s:
