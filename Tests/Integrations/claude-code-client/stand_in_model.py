@@ -6,9 +6,9 @@ client's side requests (titles, summaries) never move the script on. The
 main conversation is known by MAIN_MARK in its first message, a helper's by
 HELPER_MARK; anything else gets a short text.
 
-The main script: write a file, run the tests, run a failing command, start
-a helper in the background, load the tool server's tools and call `plan`,
-then end the turn. The helper answers only after the main turn has ended,
+The main script: write a file, run the tests, start a test run in the
+background that fails, run a failing command, start a helper in the
+background, load the tool server's tools and call `plan`, then end the turn. The helper answers only after the main turn has ended,
 so it outlives it as a slow helper does; the client then tells the main
 conversation of it in a turn of its own, which ends with the summary.
 """
@@ -31,6 +31,8 @@ def main_script(project):
                    "content": "import unittest\nimport hello\n\n\nclass T(unittest.TestCase):\n"
                               "    def test_hello(self):\n        self.assertEqual(hello.hello(), 'hi')\n"}),
         ("Bash", {"command": "python3 -m unittest discover -s . -p 'test_*.py'", "description": "Run the tests"}),
+        ("Bash", {"command": "python3 -m unittest test_missing", "description": "Run the slow tests",
+                  "run_in_background": True}),
         ("Bash", {"command": "ls no-such-file", "description": "List a missing file"}),
         ("Agent", {"description": "Look around", "prompt": HELPER_MARK + " look at the project",
                    "subagent_type": "general-purpose", "run_in_background": True}),
@@ -74,6 +76,10 @@ class Script:
         self.before_notification = lambda: None
         # The id of the `plan` call, whose result the test reads.
         self.plan_call = "toolu_main_%d" % next(i for i, c in enumerate(self.calls) if c[0].endswith("__plan"))
+        # The client reports each background task's end with the id of the
+        # call that started it: only the helper's report ends the script.
+        self.helper_report = "<tool-use-id>toolu_main_%d</tool-use-id>" % next(
+            i for i, c in enumerate(self.calls) if c[0] == "Agent")
 
     def reply(self, body):
         messages = body.get("messages") or []
@@ -85,7 +91,7 @@ class Script:
             return self.helper(messages)
         if MAIN_MARK not in first:
             return [("text", "Noted.")]
-        if any("<task-notification>" in t for m in messages if m.get("role") == "user"
+        if any(self.helper_report in t for m in messages if m.get("role") == "user"
                for t in texts(m.get("content", ""))):
             self.before_notification()
             with self.lock:

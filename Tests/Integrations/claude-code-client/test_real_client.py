@@ -174,10 +174,11 @@ class Session:
         installed = subprocess.run([sys.executable, str(SOURCE / "Integrations" / "claude-code" / "install.py")],
                                    env=self.env, capture_output=True, text=True, timeout=60)
         assert installed.returncode == 0, installed.stderr
-        # The command the installer tells the user to run for the tool server.
+        # The command the installer tells the user to run for the tool
+        # server, run in another folder than the session's: it serves every project.
         line = next(l for l in installed.stdout.splitlines() if "claude mcp add" in l)
         command = line.split(":", 1)[1].split()
-        added = subprocess.run([str(client_program()), *command[1:]], cwd=self.project, env=self.env,
+        added = subprocess.run([str(client_program()), *command[1:]], cwd=self.home, env=self.env,
                                capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
         assert added.returncode == 0, added.stdout + added.stderr
 
@@ -273,18 +274,25 @@ class RealClient(unittest.TestCase):
         self.assertEqual(events[-2:], ["done", "end"], events)
         self.assertEqual(events.count("helperdone"), 1, events)
         start = posts[0]
-        self.assertEqual((start["event"], start["project"], start.get("commits")), ("start", PROJECT, "1"))
+        self.assertEqual((start["event"], start["project"]), ("start", PROJECT))
+        # Git's count comes with the session's start when git answers at
+        # once, else with the request's; either way it is kept for the next.
+        self.assertLessEqual({q["commits"] for q in posts if q["event"] == "start" and "commits" in q}, {"1"})
+        kept = list((session.home / ".cache" / "tuftkins" / "repositories").glob("*.json"))
+        self.assertEqual([json.loads(k.read_text())["commits"] for k in kept], [1])
         # The pid lies below the client: the app finds the terminal from it.
         self.assertTrue(start["pid"].isdigit())
         done = next(q for q in posts if q["event"] == "done")
         self.assertEqual(done["summary"], model.SUMMARY)
         tools = [(q.get("tool"), q.get("kind")) for q in posts if q["event"] == "tool"]
         self.assertEqual(tools.count(("Write", None)), 2, tools)
-        self.assertIn(("Bash", "test"), tools)
+        # The test run in the background counts only when it has failed.
+        self.assertEqual(tools.count(("Bash", "test")), 1, tools)
         # The helper counts when it starts, and its tool call does not count again.
         self.assertEqual(tools.count(("Task", None)), 1, tools)
         self.assertNotIn(("Agent", None), tools)
-        self.assertEqual([q.get("tool") for q in posts if q["event"] == "toolfail"], ["Bash"])
+        self.assertEqual(sorted((q.get("tool"), q.get("kind", "")) for q in posts if q["event"] == "toolfail"),
+                         [("Bash", ""), ("Bash", "test")])
         self.assertEqual(len({q["session"] for q in posts}), 1)
 
         # The tool server reached the app's port with the plan.
@@ -313,10 +321,12 @@ class RealClient(unittest.TestCase):
         record = records[0]
         self.assertIn("ended", record)
         self.assertEqual(len(record["tasks"]), 1, record)
+        # The test run in the background failed: one pass, and two failures
+        # with the missing file's listing.
         self.assertEqual(len(record["testsPassed"]), 1, record)
         self.assertEqual(record["helpers"], 1, record)
         self.assertEqual(sum(m["edits"] for m in record["minutes"]), 2, record)
-        self.assertEqual(sum(m["fails"] for m in record["minutes"]), 1, record)
+        self.assertEqual(sum(m["fails"] for m in record["minutes"]), 2, record)
         days = saved.get("creations.v1", {})
         self.assertEqual(sum(day.get("garden", 0) for day in days.values()), 1, days)
 
