@@ -400,11 +400,15 @@ class HookBounds(unittest.TestCase):
             hook.RepositoryFacts, hook.post, hook.in_background = saved
         self.assertEqual(started, ["/nonexistent/project"])
 
-    def test_a_session_start_counts_only_the_commits_since_the_head_it_kept(self):
+    def repository(self, commits):
         repo = Path(self.folder.name) / "repo"
         repo.mkdir()
         git(repo, "init", "-q")
-        commit(repo, 3)
+        commit(repo, commits)
+        return repo
+
+    def test_a_session_start_counts_only_the_commits_since_the_head_it_kept(self):
+        repo = self.repository(3)
         asked = Path(self.folder.name) / "asked"
         path = fake_git(self.folder.name, 'echo "$3" >> %s' % shlex.quote(str(asked)))
 
@@ -443,10 +447,7 @@ class HookBounds(unittest.TestCase):
             self.assertEqual(facts["since"], since, what)
 
     def test_git_answering_late_is_sent_with_the_sessions_next_request(self):
-        repo = Path(self.folder.name) / "repo"
-        repo.mkdir()
-        git(repo, "init", "-q")
-        commit(repo, 2)
+        repo = self.repository(2)
         gate = Path(self.folder.name) / "gate"
         # Counting waits until the test opens the gate.
         path = fake_git(self.folder.name, 'if [ "$3" != rev-parse ]; then while [ ! -e %s ]; do sleep 0.02; done; fi'
