@@ -168,17 +168,26 @@ def task_change(data):
     return None
 
 
+def sha256(data):
+    # The agent waits for some hooks: the digest's own module loads in a
+    # fraction of the time hashlib takes (it loads OpenSSL).
+    try:
+        from _sha2 import sha256 as digest
+    except ImportError:
+        try:
+            from _sha256 import sha256 as digest
+        except ImportError:
+            from hashlib import sha256 as digest
+    return digest(data).hexdigest()
+
+
 def cache_file(folder, key):
     """The file under the user's cache folder that keeps what the hooks know
     of `key` (a session, a repository) between runs. The key comes from
     outside: only its digest names the file."""
     cache = os.environ.get("XDG_CACHE_HOME") or ""
-    from pathlib import Path
-    import hashlib
-
-    base = Path(cache) if os.path.isabs(cache) else Path.home() / ".cache"
-    digest = hashlib.sha256(key.encode("utf-8", "replace")).hexdigest()[:32]
-    return base / "tuftkins" / folder / (digest + ".json")
+    base = cache if os.path.isabs(cache) else os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(base, "tuftkins", folder, sha256(key.encode("utf-8", "replace"))[:32] + ".json")
 
 
 def task_file(session):
@@ -208,7 +217,7 @@ class Kept:
         import fcntl
         import json
 
-        self.path.parent.mkdir(parents=True, exist_ok=True, mode=0o700)
+        os.makedirs(os.path.dirname(self.path), mode=0o700, exist_ok=True)
         self.file = os.fdopen(os.open(self.path, os.O_RDWR | os.O_CREAT, 0o600), "r+", encoding="utf-8")
         fcntl.flock(self.file, fcntl.LOCK_EX)
         try:
@@ -461,8 +470,8 @@ class RepositoryFacts:
             # Replaced whole, as the start of a request reads it unlocked.
             import json
 
-            self.file.parent.mkdir(parents=True, exist_ok=True, mode=0o700)
-            fresh = self.file.with_name("%s.%d" % (self.file.name, os.getpid()))
+            os.makedirs(os.path.dirname(self.file), mode=0o700, exist_ok=True)
+            fresh = "%s.%d" % (self.file, os.getpid())
             with open(os.open(fresh, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w", encoding="utf-8") as f:
                 json.dump(self.fresh, f)
             os.replace(fresh, self.file)

@@ -239,7 +239,7 @@ class HookParameters(unittest.TestCase):
 
     def test_a_session_id_never_names_a_file_outside_the_cache(self):
         path = hook.task_file("../../etc/passwd")
-        self.assertEqual(path.parent, Path(self.cache.name) / "tuftkins" / "tasks")
+        self.assertEqual(Path(path).parent, Path(self.cache.name) / "tuftkins" / "tasks")
 
 
 def wait_until(condition, what, seconds=30):
@@ -460,7 +460,7 @@ class HookBounds(unittest.TestCase):
         wait_until(lambda: app.queries(), "the start")
         self.assertNotIn("commits", app.queries()[0])
         gate.write_text("")
-        wait_until(lambda: hook.repository_file(str(repo)).exists(), "the kept count")
+        wait_until(lambda: os.path.exists(hook.repository_file(str(repo))), "the kept count")
         run_hook({"session_id": "s", "hook_event_name": "UserPromptSubmit", "prompt": "go"}, url, **env)
         wait_until(lambda: len(app.queries()) == 2, "the request's start")
         self.assertEqual((app.queries()[1]["event"], app.queries()[1]["commits"]), ("start", "2"))
