@@ -51,9 +51,11 @@ BUDGET = 2.0
 GIT_WAIT = 0.04
 # The most the background waits for git to count a repository's history.
 GIT_TIMEOUT = 60.0
-# How long the background looks for the launch of a background task whose
-# result has come (its launch's hook runs in the background too).
-LAUNCH_WAIT = 2.0
+# How long the background looks for the note of a background task's launch
+# once its result has come: the launch's hook, run in the background too,
+# notes it a moment after the launch, and most tasks are no test runs (nor
+# noted at all).
+LAUNCH_WAIT = 0.5
 # Helpers are counted when they start; their tool call returns only after
 # they have ended.
 HELPER_TOOLS = ("Task", "Agent")
