@@ -28,8 +28,9 @@ import urllib.request
 from tuftkins_hook import listener_is_ours
 
 PORT = 47920
-# The app answers within milliseconds; the agent waits for the tool's reply.
-TIMEOUT = 1.0
+# The agent waits for the tool's reply, which is the app's own: a busy app
+# (or a test build on a loaded machine) may take over a second to give it.
+TIMEOUT = 2.0
 PROTOCOL = "2025-06-18"
 VERSION = "1.0"
 
