@@ -324,6 +324,7 @@ class RealClient(unittest.TestCase):
         # The test run in the background failed: one pass, and two failures
         # with the missing file's listing.
         self.assertEqual(len(record["testsPassed"]), 1, record)
+        self.assertEqual(len(record["testsFailed"]), 1, record)
         self.assertEqual(record["helpers"], 1, record)
         self.assertEqual(sum(m["edits"] for m in record["minutes"]), 2, record)
         self.assertEqual(sum(m["fails"] for m in record["minutes"]), 2, record)
