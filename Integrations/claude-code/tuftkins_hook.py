@@ -785,4 +785,7 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # Leaves without the interpreter's tidy-up: it costs the waiting agent
+    # milliseconds, and after handing work to the background it would copy
+    # much of the memory the two processes still share.
+    os._exit(main())
