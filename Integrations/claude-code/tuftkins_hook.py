@@ -20,7 +20,9 @@ only the first of the two is sent, so the app counts one tool use.
 
 One request of the user is one "start" and one "done", also when a helper
 working in the background outlives the turn: the Stop that leaves it running
-is not sent, nor is the turn in which the agent hears back from it.
+is not sent, nor is the turn in which the agent hears back from it. A shell
+left running in the background does not hold the request open, and the Stop
+of the turn that reports its end is not sent.
 
 A test run started in the background counts when the agent hears its
 result (passed or failed), never when it starts.
@@ -336,6 +338,29 @@ def helpers_running(data):
         for t in tasks)
 
 
+def request_ended_file(session):
+    return cache_file("requests", session)
+
+
+def first_stop_of_request(session):
+    """Whether a Stop is the first since the user's last request, noting
+    that it is. A shell the agent left running in the background reports
+    its end in a turn of its own, whose Stop ends no new request."""
+    marker = request_ended_file(session)
+    for _ in range(2):
+        try:
+            os.close(os.open(marker, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600))
+            return True
+        except FileExistsError:
+            return False
+        except OSError:
+            try:
+                os.makedirs(os.path.dirname(marker), mode=0o700, exist_ok=True)
+            except OSError:
+                break
+    return True  # better a second end than none
+
+
 def summary_of(message, limit=100):
     for line in text(message).splitlines():
         line = line.replace("**", "").replace("`", "").strip().lstrip("#*-> ").strip()
@@ -567,6 +592,14 @@ def parameters(data, deadline=None, facts=None):
     # turn its report starts ends it.
     if name == "Stop" and helpers_running(data):
         return None
+    session = text(data.get("session_id"))
+    if name == "Stop" and session and not first_stop_of_request(session):
+        return None
+    if name == "UserPromptSubmit" and session:
+        try:
+            os.unlink(request_ended_file(session))  # a new request
+        except OSError:
+            pass
     params = session_params(data, event)
     if name == "SessionStart":
         facts = facts or RepositoryFacts(project_root(data))

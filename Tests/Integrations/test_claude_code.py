@@ -107,7 +107,7 @@ class HookParameters(unittest.TestCase):
             self.assertIsNone(self.event("PostToolUse", tool_name=tool, tool_input={}))
         self.assertEqual(self.event("SubagentStop", agent_id="a1")["event"], "helperdone")
 
-    def test_one_request_is_one_start_and_one_done_though_a_helper_outlives_its_turn(self):
+    def test_one_request_is_one_start_and_one_done_though_a_helper_or_a_shell_outlives_its_turn(self):
         # What the real client fires when a background helper ends after the
         # main turn: Stop (helper running), SubagentStop, a task-notification
         # turn, Stop.
@@ -122,10 +122,18 @@ class HookParameters(unittest.TestCase):
         ]]
         self.assertEqual([p and p["event"] for p in sent], ["start", None, "helperdone", None, "done"])
         self.assertEqual(sent[-1]["summary"], "All done.")
-        # A shell left running in the background (a server) does not hold the request open.
-        self.assertEqual(self.event("Stop", background_tasks=[shell, dict(helper, status="completed")])["event"],
-                         "done")
-        self.assertEqual(self.event("Stop", background_tasks="garbage")["event"], "done")
+        # A shell left running in the background (a server, a slow build)
+        # does not hold the request open, and the turn that reports its end
+        # ends no second request.
+        sent = [self.event(name, session_id="s2", **fields) for name, fields in [
+            ("UserPromptSubmit", {"prompt": "Build it"}),
+            ("Stop", {"last_assistant_message": "Building.", "background_tasks": [shell, dict(helper, status="completed")]}),
+            ("UserPromptSubmit", {"prompt": "<task-notification>\n<task-id>b1</task-id>\n"}),
+            ("Stop", {"last_assistant_message": "The build failed.", "background_tasks": []}),
+            ("UserPromptSubmit", {"prompt": "Fix it"}),
+            ("Stop", {"last_assistant_message": "Fixed.", "background_tasks": "garbage"}),
+        ]]
+        self.assertEqual([p and p["event"] for p in sent], ["start", "done", None, None, "start", "done"])
 
     def test_a_test_run_in_the_background_counts_once_when_its_result_comes(self):
         def notification(task, status):
