@@ -62,7 +62,7 @@ class App:
 
     def __init__(self, folder):
         if e2e.PROGRAM:
-            self.app = e2e.RunningApp(folder)
+            self.app = e2e.RunningApp(tempfile.mkdtemp(prefix="app-", dir=folder))
             self.process = self.app.process
             e2e.wait_for(lambda: self.app.status(), "the app")
         else:
