@@ -102,11 +102,15 @@ def run_once(folder, integration, repo):
         for event, groups in settings["hooks"].items():
             for group in groups:
                 for handler in group["hooks"]:
+                    if "tuftkins_hook.py" not in handler["command"]:
+                        continue  # the session's own
                     log = session_folder / ("%s.times" % event)
                     logs[event] = (log, bool(handler.get("async")))
                     handler["command"] = timed(handler["command"], log)
     else:
-        settings.pop("hooks", None)
+        # Only the session's own handler stays.
+        settings["hooks"] = {"Stop": [{"hooks": [h for h in settings["hooks"]["Stop"][0]["hooks"]
+                                                 if "tuftkins_hook.py" not in h["command"]]}]}
     settings_path.write_text(json.dumps(settings))
     try:
         out, took = session.run()

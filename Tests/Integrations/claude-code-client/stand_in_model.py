@@ -74,6 +74,9 @@ class Script:
         self.requests = 0
         # Called before the helper's report back is answered.
         self.before_notification = lambda: None
+        # Called, once the main turn has ended, before the helper answers:
+        # its end must come after the main turn's Stop.
+        self.before_helper_ends = lambda: None
         # The id of the `plan` call, whose result the test reads.
         self.plan_call = "toolu_main_%d" % next(i for i, c in enumerate(self.calls) if c[0].endswith("__plan"))
         # The client reports each background task's end with the id of the
@@ -114,6 +117,7 @@ class Script:
         # The helper outlives the main turn: it answers once that has ended.
         with self.lock:
             self.lock.wait_for(lambda: self.main_ended, timeout=60)
+        self.before_helper_ends()
         return [("text", "The project holds hello.py.")]
 
 

@@ -181,6 +181,14 @@ class Session:
         added = subprocess.run([str(client_program()), *command[1:]], cwd=self.home, env=self.env,
                                capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
         assert added.returncode == 0, added.stdout + added.stderr
+        # The helper ends only once the main turn's Stop has fired (a handler
+        # of the user's own beside ours says when), so the Stop finds it at work.
+        stopped = self.home / "main-turn-stopped"
+        settings_path = self.home / ".claude" / "settings.json"
+        settings = json.loads(settings_path.read_text())
+        settings["hooks"]["Stop"][0]["hooks"].append({"type": "command", "command": "touch %s" % stopped})
+        settings_path.write_text(json.dumps(settings))
+        self.script.before_helper_ends = lambda: wait_for(stopped.exists, "the main turn's Stop")
 
     def run(self):
         began = time.monotonic()
