@@ -26,12 +26,26 @@ double pointerX(const World& world)
     return 0;
 }
 
+// Why a moss activity did not start, in the user's words: what that
+// activity needs, not another one's.
+std::string whyNoMossActivity(const World& world, std::string_view activity)
+{
+    if (activity == "plant" || activity == "plantMoss")
+        return world.mossMinutes < 15 ? "nobody free on a window top to plant moss (the floor needs 15+ minutes of moss)"
+                                      : "nobody free near a bare spot to plant moss";
+    if (activity == "climb" || activity == "climbVine")
+        return "nobody free near a vine to climb (vines need 40+ minutes of moss)";
+    if (activity == "pad" || activity == "buildPad")
+        return "nobody free near a screen-edge vine to weave a pad on (vines need 40+ minutes of moss)";
+    return "no moss activity called " + std::string(activity) + ": plant, climb or pad";
+}
+
 ControlReply moss(ControlHost& host, const ControlQuery& query)
 {
     World& world = host.world();
     if (const auto activity = ControlParams::text(query, "do")) {
         if (!world.startMossActivity(*activity))
-            return failure(409, "nobody free near moss for that (climb needs vines: 40+ minutes of moss)");
+            return failure(409, whyNoMossActivity(world, *activity));
         return animatedSuccess(host);
     }
     // A value that is no number (NaN included) leaves the moss as it is.
