@@ -469,6 +469,8 @@ int main(int argc, char** argv)
     // What the launch restored and stored (the troupe out) is on disk before
     // the first frame: a crash in the first second does not lose it.
     defaults->flush();
+    if (launched == AppDelegate::Launched::noSpawnedSpecies)
+        return 2;  // the launch said which names are unknown
     if (launched == AppDelegate::Launched::noSpecies) {
         const auto [message, informative] = AppDelegate::noSpeciesAlert();
         blockingAlert(message, informative);
