@@ -408,10 +408,12 @@ public:
     std::unique_ptr<CompanionAI> companion;
 
     // ---- Links ----
-    // "tuftkins:" URLs, each on its own, in order; other URLs are skipped.
-    // Only commands that show something or start a harmless animation run;
-    // the rest are refused with one log line each.
+    // "tuftkins:" URLs, each on its own, in order. Only commands that show
+    // something or start a harmless animation run; each link refused (or
+    // of another scheme, or whose command failed) is one log line.
     void openLinks(const std::vector<std::string>& urls);
+    // One link: success, or the refusal that says why nothing was done.
+    ControlReply openLink(const std::string& url);
     // The tree card a "card" link asks for: the project's tree, or without a
     // project the one worked on last; shown when written, else nothing.
     void cardFromLink(const std::string& project);
