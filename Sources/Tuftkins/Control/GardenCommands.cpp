@@ -30,9 +30,18 @@ double pointerX(const World& world)
 // activity needs, not another one's.
 std::string whyNoMossActivity(const World& world, std::string_view activity)
 {
-    if (activity == "plant" || activity == "plantMoss")
-        return world.mossMinutes < 15 ? "nobody free on a window top to plant moss (the floor needs 15+ minutes of moss)"
-                                      : "nobody free near a bare spot to plant moss";
+    if (activity == "plant" || activity == "plantMoss") {
+        const bool someoneFree = std::any_of(world.creatures.begin(), world.creatures.end(), [&world](const auto& c) {
+            return world.isFree(*c) && c->isGrounded() && !c->inMotion();
+        });
+        if (!someoneFree)
+            return "nobody is free on the ground to plant moss right now";
+        if (world.mossCare < World::mossThirstyBelow)
+            return "the moss is too thirsty to spread: water it first";
+        if (world.mossMinutes < 15)
+            return "nobody free on a window top to plant moss (the floor needs 15+ minutes of moss)";
+        return "nobody free near the moss's edge or on a window top with room to plant";
+    }
     if (activity == "climb" || activity == "climbVine")
         return "nobody free near a vine to climb (vines need 40+ minutes of moss)";
     if (activity == "pad" || activity == "buildPad")

@@ -102,6 +102,11 @@ TEST_F(GardenCommand, AMossActivityThatDoesNotStartSaysWhatItNeeds)
     for (const auto& [activity, error] : rows)
         EXPECT_EQ(post("moss", {{"do", activity}}), gardenRefusal(error)) << activity;
     EXPECT_TRUE(host.model.creatures.front()->mossTask == std::nullopt);
+    host.model.mossCare = 0.2;
+    EXPECT_EQ(post("moss", {{"do", "plant"}}), gardenRefusal("the moss is too thirsty to spread: water it first"));
+    host.model.creatures.front()->activity = Activity::airborne;
+    EXPECT_EQ(post("moss", {{"do", "plant"}}),
+              gardenRefusal("nobody is free on the ground to plant moss right now"));
 }
 
 TEST_F(GardenCommand, SproutGrowsARipeSproutOfTheNamedKind)
