@@ -161,11 +161,20 @@ std::optional<int> joinRunningTroupe(const std::filesystem::path& lockFile, cons
         }
         for (const std::string& option : command.startOnly)
             logLine(running + "; " + option + " is ignored");
+        const std::size_t count = command.links.size();
+        const std::string oneLink = count == 1 ? "the link" : "a link";
         switch (result.outcome) {
         case Outcome::taken:
-            if (command.links.empty() && command.startOnly.empty())
+            if (!command.links.empty())
+                logLine(running + "; it took " + (count == 1 ? oneLink : "the " + std::to_string(count) + " links"));
+            else if (command.startOnly.empty())
                 logLine(running);
             return 0;
+        case Outcome::noAnswer:
+            logLine(running + ", but it did not answer within " +
+                    std::to_string(LinkHandOff::answerWait.count() / 1000) + " s, so " + oneLink +
+                    " may or may not have been taken");
+            return 1;
         case Outcome::nobodyListens:
             logLine(running + ", but nothing answers on 127.0.0.1:" + std::to_string(ControlServer::defaultPort) +
                     ", so nothing was handed to it");
@@ -174,7 +183,9 @@ std::optional<int> joinRunningTroupe(const std::filesystem::path& lockFile, cons
             logLine(running + ", but another user's program holds 127.0.0.1:" +
                     std::to_string(ControlServer::defaultPort) + ", so nothing was handed to it");
             return 1;
-        case Outcome::refused: logLine(running + ", but it did not take what was handed to it"); return 1;
+        case Outcome::refused:
+            logLine(running + ", but it refused " + oneLink + ": " + result.error);
+            return 1;
         }
     }
 }
@@ -469,6 +480,8 @@ int main(int argc, char** argv)
     // What the launch restored and stored (the troupe out) is on disk before
     // the first frame: a crash in the first second does not lose it.
     defaults->flush();
+    if (launched == AppDelegate::Launched::noSpawnedSpecies)
+        return 2;  // the launch said which names are unknown
     if (launched == AppDelegate::Launched::noSpecies) {
         const auto [message, informative] = AppDelegate::noSpeciesAlert();
         blockingAlert(message, informative);

@@ -319,6 +319,9 @@ class TuftkinAgainstTheProgram(unittest.TestCase):
         refused = self.tuftkin("moss?do=fly")
         self.assertEqual(refused.returncode, 1)
         self.assertIn("(HTTP 409)", refused.stderr)
+        no_step = self.tuftkin("quest?do=done&n=999")
+        self.assertEqual((no_step.returncode, no_step.stdout), (1, ""))
+        self.assertIn("no step 999 in the quest", no_step.stderr)
         assert_quiet_signals(self, self.tuftkin)
 
         self.stop()

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <type_traits>
+
 using nlohmann::json;
 
 BondStore::BondStore(Defaults& defaults, std::function<std::string()> today,
@@ -13,7 +15,7 @@ BondStore::BondStore(Defaults& defaults, std::function<std::string()> today,
 {
     // The next save writes over what did not read: the stored value is kept
     // aside first, so no species' bond is lost for good.
-    auto read = ::Records::readEntries(defaults, key, log, "species", [](const json& j, ::Records::Entries& entries) {
+    auto read = ::Records::readEntries(defaults, key, log, "bond values", [](const json& j, ::Records::Entries& entries) {
         auto read = decode(j);
         if (!read)
             throw StrictJson::Reject{};
@@ -35,41 +37,41 @@ json BondStore::encode(const Records& records)
 
 namespace {
 
-std::optional<BondStore::Record> decodeRecord(const json& o)
+// Each member on its own: one of the wrong type keeps its default and is
+// counted in `bad`, so a stray value costs that count, not 30 days together.
+// Nothing when the record is not an object at all.
+std::optional<BondStore::Record> decodeRecord(const json& o, std::int64_t& bad)
 {
     if (!o.is_object())
         return std::nullopt;
-    const auto integer = [&o](const char* name, std::int64_t& into) {
+    const auto member = [&o, &bad](const char* name, auto isRight, auto& into) {
         const auto m = o.find(name);
         if (m == o.end())
-            return true;
-        if (!m->is_number_integer())
-            return false;
-        into = m->get<std::int64_t>();
-        return true;
+            return;
+        if (isRight(*m))
+            into = m->template get<std::remove_reference_t<decltype(into)>>();
+        else
+            ++bad;
     };
+    const auto integer = [](const json& j) { return j.is_number_integer(); };
+    const auto number = [](const json& j) { return j.is_number(); };
     BondStore::Record r;
-    if (!integer("days", r.days) || !integer("pets", r.pets) || !integer("pokes", r.pokes) ||
-        !integer("focus", r.focus))
-        return std::nullopt;
-    if (const auto h = o.find("hours"); h != o.end()) {
-        if (!h->is_number())
-            return std::nullopt;
-        r.hours = h->get<double>();
-    }
-    if (const auto d = o.find("lastDay"); d != o.end()) {
-        if (!d->is_string())
-            return std::nullopt;
-        r.lastDay = d->get<std::string>();
-    }
+    member("days", integer, r.days);
+    member("pets", integer, r.pets);
+    member("pokes", integer, r.pokes);
+    member("focus", integer, r.focus);
+    member("hours", number, r.hours);
+    member("lastDay", [](const json& j) { return j.is_string(); }, r.lastDay);
     if (const auto s = o.find("spots"); s != o.end()) {
         if (!s->is_object())
-            return std::nullopt;
-        for (const auto& [place, seconds] : s->items()) {
-            if (!seconds.is_number())
-                return std::nullopt;
-            r.spots[place] = seconds.get<double>();
-        }
+            ++bad;
+        else
+            for (const auto& [place, seconds] : s->items()) {
+                if (seconds.is_number())
+                    r.spots[place] = seconds.get<double>();
+                else
+                    ++bad;
+            }
     }
     return r;
 }
@@ -82,7 +84,7 @@ std::optional<BondStore::Read> BondStore::decode(const json& stored)
         return std::nullopt;
     Read read;
     for (const auto& [id, o] : stored.items()) {
-        if (auto r = decodeRecord(o))
+        if (auto r = decodeRecord(o, read.skipped))
             read.records[id] = std::move(*r);
         else
             ++read.skipped;

@@ -80,9 +80,9 @@ public:
     };
     using Records = std::map<std::string, Record>;
     // The persisted form: every member written; on reading each member may be
-    // missing (its default). A record with a member of the wrong type is
-    // skipped, and counted, without costing the others theirs; a value that is
-    // not an object reads as nothing.
+    // missing (its default). A member of the wrong type (or a spot that is no
+    // number) keeps its default and is counted, and so is a record that is no
+    // object, skipped whole; a value that is not an object reads as nothing.
     struct Read {
         Records records;
         std::int64_t skipped = 0;

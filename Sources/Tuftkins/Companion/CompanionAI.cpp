@@ -36,11 +36,11 @@ std::string CompanionAI::endpoint() const
     return host_.defaults.string(MessagesApi::endpointKey).value_or(MessagesApi::defaultEndpoint);
 }
 
-std::optional<std::string> CompanionAI::key() const
+std::optional<std::string> CompanionAI::key(bool askKeyring) const
 {
     if (host_.environmentKey && !host_.environmentKey->empty())
         return host_.environmentKey;
-    auto stored = secrets_->key();
+    auto stored = askKeyring ? secrets_->key() : secrets_->knownKey();
     if (stored && stored->empty())
         return std::nullopt;
     return stored;
@@ -196,7 +196,9 @@ void CompanionAI::moment(const std::string& kind, const SpeciesInfo& species, co
 {
     const std::string fallback = CompanionText::builtInMoment(kind, day, host_.random ? host_.random() : 0);
     const auto cut = [](const std::string& line) { return ControlWire::firstCharacters(line, 140); };
-    const auto k = key();
+    // A greeting is not the user asking for the chat: it uses a key already
+    // known and never wakes the keyring.
+    const auto k = key(false);
     if (!k) {
         later([done, line = cut(fallback)] { done(line); });
         return;

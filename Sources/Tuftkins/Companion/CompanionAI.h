@@ -98,7 +98,9 @@ public:
     std::string systemPrompt(const SpeciesInfo& species, const Bond& bond, const Day& day) const;
 
 private:
-    std::optional<std::string> key() const;
+    // The environment's key, else the stored one; without `askKeyring` only
+    // one already known, so the keyring is not woken.
+    std::optional<std::string> key(bool askKeyring = true) const;
     void remember(const std::string& speciesID, const Message& message);
     void call(const std::string& key, const std::string& system, const nlohmann::json& messages,
               std::function<void(MessagesApi::CallResult)> done);

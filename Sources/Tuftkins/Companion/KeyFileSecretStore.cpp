@@ -18,6 +18,8 @@ KeyFileSecretStore::~KeyFileSecretStore() = default;
 
 std::optional<std::string> KeyFileSecretStore::key() const { return fileKey_ ? fileKey_ : inner_->key(); }
 
+std::optional<std::string> KeyFileSecretStore::knownKey() const { return fileKey_ ? fileKey_ : inner_->knownKey(); }
+
 void KeyFileSecretStore::setKey(const std::optional<std::string>& key)
 {
     if (fileKey_)

@@ -26,6 +26,7 @@ public:
         load();
         return key_;
     }
+    std::optional<std::string> knownKey() const override { return key_; }
     std::optional<std::string> note() const override { return note_; }
 
     void setKey(const std::optional<std::string>& key) override
@@ -33,8 +34,12 @@ public:
         load();
         changed_ = true;
         key_ = key;
-        if (note_)
-            return;  // no keyring: this run only
+        if (note_) {
+            // No keyring: this run only, which the user is told once.
+            if (key)
+                unavailable("store", noKeyringWhy_);
+            return;
+        }
         auto* remove = new QKeychain::DeletePasswordJob(service_);
         remove->setAutoDelete(true);
         remove->setInsecureFallback(false);
@@ -76,7 +81,10 @@ private:
                 if (!self->changed_)
                     self->key_ = job->textData().toStdString();
             } else if (job->error() != QKeychain::EntryNotFound) {
-                self->unavailable("read", job->errorString());
+                // Nothing of the user's is lost yet: the note tells the chat
+                // page, and a key set later says it cannot be kept.
+                self->note_ = noKeyringNote;
+                self->noKeyringWhy_ = job->errorString();
             }
         });
         job->start();
@@ -96,19 +104,24 @@ private:
         job->start();
     }
 
-    // The keyring's own words go to the log; the key never does.
+    // The keyring's own words go to the log, once; the key never does.
     void unavailable(const char* what, const QString& why)
     {
-        if (!note_ && log_)
+        if (!told_ && log_)
             log_(std::string("tuftkins: could not ") + what + " the API key in the keyring (" + why.toStdString() +
                  "); it is kept for this run only.");
+        told_ = true;
         note_ = noKeyringNote;
+        noKeyringWhy_ = why;
     }
 
     QString service_;
     std::function<void(const std::string&)> log_;
     std::optional<std::string> key_;
     std::optional<std::string> note_;
+    // What the keyring said when it could not be reached.
+    QString noKeyringWhy_;
+    bool told_ = false;
     bool changed_ = false;
     mutable bool loading_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -80,15 +80,18 @@ QuestStore::QuestStore(Defaults& defaults, std::function<double()> wall,
 
 double QuestStore::now2001() const { return wall_() - questEpochOffset; }
 
-void QuestStore::add(const std::string& text)
+QuestStore::Added QuestStore::add(const std::string& text)
 {
     const std::string clean = trimmedQuestText(text);
+    if (clean.empty())
+        return Added::noText;
     // A list past the cap is a script run away, not a to-do list; every step
     // added would otherwise stay in the settings and make each save slower.
-    if (clean.empty() || steps_.size() >= maxSteps)
-        return;
+    if (steps_.size() >= maxSteps)
+        return Added::full;
     steps_.push_back(Step{firstUtf8Characters(clean, maxText), false, std::nullopt});
     save();
+    return Added::yes;
 }
 
 bool QuestStore::setDone(std::int64_t number, bool done)

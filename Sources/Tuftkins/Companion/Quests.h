@@ -36,8 +36,10 @@ public:
     // Seconds since 2001 of the last step ticked off (or of the first start).
     double lastProgress() const { return lastProgress_; }
 
-    // Ignored once the list holds maxSteps steps.
-    void add(const std::string& text);
+    enum class Added { yes, noText, full };
+    // Refused when the text is only white space, and once the list holds
+    // maxSteps steps.
+    Added add(const std::string& text);
     // False when the number is out of range or nothing changes.
     bool setDone(std::int64_t number, bool done);
     void remove(std::int64_t number);

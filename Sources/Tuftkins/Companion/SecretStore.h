@@ -15,7 +15,11 @@ class SecretStore {
 public:
     virtual ~SecretStore() = default;
     // The key as last stored or loaded; none before the keyring has answered.
+    // The first call asks the keyring.
     virtual std::optional<std::string> key() const = 0;
+    // The key when it is known without asking the keyring: for what the user
+    // did not ask for (a greeting), which must not reach a Secret Service.
+    virtual std::optional<std::string> knownKey() const { return key(); }
     // Replaces the key; none removes it.
     virtual void setKey(const std::optional<std::string>& key) = 0;
     // A line for the user when the key cannot outlive this run; none while it can.
@@ -58,6 +62,7 @@ public:
     KeyFileSecretStore(std::unique_ptr<SecretStore> inner, std::filesystem::path folder);
     ~KeyFileSecretStore() override;
     std::optional<std::string> key() const override;
+    std::optional<std::string> knownKey() const override;
     void setKey(const std::optional<std::string>& key) override;
     std::optional<std::string> note() const override;
     bool keepInFile(const std::string& key) override;
@@ -72,8 +77,9 @@ private:
 };
 
 // The desktop keyring through the Secret Service (QtKeychain): the stored key
-// is read once at start-up, asynchronously; a keyring that cannot be reached
-// turns the store into a run-only one, with a note. `log` gets one line then,
-// never the key.
+// is read once, asynchronously, when a chat first needs it or a key is set; a
+// keyring that cannot be reached turns the store into a run-only one, with a
+// note. `log` gets one line when a key the user set cannot be kept, never the
+// key; a keyring missing where the user never set a key is no news.
 std::unique_ptr<SecretStore> makeKeyringSecretStore(const std::string& service,
                                                     std::function<void(const std::string&)> log);

@@ -186,8 +186,7 @@ ControlReply ControlDispatcher::openLink(const ControlQuery& query)
     const auto url = ControlParams::text(query, "_body");
     if (!url || url->empty())
         return error(400, "url is required");
-    host_.openLink(*url);
-    return {200, R"({"ok":true})"};
+    return host_.openLink(*url);
 }
 
 double ControlDispatcher::bubbleSeconds(const ControlQuery& query)

@@ -185,8 +185,9 @@ public:
     virtual void setChatUserName(const std::optional<std::string>& /*name*/) {}
     virtual void forgetChat(const std::string& /*speciesID*/) {}
 
-    // Carries out a "tuftkins:" URL as if the desktop had opened it here.
-    virtual void openLink(const std::string& /*url*/) {}
+    // Carries out a "tuftkins:" URL as if the desktop had opened it here:
+    // success, or the refusal that says why nothing was done.
+    virtual ControlReply openLink(const std::string& /*url*/) { return {501, R"({"ok":false,"error":"not available yet"})"}; }
     // ---- Keepsakes ----
     // Saves the village snapshot in the keepsake folder and puts it on the
     // clipboard: the file written, none when nothing was.

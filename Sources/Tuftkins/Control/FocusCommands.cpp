@@ -6,8 +6,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace ControlCommands {
+namespace {
+
+ControlReply quest(ControlHost& host, const ControlQuery& query)
+{
+    QuestStore* quests = host.quests();
+    if (!quests)
+        return notBuilt();
+    const auto what = ControlParams::text(query, "do");
+    // A number that is no number leaves the list as it is; one past its ends
+    // names no step, which the user is told.
+    if (what == "done" || what == "undo" || what == "remove") {
+        if (const auto number = ControlParams::integer(query, "n")) {
+            const auto count = static_cast<std::int64_t>(quests->steps().size());
+            if (*number < 1 || *number > count)
+                return failure(400, "no step " + std::to_string(*number) + " in the quest (it has " +
+                                        std::to_string(count) + ")");
+            if (what == "remove")
+                quests->remove(*number);
+            else
+                quests->setDone(*number, what == "done");
+        }
+    } else if (what == "add") {
+        switch (quests->add(ControlParams::decodedText(query, "text").value_or(""))) {
+        case QuestStore::Added::yes: break;
+        case QuestStore::Added::noText: return failure(400, "a quest step needs some text");
+        case QuestStore::Added::full:
+            return failure(409, "the quest has " + std::to_string(QuestStore::maxSteps) +
+                                    " steps already: remove one first");
+        }
+    }
+    return {200, quests->listing()};
+}
+
+}  // namespace
 
 ControlReply focus(ControlHost& host, std::string_view path, const ControlQuery& query)
 {
@@ -43,22 +78,8 @@ ControlReply focus(ControlHost& host, std::string_view path, const ControlQuery&
         host.schedule(60);
         return {200, host.gardenStatus()};
     }
-    if (path == "quest") {
-        QuestStore* quests = host.quests();
-        if (!quests)
-            return notBuilt();
-        const auto what = ControlParams::text(query, "do");
-        const auto number = ControlParams::integer(query, "n");
-        if (what == "done" && number)
-            quests->setDone(*number, true);
-        else if (what == "undo" && number)
-            quests->setDone(*number, false);
-        else if (what == "remove" && number)
-            quests->remove(*number);
-        else if (what == "add")
-            quests->add(ControlParams::decodedText(query, "text").value_or(""));
-        return {200, quests->listing()};
-    }
+    if (path == "quest")
+        return quest(host, query);
     return notBuilt();
 }
 

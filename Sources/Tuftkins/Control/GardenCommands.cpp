@@ -26,12 +26,35 @@ double pointerX(const World& world)
     return 0;
 }
 
+// Why a moss activity did not start, in the user's words: what that
+// activity needs, not another one's.
+std::string whyNoMossActivity(const World& world, std::string_view activity)
+{
+    if (activity == "plant" || activity == "plantMoss") {
+        const bool someoneFree = std::any_of(world.creatures.begin(), world.creatures.end(), [&world](const auto& c) {
+            return world.isFree(*c) && c->isGrounded() && !c->inMotion();
+        });
+        if (!someoneFree)
+            return "nobody is free on the ground to plant moss right now";
+        if (world.mossCare < World::mossThirstyBelow)
+            return "the moss is too thirsty to spread: water it first";
+        if (world.mossMinutes < 15)
+            return "nobody free on a window top to plant moss (the floor needs 15+ minutes of moss)";
+        return "nobody free near the moss's edge or on a window top with room to plant";
+    }
+    if (activity == "climb" || activity == "climbVine")
+        return "nobody free near a vine to climb (vines need 40+ minutes of moss)";
+    if (activity == "pad" || activity == "buildPad")
+        return "nobody free near a screen-edge vine to weave a pad on (vines need 40+ minutes of moss)";
+    return "no moss activity called " + std::string(activity) + ": plant, climb or pad";
+}
+
 ControlReply moss(ControlHost& host, const ControlQuery& query)
 {
     World& world = host.world();
     if (const auto activity = ControlParams::text(query, "do")) {
         if (!world.startMossActivity(*activity))
-            return failure(409, "nobody free near moss for that (climb needs vines: 40+ minutes of moss)");
+            return failure(409, whyNoMossActivity(world, *activity));
         return animatedSuccess(host);
     }
     // A value that is no number (NaN included) leaves the moss as it is.

@@ -63,6 +63,10 @@ ControlReply seeds(ControlHost& host)
 ControlReply pantry(ControlHost& host, const ControlQuery& query)
 {
     World& world = host.world();
+    // A value given that is no whole number changes neither: the request is refused as a whole.
+    for (const char* name : {"n", "care"})
+        if (ControlParams::text(query, name) && !ControlParams::integer(query, name))
+            return failure(400, std::string(name) + " must be a whole number");
     if (const auto n = ControlParams::integer(query, "n")) {
         world.pantry = std::clamp<std::int64_t>(*n, 0, World::pantryMax);
         host.saveMoss();

@@ -138,10 +138,13 @@ std::optional<std::string> DeviceLinks::inviteURL() const { return bridge_->invi
 
 void DeviceLinks::unlinkScreen()
 {
+    const auto away = defaults_.strings(bridgeAwayKey).value_or(std::vector<std::string>{});
     bridge_->unlink();
-    // With no link nothing can walk back in: kept, the away list would hold
-    // those species off the desktop for good, even once added again.
+    // With no link nothing can walk back in: ours over there come home now,
+    // or they would be in no list at all and gone for good.
     defaults_.remove(bridgeAwayKey);
+    if (app_ && !away.empty())
+        app_->bringHome(away);
 }
 
 void DeviceLinks::updateDoor()

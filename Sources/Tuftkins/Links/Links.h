@@ -46,8 +46,8 @@ public:
     virtual bool createScreenLink(const std::string& /*side*/) { return false; }
     // The address for the other screen; none when not linked.
     virtual std::optional<std::string> inviteURL() const { return std::nullopt; }
-    // Stops the link and forgets its room, side and secret, and which of
-    // our species were away over it.
+    // Stops the link and forgets its room, side and secret; our creatures
+    // that were away over it come home.
     virtual void unlinkScreen() {}
     // Joins the room of a friend's code; false, with nothing changed, when
     // the code is refused.

@@ -372,7 +372,7 @@ void AppControl::setChatUserName(const std::optional<std::string>& name) { app_.
 
 void AppControl::forgetChat(const std::string& speciesID) { app_.companion->forget(speciesID); }
 
-void AppControl::openLink(const std::string& url) { app_.openLinks({url}); }
+ControlReply AppControl::openLink(const std::string& url) { return app_.openLink(url); }
 
 void AppControl::startFocus(double minutes)
 {

@@ -106,7 +106,7 @@ public:
     void setChatNickname(const std::string& speciesID, const std::optional<std::string>& name) override;
     void setChatUserName(const std::optional<std::string>& name) override;
     void forgetChat(const std::string& speciesID) override;
-    void openLink(const std::string& url) override;
+    ControlReply openLink(const std::string& url) override;
     void startFocus(double minutes) override;
     void stopFocus() override;
     void setManuallyHidden(bool hidden) override;

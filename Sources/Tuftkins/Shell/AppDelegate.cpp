@@ -89,6 +89,8 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     species = host_.loadSpecies ? host_.loadSpecies() : SpriteLibrary::SpeciesByID{};
     if (species.empty())
         return Launched::noSpecies;
+    if (!spawnListNamesASpecies())
+        return Launched::noSpawnedSpecies;
 
     overlay = services.makeOverlay ? services.makeOverlay(world, species) : std::make_unique<OverlayController>();
     overlay->setIcons(services.icons.get());
@@ -772,6 +774,41 @@ void AppDelegate::recordHome(const std::vector<HomeEvent>& events)
         host_.clocks.wall());
 }
 
+namespace {
+
+std::string joined(const std::vector<std::string>& ids)
+{
+    std::string out;
+    for (const auto& id : ids)
+        out += (out.empty() ? "" : ", ") + id;
+    return out;
+}
+
+std::set<std::string> loadedIDs(const SpriteLibrary::SpeciesByID& species)
+{
+    std::set<std::string> ids;
+    for (const auto& [id, s] : species)
+        ids.insert(id);
+    return ids;
+}
+
+}  // namespace
+
+bool AppDelegate::spawnListNamesASpecies() const
+{
+    const auto spawn = Roster::spawnArgument(host_.arguments);
+    if (!spawn)
+        return true;
+    const std::set<std::string> loaded = loadedIDs(species);
+    const auto unknown = Roster::unknown(*spawn, loaded);
+    if (unknown.empty())
+        return true;
+    if (host_.log)
+        host_.log("tuftkins: --spawn: no species called " + joined(unknown) + " (the species here: " +
+                  joined(std::vector<std::string>(loaded.begin(), loaded.end())) + ")");
+    return std::any_of(spawn->begin(), spawn->end(), [&loaded](const std::string& id) { return loaded.count(id) > 0; });
+}
+
 void AppDelegate::restoreRoster()
 {
     // An entry that is no text costs only itself; the lists are rewritten
@@ -779,15 +816,43 @@ void AppDelegate::restoreRoster()
     const auto stored = [this](const std::string& key) {
         return Records::readStrings(host_.defaults, key, host_.log).value_or(std::vector<std::string>{});
     };
-    const std::vector<std::string> roster = stored(rosterKey);
-    const std::vector<std::string> requested = Roster::spawnArgument(host_.arguments).value_or(roster);
-    std::set<std::string> loaded;
-    for (const auto& [id, s] : species)
-        loaded.insert(id);
-    const auto ids = Roster::toBringOut(requested, loaded, stored(Links::phoneAwayKey), stored(Links::bridgeAwayKey));
-    for (const auto& id : ids)
+    const auto spawn = Roster::spawnArgument(host_.arguments);
+    const std::vector<std::string> requested = spawn ? *spawn : stored(rosterKey);
+    auto restored =
+        Roster::restore(requested, loadedIDs(species), stored(Links::phoneAwayKey), stored(Links::bridgeAwayKey));
+    // A "--spawn" list is the new troupe: its unknown names were told at launch.
+    if (spawn)
+        restored.waiting.clear();
+    waitingForPack = std::move(restored.waiting);
+    if (!waitingForPack.empty() && host_.log) {
+        std::vector<std::string> ids;
+        for (const auto& w : waitingForPack)
+            ids.push_back(w.id);
+        host_.log("Tuftkins: no species pack for " + joined(ids) +
+                  " at this start; kept in the roster, they come out when their pack is back");
+    }
+    for (const auto& id : restored.bringOut)
         world.spawn(species.at(id).info, std::nullopt);
     saveRoster();
+}
+
+void AppDelegate::bringHome(const std::vector<std::string>& speciesIDs)
+{
+    std::vector<const SpeciesInfo*> coming;
+    for (const std::string& id : speciesIDs) {
+        if (const auto loaded = species.find(id); loaded != species.end())
+            coming.push_back(&loaded->second.info);
+        else
+            waitingForPack.push_back({std::numeric_limits<std::size_t>::max(), id});
+    }
+    const Rect area = arrivalArea();
+    for (std::size_t i = 0; i < coming.size(); ++i)
+        bringOut(*coming[i], Roster::spread(area, i, coming.size()), area);
+    saveRoster();
+    if (overlay)
+        overlay->render();
+    services.menu->rebuildMenu();
+    schedule(60);
 }
 
 std::int64_t AppDelegate::sendAllHome()
@@ -821,9 +886,9 @@ void AppDelegate::takeLeave(double now)
 
 void AppDelegate::saveRoster()
 {
-    json roster = json::array();
+    std::vector<std::string> out;
     for (const auto& c : world.creatures)
         if (!guests.count(c->id))
-            roster.push_back(c->species.id);
-    host_.defaults.set(rosterKey, std::move(roster));
+            out.push_back(c->species.id);
+    host_.defaults.set(rosterKey, json(Roster::withWaiting(std::move(out), waitingForPack)));
 }

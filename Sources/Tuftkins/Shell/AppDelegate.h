@@ -10,6 +10,7 @@
 #include "Shell/DesktopSinks.h"
 #include "Shell/LoginItem.h"
 #include "Shell/PeriodGate.h"
+#include "Shell/Roster.h"
 #include "Shell/SeedBook.h"
 #include "Shell/SkyClock.h"
 #include "Shell/Watches.h"
@@ -140,9 +141,11 @@ public:
     // The frame timer the delegate schedules; set before launch.
     void setTimer(FrameTimer* timer) { timer_ = timer; }
 
-    enum class Launched { running, noSpecies };
+    enum class Launched { running, noSpecies, noSpawnedSpecies };
     // The launch sequence. With no species pack nothing starts; the caller
-    // shows noSpeciesAlert() and ends the process.
+    // shows noSpeciesAlert() and ends the process. A "--spawn" list naming
+    // none of the species here starts nothing either (the unknown names and
+    // the known ones are logged).
     Launched applicationDidFinishLaunching();
     // Saves every record the running system saves periodically: the grove,
     // the moss and home, the bonsai book, the roster and the bonds.
@@ -221,8 +224,14 @@ public:
     // the windows the first time a demo is asked for.
     Showcase& ensureShowcase();
     void recordHome(const std::vector<HomeEvent>& events);
+    // False when "--spawn" names no species that is here; the names it
+    // gives that are not here are logged with the ones that are.
+    bool spawnListNamesASpecies() const;
     void restoreRoster();
     void saveRoster();
+    // Our creatures that were away over a link undone: back on the desktop,
+    // each of a species whose pack is not here waiting for it in the roster.
+    void bringHome(const std::vector<std::string>& speciesIDs);
 
     // ---- The status menu ----
     // The state the status menu shows, at this moment.
@@ -399,10 +408,12 @@ public:
     std::unique_ptr<CompanionAI> companion;
 
     // ---- Links ----
-    // "tuftkins:" URLs, each on its own, in order; other URLs are skipped.
-    // Only commands that show something or start a harmless animation run;
-    // the rest are refused with one log line each.
+    // "tuftkins:" URLs, each on its own, in order. Only commands that show
+    // something or start a harmless animation run; each link refused (or
+    // of another scheme, or whose command failed) is one log line.
     void openLinks(const std::vector<std::string>& urls);
+    // One link: success, or the refusal that says why nothing was done.
+    ControlReply openLink(const std::string& url);
     // The tree card a "card" link asks for: the project's tree, or without a
     // project the one worked on last; shown when written, else nothing.
     void cardFromLink(const std::string& project);
@@ -497,6 +508,10 @@ public:
     std::optional<SkyClock::NightOverride> nightOverride;
     // Visitors from another owner's screen: their owner ids and arrival (media) times.
     std::map<std::int64_t, std::string> guests;
+    // Species of the stored roster whose pack was not there at this start:
+    // each save keeps them at their places, and the start that finds the
+    // pack again brings them out.
+    std::vector<Roster::Waiting> waitingForPack;
     // Media time at which each guest arrived.
     std::map<std::int64_t, double> guestSince;
     // Media time from which the next own creature may go visiting.

@@ -1,10 +1,13 @@
 // URLs of the tuftkins: scheme, as the desktop hands them to the program (or
 // a second start of it hands them over to the first).
 
+#include "Control/ControlJson.h"
 #include "Control/ControlParams.h"
 #include "Control/ControlServer.h"
 #include "Control/UrlScheme.h"
 #include "Shell/AppDelegate.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -27,62 +30,67 @@ std::string AppDelegate::localPage(const std::string& path) const
 
 void AppDelegate::openLinks(const std::vector<std::string>& urls)
 {
-    const auto log = [this](const std::string& line) {
-        if (host_.log)
-            host_.log(line);
-    };
+    for (const std::string& url : urls) {
+        const ControlReply reply = openLink(url);
+        if (reply.status < 300 || !host_.log)
+            continue;
+        const auto answer = nlohmann::json::parse(reply.body, nullptr, false);
+        if (answer.is_object() && answer.contains("error") && answer["error"].is_string())
+            host_.log("tuftkins: " + answer["error"].get<std::string>());
+    }
+}
+
+ControlReply AppDelegate::openLink(const std::string& url)
+{
+    const auto refused = [](int status, const std::string& why) { return ControlReply{status, ControlJson::okError(why)}; };
     const auto open = [this](const std::string& path) {
         if (host_.openURL)
             host_.openURL(localPage(path));
     };
-    for (const std::string& url : urls) {
-        const auto opened = UrlScheme::parse(url);
-        if (!opened)
-            continue;
-        switch (UrlScheme::use(opened->command)) {
-        case UrlScheme::Use::chat: {
-            const auto name = ControlParams::decodedText(opened->parameters, "name");
-            const Creature* c = chatTarget(name);
-            open("/chat#" + (c ? c->species.id : std::string()));
-            break;
-        }
-        case UrlScheme::Use::demo:
-            playDemo();
-            break;
-        case UrlScheme::Use::forward:
-            control.handleControl("POST", "/" + opened->command, opened->parameters);
-            break;
-        case UrlScheme::Use::pair:
-            if (!services.links->canPairPhone()) {
-                log("tuftkins: the phone link is not available, so there is nothing to pair");
-                break;
-            }
-            pairPhone();
-            break;
-        case UrlScheme::Use::journal:
-            openPage("/journal");
-            break;
-        case UrlScheme::Use::scrapbook:
-            openPage("/scrapbook");
-            break;
-        case UrlScheme::Use::wrapped:
-            saveWrapped();
-            break;
-        case UrlScheme::Use::forest:
-            saveForest();
-            break;
-        case UrlScheme::Use::recap:
-            saveRecap();
-            break;
-        case UrlScheme::Use::card:
-            cardFromLink(ControlParams::decodedText(opened->parameters, "project").value_or(""));
-            break;
-        case UrlScheme::Use::refuse:
-            log("tuftkins: refused the link command \"" + linkCommandShown(opened->command) +
-                "\": links may only show things or start an animation");
-            break;
-        }
+    const auto opened = UrlScheme::parse(url);
+    if (!opened)
+        return refused(400, "not a tuftkins: link");
+    switch (UrlScheme::use(opened->command)) {
+    case UrlScheme::Use::chat: {
+        const auto name = ControlParams::decodedText(opened->parameters, "name");
+        const Creature* c = chatTarget(name);
+        open("/chat#" + (c ? c->species.id : std::string()));
+        break;
     }
+    case UrlScheme::Use::demo:
+        playDemo();
+        break;
+    case UrlScheme::Use::forward:
+        // What the command answers is what the link did.
+        return control.handleControl("POST", "/" + opened->command, opened->parameters);
+    case UrlScheme::Use::pair:
+        if (!services.links->canPairPhone())
+            return refused(409, "the phone link is not available, so there is nothing to pair");
+        pairPhone();
+        break;
+    case UrlScheme::Use::journal:
+        openPage("/journal");
+        break;
+    case UrlScheme::Use::scrapbook:
+        openPage("/scrapbook");
+        break;
+    case UrlScheme::Use::wrapped:
+        saveWrapped();
+        break;
+    case UrlScheme::Use::forest:
+        saveForest();
+        break;
+    case UrlScheme::Use::recap:
+        saveRecap();
+        break;
+    case UrlScheme::Use::card:
+        cardFromLink(ControlParams::decodedText(opened->parameters, "project").value_or(""));
+        break;
+    case UrlScheme::Use::refuse:
+        return refused(403, "refused the link command \"" + linkCommandShown(opened->command) +
+                                "\": links may only show things or start an animation");
+    }
+    return {200, R"({"ok":true})"};
 }
 
 void AppDelegate::cardFromLink(const std::string& project)

@@ -24,6 +24,31 @@ constexpr std::array<Option, 4> options{{
     {"--render-showcase", "a folder", false},
 }};
 
+// Qt's own options (one dash), which it reads from the same arguments, and
+// whether each is followed by a value. "-name=value" works for those too.
+struct QtOption {
+    std::string_view name;
+    bool takesValue;
+};
+
+constexpr std::array<QtOption, 20> qtOptions{{
+    {"-platform", true},   {"-platformpluginpath", true}, {"-platformtheme", true}, {"-plugin", true},
+    {"-display", true},    {"-geometry", true},           {"-qwindowgeometry", true}, {"-icon", true},
+    {"-qwindowicon", true}, {"-title", true},             {"-qwindowtitle", true},  {"-name", true},
+    {"-session", true},    {"-style", true},              {"-stylesheet", true},    {"-reverse", false},
+    {"-nograb", false},    {"-dograb", false},            {"-sync", false},         {"-widgetcount", false},
+}};
+
+// The Qt option `a` is, when it is one.
+const QtOption* qtOption(std::string_view a)
+{
+    for (const QtOption& o : qtOptions)
+        if (a == o.name || (o.takesValue && a.size() > o.name.size() && a.starts_with(o.name) &&
+                            a[o.name.size()] == '='))
+            return &o;
+    return nullptr;
+}
+
 }  // namespace
 
 Parsed parse(const std::vector<std::string>& arguments)
@@ -48,8 +73,21 @@ Parsed parse(const std::vector<std::string>& arguments)
             out.links.push_back(a);
             continue;
         }
-        if (a.rfind("--", 0) != 0)
+        if (a.rfind("--", 0) != 0) {
+            // A word that is no option nor link is a mistake to be told of,
+            // not passed over: "tuftkins kindlet" would start the saved troupe.
+            if (a.rfind("-", 0) != 0 || a == "-")
+                return invalid("unexpected argument " + a + " (not an option nor a tuftkins: link)");
+            const QtOption* qt = qtOption(a);
+            if (!qt)
+                return invalid("unknown option " + a);
+            if (qt->takesValue && a.find('=') == std::string::npos) {
+                if (i + 1 >= arguments.size())
+                    return invalid(a + " needs a value");
+                ++i;
+            }
             continue;
+        }
         const auto known = std::find_if(options.begin(), options.end(), [&a](const Option& o) { return o.name == a; });
         if (known == options.end())
             return invalid("unknown option " + a);
@@ -73,7 +111,7 @@ std::string usage()
            "Brings the Tuftkins out on this X11 desktop. One troupe runs per user: started\n"
            "again, Tuftkins hands its tuftkins: links to the running troupe and ends.\n"
            "\n"
-           "  --spawn SPECIES,...      bring out these species instead of the saved troupe\n"
+           "  --spawn SPECIES,...      bring out these species as the new saved troupe\n"
            "  --focus-demo             start a short focus session and its break at once\n"
            "  --render-art FOLDER      write the art sheets and icons into FOLDER and end\n"
            "  --render-showcase FOLDER write the showcase pictures into FOLDER and end\n"

@@ -20,8 +20,8 @@ struct Parsed {
 };
 
 // Our options have two dashes; Qt's own (one dash: "-platform", "-session"
-// and their values) are left to Qt. Other arguments that are not links are
-// passed over, as a link handler may be given one of another scheme.
+// and their values) are left to Qt. Any other argument that is not a
+// tuftkins: link makes the request invalid.
 Parsed parse(const std::vector<std::string>& arguments);
 
 // The usage text, lines ending in "\n".

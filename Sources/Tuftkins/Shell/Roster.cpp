@@ -29,10 +29,9 @@ std::optional<std::vector<std::string>> Roster::spawnArgument(const std::vector<
     return std::nullopt;
 }
 
-std::vector<std::string> Roster::toBringOut(const std::vector<std::string>& requested,
-                                            const std::set<std::string>& loaded,
-                                            const std::vector<std::string>& awayOnPhone,
-                                            const std::vector<std::string>& awayOnScreen)
+Roster::Restored Roster::restore(const std::vector<std::string>& requested, const std::set<std::string>& loaded,
+                                 const std::vector<std::string>& awayOnPhone,
+                                 const std::vector<std::string>& awayOnScreen)
 {
     std::map<std::string, std::size_t> away;
     for (const auto& id : awayOnPhone)
@@ -40,22 +39,40 @@ std::vector<std::string> Roster::toBringOut(const std::vector<std::string>& requ
     for (const auto& id : awayOnScreen)
         ++away[id];
 
-    std::vector<std::string> out;
+    Restored out;
     for (const auto& id : requested) {
-        if (!loaded.count(id))
-            continue;
         if (auto it = away.find(id); it != away.end() && it->second > 0) {
             --it->second;
             continue;
         }
-        out.push_back(id);
+        if (!loaded.count(id))
+            out.waiting.push_back({out.bringOut.size() + out.waiting.size(), id});
+        else
+            out.bringOut.push_back(id);
     }
-    if (out.empty())
+    if (out.bringOut.empty())
         for (const auto& id : defaultRoster)
             if (loaded.count(id))
-                out.push_back(id);
-    if (out.empty() && !loaded.empty())
-        out.push_back(*loaded.begin());
+                out.bringOut.push_back(id);
+    if (out.bringOut.empty() && !loaded.empty())
+        out.bringOut.push_back(*loaded.begin());
+    return out;
+}
+
+std::vector<std::string> Roster::withWaiting(std::vector<std::string> out, const std::vector<Waiting>& waiting)
+{
+    // In ascending places, each insertion leaves the earlier ones where they are.
+    for (const Waiting& w : waiting)
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(std::min(w.place, out.size())), w.id);
+    return out;
+}
+
+std::vector<std::string> Roster::unknown(const std::vector<std::string>& requested, const std::set<std::string>& loaded)
+{
+    std::vector<std::string> out;
+    for (const auto& id : requested)
+        if (!loaded.count(id) && std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
     return out;
 }
 

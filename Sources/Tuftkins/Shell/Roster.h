@@ -19,11 +19,34 @@ inline const std::vector<std::string> defaultRoster{"kindlet", "flurrie", "dande
 // not trimmed); nothing when "--spawn" is absent or last.
 std::optional<std::vector<std::string>> spawnArgument(const std::vector<std::string>& arguments);
 
+// A species of the roster whose pack is not there at this start (a folder on
+// a disk not mounted yet): kept in the stored roster at its place, the index
+// it had among the entries that were neither away nor dropped.
+struct Waiting {
+    std::size_t place = 0;
+    std::string id;
+    bool operator==(const Waiting&) const = default;
+};
+
+struct Restored {
+    std::vector<std::string> bringOut;
+    std::vector<Waiting> waiting;
+    bool operator==(const Restored&) const = default;
+};
+
 // The species to bring out, in order. Creatures away are taken off the
 // requested list by count: one kindlet away leaves a second one at home.
-std::vector<std::string> toBringOut(const std::vector<std::string>& requested, const std::set<std::string>& loaded,
-                                    const std::vector<std::string>& awayOnPhone,
-                                    const std::vector<std::string>& awayOnScreen);
+// Requested ids of no loaded species wait for their pack; nothing left to
+// bring out brings out the default roster (or the first loaded species).
+Restored restore(const std::vector<std::string>& requested, const std::set<std::string>& loaded,
+                 const std::vector<std::string>& awayOnPhone, const std::vector<std::string>& awayOnScreen);
+
+// The roster to store: the creatures out, with the waiting ones put back at
+// their places (past the end, at the end).
+std::vector<std::string> withWaiting(std::vector<std::string> out, const std::vector<Waiting>& waiting);
+
+// The requested ids of no loaded species, each once, in order.
+std::vector<std::string> unknown(const std::vector<std::string>& requested, const std::set<std::string>& loaded);
 
 // Where newcomers drop in: the visible part of the first screen whose frame
 // holds the pointer, else of the main (first) screen, else nothing at all.

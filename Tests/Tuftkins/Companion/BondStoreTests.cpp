@@ -53,22 +53,27 @@ TEST(BondStore, SavesEveryMemberAndLoadsItBack)
     EXPECT_EQ(again.favouriteSpot("kindlet"), "the porch");
 }
 
-TEST(BondStore, AnUnreadableRecordCostsOnlyItsOwnSpeciesAndIsKeptAside)
+TEST(BondStore, AnUnreadableValueCostsOnlyItselfAndIsKeptAside)
 {
     struct Case {
         const char* stored;
         std::int64_t kindletDays;
+        std::int64_t kindletPets;
         bool flurrieRead;
+        bool keptAside;
     };
-    // flurrie's record is always readable; kindlet's sometimes is not.
+    // flurrie's record is always readable; something of kindlet's sometimes is not.
     const std::vector<Case> cases{
-        {R"({"kindlet":{"days":3},"flurrie":{"days":5}})", 3, true},
-        {R"({"kindlet":{"days":"3"},"flurrie":{"days":5}})", 0, true},
-        {R"({"kindlet":{"days":3,"spots":{"a":"x"}},"flurrie":{"days":5}})", 0, true},
-        {R"({"kindlet":{"days":3.5},"flurrie":{"days":5}})", 0, true},
-        {R"({"kindlet":7,"flurrie":{"days":5}})", 0, true},
-        {R"([1,2])", 0, false},
-        {R"("bonds")", 0, false},
+        {R"({"kindlet":{"days":3,"pets":2},"flurrie":{"days":5}})", 3, 2, true, false},
+        {R"({"kindlet":{"days":"3","pets":2},"flurrie":{"days":5}})", 0, 2, true, true},
+        {R"({"kindlet":{"days":30,"pets":"many","lastDay":"2026-02-28"},"flurrie":{"days":5}})", 30, 0, true, true},
+        {R"({"kindlet":{"days":30,"pets":2,"hours":"long","lastDay":7},"flurrie":{"days":5}})", 30, 2, true, true},
+        {R"({"kindlet":{"days":3,"pets":2,"spots":{"a":"x"}},"flurrie":{"days":5}})", 3, 2, true, true},
+        {R"({"kindlet":{"days":3,"pets":2,"spots":[1]},"flurrie":{"days":5}})", 3, 2, true, true},
+        {R"({"kindlet":{"days":3.5,"pets":2},"flurrie":{"days":5}})", 0, 2, true, true},
+        {R"({"kindlet":7,"flurrie":{"days":5}})", 0, 0, true, true},
+        {R"([1,2])", 0, 0, false, true},
+        {R"("bonds")", 0, 0, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -77,11 +82,12 @@ TEST(BondStore, AnUnreadableRecordCostsOnlyItsOwnSpeciesAndIsKeptAside)
         rig.defaults.set(BondStore::key, stored);
         BondStore store = rig.make();
         EXPECT_EQ(store.daysTogether("kindlet"), c.kindletDays);
+        EXPECT_EQ(store.bond("kindlet").pets, c.kindletPets);
         EXPECT_EQ(store.daysTogether("flurrie"), c.flurrieRead ? 5 : 0);
         EXPECT_EQ(store.favouriteSpot("kindlet"), std::nullopt);
         // What did not read is kept before any save can write over it.
         const json* aside = rig.defaults.find(BondStore::asideKey);
-        if (c.kindletDays == 3) {
+        if (!c.keptAside) {
             EXPECT_EQ(aside, nullptr);
         } else {
             ASSERT_NE(aside, nullptr);

@@ -195,4 +195,47 @@ TEST(CompanionAI, MomentsUseTheirFallbackWithoutKeyOrOnFailure)
     EXPECT_EQ(rig.ai->lastProblem(), std::nullopt);
 }
 
+// A keyring that records being asked, holding a key from an earlier run.
+class AskedKeyring final : public SecretStore {
+public:
+    mutable int asked = 0;
+    std::optional<std::string> stored = "sk-earlier";
+    std::optional<std::string> key() const override
+    {
+        ++asked;
+        return stored;
+    }
+    std::optional<std::string> knownKey() const override { return asked > 0 ? stored : std::nullopt; }
+    void setKey(const std::optional<std::string>& key) override { stored = key; }
+    std::optional<std::string> note() const override { return std::nullopt; }
+};
+
+// The morning greeting is not the user asking for the chat: on a desktop
+// without a keyring it must not ask one (and log its error); the first chat does.
+TEST(CompanionAI, AGreetingNeverAsksTheKeyringAndTheFirstChatDoes)
+{
+    Defaults defaults;
+    auto net = std::make_unique<FakeNet>();
+    FakeNet& requests = *net;
+    auto store = std::make_unique<AskedKeyring>();
+    AskedKeyring& keyring = *store;
+    std::vector<std::function<void()>> soon;
+    CompanionAI ai(CompanionAIHost{defaults, std::move(net), std::move(store), std::nullopt, [] { return 1.7e9; },
+                                   [] { return std::int64_t{9}; }, [] { return 0.0; },
+                                   [&soon](std::function<void()> work) { soon.push_back(std::move(work)); }, nullptr});
+    SpeciesInfo info = TestSpecies::basic();
+    std::vector<std::string> lines;
+    ai.moment("morning", info, Bond{}, CompanionAI::Day{}, [&lines](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(keyring.asked, 0);
+    EXPECT_TRUE(requests.requests.empty());
+    EXPECT_EQ(soon.size(), 1u);  // the built-in greeting
+
+    ai.reply("hi", info, Bond{}, CompanionAI::Day{}, nullptr);
+    EXPECT_GT(keyring.asked, 0);
+    ASSERT_EQ(requests.requests.size(), 1u);
+    // Once the keyring has answered, greetings use its key too.
+    ai.moment("morning", info, Bond{}, CompanionAI::Day{}, [&lines](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(requests.requests.size(), 2u);
+}
+
 }  // namespace

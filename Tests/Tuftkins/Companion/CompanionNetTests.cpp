@@ -239,4 +239,62 @@ TEST(CompanionNet, ALinkIsNotHandedToAnotherUsersListener)
     EXPECT_EQ(received, "");
 }
 
+// What the second start tells: the running program's refusal, with its
+// reason, stops the hand-off at that link.
+TEST(CompanionNet, ARefusedLinkIsToldWithTheRunningProgramsReason)
+{
+    ensureApplication();
+    std::vector<std::string> bodies;
+    ControlServer server([&](const std::string&, const std::string&, const ControlQuery& query) {
+        bodies.push_back(query.at("_body"));
+        return bodies.size() == 1 ? ControlReply{200, R"({"ok":true})"}
+                                  : ControlReply{403, R"({"ok":false,"error":"refused the link command \"claude\""})"};
+    });
+    server.start(0);
+    ASSERT_TRUE(server.isListening());
+    const auto port = server.port();
+    LinkHandOff::HandedOver handed;
+    QEventLoop loop;
+    std::thread second([&] {
+        handed = LinkHandOff::handOver({"tuftkins://dance", "tuftkins://claude", "tuftkins://wave"}, port);
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(60000, &loop, [&loop] { loop.quit(); });
+    loop.exec();
+    second.join();
+    EXPECT_EQ(handed.outcome, LinkHandOff::HandedOver::Outcome::refused);
+    EXPECT_EQ(handed.taken, 1u);
+    EXPECT_EQ(handed.error, R"(refused the link command "claude")");
+    EXPECT_EQ(bodies, (std::vector<std::string>{"tuftkins://dance", "tuftkins://claude"}));
+}
+
+// A running program that does not answer (stopped, or busy past the wait)
+// may still take the link later: it is sent once and the start says it got
+// no answer, never that nobody listens (which would send it again).
+TEST(CompanionNet, ALinkSentToAProgramThatDoesNotAnswerIsSentOnce)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+    const auto handed = LinkHandOff::handOver({"tuftkins://dance"}, ntohs(at.sin_port), "/proc",
+                                              std::chrono::milliseconds(50));
+    EXPECT_EQ(handed.outcome, LinkHandOff::HandedOver::Outcome::noAnswer);
+    EXPECT_EQ(handed.taken, 0u);
+    // One connection waits, holding the link's request.
+    const int first = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(first, 0);
+    char buffer[512];
+    const auto n = ::recv(first, buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(std::string(buffer, static_cast<std::size_t>(n)).find("tuftkins://dance"), std::string::npos);
+    ::close(first);
+    ::close(listener);
+}
+
 }  // namespace

@@ -215,7 +215,7 @@ TEST(QuestStore, AddTickRemoveAndList)
     Defaults defaults;
     defaults.set("quest.v1", nlohmann::json::array({{{"text", "one"}, {"done", false}}}));
     QuestStore store(defaults, wallAt2024);
-    store.add("   ");
+    EXPECT_EQ(store.add("   "), QuestStore::Added::noText);
     EXPECT_EQ(store.steps().size(), 1U);
     store.add(std::string(100, 'a'));
     EXPECT_EQ(store.steps().back().text, std::string(80, 'a'));
@@ -241,6 +241,7 @@ TEST(QuestStore, AListThatGrowsWithoutEndStopsAtItsCap)
         store.add("step " + std::to_string(i));
     EXPECT_EQ(store.steps().size(), QuestStore::maxSteps);
     EXPECT_EQ(defaults.find("quest.v1")->size(), QuestStore::maxSteps);
+    EXPECT_EQ(store.add("past the cap"), QuestStore::Added::full);
     store.remove(1);
     store.add("one more");
     EXPECT_EQ(store.steps().back().text, "one more");

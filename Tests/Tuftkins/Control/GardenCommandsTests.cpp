@@ -80,10 +80,33 @@ TEST_F(GardenCommand, MossWithAnActivityIgnoresTheMinutes)
     desk();
     host.model.mossMinutes = 10;
     const auto reply = post("moss", {{"do", "climb"}, {"minutes", "200"}});
-    EXPECT_EQ(reply, gardenRefusal("nobody free near moss for that (climb needs vines: 40+ minutes of moss)"));
+    EXPECT_EQ(reply, gardenRefusal("nobody free near a vine to climb (vines need 40+ minutes of moss)"));
     EXPECT_EQ(host.model.mossMinutes, 10);
     EXPECT_EQ(host.mossSaves, 0);
     EXPECT_TRUE(host.rates.empty());
+}
+
+// A fresh troupe on the floor, with no moss grown yet: each refusal names
+// what that activity lacks.
+TEST_F(GardenCommand, AMossActivityThatDoesNotStartSaysWhatItNeeds)
+{
+    desk();
+    standing(900);
+    const std::pair<const char*, const char*> rows[] = {
+        {"plant", "nobody free on a window top to plant moss (the floor needs 15+ minutes of moss)"},
+        {"plantMoss", "nobody free on a window top to plant moss (the floor needs 15+ minutes of moss)"},
+        {"climb", "nobody free near a vine to climb (vines need 40+ minutes of moss)"},
+        {"pad", "nobody free near a screen-edge vine to weave a pad on (vines need 40+ minutes of moss)"},
+        {"bogus", "no moss activity called bogus: plant, climb or pad"},
+    };
+    for (const auto& [activity, error] : rows)
+        EXPECT_EQ(post("moss", {{"do", activity}}), gardenRefusal(error)) << activity;
+    EXPECT_TRUE(host.model.creatures.front()->mossTask == std::nullopt);
+    host.model.mossCare = 0.2;
+    EXPECT_EQ(post("moss", {{"do", "plant"}}), gardenRefusal("the moss is too thirsty to spread: water it first"));
+    host.model.creatures.front()->activity = Activity::airborne;
+    EXPECT_EQ(post("moss", {{"do", "plant"}}),
+              gardenRefusal("nobody is free on the ground to plant moss right now"));
 }
 
 TEST_F(GardenCommand, SproutGrowsARipeSproutOfTheNamedKind)

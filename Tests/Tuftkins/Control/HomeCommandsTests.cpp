@@ -57,12 +57,13 @@ TEST_F(HomeCommands, PantryClampsItsValuesAndReports)
         {{{"n", "-1"}}, R"({"ok":true,"pantry":0,"care":0,"stage":0})", 1},
         {{{"care", "-3"}}, R"({"ok":true,"pantry":0,"care":0,"stage":0})", 1},
         {{{"care", "40"}, {"n", "3"}}, R"({"ok":true,"pantry":3,"care":40,"stage":1})", 2},
-        {{{"n", "2.5"}, {"care", "x"}}, R"({"ok":true,"pantry":3,"care":40,"stage":1})", 0},
+        {{{"n", "1"}, {"care", "x"}}, R"({"ok":false,"error":"care must be a whole number"})", 0},
+        {{{"n", "2.5"}}, R"({"ok":false,"error":"n must be a whole number"})", 0},
         {{}, R"({"ok":true,"pantry":3,"care":40,"stage":1})", 0},
     };
     for (const Case& c : cases) {
         const int before = host.mossSaves;
-        EXPECT_EQ(post("pantry", c.query), (ControlReply{200, c.body}));
+        EXPECT_EQ(post("pantry", c.query), (ControlReply{c.body.find("false") == std::string::npos ? 200 : 400, c.body}));
         EXPECT_EQ(host.mossSaves - before, c.saves) << c.body;
     }
     EXPECT_TRUE(host.rates.empty());

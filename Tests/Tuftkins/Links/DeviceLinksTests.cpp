@@ -251,22 +251,30 @@ TEST(LinkNet, EveryWayAGuestLeavesForgetsIt)
     }
 }
 
-// Nothing walks back in over a link that is undone: the species it held
-// away come out again once added back.
-TEST(LinkNet, UnlinkingForgetsWhichOfOursWereAwayOverTheLink)
+// Nothing walks back in over a link that is undone: ours over there come
+// home at once, and are in the troupe the next start brings out.
+TEST(LinkNet, UnlinkingBringsOursHomeFromOverTheLinkForGood)
 {
     LinkedDesk d;
     ASSERT_TRUE(d.links->createScreenLink("right"));
     d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+    d.app->addCreature("flurrie");
     d.app->addCreature("kindlet");
     const auto kindlet = d.app->world.creatures.back();
     d.links->crossOut(kindlet);
     ASSERT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{"kindlet"});
-    d.desk.defaults.set(PhoneLink::awayKey, std::vector<std::string>{"flurrie"});
+    d.desk.defaults.set(PhoneLink::awayKey, std::vector<std::string>{"dandelet"});
 
     d.app->runMenuAction(MenuAction::unlinkScreen, {});
     EXPECT_FALSE(d.desk.defaults.contains(Links::bridgeAwayKey));
-    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
+    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"dandelet"});
+    EXPECT_EQ(ShellTest::rosterOf(d.app->world), (std::vector<std::string>{"flurrie", "kindlet"}));
+
+    d.app->applicationWillTerminate();
+    d.app.reset();
+    d.links = nullptr;
+    d.app = d.desk.launch();
+    EXPECT_EQ(ShellTest::rosterOf(d.app->world), (std::vector<std::string>{"flurrie", "kindlet"}));
 }
 
 TEST(LinkNet, FriendTintsAreBrightFnvColours)

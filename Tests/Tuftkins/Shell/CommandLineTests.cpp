@@ -34,9 +34,18 @@ TEST(CommandLine, HelpAndVersionAskOnlyToPrintAndUnknownOptionsAreErrors)
         // An option's value is the option's, whatever it looks like.
         {{"--spawn", "--help"}, Request::run, ""},
         {{"--render-art", "art", "--render-showcase", "shots"}, Request::run, ""},
-        // Qt's own options and their values are Qt's; a link of another scheme is passed over.
-        {{"-platform", "offscreen", "-session", "1a2b_3"}, Request::run, ""},
-        {{"https://example.com"}, Request::run, ""},
+        // Qt's own options and their values are Qt's.
+        {{"-platform", "offscreen", "-session", "1a2b_3", "-style=fusion", "-reverse"}, Request::run, ""},
+        {{"-session"}, Request::invalid, "-session needs a value"},
+        // Any other word is a mistake, told before anything starts.
+        {{"bogusword"}, Request::invalid, "unexpected argument bogusword (not an option nor a tuftkins: link)"},
+        {{"--spawn", "kindlet", "flurrie"}, Request::invalid,
+         "unexpected argument flurrie (not an option nor a tuftkins: link)"},
+        {{"https://example.com"}, Request::invalid,
+         "unexpected argument https://example.com (not an option nor a tuftkins: link)"},
+        {{"-"}, Request::invalid, "unexpected argument - (not an option nor a tuftkins: link)"},
+        {{"-x"}, Request::invalid, "unknown option -x"},
+        {{"-reverse=1"}, Request::invalid, "unknown option -reverse=1"},
     };
     for (const Case& c : cases) {
         const Parsed parsed = CommandLine::parse(c.arguments);
@@ -49,7 +58,7 @@ TEST(CommandLine, HelpAndVersionAskOnlyToPrintAndUnknownOptionsAreErrors)
 TEST(CommandLine, LinksAndTheOptionsOnlyAStartCanCarryOutAreSetApart)
 {
     const Parsed parsed = CommandLine::parse(
-        {"tuftkins://chat?name=Ember", "--spawn", "kindlet,flurrie", "--focus-demo", "tuftkins:focus", "other"});
+        {"tuftkins://chat?name=Ember", "--spawn", "kindlet,flurrie", "--focus-demo", "tuftkins:focus"});
     EXPECT_EQ(parsed.request, Request::run);
     EXPECT_EQ(parsed.links, (std::vector<std::string>{"tuftkins://chat?name=Ember", "tuftkins:focus"}));
     EXPECT_EQ(parsed.startOnly, (std::vector<std::string>{"--spawn", "--focus-demo"}));

@@ -312,6 +312,65 @@ TEST(Roster, SpawnReplacesTheStoredRosterAndGuestsAreNeverStored)
     EXPECT_EQ(*desk.defaults.find("roster"), (json{"kindlet"}));
 }
 
+// A pack on a disk not mounted yet costs its creature one start, not for good.
+TEST(Roster, ASpeciesWhosePackIsMissingWaitsInTheRosterAndComesOutWhenItIsBack)
+{
+    Desk desk;
+    desk.defaults.set("roster", json{"kindlet", "glimmer", "flurrie"});
+    {
+        auto app = desk.launch();
+        EXPECT_EQ(rosterOf(app->world), (std::vector<std::string>{"kindlet", "flurrie"}));
+        EXPECT_EQ(*desk.defaults.find("roster"), (json{"kindlet", "glimmer", "flurrie"}));
+        app->addCreature("dandelet");
+        EXPECT_EQ(*desk.defaults.find("roster"), (json{"kindlet", "glimmer", "flurrie", "dandelet"}));
+        app->applicationWillTerminate();
+    }
+    EXPECT_EQ(desk.logLines, (std::vector<std::string>{"Tuftkins: no species pack for glimmer at this start; kept in "
+                                                       "the roster, they come out when their pack is back"}));
+    desk.logLines.clear();
+    desk.loaded.emplace("glimmer", ShellTest::species("glimmer"));
+    auto again = desk.launch();
+    EXPECT_EQ(rosterOf(again->world), (std::vector<std::string>{"kindlet", "glimmer", "flurrie", "dandelet"}));
+    EXPECT_EQ(*desk.defaults.find("roster"), (json{"kindlet", "glimmer", "flurrie", "dandelet"}));
+    EXPECT_TRUE(desk.logLines.empty());
+}
+
+// "--spawn" names what it cannot bring out; naming nothing it can, it
+// starts nothing and leaves the saved troupe alone.
+TEST(Roster, SpawnNamesTheSpeciesItDoesNotKnowAndStartsNothingWithoutOne)
+{
+    struct Case {
+        std::string list;
+        AppDelegate::Launched launched;
+        std::vector<std::string> out;
+        std::string line;  // empty: none
+    };
+    const std::string known = " (the species here: dandelet, flurrie, kindlet, mossling)";
+    const std::vector<Case> cases{
+        {"nosuch", AppDelegate::Launched::noSpawnedSpecies, {}, "tuftkins: --spawn: no species called nosuch" + known},
+        {"Kindlet,nosuch,Kindlet", AppDelegate::Launched::noSpawnedSpecies, {},
+         "tuftkins: --spawn: no species called Kindlet, nosuch" + known},
+        {"Kindlet,flurrie", AppDelegate::Launched::running, {"flurrie"},
+         "tuftkins: --spawn: no species called Kindlet" + known},
+        {"flurrie,kindlet", AppDelegate::Launched::running, {"flurrie", "kindlet"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        Desk desk;
+        desk.defaults.set("roster", json{"dandelet"});
+        desk.arguments = {"--spawn", c.list};
+        auto app = desk.make();
+        EXPECT_EQ(app->applicationDidFinishLaunching(), c.launched);
+        EXPECT_EQ(rosterOf(app->world), c.out);
+        EXPECT_EQ(*desk.defaults.find("roster"), c.out.empty() ? json{"dandelet"} : json(c.out));
+        EXPECT_EQ(desk.logLines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+        if (c.launched != AppDelegate::Launched::running) {
+            EXPECT_FALSE(app->overlay);
+            EXPECT_TRUE(desk.timer.intervals.empty());
+        }
+    }
+}
+
 TEST(Roster, AnEntryThatIsNoTextCostsOnlyItselfAndTheStoredListsAreKeptAside)
 {
     Desk desk;

@@ -94,6 +94,24 @@ TEST(Links, PairingWithoutAPhoneLinkOpensNothingAndSaysWhy)
     EXPECT_TRUE(rig.logged("phone link is not available"));
 }
 
+// A link handed over by a second start is answered with what became of it,
+// so that start can say whether it was taken.
+TEST(Links, AHandedOverLinkIsAnsweredWithWhatBecameOfIt)
+{
+    SchemeLinkRig rig;
+    const ControlReply taken{200, R"({"ok":true})"};
+    const std::pair<const char*, ControlReply> rows[] = {
+        {"tuftkins://dance", taken},
+        {"tuftkins://journal", taken},
+        {"tuftkins://claude?event=stop", {403, R"({"ok":false,"error":"refused the link command \"claude\": links may )"
+                                               R"(only show things or start an animation"})"}},
+        {"https://example.test/dance", {400, R"({"ok":false,"error":"not a tuftkins: link"})"}},
+        {"tuftkins://pair", {409, R"({"ok":false,"error":"the phone link is not available, so there is nothing to pair"})"}},
+    };
+    for (const auto& [url, reply] : rows)
+        EXPECT_EQ(rig.app->control.handleControl("POST", "url", {{"_body", url}}), reply) << url;
+}
+
 // The keepsakes are drawn: these run in a process of their own.
 TEST(LinkPictures, KeepsakesAreMadeAndShownOrTheFailureIsHeard)
 {

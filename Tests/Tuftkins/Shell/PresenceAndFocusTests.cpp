@@ -384,4 +384,42 @@ TEST(QuestInTheApp, AddDecodesTheTextAndEveryAnswerListsTheSteps)
     EXPECT_NE(a.post("quest", done).body.find("[x] 10. buy milk!\n"), std::string::npos);
 }
 
+// A request that would change nothing is refused with what was wrong, and
+// leaves the quest and the pantry as they were.
+TEST(QuestInTheApp, RequestsThatCannotBeCarriedOutAreRefusedWithTheReason)
+{
+    App a;
+    a.app->world.pantry = 2;
+    const std::string steps = a.post("quest").body;
+    struct Row {
+        const char* path;
+        ControlQuery query;
+        int status;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"quest", {{"do", "done"}, {"n", "999"}}, 400, "no step 999 in the quest (it has 9)"},
+        {"quest", {{"do", "undo"}, {"n", "0"}}, 400, "no step 0 in the quest (it has 9)"},
+        {"quest", {{"do", "remove"}, {"n", "10"}}, 400, "no step 10 in the quest (it has 9)"},
+        {"quest", {{"do", "add"}, {"text", ""}}, 400, "a quest step needs some text"},
+        {"quest", {{"do", "add"}, {"text", "%20%20"}}, 400, "a quest step needs some text"},
+        {"quest", {{"do", "add"}}, 400, "a quest step needs some text"},
+        {"pantry", {{"n", "abc"}}, 400, "n must be a whole number"},
+        {"pantry", {{"n", "5"}, {"care", "lots"}}, 400, "care must be a whole number"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.error);
+        EXPECT_EQ(a.post(row.path, row.query),
+                  (ControlReply{row.status, std::string(R"({"ok":false,"error":")") + row.error + R"("})"}));
+        EXPECT_EQ(a.post("quest").body, steps);
+        EXPECT_EQ(a.app->world.pantry, 2);
+    }
+    // The 101st step: the list is full.
+    for (int i = 10; i <= 100; ++i)
+        ASSERT_EQ(a.post("quest", {{"do", "add"}, {"text", "step"}}).status, 200) << i;
+    const auto full = a.post("quest", {{"do", "add"}, {"text", "one+more"}});
+    EXPECT_EQ(full, (ControlReply{409, R"({"ok":false,"error":"the quest has 100 steps already: remove one first"})"}));
+    EXPECT_EQ(a.post("quest", {{"do", "done"}, {"n", "100"}}).status, 200);
+}
+
 }  // namespace presence_focus_app_tests
