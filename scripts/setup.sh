@@ -25,6 +25,8 @@ TUFTKINS_PACKAGES=(
     libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev imagemagick
     xterm xdotool openbox x11-utils
+    # The terminal command's zsh hook is run in a real zsh
+    zsh
     # The overlay benchmark's compositing manager
     picom
     # Registers the tuftkins: link handler
