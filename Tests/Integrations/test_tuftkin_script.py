@@ -199,8 +199,9 @@ class TuftkinScript(unittest.TestCase):
             (200, '{"ok":true,"invite":"https://relay.example/#k=abc","side":"left"}', ["link"], 0,
              "invite: https://relay.example/#k=abc\nside: left\n", ""),
             (200, '{"ok":true}', ["dance"], 0, "", ""),
-            (200, '{"who":[{"id":"kindlet","grounded":true}],"hidden":false}', ["status"], 0,
-             "who:\n  -\n    id: kindlet\n    grounded: yes\nhidden: no\n", ""),
+            (200, '{"who":[{"id":3,"species":"kindlet","grounded":true}],"hidden":false}', ["status"], 0,
+             "1 Tuftkin out:\n  kindlet: ?\n\nwho:\n  -\n    id: 3\n    species: kindlet\n    grounded: yes\nhidden: no\n",
+             ""),
             (200, '{"ok":true,"invite":"x"}', ["--json", "link"], 0, '{"ok":true,"invite":"x"}\n', ""),
             (409, '{"ok":false,"error":"nobody free near moss for that"}', ["moss?do=climb"], 1, "",
              "nobody free near moss for that (HTTP 409)"),
@@ -214,6 +215,28 @@ class TuftkinScript(unittest.TestCase):
                 self.assertEqual(result.returncode, code, result.stderr)
                 self.assertEqual(result.stdout, out)
                 self.assertIn(err, result.stderr)
+
+    def test_the_status_begins_with_who_is_out_and_what_each_does(self):
+        status = {"ok": True, "tuftkins": ["kindlet", "flurrie", "kindlet", "mossup"], "focus": "12:00",
+                  "paused": True, "hidden": None,
+                  "busy": [{"tuftkin": "kindlet", "craft": "knitting", "shelf": True}],
+                  "claude": [{"tuftkin": "flurrie", "phase": "working", "window": 4194313, "label": "api"}],
+                  "who": [{"id": 1, "species": "kindlet", "activity": "work", "job": True},
+                          {"id": 2, "species": "flurrie", "activity": "work", "job": True},
+                          {"id": 3, "species": "kindlet", "activity": "sleep", "job": False},
+                          {"id": 4, "species": "mossup", "activity": "idle", "home": True}],
+                  "ax": True}
+        self.start_app(200, json.dumps(status))
+        result = self.tuftkin("status")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        head, details = result.stdout.split("\n\n", 1)
+        self.assertEqual(head.splitlines(), ["4 Tuftkins out:", "  kindlet: busy with knitting",
+                                             "  flurrie: works beside Claude Code (working)", "  kindlet: sleep",
+                                             "  mossup: at home", "Paused", "Focus: 12:00"])
+        # Everything else follows, as for any reply.
+        self.assertIn("window: 4194313", details)
+        self.assertIn("ax: yes", details)
+        self.assertEqual(self.tuftkin("--json", "status").stdout, json.dumps(status) + "\n")
 
     def test_the_quiet_signals_never_print_and_always_succeed(self):
         self.start_app(409, '{"ok":false,"error":"no"}')

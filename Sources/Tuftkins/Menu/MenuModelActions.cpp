@@ -83,7 +83,7 @@ std::vector<MenuNode> MenuModel::screenLinkItems(const MenuSnapshot& s)
                        MenuNode::item("It's to the left of my computer", MenuAction::linkScreen, std::string("left"))})
                       .tip("Tuftkins walk off one edge of your computer and in from the edge of the other screen, "
                            "and back."));
-    out.push_back(MenuNode::submenu("Visit a Friend's computer",
+    out.push_back(MenuNode::submenu("Visit a Friend's Computer",
                                     {MenuNode::item("Invite a Friend…", MenuAction::inviteFriend),
                                      MenuNode::item("Join a Friend's Code…", MenuAction::joinFriend)}));
     out.push_back(MenuNode::item("Make a Tablet a Terrarium…", MenuAction::makeTerrarium)
