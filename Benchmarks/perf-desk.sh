@@ -19,7 +19,7 @@ source scripts/setup.sh
 
 perf_build() {
     [ -n "${TUFTKINS_PROGRAM:-}" ] && return 0
-    tuftkins_install_packages
+    tuftkins_install_packages --with-tests
     export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$(tuftkins_jobs)" >/dev/null

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Takes the README's picture of the real desk: the program running on an X
 # server of its own (Xvfb) under a window manager (openbox) with two
-# terminals, in a home of its own, once the troupe stands.
+# terminals, in a home of its own, once the troupe stands and a worker is at
+# the agent's terminal. A stand-in for the coding agent prints what the agent
+# would and posts its events through the shipped hook
+# (Integrations/claude-code/tuftkins_hook.py), as Claude Code runs it.
 #
 #   bash scripts/desk-screenshot.sh [--program FILE] [--out FILE]
 #
@@ -64,28 +67,62 @@ terminal() {
         -e bash -c "printf '%b' \"\$0\"; sleep 3600" "$text" &
     pids+=($!)
 }
-terminal 78x16+60+330 "claude — ~/garden-app" \
-    '\033[1m> add a watering schedule to the garden app\033[0m\n\n● Reading src/schedule.ts\n● Editing src/schedule.ts (+42 -3)\n● Running npm test\n\n  \033[32m✓\033[0m 18 tests passed\n\n● Done: watering schedule added.\n'
+# The agent's stand-in: each step's text, and its event on the hook's
+# standard input, from a process inside the terminal, as the agent's hooks
+# run. It stays at work: the picture shows a worker, not a finished session.
+cat > "$scratch/agent.sh" <<'AGENT'
+hook="$1" tuftkin="$2"
+mkdir -p "$HOME/garden-app" && cd "$HOME/garden-app"
+# The terminal opens before the program starts; its events wait for it.
+until "$tuftkin" --json status >/dev/null 2>&1; do sleep 0.2; done
+event() { printf '{"session_id":"desk","cwd":"%s","hook_event_name":"%s"%s}' "$PWD" "$1" "${2:-}" |
+    python3 -S "$hook" >/dev/null 2>&1; }
+tool() { event PostToolUse ",\"tool_name\":\"$1\",\"tool_input\":{$2}"; }
+event SessionStart ',"source":"startup"'
+printf '\033[1m> add a watering schedule to the garden app\033[0m\n\n'
+event UserPromptSubmit ',"prompt":"add a watering schedule to the garden app"'
+printf '\342\227\217 Reading src/schedule.ts\n'
+tool Read '"file_path":"src/schedule.ts"'
+printf '\342\227\217 Editing src/schedule.ts (+42 -3)\n'
+tool Edit '"file_path":"src/schedule.ts"'
+printf '\342\227\217 Running npm test\n\n  \033[32m\342\234\223\033[0m 18 tests passed\n\n'
+tool Bash '"command":"npm test"'
+printf '\342\227\217 Writing tests for the Sunday ferns\342\200\246\n'
+sleep 3600
+AGENT
+xterm -geometry 78x16+60+330 -title "claude — ~/garden-app" -fa 'DejaVu Sans Mono' -fs 10 -bg '#1e1e1e' \
+    -fg '#d8d8d8' -e bash "$scratch/agent.sh" "$PWD/Integrations/claude-code/tuftkins_hook.py" "$PWD/scripts/tuftkin" &
+pids+=($!)
 terminal 64x12+700+420 "~/garden-app" \
     '$ git log --oneline | head -5\na1c3f9e Water the ferns on Sundays\n7be20d1 The schedule keeps its time zone\n3f4a0c2 A first garden\n$ '
-sleep 1
-
 "$program" --spawn kindlet,flurrie,mossbun >"$scratch/tuftkins.log" 2>&1 &
 pids+=($!)
-# Until every creature stands on something and has finished landing.
-stands() {
+# Until a worker is at the terminal and every creature stands on something,
+# done landing. The picture is taken the moment that holds: a creature may
+# jump again at any time, so the state is not asked twice.
+ready() {
     scripts/tuftkin --json status 2>/dev/null | python3 -c '
 import json, sys
-who = json.load(sys.stdin).get("who", [])
-sys.exit(0 if len(who) == 3 and all(c.get("grounded") and c.get("activity") != "land" for c in who) else 1)' \
-        2>/dev/null
+status = json.load(sys.stdin)
+who = status.get("who", [])
+working = any(job.get("phase") == "working" for job in status.get("claude", []))
+standing = who and all(c.get("grounded") and c.get("activity") != "land" for c in who)
+sys.exit(0 if working and standing else 1)' 2>/dev/null
 }
+stood=0
 for _ in $(seq 1500); do
-    stands && break
+    if ready; then
+        stood=1
+        break
+    fi
     sleep 0.2
 done
-stands || { echo "desk-screenshot.sh: the troupe never stood; the program said:" >&2; cat "$scratch/tuftkins.log" >&2; scripts/tuftkin status >&2; exit 1; }
-sleep 2
+if [ "$stood" -eq 0 ]; then
+    echo "desk-screenshot.sh: no worker came to the terminal, or the troupe never stood; the program said:" >&2
+    cat "$scratch/tuftkins.log" >&2
+    scripts/tuftkin status >&2
+    exit 1
+fi
 mkdir -p "$(dirname "$out")"
 import -window root -depth 8 "PNG24:$out"
 echo "Wrote $out"

@@ -10,10 +10,11 @@
 # share/applications/tuftkins.desktop and the icon under the prefix. When the
 # prefix is one the desktop reads applications from, the entry becomes the
 # handler of tuftkins: links.
-# The uninstall removes those files and the folders the install made, puts
-# back a link entry the install replaced, removes a "Start When I Log In"
-# entry that names the removed program and takes the Tuftkins hooks out of
-# Claude Code's settings. Records and pictures stay.
+# The uninstall removes those files and the folders the install made (the
+# prefix too), puts back a link entry the install replaced, removes a "Start
+# When I Log In" entry that names the removed program (and the autostart
+# folder when the program made it) and takes the Tuftkins hooks out of Claude
+# Code's settings. Records and pictures stay.
 # `--build-dir DIR` installs an existing build folder as it is, without
 # building (the tests install their own build).
 set -euo pipefail
@@ -21,11 +22,18 @@ set -euo pipefail
 prefix="$HOME/.local"
 build_dir=""
 uninstall=0
+# The folder given after an option, or a usage error naming the option.
+folder_after() {
+    if [ $# -lt 2 ] || [ -z "$2" ]; then
+        echo "install.sh: $1 needs a folder (for example: $1 ~/.local)" >&2
+        exit 2
+    fi
+}
 while [ $# -gt 0 ]; do
     case "$1" in
-        --prefix) prefix="${2:?--prefix needs a folder}"; shift 2 ;;
-        --prefix=*) prefix="${1#--prefix=}"; shift ;;
-        --build-dir) build_dir="${2:?--build-dir needs a folder}"; shift 2 ;;
+        --prefix) folder_after "$@"; prefix="$2"; shift 2 ;;
+        --prefix=*) folder_after --prefix "${1#--prefix=}"; prefix="${1#--prefix=}"; shift ;;
+        --build-dir) folder_after "$@"; build_dir="$2"; shift 2 ;;
         --uninstall) uninstall=1; shift ;;
         -h|--help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "install.sh: unknown argument: $1" >&2; exit 2 ;;
@@ -63,12 +71,40 @@ refresh_desktop_database() {
     fi
 }
 
+# True when a desktop file holds nothing but section headers and blank lines.
+only_headers() {
+    ! grep -qv '^\[.*\]$\|^[[:space:]]*$' "$1"
+}
+
+# The other programs' desktop entries in the applications folder, one name a
+# line.
+other_entries() {
+    local entry
+    for entry in "$applications"/*.desktop; do
+        [ -e "$entry" ] && [ "${entry##*/}" != tuftkins.desktop ] && printf '%s\n' "${entry##*/}"
+    done
+    return 0
+}
+
+# Runs a command that rewrites the user's mimeapps.list by putting a new file
+# in its place (xdg-mime does): when it was a symbolic link (to a dotfiles
+# folder, say), what the command wrote goes into the file the link names and
+# the link is put back.
+keeping_mimeapps_link() {
+    local link=""
+    [ -L "$mimeapps" ] && link="$(readlink -- "$mimeapps")"
+    "$@"
+    if [ -n "$link" ] && [ ! -L "$mimeapps" ] && [ -f "$mimeapps" ]; then
+        (cd "$(dirname "$mimeapps")" && cat -- "$mimeapps" > "$link") && ln -sfn -- "$link" "$mimeapps"
+    fi
+}
+
 # Takes the tuftkins: handler line out of the user's mimeapps.list; a file
-# left with nothing but its section headers goes.
+# left with nothing but its section headers goes, a link stays.
 forget_link_handler() {
     [ -f "$mimeapps" ] || return 0
-    sed -i '/^x-scheme-handler\/tuftkins=/d' "$mimeapps"
-    if ! grep -qv '^\[.*\]$\|^[[:space:]]*$' "$mimeapps"; then
+    sed -i --follow-symlinks '/^x-scheme-handler\/tuftkins=/d' "$mimeapps"
+    if [ ! -L "$mimeapps" ] && only_headers "$mimeapps"; then
         rm -f -- "$mimeapps"
     fi
 }
@@ -92,8 +128,24 @@ if [ "$uninstall" -eq 1 ]; then
         python3 "$own/claude-code/install.py" --remove ||
             echo "install.sh: the Claude Code hooks stay in $claude_settings" >&2
     fi
+    # The copy of the settings from before the first connection goes once the
+    # settings read the same again; else it is kept for the user to compare.
+    claude_backup="$claude_settings.before-tuftkins"
+    if [ -f "$claude_backup" ] && ! grep -qs 'tuftkins_hook.py' "$claude_settings"; then
+        if python3 -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])) != json.load(open(sys.argv[2])))' \
+            "$claude_backup" "$claude_settings" 2>/dev/null; then
+            rm -f -- "$claude_backup"
+        else
+            echo "install.sh: kept $claude_backup (Claude Code's settings before Tuftkins)" >&2
+        fi
+    fi
     if login_item_starts_this_program; then
+        # The program notes in the entry when it made the autostart folder.
+        grep -qx 'X-Tuftkins-Made-Folder=true' "$autostart" && made_autostart=1 || made_autostart=0
         rm -f -- "$autostart"
+        if [ "$made_autostart" -eq 1 ]; then
+            rmdir -- "$(dirname "$autostart")" 2>/dev/null || true
+        fi
         echo "Removed the log-in entry $autostart"
     fi
     # Only the files the install listed, and only inside the prefix.
@@ -112,18 +164,27 @@ if [ "$uninstall" -eq 1 ]; then
     fi
     made_cache=0
     made=()
+    entries_then=""
     if [ -f "$made_folders" ]; then
         while IFS= read -r folder; do
             case "$folder" in
                 mimeinfo.cache) made_cache=1 ;;
-                "$prefix"/*) made+=("$folder") ;;
+                "entry "*) entries_then+="${folder#entry }"$'\n' ;;
+                "$prefix" | "$prefix"/*) made+=("$folder") ;;
             esac
         done < "$made_folders"
         rm -f -- "$made_folders"
     fi
-    if [ "$made_cache" -eq 1 ]; then
+    # The cache indexes every program's entries in the folder. One the
+    # install made goes when no other program's entry joined the folder
+    # since; else it is refreshed, as it is when it was there before.
+    entries_joined=0
+    while IFS= read -r entry; do
+        [ -n "$entry" ] && ! grep -qxF -- "$entry" <<< "$entries_then" && entries_joined=1
+    done < <(other_entries)
+    if [ "$made_cache" -eq 1 ] && [ "$entries_joined" -eq 0 ]; then
         rm -f -- "$applications/mimeinfo.cache"
-    elif prefix_is_on_the_desktop; then
+    elif [ "$made_cache" -eq 1 ] || prefix_is_on_the_desktop; then
         refresh_desktop_database
     fi
     # share/tuftkins is Tuftkins' own: its folders go once empty; of the
@@ -142,9 +203,7 @@ fi
 if [ -z "$build_dir" ]; then
     source scripts/setup.sh
     tuftkins_install_packages
-    export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
-    cmake --preset release >/dev/null
-    cmake --build --preset release -j "$(tuftkins_jobs)"
+    tuftkins_build_release
     build_dir=build/release
 fi
 
@@ -167,6 +226,7 @@ if [ -f "$applications/tuftkins.desktop" ] && ! grep -qs '^X-Tuftkins-Installed=
     mv -f -- "$applications/tuftkins.desktop" "$replaced/tuftkins.desktop"
 fi
 [ -f "$applications/mimeinfo.cache" ] && cache_was_there=1 || cache_was_there=0
+entries_before="$(other_entries)"
 
 # Stripped: the debug information is thirty times the program.
 cmake --install "$build_dir" --prefix "$prefix" --strip
@@ -186,10 +246,13 @@ if prefix_is_on_the_desktop; then
     refresh_desktop_database
     if [ "$cache_was_there" -eq 0 ] && [ -f "$applications/mimeinfo.cache" ] &&
         ! grep -qx 'mimeinfo.cache' "$made_folders" 2>/dev/null; then
-        echo mimeinfo.cache >> "$made_folders"
+        {
+            echo mimeinfo.cache
+            [ -z "$entries_before" ] || sed 's/^/entry /' <<< "$entries_before"
+        } >> "$made_folders"
     fi
     if command -v xdg-mime >/dev/null 2>&1; then
-        xdg-mime default tuftkins.desktop x-scheme-handler/tuftkins || true
+        keeping_mimeapps_link xdg-mime default tuftkins.desktop x-scheme-handler/tuftkins || true
     fi
 fi
 echo "Installed Tuftkins in $prefix: start it with $program (the terminal command: $prefix/bin/tuftkin)"

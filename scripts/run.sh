@@ -13,9 +13,7 @@ fi
 source scripts/setup.sh
 tuftkins_install_packages
 
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(tuftkins_jobs)"
+tuftkins_build_release
 program="$PWD/build/release/Sources/Tuftkins/tuftkins"
 
 # tuftkins: links (from a browser or xdg-open) start the program, or hand the

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tuftkins needs to build and test, skipping the
-# ones already present. Sourced by the run and test scripts.
+# Installs the Debian packages Tuftkins needs, skipping the ones already
+# present. Sourced by the scripts: `tuftkins_install_packages` installs what
+# building and running the program need (scripts/run.sh, scripts/install.sh);
+# `tuftkins_install_packages --with-tests` adds the tests' and benchmarks'
+# toolchain and desktop (scripts/test.sh, which CI runs).
 set -euo pipefail
 
+# Building and running.
 TUFTKINS_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
-    # The faster linker the build uses when present
-    lld
     nlohmann-json3-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     # The chat's API key in the desktop keyring
     qtkeychain-qt6-dev
@@ -17,55 +18,64 @@ TUFTKINS_PACKAGES=(
     # Calls: who records from the microphone, asked of PulseAudio or PipeWire
     libpulse-dev
     libicu-dev
-    # The front app's buttons and the Dock's launchers on the accessibility
-    # bus; the tests run their own bus with its registry
+    # The front app's buttons and the Dock's launchers on the accessibility bus
     libatspi2.0-dev at-spi2-core dbus
     # Meetings from the user's calendar files
     libical-dev
     libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
-    libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev imagemagick
-    xterm xdotool openbox x11-utils
-    # The overlay benchmark's compositing manager
-    picom
+    libxcb-shape0-dev libxcb-shm0-dev libxcb-xfixes0-dev
     # Registers the tuftkins: link handler
-    xdg-utils
-    # The install test checks the installed desktop entry
-    desktop-file-utils
+    xdg-utils desktop-file-utils
     tzdata
-    xvfb time curl iproute2
-    fonts-symbola
-    # The postcard panel's text in tests
-    fonts-dejavu-core
-    # One more monospace font, as most desktops have: the picture tests draw
-    # with their own fonts only, and CI proves it
-    fonts-noto-mono
-    # GIFs of screen recordings (and the test clips), the clipboard check
-    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libgif-dev ffmpeg xclip
-    python3
+    # The terminal command, and the Claude Code connector
+    curl python3
+    # GIFs of screen recordings, the time-lapse movie
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libgif-dev
     # Sealing of the screen link's notes (HKDF, AES-GCM)
     libssl-dev
     # QR codes of the pairing and link pages
     libqrencode-dev
     # Text lines in windows: the Tesseract engine and its English language data
     libtesseract-dev tesseract-ocr-eng
-    # The test build's compiler and its sanitizer runtimes (the fuzz target too)
-    clang libclang-rt-14-dev
+)
+
+# The tests and benchmarks: their compiler, libraries and the desktop they
+# run on (an X server, a window manager, a compositing manager, terminals).
+TUFTKINS_TEST_PACKAGES=(
+    # The test build's compiler and its sanitizer runtimes (the fuzz target
+    # too), and the faster linker it uses for its large executables
+    clang libclang-rt-14-dev lld
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xterm xdotool openbox x11-utils imagemagick
+    # The overlay benchmark's compositing manager
+    picom
+    # The terminal command's zsh hook is run in a real zsh
+    zsh
+    time iproute2
+    fonts-symbola
+    # The postcard panel's text in tests
+    fonts-dejavu-core
+    # One more monospace font, as most desktops have: the picture tests draw
+    # with their own fonts only, and CI proves it
+    fonts-noto-mono
+    # The test clips and the clipboard check
+    ffmpeg xclip
 )
 
 # The link tests' other screen is a Node script; Debian's nodejs serves it
 # when no node is on the PATH already.
 if ! command -v node >/dev/null 2>&1; then
-    TUFTKINS_PACKAGES+=(nodejs)
+    TUFTKINS_TEST_PACKAGES+=(nodejs)
 fi
 # The coding agent's client for the hooks' end-to-end test comes from the npm
 # registry (it needs node 18 or later, which Debian 12's nodejs is).
 if ! command -v npm >/dev/null 2>&1; then
-    TUFTKINS_PACKAGES+=(npm)
+    TUFTKINS_TEST_PACKAGES+=(npm)
 fi
 
 tuftkins_missing_packages() {
     local missing=()
-    for p in "${TUFTKINS_PACKAGES[@]}"; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -74,8 +84,11 @@ tuftkins_missing_packages() {
 }
 
 tuftkins_install_packages() {
-    local missing
-    missing=$(tuftkins_missing_packages)
+    local wanted=("${TUFTKINS_PACKAGES[@]}") missing
+    if [ "${1:-}" = --with-tests ]; then
+        wanted+=("${TUFTKINS_TEST_PACKAGES[@]}")
+    fi
+    missing=$(tuftkins_missing_packages "${wanted[@]}")
     [ -z "$missing" ] && return 0
     echo "Installing missing packages: $missing"
     local sudo=""
@@ -98,4 +111,14 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 
 tuftkins_jobs() {
     nproc 2>/dev/null || echo 2
+}
+
+# Configures and builds the program in build/release, with a line before each
+# long step; ninja counts the build's steps as it goes.
+tuftkins_build_release() {
+    export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+    echo "Configuring the release build in build/release..."
+    cmake --preset release >/dev/null
+    echo "Building Tuftkins (the first build compiles everything: the README says how long it takes)..."
+    cmake --build --preset release -j "$(tuftkins_jobs)"
 }

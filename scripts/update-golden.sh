@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-tuftkins_install_packages
+tuftkins_install_packages --with-tests
 
 # The test build renders them, the same program the test runs.
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"

@@ -338,6 +338,8 @@ int main(int argc, char** argv)
     host.desktop = makeQtDesktopSinks();
     if (const char* port = std::getenv("TUFTKINS_PORT"))
         host.pagePort = port;
+    if (const char* shell = std::getenv("SHELL"))
+        host.loginShell = shell;
     host.builtInSpecies = SpriteLibrary::builtInFolder();
     host.userSpecies = SpriteLibrary::userFolder();
     AppServices services;

@@ -166,6 +166,7 @@ class InstallAndUninstallTest(unittest.TestCase):
             settings = json.loads((p.home / ".claude/settings.json").read_text())
             self.assertNotIn("tuftkins_hook.py", json.dumps(settings))
             shutil.rmtree(p.home / ".claude")
+            # An autostart folder the program did not make stays.
             shutil.rmtree(p.home / "config/autostart")
 
         after = tree(p.scratch)
@@ -174,6 +175,64 @@ class InstallAndUninstallTest(unittest.TestCase):
         before = {k: v for k, v in before.items() if not k.startswith("home/cache")}
         self.assertEqual(sorted(set(after) ^ set(before)), [])
         self.assertEqual(after, before)
+
+    def test_install_and_uninstall_twice_in_a_home_leave_it_as_it_was(self):
+        # The usual place, ~/.local, not there yet; the user's mimeapps.list a
+        # link into a dotfiles folder; Claude Code's settings of the user's.
+        p = Prefix()
+        self.addCleanup(p.cleanup)
+        home = p.home
+        prefix = home / ".local"
+        p.env.update(XDG_DATA_HOME=str(prefix / "share"), XDG_CONFIG_HOME=str(home / ".config"))
+        (home / "dotfiles").mkdir()
+        (home / "dotfiles/mimeapps.list").write_text("[Default Applications]\ntext/plain=editor.desktop\n")
+        (home / ".config").mkdir()
+        (home / ".config/mimeapps.list").symlink_to("../dotfiles/mimeapps.list")
+        (home / ".claude").mkdir()
+        # Written as the connector writes it, so that its own layout is no difference.
+        (home / ".claude/settings.json").write_text('{\n  "theme": "dark"\n}\n')
+        before = tree(home)
+
+        for _ in range(2):
+            result = p.run_script("--build-dir", str(BUILD), "--prefix", str(prefix))
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertEqual(os.readlink(home / ".config/mimeapps.list"), "../dotfiles/mimeapps.list")
+            self.assertIn("x-scheme-handler/tuftkins=tuftkins.desktop", (home / "dotfiles/mimeapps.list").read_text())
+            # The user switches on "Start When I Log In" (the program makes the
+            # autostart folder and says so in its entry) and connects Claude Code.
+            autostart = home / ".config/autostart"
+            autostart.mkdir()
+            (autostart / "tuftkins.desktop").write_text(
+                f'[Desktop Entry]\nType=Application\nExec="{prefix}/bin/tuftkins"\nX-Tuftkins-Made-Folder=true\n')
+            connect = subprocess.run(["python3", str(prefix / "share/tuftkins/claude-code/install.py")], env=p.env,
+                                     capture_output=True, text=True, timeout=60)
+            self.assertEqual(connect.returncode, 0, connect.stderr)
+            self.assertTrue((home / ".claude/settings.json.before-tuftkins").exists())
+
+            result = p.run_script("--uninstall", "--prefix", str(prefix))
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            after = tree(home)
+            # The fonts' cache is the tests' own; the copies of the hook and the
+            # tool server stay, as the settings page says.
+            after = {k: v for k, v in after.items() if not k.startswith(("cache", ".claude/hooks"))}
+            self.assertEqual(sorted(set(after) ^ set(before)), [])
+            self.assertEqual(after, before)
+
+    def test_the_uninstall_refreshes_a_desktop_cache_other_programs_entries_joined(self):
+        p = Prefix(on_the_desktop=True)
+        self.addCleanup(p.cleanup)
+        applications = p.prefix / "share/applications"
+        p.install()
+        cache = applications / "mimeinfo.cache"
+        self.assertTrue(cache.is_file())
+        # Another program is installed beside it and indexed.
+        (applications / "viewer.desktop").write_text("[Desktop Entry]\nType=Application\nName=Viewer\n"
+                                                      "Exec=viewer %f\nMimeType=image/x-viewer;\n")
+        subprocess.run(["update-desktop-database", str(applications)], check=True, env=p.env)
+        result = p.run_script("--uninstall", "--prefix", str(p.prefix))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("image/x-viewer=viewer.desktop;", cache.read_text())
+        self.assertNotIn("tuftkins", cache.read_text())
 
     def test_uninstall_where_nothing_was_installed_fails_and_removes_nothing(self):
         before = files_under(self.prefix)

@@ -70,6 +70,30 @@ class ReadmeCommandsTest(unittest.TestCase):
             left = [p for name in ("tuftkins.desktop", "mimeapps.list") for p in Path(home).rglob(name)]
             self.assertEqual(left, [])
 
+    def test_running_installs_what_building_and_running_need_and_the_tests_add_their_toolchain(self):
+        # Stand-ins for the package tools: every package is missing, apt-get
+        # notes what it is asked for and fails, so the script stops there.
+        test_only = {"openbox", "picom", "xterm", "xdotool", "xvfb", "clang", "libgtest-dev", "libbenchmark-dev",
+                     "zsh", "imagemagick"}
+        with tempfile.TemporaryDirectory(prefix="tuftkins-packages-") as scratch:
+            tools = Path(scratch)
+            asked = tools / "asked"
+            for name, body in (("id", "echo 0"), ("dpkg-query", "exit 1"),
+                               ("apt-get", f'[ "$1" = install ] || exit 0; printf "%s\\n" "$@" > {asked}; exit 1')):
+                (tools / name).write_text(f"#!/bin/sh\n{body}\n")
+                (tools / name).chmod(0o755)
+            env = dict(os.environ, PATH=f"{tools}:{os.environ['PATH']}", DISPLAY=":99", HOME=scratch)
+            for script, wanted, unwanted in (("run.sh", {"qt6-base-dev", "libtesseract-dev", "curl"}, test_only),
+                                             ("test.sh", test_only | {"qt6-base-dev"}, set())):
+                with self.subTest(script=script):
+                    asked.unlink(missing_ok=True)
+                    result = subprocess.run(["bash", str(SOURCE / "scripts" / script)], env=env,
+                                            capture_output=True, text=True, timeout=60)
+                    self.assertNotEqual(result.returncode, 0)
+                    packages = set(asked.read_text().split())
+                    self.assertLessEqual(wanted, packages)
+                    self.assertEqual(packages & unwanted, set())
+
     def test_tuftkin_help_names_every_command_the_program_answers(self):
         result = subprocess.run(["bash", str(SOURCE / "scripts/tuftkin"), "help"], capture_output=True, text=True,
                                 timeout=30)
@@ -93,6 +117,12 @@ class ReadmeCommandsTest(unittest.TestCase):
         self.assertNotIn("set -", usage.stdout)
         wrong = subprocess.run(["bash", script, "--prefx", "/tmp"], capture_output=True, text=True, timeout=30)
         self.assertEqual(wrong.returncode, 2)
+        # An option without its folder says so, not which line of the script stopped.
+        for args in (["--prefix"], ["--prefix="], ["--uninstall", "--prefix"]):
+            with self.subTest(args=args):
+                empty = subprocess.run(["bash", script, *args], capture_output=True, text=True, timeout=30)
+                self.assertEqual((empty.returncode, empty.stderr),
+                                 (2, "install.sh: --prefix needs a folder (for example: --prefix ~/.local)\n"))
 
 
 if __name__ == "__main__":

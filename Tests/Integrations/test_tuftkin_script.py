@@ -68,6 +68,15 @@ class Desk:
         self.listen(os.getuid())
         self.env = dict(os.environ, PATH=f"{bin_dir}:{os.environ['PATH']}", TUFTKIN_PROC_NET=str(self.tables))
 
+    def never_answer(self):
+        """curl as it ends when no reply comes within its -m seconds: no
+        status (000) and exit code 28; the addresses are still noted."""
+        curl = self.path / "bin" / "curl"
+        curl.write_text("#!/usr/bin/env bash\n"
+                        'for a in "$@"; do printf "%s\\n" "$a"; done >> "$(dirname "$0")/addresses"\n'
+                        "printf '\\n000'\n"
+                        "exit 28\n")
+
     def listen(self, uid, address="0100007F", table="tcp"):
         """The socket tables hold one listener on the control port, owned by `uid`."""
         (self.tables / "tcp").write_text(TABLE_HEAD)
@@ -168,14 +177,31 @@ class TuftkinScript(unittest.TestCase):
         self.assertEqual(addresses[addresses.index("-m") + 1], "2")
         self.assertEqual(self.paths(), ["/done"])
 
+    def test_a_reply_that_takes_too_long_is_no_answer_in_time_and_keepsakes_get_longer(self):
+        # A program making a time-lapse answers nothing else until the movie
+        # is written: it is busy, not gone.
+        self.desk.never_answer()
+        cases = [("status", "2"), ("dance", "2"), ("timelapse", "300"), ("gif?path=a.mov", "300"),
+                 ("village-page", "300"), ("card?project=p", "300"), ("forest", "300")]
+        for command, seconds in cases:
+            with self.subTest(command=command):
+                self.desk.addresses.unlink(missing_ok=True)
+                result = self.tuftkin(command)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"no answer within {seconds} s", result.stderr)
+                self.assertNotIn("not running", result.stderr)
+                addresses = self.desk.addresses.read_text().splitlines()
+                self.assertEqual(addresses[addresses.index("-m") + 1], seconds)
+
     def test_replies_are_printed_readably_and_refusals_fail_with_the_servers_error(self):
         cases = [
             # status, body, arguments, exit code, stdout, stderr part
             (200, '{"ok":true,"invite":"https://relay.example/#k=abc","side":"left"}', ["link"], 0,
              "invite: https://relay.example/#k=abc\nside: left\n", ""),
             (200, '{"ok":true}', ["dance"], 0, "", ""),
-            (200, '{"who":[{"id":"kindlet","grounded":true}],"hidden":false}', ["status"], 0,
-             "who:\n  -\n    id: kindlet\n    grounded: yes\nhidden: no\n", ""),
+            (200, '{"who":[{"id":3,"species":"kindlet","grounded":true}],"hidden":false}', ["status"], 0,
+             "1 Tuftkin out:\n  kindlet: ?\n\nwho:\n  -\n    id: 3\n    species: kindlet\n    grounded: yes\nhidden: no\n",
+             ""),
             (200, '{"ok":true,"invite":"x"}', ["--json", "link"], 0, '{"ok":true,"invite":"x"}\n', ""),
             (409, '{"ok":false,"error":"nobody free near moss for that"}', ["moss?do=climb"], 1, "",
              "nobody free near moss for that (HTTP 409)"),
@@ -189,6 +215,28 @@ class TuftkinScript(unittest.TestCase):
                 self.assertEqual(result.returncode, code, result.stderr)
                 self.assertEqual(result.stdout, out)
                 self.assertIn(err, result.stderr)
+
+    def test_the_status_begins_with_who_is_out_and_what_each_does(self):
+        status = {"ok": True, "tuftkins": ["kindlet", "flurrie", "kindlet", "mossup"], "focus": "12:00",
+                  "paused": True, "hidden": None,
+                  "busy": [{"tuftkin": "kindlet", "craft": "knitting", "shelf": True}],
+                  "claude": [{"tuftkin": "flurrie", "phase": "working", "window": 4194313, "label": "api"}],
+                  "who": [{"id": 1, "species": "kindlet", "activity": "work", "job": True},
+                          {"id": 2, "species": "flurrie", "activity": "work", "job": True},
+                          {"id": 3, "species": "kindlet", "activity": "sleep", "job": False},
+                          {"id": 4, "species": "mossup", "activity": "idle", "home": True}],
+                  "ax": True}
+        self.start_app(200, json.dumps(status))
+        result = self.tuftkin("status")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        head, details = result.stdout.split("\n\n", 1)
+        self.assertEqual(head.splitlines(), ["4 Tuftkins out:", "  kindlet: busy with knitting",
+                                             "  flurrie: works beside Claude Code (working)", "  kindlet: sleep",
+                                             "  mossup: at home", "Paused", "Focus: 12:00"])
+        # Everything else follows, as for any reply.
+        self.assertIn("window: 4194313", details)
+        self.assertIn("ax: yes", details)
+        self.assertEqual(self.tuftkin("--json", "status").stdout, json.dumps(status) + "\n")
 
     def test_the_quiet_signals_never_print_and_always_succeed(self):
         self.start_app(409, '{"ok":false,"error":"no"}')
@@ -243,21 +291,78 @@ class TuftkinScript(unittest.TestCase):
                     self.assertTrue(wait_for(lambda: len(self.paths()) >= len(expected)), self.paths())
                 self.assertEqual(sorted(self.paths()), sorted(expected))
 
+    def interactive(self, shell, rc_text, commands, rc_name="rc"):
+        """Runs `commands` in an interactive bash or zsh whose config is
+        `rc_text`: reading from a pipe, it still runs the prompt hooks
+        before every prompt, as in a terminal."""
+        rc = self.desk.path / rc_name
+        rc.write_text(rc_text)
+        if shell == "bash":
+            argv = ["bash", "--noprofile", "--rcfile", str(rc), "-i"]
+            env = self.env
+        else:
+            (self.desk.path / ".zshrc").write_text(rc_text)
+            argv = ["zsh", "-i"]
+            env = dict(self.env, ZDOTDIR=str(self.desk.path))
+        return subprocess.run(argv, input=commands, env=env, capture_output=True, text=True, timeout=30,
+                              cwd=self.desk.path)
+
     def test_the_shell_hook_times_the_command_and_not_the_prompt_commands(self):
         # A prompt command of the user's that was already set, slower than the
         # threshold, runs after the hook at every prompt; a quick command
-        # typed at that prompt is not a long one.
+        # typed at that prompt is not a long one. Since bash 5.1 the prompt
+        # commands may be a list.
         hook = self.tuftkin("hook", "bash", "1")
         self.assertEqual(hook.returncode, 0, hook.stderr)
-        rc = self.desk.path / "rc"
-        rc.write_text('PROMPT_COMMAND="sleep 1.2"\n' + hook.stdout)
-        shell = subprocess.run(["bash", "--noprofile", "--rcfile", str(rc), "-i"],
-                               input="true\nexit 0\n", env=self.env, capture_output=True,
-                               text=True, timeout=30, cwd=self.desk.path)
+        for prompt_commands in ('PROMPT_COMMAND="sleep 1.2"', 'PROMPT_COMMAND=(":" "sleep 1.2")'):
+            with self.subTest(prompt_commands=prompt_commands):
+                self.app.requests.clear()
+                shell = self.interactive("bash", prompt_commands + "\n" + hook.stdout, "true\nexit 0\n")
+                self.assertEqual(shell.returncode, 0, shell.stderr)
+                # A post goes out in the background; give it the time one would take.
+                time.sleep(1)
+                self.assertEqual(self.paths(), [])
+
+    def test_the_shell_hook_keeps_the_users_own_debug_trap_and_prompt_commands(self):
+        seen = self.desk.path / "seen"
+        hook = self.tuftkin("hook", "bash", "0")
+        rc = (f"trap 'echo \"trap $BASH_COMMAND\" >> {seen}' DEBUG\n"
+              f"PROMPT_COMMAND=(\"echo prompt >> {seen}\")\n" + hook.stdout)
+        shell = self.interactive("bash", rc, "false\nexit 0\n")
         self.assertEqual(shell.returncode, 0, shell.stderr)
-        # A post goes out in the background; give it the time one would take.
-        time.sleep(1)
+        lines = seen.read_text().splitlines()
+        self.assertIn("trap false", lines)
+        self.assertIn("prompt", lines)
+        self.assertTrue(wait_for(lambda: self.paths() == ["/fail"]), self.paths())
+
+    def test_the_shell_hook_says_nothing_once_the_script_is_gone(self):
+        # An uninstall or a moved clone leaves the lines in the user's config.
+        moved = self.desk.path / "clone" / "scripts"
+        moved.mkdir(parents=True)
+        for name in ("tuftkin", "tuftkin-help.txt"):
+            shutil.copy2(SCRIPT.parent / name, moved / name)
+        shells = ["bash"] + (["zsh"] if shutil.which("zsh") else [])
+        for shell in shells:
+            with self.subTest(shell=shell):
+                hook = subprocess.run([str(moved / "tuftkin"), "hook", shell, "0"], capture_output=True, text=True,
+                                      timeout=20)
+                self.assertEqual(hook.returncode, 0, hook.stderr)
+                (moved / "tuftkin").rename(moved / "tuftkin.away")
+                gone = self.interactive(shell, hook.stdout, "true\nfalse\nexit 0\n")
+                self.assertEqual(gone.returncode, 0)
+                self.assertNotIn("No such file", gone.stderr)
+                self.assertNotIn("not found", gone.stderr)
+                (moved / "tuftkin.away").rename(moved / "tuftkin")
         self.assertEqual(self.paths(), [])
+
+    @unittest.skipUnless(shutil.which("zsh"), "zsh is not installed (scripts/setup.sh installs it for the tests)")
+    def test_the_zsh_hook_posts_done_or_fail_after_a_long_command(self):
+        hook = self.tuftkin("hook", "zsh", "0")
+        self.assertEqual(hook.returncode, 0, hook.stderr)
+        shell = self.interactive("zsh", hook.stdout, "true\nfalse\nexit 0\n")
+        self.assertEqual(shell.returncode, 0, shell.stderr)
+        self.assertTrue(wait_for(lambda: len(self.paths()) >= 2), self.paths())
+        self.assertEqual(sorted(self.paths()), ["/done", "/fail"])
 
     def test_usage_errors(self):
         for args in ([], ["run"], ["hook"], ["hook", "fish"], ["hook", "bash", "soon"], ["--json"]):

@@ -5,6 +5,8 @@
 #include "Menu/MenuNode.h"
 #include "Menu/MenuSnapshot.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,11 @@ std::vector<MenuNode> screenLinkItems(const MenuSnapshot& s);
 MenuNode phoneItem(const MenuSnapshot& s);
 // The grove's spectacles and keepsakes, in the grove submenu's order.
 std::vector<MenuNode> groveActions();
-// The text "Copy Terminal Command Setup" puts on the clipboard, naming the
-// full script at `script`.
-std::string terminalSetup(const std::string& script);
+// The text "Copy Terminal Command Setup" puts on the clipboard: lines for the
+// config of the user's shell (`loginShell`, as $SHELL names it) that put the
+// `tuftkin` command at `script` on the PATH and add its hook; without a
+// script, where the command is found.
+std::string terminalSetup(const std::optional<std::filesystem::path>& script, const std::string& loginShell);
 // The names of the loaded species among the ids, in order, duplicates kept.
 std::vector<std::string> speciesNames(const MenuSnapshot& s, const std::vector<std::string>& ids);
 

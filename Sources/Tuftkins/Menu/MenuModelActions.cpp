@@ -5,6 +5,16 @@
 
 namespace {
 
+// A word for a POSIX shell that is the text exactly, whatever characters the
+// path holds.
+std::string shellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // The other screen counts as there while heard from within this many seconds.
 constexpr double peerFreshSeconds = 90;
 
@@ -73,7 +83,7 @@ std::vector<MenuNode> MenuModel::screenLinkItems(const MenuSnapshot& s)
                        MenuNode::item("It's to the left of my computer", MenuAction::linkScreen, std::string("left"))})
                       .tip("Tuftkins walk off one edge of your computer and in from the edge of the other screen, "
                            "and back."));
-    out.push_back(MenuNode::submenu("Visit a Friend's computer",
+    out.push_back(MenuNode::submenu("Visit a Friend's Computer",
                                     {MenuNode::item("Invite a Friend…", MenuAction::inviteFriend),
                                      MenuNode::item("Join a Friend's Code…", MenuAction::joinFriend)}));
     out.push_back(MenuNode::item("Make a Tablet a Terrarium…", MenuAction::makeTerrarium)
@@ -136,14 +146,21 @@ std::vector<MenuNode> MenuModel::groveActions()
     return items;
 }
 
-std::string MenuModel::terminalSetup(const std::string& script)
+std::string MenuModel::terminalSetup(const std::optional<std::filesystem::path>& script, const std::string& loginShell)
 {
-    // The function always names the control port itself: the port of the
-    // pages opened in the browser may differ.
-    return "# Tuftkins terminal command. Paste into your shell config (~/.zshrc):\n"
-           "tuftkin() { curl -s -m 2 -X POST -H 'X-Tuftkins: 1' \"http://127.0.0.1:47920/$1\" >/dev/null; }\n"
-           "# Then:  npm test && tuftkin pass || tuftkin fail\n"
-           "#        tuftkin done  (after any long command)\n"
-           "# Full version with `tuftkin run <cmd>` and auto-react to long commands: " +
-           script;
+    // zsh reads ~/.zshrc; bash, Debian's shell, and any other read ~/.bashrc.
+    const bool zsh = std::filesystem::path(loginShell).filename() == "zsh";
+    const std::string shell = zsh ? "zsh" : "bash";
+    const std::string config = zsh ? "~/.zshrc" : "~/.bashrc";
+    // The lines set up the installed command itself: a function of the same
+    // name would hide it, and with it its replies, errors and `run`.
+    if (!script)
+        return "# Tuftkins terminal command: scripts/tuftkin in the Tuftkins repo. In your shell config (" + config +
+               "),\n# put its folder on your PATH and add:  eval \"$(tuftkin hook " + shell + ")\"";
+    const std::string command = shellQuoted(script->string());
+    return "# Tuftkins terminal command. Paste into your shell config (" + config + "):\n"
+           "export PATH=" + shellQuoted(script->parent_path().string()) + ":\"$PATH\"\n"
+           "if [ -x " + command + " ]; then eval \"$(" + command + " hook " + shell + ")\"; fi\n"
+           "# Then:  tuftkin run npm test  (the troupe cheers or winces; the tests' exit status stays)\n"
+           "#        tuftkin done  (by hand; the hook says done or fail after commands of 30 s or more)";
 }

@@ -1,6 +1,6 @@
 // The "Settings" submenu: the switches as they read when the menu opens. The
 // extras need the desktop's accessibility bus or screen capture; when one is
-// switched on without what it needs, its title says where to allow it.
+// switched on without what it needs, its title says what to do.
 
 #include "Menu/MenuModel.h"
 
@@ -8,7 +8,10 @@
 
 namespace {
 
-const std::string missingPermissionHint = " · allow in System Settings";
+// The bus runs once accessibility is switched on; there is no prompt to ask.
+const std::string missingAccessibilityHint = " · switch on accessibility in your desktop's settings";
+// An X11 session always lets a program read its windows' pixels.
+const std::string missingCaptureHint = " · needs an X11 session";
 
 MenuNode settingSwitch(std::string title, MenuAction action, bool on, MenuArgument argument = {})
 {
@@ -52,7 +55,7 @@ MenuNode MenuModel::settingsMenu(const MenuSnapshot& s)
     // Buttons and the Dock are read through the desktop's accessibility bus;
     // text and clips through screen capture.
     items.push_back(settingSwitch("Stand on Buttons and Search Bars" +
-                               (v.controls && !v.accessibility ? missingPermissionHint : std::string()),
+                               (v.controls && !v.accessibility ? missingAccessibilityHint : std::string()),
                            MenuAction::toggleControls, v.controls)
                         .tip("Tuftkins can stand on the address bar, search fields and buttons of the app you're "
                              "using. Needs your desktop's accessibility support switched on (Accessibility in its "
@@ -60,18 +63,18 @@ MenuNode MenuModel::settingsMenu(const MenuSnapshot& s)
                              "in them, and skips web page content."));
     // Without the accessibility bus the Dock play cannot run: no check mark,
     // so that choosing it asks for the permission instead of switching off.
-    items.push_back(settingSwitch("Play on the Dock" + (v.dock && !v.accessibility ? missingPermissionHint : std::string()),
+    items.push_back(settingSwitch("Play on the Dock" + (v.dock && !v.accessibility ? missingAccessibilityHint : std::string()),
                            MenuAction::toggleDock, v.dock && v.accessibility)
                         .tip("Tuftkins hop across your Dock icons, cheer apps you open (an icon's bounce sends "
                              "whoever's on it flying), knock on icons with a new badge and nap on the Trash. Uses "
                              "the desktop's accessibility support (the same switch as above) to see where the icons "
                              "are. Nothing is clicked."));
     items.push_back(settingSwitch("Stand on Text in Windows" +
-                               (v.senseText && !v.screenCapture ? missingPermissionHint : std::string()),
+                               (v.senseText && !v.screenCapture ? missingCaptureHint : std::string()),
                            MenuAction::toggleSense, v.senseText, std::string("text"))
                         .tip("Tuftkins stand on lines of text in the front window. Reads a picture of the front "
                              "window while it looks, on this computer only."));
-    items.push_back(settingSwitch("Save Highlight GIFs" + (v.senseClips && !v.screenCapture ? missingPermissionHint : std::string()),
+    items.push_back(settingSwitch("Save Highlight GIFs" + (v.senseClips && !v.screenCapture ? missingCaptureHint : std::string()),
                            MenuAction::toggleSense, v.senseClips, std::string("clips"))
                         .tip("Saves a short GIF of treasure runs and boosts to Videos › Tuftkins. Captures the "
                              "screen only while recording."));

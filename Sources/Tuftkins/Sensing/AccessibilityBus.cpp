@@ -191,7 +191,9 @@ private:
         if (atspi_init() > 1) {
             available_ = false;
             toMain_([log = log_] {
-                log("tuftkins: no accessibility bus; creatures will not stand on buttons or play on the Dock.");
+                log("tuftkins: no accessibility bus; creatures will not stand on buttons or play on the Dock. "
+                    "Switch on accessibility in your desktop's settings (the at-spi2-core package brings the bus) "
+                    "and start Tuftkins again.");
             });
             return;
         }

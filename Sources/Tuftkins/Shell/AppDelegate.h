@@ -89,6 +89,8 @@ struct AppHost {
     // when there is no such place.
     std::optional<std::filesystem::path> builtInSpecies;
     std::optional<std::filesystem::path> userSpecies;
+    // "SHELL": the user's shell, whose config the terminal setup is for.
+    std::string loginShell;
 };
 
 struct AppServices {

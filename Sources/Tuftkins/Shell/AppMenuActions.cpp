@@ -236,11 +236,13 @@ void AppDelegate::openPage(const std::string& path)
 
 void AppDelegate::copyCLISetup()
 {
-    const std::string script = host_.builtInSpecies
-                                   ? (host_.builtInSpecies->parent_path() / "scripts" / "tuftkin").string()
-                                   : "scripts/tuftkin in the Tuftkins repo";
+    // The command is shipped beside the species packs, in the source tree as
+    // in an install.
+    std::optional<std::filesystem::path> script;
+    if (host_.builtInSpecies)
+        script = host_.builtInSpecies->parent_path() / "scripts" / "tuftkin";
     if (host_.desktop.copyText)
-        host_.desktop.copyText(MenuModel::terminalSetup(script));
+        host_.desktop.copyText(MenuModel::terminalSetup(script, host_.loginShell));
 }
 
 void AppDelegate::openSpritesFolder()

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -25,6 +26,27 @@ bool hiddenEntry(const std::string& text)
     return hidden;
 }
 
+// The key an entry carries when the program made the autostart folder for
+// it: switching off (or the uninstall) then takes the folder too, once empty.
+constexpr std::string_view madeFolderLine = "X-Tuftkins-Made-Folder=true";
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool saysItMadeTheFolder(const std::string& text)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line == madeFolderLine)
+            return true;
+    return false;
+}
+
 std::string loginFailure(const std::string& what, const fs::path& path, const std::string& reason)
 {
     return "Could not " + what + " " + path.string() + ": " + reason;
@@ -36,12 +58,7 @@ LoginItem::LoginItem(fs::path entry, fs::path program) : entry_(std::move(entry)
 
 bool LoginItem::enabled() const
 {
-    std::ifstream in(entry_);
-    if (!in)
-        return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    return !hiddenEntry(text.str());
+    return std::ifstream(entry_).good() && !hiddenEntry(fileText(entry_));
 }
 
 std::string LoginItem::execArgument(const std::string& argument)
@@ -67,7 +84,7 @@ std::string LoginItem::execArgument(const std::string& argument)
     return out;
 }
 
-std::string LoginItem::entryText(const fs::path& program)
+std::string LoginItem::entryText(const fs::path& program, bool madeFolder)
 {
     return "[Desktop Entry]\n"
            "Type=Application\n"
@@ -77,19 +94,24 @@ std::string LoginItem::entryText(const fs::path& program)
            execArgument(program.string()) +
            "\n"
            "Terminal=false\n"
-           "X-GNOME-Autostart-enabled=true\n";
+           "X-GNOME-Autostart-enabled=true\n" +
+           (madeFolder ? std::string(madeFolderLine) + "\n" : std::string());
 }
 
 std::optional<std::string> LoginItem::setEnabled(bool on)
 {
     std::error_code error;
+    const bool madeFolder = saysItMadeTheFolder(fileText(entry_));
     if (!on) {
         fs::remove(entry_, error);
         if (error)
             return loginFailure("remove", entry_, error.message());
+        // Only an empty folder goes; one holding other entries stays.
+        if (madeFolder)
+            fs::remove(entry_.parent_path(), error);
         return std::nullopt;
     }
-    fs::create_directories(entry_.parent_path(), error);
+    const bool created = fs::create_directories(entry_.parent_path(), error);
     if (error)
         return loginFailure("create", entry_.parent_path(), error.message());
     // Written beside the entry and renamed over it, so a session starting
@@ -99,7 +121,7 @@ std::optional<std::string> LoginItem::setEnabled(bool on)
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
             return loginFailure("write", entry_, std::strerror(errno));
-        out << entryText(program_);
+        out << entryText(program_, madeFolder || created);
         out.flush();
         if (!out) {
             const std::string reason = std::strerror(errno);

@@ -19,8 +19,9 @@ public:
 
     const std::filesystem::path& entry() const { return entry_; }
 
-    // The entry's whole text for a program.
-    static std::string entryText(const std::filesystem::path& program);
+    // The entry's whole text for a program; `madeFolder`: the program made
+    // the autostart folder, which goes with the entry.
+    static std::string entryText(const std::filesystem::path& program, bool madeFolder);
     // One argument as an Exec line holds it: quoted, with the characters the
     // quotes reserve escaped, then written as a desktop entry string value
     // (backslashes doubled) with "%" doubled so it is no field code.

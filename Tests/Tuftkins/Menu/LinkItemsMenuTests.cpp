@@ -106,7 +106,7 @@ TEST(MenuScreenLink, AwayLineNamesLoadedSpeciesOnly)
 TEST(MenuScreenLink, NotLinkedOffersTheThreeWays)
 {
     const auto items = MenuModel::screenLinkItems(withSpecies());
-    EXPECT_EQ(titles(items), (std::vector<std::string>{"Walk onto My Tablet…", "Visit a Friend's computer",
+    EXPECT_EQ(titles(items), (std::vector<std::string>{"Walk onto My Tablet…", "Visit a Friend's Computer",
                                                        "Make a Tablet a Terrarium…"}));
     ASSERT_EQ(items[0].children.size(), 2u);
     EXPECT_EQ(items[0].children[0].title, "It's to the right of my computer");

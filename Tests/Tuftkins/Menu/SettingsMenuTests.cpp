@@ -25,7 +25,9 @@ std::vector<std::string> checkedTitles(const std::vector<MenuNode>& items)
     return out;
 }
 
-const std::string hint = " · allow in System Settings";
+// What to do on this desktop, never another system's settings app.
+const std::string hint = " · switch on accessibility in your desktop's settings";
+const std::string captureHint = " · needs an X11 session";
 
 TEST(SettingsMenu, AFreshUserSeesTheBuddyAndCallsCheckedAndTheDockWithAccessibility)
 {
@@ -74,12 +76,12 @@ TEST(SettingsMenu, ExtrasShowTheirCheckMarkAndTheHintFromSettingAndPermission)
         {"dock on, no accessibility", [](auto& v) { v.dock = true; }, "Play on the Dock" + hint, false},
         {"dock on, accessibility", [](auto& v) { v.dock = v.accessibility = true; }, "Play on the Dock", true},
         {"dock off, no accessibility", [](auto& v) { v.dock = false; }, "Play on the Dock", false},
-        {"text on, no capture", [](auto& v) { v.senseText = true; }, "Stand on Text in Windows" + hint, true},
+        {"text on, no capture", [](auto& v) { v.senseText = true; }, "Stand on Text in Windows" + captureHint, true},
         {"text on, capture",
          [](auto& v) { v.senseText = v.screenCapture = true; },
          "Stand on Text in Windows", true},
         {"clips off, no capture", [](auto&) {}, "Save Highlight GIFs", false},
-        {"clips on, no capture", [](auto& v) { v.senseClips = true; }, "Save Highlight GIFs" + hint, true},
+        {"clips on, no capture", [](auto& v) { v.senseClips = true; }, "Save Highlight GIFs" + captureHint, true},
     };
     for (const Case& c : cases) {
         MenuSnapshot s;

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
 using namespace ShellTest;
 
 namespace {
@@ -130,31 +135,97 @@ TEST(KeepsakeActions, PagesOpenOnTheirPortWhileTheSetupNamesTheControlPort)
         rig.app->runMenuAction(MenuAction::openJournal, {});
         rig.app->runMenuAction(MenuAction::openScrapbook, {});
         EXPECT_EQ(rig.opened, c.opened) << c.port.value_or("(unset)");
-        rig.app->runMenuAction(MenuAction::copyCLISetup, {});
-        ASSERT_EQ(rig.copied.size(), 1u);
-        EXPECT_NE(rig.copied[0].find("http://127.0.0.1:47920/$1"), std::string::npos);
     }
 }
 
-TEST(KeepsakeActions, TheSetupIsFiveLinesWithTheFunctionByteForByte)
+TEST(KeepsakeActions, TheSetupPutsTheInstalledCommandOnThePathForTheUsersShell)
 {
-    KeepsakeRig rig([](AppHost& host) { host.builtInSpecies = "/opt/tuftkins/Species"; });
-    rig.app->runMenuAction(MenuAction::copyCLISetup, {});
-    ASSERT_EQ(rig.copied.size(), 1u);
-    const std::string& text = rig.copied[0];
-    EXPECT_NE(text.back(), '\n');
-    const auto l = lines(text);
-    ASSERT_EQ(l.size(), 5u);
-    EXPECT_EQ(l[0], "# Tuftkins terminal command. Paste into your shell config (~/.zshrc):");
-    EXPECT_EQ(l[1], "tuftkin() { curl -s -m 2 -X POST -H 'X-Tuftkins: 1' \"http://127.0.0.1:47920/$1\" >/dev/null; }");
-    EXPECT_EQ(l[2], "# Then:  npm test && tuftkin pass || tuftkin fail");
-    EXPECT_EQ(l[3], "#        tuftkin done  (after any long command)");
-    EXPECT_EQ(l[4], "# Full version with `tuftkin run <cmd>` and auto-react to long commands: "
-                    "/opt/tuftkins/scripts/tuftkin");
+    struct Case {
+        std::string shell, config, hook;
+    };
+    const std::vector<Case> cases{
+        {"/bin/bash", "(~/.bashrc):", "hook bash"},
+        {"/usr/bin/zsh", "(~/.zshrc):", "hook zsh"},
+        {"", "(~/.bashrc):", "hook bash"},
+        {"/usr/bin/fish", "(~/.bashrc):", "hook bash"},
+    };
+    for (const Case& c : cases) {
+        KeepsakeRig rig([&](AppHost& host) {
+            host.builtInSpecies = "/opt/tuftkins/Species";
+            host.loginShell = c.shell;
+        });
+        rig.app->runMenuAction(MenuAction::copyCLISetup, {});
+        ASSERT_EQ(rig.copied.size(), 1u);
+        const std::string& text = rig.copied[0];
+        const auto l = lines(text);
+        ASSERT_GE(l.size(), 3u);
+        EXPECT_TRUE(l[0].ends_with(c.config)) << c.shell;
+        EXPECT_EQ(l[1], "export PATH='/opt/tuftkins/scripts':\"$PATH\"");
+        EXPECT_EQ(l[2], "if [ -x '/opt/tuftkins/scripts/tuftkin' ]; then eval \"$('/opt/tuftkins/scripts/tuftkin' " +
+                            c.hook + ")\"; fi");
+        // A function of the command's name would hide the installed command.
+        EXPECT_EQ(text.find("tuftkin()"), std::string::npos);
+        EXPECT_EQ(text.find("curl"), std::string::npos);
+    }
 
     KeepsakeRig bare;
     bare.app->runMenuAction(MenuAction::copyCLISetup, {});
-    EXPECT_TRUE(bare.copied.at(0).ends_with(": scripts/tuftkin in the Tuftkins repo"));
+    EXPECT_NE(bare.copied.at(0).find("scripts/tuftkin in the Tuftkins repo"), std::string::npos);
+    EXPECT_NE(bare.copied.at(0).find("eval \"$(tuftkin hook bash)\""), std::string::npos);
+}
+
+namespace {
+
+struct ShellRun {
+    std::string output;
+    int status = -1;
+};
+
+// What an interactive shell whose config is `config` prints for `commands`,
+// and its exit status.
+ShellRun inShell(const std::string& shell, const std::filesystem::path& home, const std::string& config,
+                    const std::string& commands)
+{
+    const bool zsh = shell == "zsh";
+    std::ofstream(home / (zsh ? ".zshrc" : ".bashrc")) << config << "\n";
+    std::ofstream(home / "commands") << commands << "\nexit $?\n";
+    const std::string quotedHome = "'" + home.string() + "'";
+    // No listener in the socket table the command reads: no program runs.
+    const std::string run = "cd " + quotedHome + " && HOME=" + quotedHome + " ZDOTDIR=" + quotedHome +
+                            " TUFTKIN_PROC_NET=" + quotedHome + "/net " + shell +
+                            (zsh ? " -i" : " --noprofile --rcfile .bashrc -i") + " < commands > out 2>&1; echo $? > status";
+    std::system(run.c_str());
+    std::ifstream in(home / "out");
+    ShellRun result{std::string(std::istreambuf_iterator<char>(in), {})};
+    std::ifstream(home / "status") >> result.status;
+    return result;
+}
+
+}  // namespace
+
+TEST(KeepsakeActions, TheSetupPastedIntoBashAndZshGivesTheRealCommand)
+{
+    // The command in a folder whose name needs quoting in a shell.
+    TempFolder home;
+    const auto scripts = home.path() / "it's here" / "scripts";
+    std::filesystem::create_directories(scripts);
+    for (const char* name : {"tuftkin", "tuftkin-help.txt"})
+        std::filesystem::copy(std::filesystem::path(TUFTKINS_SOURCE_DIR) / "scripts" / name, scripts / name);
+    std::filesystem::create_directories(home.path() / "net");
+    for (const std::string shell : {"bash", "zsh"}) {
+        if (std::system(("command -v " + shell + " >/dev/null").c_str()) != 0) {
+            // scripts/setup.sh installs zsh for the tests; bash is always there.
+            std::cout << "no " << shell << " here: its half is skipped\n";
+            continue;
+        }
+        const std::string setup = MenuModel::terminalSetup(scripts / "tuftkin", "/bin/" + shell);
+        const ShellRun status = inShell(shell, home.path(), setup, "tuftkin status");
+        EXPECT_NE(status.output.find("Tuftkins is not running"), std::string::npos) << shell << ":\n" << status.output;
+        EXPECT_EQ(status.status, 1) << shell << ":\n" << status.output;
+        EXPECT_NE(inShell(shell, home.path(), setup, "tuftkin help").output.find("tuftkin run <program>"),
+                  std::string::npos)
+            << shell;
+    }
 }
 
 TEST(KeepsakeActions, TheSpritesFolderIsMadeOnceAndOpenedEachTime)

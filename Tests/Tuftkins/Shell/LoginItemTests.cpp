@@ -60,4 +60,34 @@ TEST(LoginItem, OnWhileTheEntryExistsAndIsNotHidden)
     EXPECT_EQ(item.setEnabled(false), std::nullopt);
 }
 
+TEST(LoginItem, TheAutostartFolderGoesWithTheEntryOnlyWhenTheProgramMadeIt)
+{
+    struct Case {
+        const char* name;
+        bool folderThere;
+        bool otherEntry;
+        bool folderLeft;
+    };
+    const std::vector<Case> cases{
+        {"made by the program", false, false, false},
+        {"the user's own", true, false, true},
+        {"made, then another program's entry joined", false, true, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder home;
+        const auto folder = home.path() / "autostart";
+        if (c.folderThere)
+            std::filesystem::create_directories(folder);
+        LoginItem item(folder / "tuftkins.desktop", "/usr/bin/tuftkins");
+        ASSERT_EQ(item.setEnabled(true), std::nullopt);
+        // Switched on again, the entry keeps knowing who made the folder.
+        ASSERT_EQ(item.setEnabled(true), std::nullopt);
+        if (c.otherEntry)
+            std::ofstream(folder / "other.desktop") << "[Desktop Entry]\n";
+        ASSERT_EQ(item.setEnabled(false), std::nullopt);
+        EXPECT_FALSE(std::filesystem::exists(folder / "tuftkins.desktop")) << c.name;
+        EXPECT_EQ(std::filesystem::exists(folder), c.folderLeft) << c.name;
+    }
+}
+
 }  // namespace login_item_tests

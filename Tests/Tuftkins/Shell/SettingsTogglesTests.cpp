@@ -196,7 +196,7 @@ TEST(SettingsToggles, FreshDefaultsShowInTheMenuAsTheyRead)
     EXPECT_EQ(settings[2].checked, true);
     EXPECT_EQ(settings[5].title, "Hide During Calls");
     EXPECT_EQ(settings[5].checked, true);
-    EXPECT_EQ(settings[10].title, "Play on the Dock · allow in System Settings");
+    EXPECT_EQ(settings[10].title, "Play on the Dock · switch on accessibility in your desktop's settings");
     EXPECT_EQ(settings[10].checked, false);
 
     rig.permissions->accessibility = true;
@@ -239,7 +239,7 @@ TEST(SettingsToggles, ControlsAskForAccessibilityOnlyWhenSwitchedOnWithoutIt)
     // Asking changes nothing on this desktop: the setting stays on, the hint stays.
     EXPECT_EQ(rig.setting("controls.enabled"), true);
     EXPECT_EQ(MenuModel::settingsMenu(rig.app->menuSnapshot()).children[9].title,
-              "Stand on Buttons and Search Bars · allow in System Settings");
+              "Stand on Buttons and Search Bars · switch on accessibility in your desktop's settings");
 
     rig.choose(MenuAction::toggleControls);
     EXPECT_EQ(rig.controls->forgets, 1);
