@@ -5,6 +5,8 @@
 #include "Control/ControlParams.h"
 #include "Engine/World.h"
 
+#include <limits>
+
 namespace {
 
 std::optional<std::string> toolWords(const ControlQuery& query)
@@ -23,8 +25,11 @@ const ControlReply toolOK{200, R"({"ok":true})"};
 
 namespace ToolServer {
 
-Creature* worker(World& world, const std::string& project)
+Creature* worker(World& world, std::optional<std::int64_t> agentWorker, const std::string& project)
 {
+    if (agentWorker)
+        if (Creature* own = world.creature(*agentWorker))
+            return own;
     const auto coding = [](const Creature& c) { return c.job && c.job->kind == Job::Kind::claude; };
     for (const auto& c : world.creatures)
         if (coding(*c) && c->job->label && *c->job->label == project)
@@ -59,7 +64,11 @@ ControlReply handle(ControlHost& host, const ControlQuery& query)
         if (const auto cleaned = host.cleanSpeech(*raw))
             text = ControlWire::firstCharacters(*cleaned, 80);
     const std::string action = ControlParams::text(query, "action").value_or("");
-    Creature* w = worker(world, project);
+    std::optional<std::int64_t> agentWorker;
+    if (const auto agent = ControlParams::integer(query, "agent");
+        agent && *agent > 0 && *agent <= std::numeric_limits<std::int32_t>::max())
+        agentWorker = host.agentWorker(static_cast<std::int32_t>(*agent));
+    Creature* w = worker(world, agentWorker, project);
 
     host.schedule(60);
 
