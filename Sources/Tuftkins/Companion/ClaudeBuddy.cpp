@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <limits>
 #include <set>
 #include <vector>
 
@@ -28,14 +27,6 @@ bool buddyIs(const ControlQuery& query, const std::string& name, std::string_vie
 {
     const auto it = query.find(name);
     return it != query.end() && it->second == value;
-}
-
-std::optional<std::int32_t> buddyProcess(const ControlQuery& query, const std::string& name)
-{
-    const auto p = buddyInteger(query, name);
-    if (!p || *p <= 0 || *p > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(*p);
 }
 
 }  // namespace
@@ -123,11 +114,8 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
     const auto projectIt = query.find("project");
     const std::string project =
         cleanProject(projectIt == query.end() ? std::nullopt : std::optional<std::string>(projectIt->second));
-    std::optional<std::int32_t> pid;
-    if (const auto p = buddyInteger(query, "pid");
-        p && *p >= std::numeric_limits<std::int32_t>::min() && *p <= std::numeric_limits<std::int32_t>::max())
-        pid = static_cast<std::int32_t>(*p);
-    const auto agent = buddyProcess(query, "agent");
+    const auto pid = ControlParams::processID(query, "pid");
+    const auto agent = ControlParams::processID(query, "agent");
     // The agent's background copy of a session sits idle with no terminal:
     // no worker stands for it, and it is on no board.
     if (event == "start" && startsInBackground(pid, agent, query))

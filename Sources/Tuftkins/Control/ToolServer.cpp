@@ -5,8 +5,6 @@
 #include "Control/ControlParams.h"
 #include "Engine/World.h"
 
-#include <limits>
-
 namespace {
 
 std::optional<std::string> toolWords(const ControlQuery& query)
@@ -65,9 +63,8 @@ ControlReply handle(ControlHost& host, const ControlQuery& query)
             text = ControlWire::firstCharacters(*cleaned, 80);
     const std::string action = ControlParams::text(query, "action").value_or("");
     std::optional<std::int64_t> agentWorker;
-    if (const auto agent = ControlParams::integer(query, "agent");
-        agent && *agent > 0 && *agent <= std::numeric_limits<std::int32_t>::max())
-        agentWorker = host.agentWorker(static_cast<std::int32_t>(*agent));
+    if (const auto agent = ControlParams::processID(query, "agent"))
+        agentWorker = host.agentWorker(*agent);
     Creature* w = worker(world, agentWorker, project);
 
     host.schedule(60);
