@@ -108,6 +108,27 @@ def text(value):
     return value if isinstance(value, str) else ""
 
 
+def agent_pid(script=__file__):
+    """The coding agent's own process: this program's parent, or the
+    parent's parent when the parent is the shell running the command line
+    that names this script (a hook's command runs in a shell). The app ends
+    a session whose agent has gone without a word, and the tool server's
+    requests reach the worker of the session whose agent runs it."""
+    parent = os.getppid()
+    try:
+        with open("/proc/%d/cmdline" % parent, "rb") as f:
+            args = f.read().split(b"\0")
+        if (len(args) > 2 and os.path.basename(args[0]).endswith(b"sh") and args[1] == b"-c"
+                and os.path.basename(script).encode() in args[2]):
+            with open("/proc/%d/stat" % parent, "rb") as f:
+                stat = f.read()
+            # "pid (name) state ppid ...": the name may hold anything but the last ")".
+            return int(stat[stat.rindex(b")") + 1:].split()[1])
+    except (OSError, ValueError, IndexError):
+        pass
+    return parent
+
+
 def project_root(data):
     return os.environ.get("CLAUDE_PROJECT_DIR") or text(data.get("cwd")) or os.getcwd()
 
@@ -561,10 +582,12 @@ def session_params(data, event):
         "event": event,
         "session": text(data.get("session_id")),
         "project": project_name(data),
-        # The hook runs below the agent, which runs below its terminal: the
-        # app walks up from here to the terminal's window.
-        "pid": str(os.getppid()),
     }
+    # The agent runs below its terminal: the app walks up from it to the
+    # terminal's window. The shell running the hook's command line may be gone
+    # by then (the hook leaves once its request is sent), the agent is not.
+    agent = str(agent_pid())
+    params["pid"] = params["agent"] = agent
     if not params["session"]:
         del params["session"]
     return params
@@ -602,6 +625,10 @@ def parameters(data, deadline=None, facts=None):
             pass
     params = session_params(data, event)
     if name == "SessionStart":
+        # A fork is the agent's background copy of a session (or a forked
+        # conversation): the app tells them apart.
+        if text(data.get("source")):
+            params["source"] = text(data.get("source"))
         facts = facts or RepositoryFacts(project_root(data))
         facts.settle(deadline.left(GIT_WAIT))
         params.update(facts.facts())

@@ -12,7 +12,8 @@ in the folder it was added from).
 
 Tools: say, celebrate, plan, request_review and status. Every argument
 travels only as a URL-encoded query parameter; the project is the folder
-the agent works in. Nothing is sent to a listener on the port that belongs
+the agent works in, and the agent's process tells its session from another
+in the same folder. Nothing is sent to a listener on the port that belongs
 to another user. Needs nothing beyond Python's standard library and
 tuftkins_hook.py beside it.
 """
@@ -24,8 +25,9 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
-# Installed beside the hook, whose owner check of the app's port it shares.
-from tuftkins_hook import listener_is_ours
+# Installed beside the hook, whose owner check of the app's port and whose
+# finding of the agent's process it shares.
+from tuftkins_hook import agent_pid, listener_is_ours
 
 PORT = 47920
 # The agent waits for the tool's reply, which is the app's own: a busy app
@@ -81,7 +83,9 @@ def project_name():
 
 
 def query_of(name, arguments):
-    params = {"action": name, "project": project_name()}
+    # The agent runs this server: its process tells the app which of the
+    # project's sessions asks.
+    params = {"action": name, "project": project_name(), "agent": str(agent_pid(__file__))}
     for key in ("text", "reason", "current"):
         value = arguments.get(key)
         if isinstance(value, str) and value:

@@ -167,6 +167,29 @@ class HookParameters(unittest.TestCase):
         self.assertEqual(self.event("PostToolUse", tool_name="Bash", tool_input={"command": "pytest -q"},
                                     tool_response={"stdout": "1 passed"}).get("kind"), "test")
 
+    def test_a_session_start_says_how_it_began(self):
+        self.assertEqual(self.event("SessionStart", cwd=self.cache.name, source="fork")["source"], "fork")
+        self.assertNotIn("source", self.event("SessionStart", cwd=self.cache.name))
+        self.assertNotIn("source", self.event("UserPromptSubmit", prompt="hi", source="fork"))
+
+    def test_the_agent_is_the_parent_or_the_shell_running_the_hooks_command_lines_parent(self):
+        show = "import sys; sys.path.insert(0, %r); import tuftkins_hook; print(tuftkins_hook.agent_pid())" % (
+            str(INTEGRATION))
+        direct = [sys.executable, "-S", "-c", show]
+        cases = [
+            (direct, "this test"),
+            # The agent runs a hook's command in a shell that names the hook.
+            (["sh", "-c", shlex.join(direct + ["tuftkins_hook.py"]) + " || true"], "this test"),
+            # A shell of the user's own, whose command names no hook, is the agent's.
+            (["sh", "-c", shlex.join(direct) + " || true"], "the shell"),
+        ]
+        for command, agent in cases:
+            with subprocess.Popen(command, stdout=subprocess.PIPE, text=True) as child:
+                out = child.communicate(timeout=30)[0]
+            expected = os.getpid() if agent == "this test" else child.pid
+            self.assertEqual(int(out), expected, command)
+        self.assertEqual(self.event("Stop")["agent"], str(os.getppid()))
+
     def test_task_events_send_the_whole_plans_counts(self):
         cases = [
             ("TaskCreated", {"task_id": "1", "task_subject": "Write parser"}, ("1", "0")),
@@ -736,7 +759,9 @@ class ToolServerEntry(unittest.TestCase):
         path, headers = app.requests[0]
         self.assertTrue(path.startswith("/mcp?"))
         self.assertIn("X-Tuftkins", headers)
-        self.assertEqual(app.queries()[0], {"action": "say", "project": "my proj", "text": "Tests are green & done"})
+        # The agent starts the tool server: its process names the session.
+        self.assertEqual(app.queries()[0], {"action": "say", "project": "my proj", "agent": str(os.getpid()),
+                                            "text": "Tests are green & done"})
 
     def test_a_refusal_of_the_app_is_an_error_result(self):
         body = '{"ok":false,"error":"no Claude session Tuftkin for this project right now (the plan shows on its terminal)"}'
@@ -747,7 +772,8 @@ class ToolServerEntry(unittest.TestCase):
         finally:
             app.close()
         self.assertEqual(replies[0]["result"], {"content": [{"type": "text", "text": body}], "isError": True})
-        self.assertEqual(app.queries()[0], {"action": "plan", "project": "my proj", "total": "4", "done": "1"})
+        self.assertEqual(app.queries()[0], {"action": "plan", "project": "my proj", "agent": str(os.getpid()),
+                                            "total": "4", "done": "1"})
 
     def test_a_stopped_app_is_said_not_to_answer_rather_than_not_to_run(self):
         app = StoppedApp()

@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <limits>
 #include <set>
 #include <vector>
 
@@ -46,6 +45,19 @@ Creature* ClaudeBuddy::worker(std::int64_t creatureID)
         if (c->id == creatureID)
             return c.get();
     return nullptr;
+}
+
+std::optional<std::int64_t> ClaudeBuddy::workerOfAgent(std::int32_t agentPid) const
+{
+    // A client that cleared its conversation began a new session: the one
+    // it posted to last is the one it speaks for.
+    const Session* found = nullptr;
+    for (const auto& [id, entry] : sessions_)
+        if (entry.agentPid == agentPid && (!found || entry.lastHeard >= found->lastHeard))
+            found = &entry;
+    if (!found)
+        return std::nullopt;
+    return found->creatureID;
 }
 
 std::string ClaudeBuddy::cleanSession(const std::optional<std::string>& raw)
@@ -102,14 +114,18 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
     const auto projectIt = query.find("project");
     const std::string project =
         cleanProject(projectIt == query.end() ? std::nullopt : std::optional<std::string>(projectIt->second));
-    std::optional<std::int32_t> pid;
-    if (const auto p = buddyInteger(query, "pid");
-        p && *p >= std::numeric_limits<std::int32_t>::min() && *p <= std::numeric_limits<std::int32_t>::max())
-        pid = static_cast<std::int32_t>(*p);
+    const auto pid = ControlParams::processID(query, "pid");
+    const auto agent = ControlParams::processID(query, "agent");
+    // The agent's background copy of a session sits idle with no terminal:
+    // no worker stands for it, and it is on no board.
+    if (event == "start" && startsInBackground(pid, agent, query))
+        return buddyOk();
 
     World& world = host_.world;
     const auto entry = sessions_.find(session);
     Session* live = entry == sessions_.end() ? nullptr : &entry->second;
+    if (live)
+        live->lastHeard = host_.now();
     // Tool hooks run in the background, so their posts may reach us after
     // the request's "done": they count in the session's totals but leave the
     // finished worker and its board as they are.
@@ -126,7 +142,7 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
         onState(session, project, std::nullopt);
 
     if (event == "start")
-        return start(session, project, pid, query);
+        return start(session, project, pid, agent, query);
     if (event == "done")
         return done(session, project, query);
     if (event == "attention")
@@ -150,20 +166,44 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
         if (live)
             world.claudeCompact(live->creatureID);
     } else if (event == "end") {
-        if (live) {
-            const Session ended = *live;
-            sessions_.erase(entry);
-            world.endJob(ended.creatureID);
-            world.bonsaiEnd(ended.project);
-            world.claudeGoodbye(ended.creatureID);
-        }
-        closeLog(session);
+        endSession(session, std::nullopt);
     }
     return buddyOk();
 }
 
+bool ClaudeBuddy::startsInBackground(std::optional<std::int32_t> pid, std::optional<std::int32_t> agent,
+                                     const ControlQuery& query) const
+{
+    // "Move to background" ends the session in its terminal and starts it
+    // again as a fork in the agent's daemon, which has no terminal. A fork
+    // in a terminal is a session at the user's side like any other.
+    if (!buddyIs(query, "source", "fork"))
+        return false;
+    const auto process = agent ? agent : pid;
+    return !(process && host_.terminals.tty(*process));
+}
+
+void ClaudeBuddy::endSession(const std::string& session, std::optional<double> endedAt)
+{
+    if (const auto it = sessions_.find(session); it != sessions_.end()) {
+        const Session ended = it->second;
+        sessions_.erase(it);
+        World& world = host_.world;
+        world.endJob(ended.creatureID);
+        world.bonsaiEnd(ended.project);
+        world.claudeGoodbye(ended.creatureID);
+    }
+    closeLog(session, endedAt);
+}
+
+bool ClaudeBuddy::agentGone(const Session& entry) const
+{
+    return entry.agentPid && entry.agentStarted && host_.terminals.startTime(*entry.agentPid) != entry.agentStarted;
+}
+
 ControlReply ClaudeBuddy::start(const std::string& session, const std::string& project,
-                                std::optional<std::int32_t> pid, const ControlQuery& query)
+                                std::optional<std::int32_t> pid, std::optional<std::int32_t> agent,
+                                const ControlQuery& query)
 {
     World& world = host_.world;
     std::optional<std::int64_t> window = buddyInteger(query, "window");
@@ -204,6 +244,11 @@ ControlReply ClaudeBuddy::start(const std::string& session, const std::string& p
     entry.creatureID = *workerID;
     entry.project = project;
     entry.lastEvent = host_.now();
+    entry.lastHeard = entry.lastEvent;
+    if (agent) {
+        entry.agentPid = agent;
+        entry.agentStarted = host_.terminals.startTime(*agent);
+    }
     if (pid) {
         entry.tty = host_.terminals.tty(*pid);
         entry.app = host_.terminals.terminalApp(*pid);
@@ -310,9 +355,9 @@ bool ClaudeBuddy::showsHookPlan(const Session& entry, const Creature& worker)
     return shown == std::pair<std::int64_t, std::int64_t>(0, 0) || shown == entry.hookPlan;
 }
 
-void ClaudeBuddy::closeLog(const std::string& session)
+void ClaudeBuddy::closeLog(const std::string& session, std::optional<double> endedAt)
 {
-    if (const auto record = sessionLog_.end(session))
+    if (const auto record = sessionLog_.end(session, endedAt))
         onSessionEnded(*record, host_.world.bonsaiBook[record->project]);
 }
 
@@ -336,14 +381,24 @@ void ClaudeBuddy::tick()
             closeLog(id);
             continue;
         }
+        // A crashed or killed agent posts no end: its session ends as soon
+        // as its process is found gone.
+        if (agentGone(entry)) {
+            onState(id, entry.project, std::nullopt);
+            endSession(id, entry.lastHeard);
+            continue;
+        }
         if (entry.finishedAt && now - *entry.finishedAt > finishedLinger && w->job)
             world.endJob(entry.creatureID);
         if (now - entry.lastEvent > idleEnd) {
             world.endJob(entry.creatureID);
             world.bonsaiEnd(entry.project);
             sessions_.erase(id);
-            closeLog(id);
+            closeLog(id, entry.lastHeard);
+            continue;
         }
+        if (!entry.finishedAt && now - entry.lastHeard > quietTurn && w->job && !w->job->needsYou)
+            world.claudeRest(entry.creatureID);
     }
 }
 

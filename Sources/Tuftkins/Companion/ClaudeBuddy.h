@@ -46,10 +46,20 @@ public:
         std::optional<std::string> app;
         // The plan (total, done) the hooks last put on the worker's board.
         std::optional<std::pair<std::int64_t, std::int64_t>> hookPlan;
+        // The agent's own process and when it started (which tells it from a
+        // later process given the same id); none when the hooks do not say.
+        std::optional<std::int32_t> agentPid;
+        std::optional<std::uint64_t> agentStarted;
+        // When the session last posted anything at all.
+        double lastHeard = 0;
     };
 
     static constexpr double finishedLinger = 40;
     static constexpr double idleEnd = 2700;
+    // A turn posts after each tool call, and the agent gives a command in
+    // the foreground at most ten minutes: a turn quiet for longer ended
+    // without saying so (the user interrupted it), and its worker rests.
+    static constexpr double quietTurn = 600;
 
     explicit ClaudeBuddy(ClaudeBuddyHost host);
 
@@ -57,12 +67,16 @@ public:
     bool enabled() const;
     // One hook event: the reply's status and JSON body.
     ControlReply handle(const ControlQuery& query);
-    // The once-a-second housekeeping: lets finished workers go and ends
-    // sessions whose worker is gone or that have been idle too long.
+    // The once-a-second housekeeping: lets finished workers go, rests the
+    // workers of quiet turns, and ends sessions whose worker or agent is
+    // gone or that have been idle too long. A session ended here is logged
+    // as ending when it last posted, not when it was found over.
     void tick();
     // Ends every session at once (the companion was switched off).
     void endAll();
     Creature* worker(std::int64_t creatureID);
+    // The worker of the live session whose agent runs as that process.
+    std::optional<std::int64_t> workerOfAgent(std::int32_t agentPid) const;
 
     const std::map<std::string, Session>& sessions() const { return sessions_; }
     SessionLog& sessionLog() { return sessionLog_; }
@@ -81,14 +95,25 @@ public:
 
 private:
     ControlReply start(const std::string& session, const std::string& project, std::optional<std::int32_t> pid,
-                       const ControlQuery& query);
+                       std::optional<std::int32_t> agent, const ControlQuery& query);
+    // Whether a session's start comes from the agent's background copy of
+    // a session (it has no terminal) rather than from a session at work.
+    bool startsInBackground(std::optional<std::int32_t> pid, std::optional<std::int32_t> agent,
+                            const ControlQuery& query) const;
+    // Whether the session's agent process has ended since its start.
+    bool agentGone(const Session& entry) const;
+    // Ends a live session as its "end" event does: the worker says goodbye
+    // and leaves, the tree goes to the nursery, and the record closes at
+    // `endedAt` (now when none).
+    void endSession(const std::string& session, std::optional<double> endedAt);
     ControlReply done(const std::string& session, const std::string& project, const ControlQuery& query);
     ControlReply attention(const std::string& session, const std::string& project, const ControlQuery& query);
     void tool(const std::string& session, const ControlQuery& query);
     // Whether the worker's plan board shows the hooks' plan, or none.
     static bool showsHookPlan(const Session& entry, const Creature& worker);
-    // Closes the session's log record and reports it with the project's tree.
-    void closeLog(const std::string& session);
+    // Closes the session's log record (at `endedAt`, now when none) and
+    // reports it with the project's tree.
+    void closeLog(const std::string& session, std::optional<double> endedAt = std::nullopt);
     // A bubble over the worker, or over whoever answers when there is none.
     void bubble(const std::string& text, Creature* over, double seconds);
 

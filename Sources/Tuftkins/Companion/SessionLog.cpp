@@ -27,6 +27,8 @@ std::string SessionRecord::duration(double seconds)
     return text;
 }
 
+double SessionRecord::length(double now) const { return ended.value_or(now) - started - paused; }
+
 bool SessionRecord::worthRecapping(double now) const
 {
     std::int64_t edits = 0;
@@ -34,7 +36,7 @@ bool SessionRecord::worthRecapping(double now) const
         edits += m.edits;
     if (edits > 9)
         return true;
-    return !tasks.empty() && ended.value_or(now) - started >= 900;
+    return !tasks.empty() && length(now) >= 900;
 }
 
 std::optional<Postcard> SessionRecord::postcard(double now) const
@@ -52,11 +54,11 @@ std::optional<Postcard> SessionRecord::postcard(double now) const
     };
     std::vector<std::string> parts;
     const double end = ended.value_or(now);
-    const double length = end - started;
-    if (length < 90)
+    const double seconds = length(now);
+    if (seconds < 90)
         parts.emplace_back("a minute");
     else
-        parts.push_back(std::to_string(static_cast<std::int64_t>(std::round(length / 60))) + " min");
+        parts.push_back(std::to_string(static_cast<std::int64_t>(std::round(seconds / 60))) + " min");
     if (edits > 0)
         parts.push_back(counted(edits, "edit", "edits"));
     const auto taskCount = static_cast<std::int64_t>(tasks.size());
@@ -140,7 +142,7 @@ std::pair<SessionRecord, Bonsai> SessionRecord::sample(const std::string& projec
 
 std::int64_t SessionRecord::minuteIndex(double t) const
 {
-    const double m = std::trunc((t - started) / 60);
+    const double m = std::trunc((t - started - paused) / 60);
     if (!(m > 0))
         return 0;
     return static_cast<std::int64_t>(std::min(m, 1440.0));
@@ -165,6 +167,8 @@ json encodeSessionRecord(const SessionRecord& r)
               {"helpers", r.helpers},          {"attention", r.attention}};
     if (r.ended)
         j["ended"] = StrictJson::storable(*r.ended);
+    if (r.paused != 0)
+        j["paused"] = StrictJson::storable(r.paused);
     if (r.before) {
         BonsaiBook one;
         one.trees.push_back(*r.before);
@@ -194,6 +198,11 @@ std::optional<SessionRecord> decodeSessionRecord(const json& j)
         r.started = number(required(j, "started"));
         if (const json* e = optional(j, "ended"))
             r.ended = number(*e);
+        if (const json* paused = optional(j, "paused")) {
+            r.paused = number(*paused);
+            if (!(r.paused >= 0))
+                return std::nullopt;
+        }
         if (const json* b = optional(j, "before")) {
             r.before = decodeBonsai(*b);
             if (!r.before)
@@ -237,6 +246,18 @@ void SessionLog::begin(const std::string& session, const std::string& project, s
 {
     if (const auto it = active_.find(session); it != active_.end() && it->second.project == project)
         return;
+    const auto kept = std::find_if(recent_.rbegin(), recent_.rend(), [&](const SessionRecord& r) {
+        return r.session == session && r.project == project;
+    });
+    if (kept != recent_.rend()) {
+        SessionRecord r = std::move(*kept);
+        recent_.erase(std::next(kept).base());
+        const double now = now_();
+        r.paused += std::max(0.0, now - r.ended.value_or(now));
+        r.ended.reset();
+        active_[session] = std::move(r);
+        return;
+    }
     SessionRecord r;
     r.session = session;
     r.project = project;
@@ -273,14 +294,14 @@ void SessionLog::tool(const std::string& session, bool edit, bool failed, bool t
         r->testsPassed.push_back(m);
 }
 
-std::optional<SessionRecord> SessionLog::end(const std::string& session)
+std::optional<SessionRecord> SessionLog::end(const std::string& session, std::optional<double> at)
 {
     const auto it = active_.find(session);
     if (it == active_.end())
         return std::nullopt;
     SessionRecord r = std::move(it->second);
     active_.erase(it);
-    r.ended = now_();
+    r.ended = at.value_or(now_());
     r.minute(r.minuteIndex(*r.ended));
     recent_.push_back(r);
     if (recent_.size() > keep)

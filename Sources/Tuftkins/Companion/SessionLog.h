@@ -29,6 +29,10 @@ struct SessionRecord {
     std::string project;
     double started = 0;
     std::optional<double> ended;
+    // Seconds between an end and the session's resumption (the agent
+    // continued the conversation later): not part of its length, nor of its
+    // minutes.
+    double paused = 0;
     std::optional<Bonsai> before;
     std::vector<Minute> minutes;
     std::vector<std::int64_t> tasks;
@@ -40,6 +44,9 @@ struct SessionRecord {
     // A number of seconds as people read it: "under a minute", "12 min",
     // "2 h", "1 h 5 min".
     static std::string duration(double seconds);
+    // How long the session ran, its pauses left out (`now` stands in for
+    // the end of a session still running).
+    double length(double now) const;
     // More than 9 edits, or a finished task in a session of at least 900 s
     // (`now` stands in for the end of a session still running).
     bool worthRecapping(double now) const;
@@ -50,7 +57,7 @@ struct SessionRecord {
     // A demonstration session of 48 minutes ending at `now`, and the
     // project's tree after it (grown from three earlier sessions).
     static std::pair<SessionRecord, Bonsai> sample(const std::string& project, double now);
-    // The minute of `t` since the start, within 0...1440.
+    // The minute of `t` since the start (pauses left out), within 0...1440.
     std::int64_t minuteIndex(double t) const;
     // Extends `minutes` so that minute m exists.
     Minute& minute(std::int64_t m);
@@ -58,8 +65,8 @@ struct SessionRecord {
     bool operator==(const SessionRecord&) const = default;
 };
 
-// Absent "ended" and "before" are left out; a number that is not finite
-// throws nlohmann::json::exception.
+// Absent "ended" and "before" and a "paused" of 0 are left out; a number
+// that is not finite throws nlohmann::json::exception.
 nlohmann::json encodeSessionRecord(const SessionRecord& record);
 // Nothing when a required member is missing or has the wrong type.
 std::optional<SessionRecord> decodeSessionRecord(const nlohmann::json& j);
@@ -73,13 +80,16 @@ public:
     // "sessions.v1.bad" (and logged) and the log starts empty.
     SessionLog(Defaults& defaults, std::function<double()> now, std::function<void(const std::string&)> log);
 
-    // A repeated start for the same project keeps counting into its record.
+    // A repeated start for the same project keeps counting into its record,
+    // and so does the start of a session that ended earlier (the agent
+    // resumed its conversation): its kept record becomes active again, the
+    // time between its end and now a pause.
     void begin(const std::string& session, const std::string& project, std::optional<Bonsai> before);
     void task(const std::string& session);
     void tool(const std::string& session, bool edit, bool failed, bool test);
-    // Moves the record into the kept list and saves it; none for a session
-    // that is not being logged.
-    std::optional<SessionRecord> end(const std::string& session);
+    // Moves the record, ended at `at` (now when none), into the kept list
+    // and saves it; none for a session that is not being logged.
+    std::optional<SessionRecord> end(const std::string& session, std::optional<double> at = std::nullopt);
     // The latest record of the project, or of any project when it is empty.
     std::optional<SessionRecord> last(const std::string& project) const;
 

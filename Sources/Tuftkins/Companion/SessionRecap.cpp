@@ -231,7 +231,7 @@ std::optional<QImage> SessionRecapCard::render(const SessionRecord& record, cons
     const std::int64_t session = after ? after->sessions : (record.before ? record.before->sessions : 0) + 1;
     card.text(QString::fromStdString(record.project + " · session " + std::to_string(session)), 56, 583, 36,
               QFont::Black, 1, false, false);
-    const std::string length = SessionRecord::duration(record.ended.value_or(look.now) - record.started);
+    const std::string length = SessionRecord::duration(record.length(look.now));
     card.text(QString::fromStdString(recapTime(record.started, "ddd d MMM, HH:mm") + " · " + length +
                                      " with Claude Code"),
               58, 551, 18, QFont::DemiBold, 0.8, false, false);

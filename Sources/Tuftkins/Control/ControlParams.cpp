@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 
 namespace ControlParams {
@@ -67,6 +68,14 @@ std::optional<std::int64_t> integer(const ControlQuery& query, const std::string
 {
     const auto raw = text(query, name);
     return raw ? parseInteger(*raw) : std::nullopt;
+}
+
+std::optional<std::int32_t> processID(const ControlQuery& query, const std::string& name)
+{
+    const auto id = integer(query, name);
+    if (!id || *id <= 0 || *id > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(*id);
 }
 
 std::optional<double> parseNumber(std::string_view raw)

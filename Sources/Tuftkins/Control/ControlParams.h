@@ -24,6 +24,8 @@ std::optional<std::string> decodedText(const ControlQuery& query, const std::str
 // included, is none.
 std::optional<std::int64_t> parseInteger(std::string_view raw);
 std::optional<std::int64_t> integer(const ControlQuery& query, const std::string& name);
+// A process id: a positive integer that fits 32 bits; anything else is none.
+std::optional<std::int32_t> processID(const ControlQuery& query, const std::string& name);
 
 // A decimal floating-point number as the C locale reads it, the whole value.
 std::optional<double> parseNumber(std::string_view raw);

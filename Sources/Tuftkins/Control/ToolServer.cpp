@@ -23,8 +23,11 @@ const ControlReply toolOK{200, R"({"ok":true})"};
 
 namespace ToolServer {
 
-Creature* worker(World& world, const std::string& project)
+Creature* worker(World& world, std::optional<std::int64_t> agentWorker, const std::string& project)
 {
+    if (agentWorker)
+        if (Creature* own = world.creature(*agentWorker))
+            return own;
     const auto coding = [](const Creature& c) { return c.job && c.job->kind == Job::Kind::claude; };
     for (const auto& c : world.creatures)
         if (coding(*c) && c->job->label && *c->job->label == project)
@@ -59,7 +62,10 @@ ControlReply handle(ControlHost& host, const ControlQuery& query)
         if (const auto cleaned = host.cleanSpeech(*raw))
             text = ControlWire::firstCharacters(*cleaned, 80);
     const std::string action = ControlParams::text(query, "action").value_or("");
-    Creature* w = worker(world, project);
+    std::optional<std::int64_t> agentWorker;
+    if (const auto agent = ControlParams::processID(query, "agent"))
+        agentWorker = host.agentWorker(*agent);
+    Creature* w = worker(world, agentWorker, project);
 
     host.schedule(60);
 

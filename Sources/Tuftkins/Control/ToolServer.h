@@ -2,7 +2,8 @@
 // The coding agent's tool server posts to the control path "mcp": say
 // something, celebrate, show a plan, ask for a review, or tell what the
 // troupe is doing. Each request is carried out on the creature working for
-// the request's project.
+// the request's session: the tool server runs below the agent, and names the
+// agent's process; without it, on the creature working for its project.
 
 #include "Control/ControlWire.h"
 
@@ -20,10 +21,11 @@ namespace ToolServer {
 // every request, refused ones included.
 ControlReply handle(ControlHost& host, const ControlQuery& query);
 
-// The creature a request of this project speaks through: the coding worker
-// labelled with the project, else any coding worker, else the first creature
-// out; none when nobody is out.
-Creature* worker(World& world, const std::string& project);
+// The creature a request speaks through: the worker of the session whose
+// agent is `agentWorker`'s, else the coding worker labelled with the
+// project, else any coding worker, else the first creature out; none when
+// nobody is out.
+Creature* worker(World& world, std::optional<std::int64_t> agentWorker, const std::string& project);
 
 // What the status tells of one creature ("helping Claude on P", "asleep"...).
 std::string doing(const Creature& c);

@@ -186,7 +186,7 @@ std::string sessionRows(const std::vector<SessionRecord>& sessions, double now)
             extras += " \u00B7 " + counted(s.helpers, "helper");
         out += "<div class=sess><div><b>" + escaped(s.project) + "</b> \u00B7 " +
                locale.toString(localTime(s.started), QStringLiteral("ddd d MMM, HH:mm")).toStdString() + " \u00B7 " +
-               SessionRecord::duration(s.ended.value_or(now) - s.started) + "<br><span class=muted>" +
+               SessionRecord::duration(s.length(now)) + "<br><span class=muted>" +
                counted(edits, "edit") + " \u00B7 " + counted(static_cast<std::int64_t>(s.tasks.size()), "task") +
                extras +
                "</span></div><div class=strip title=\"edits and other tool calls, a bar per minute\">" + strip +

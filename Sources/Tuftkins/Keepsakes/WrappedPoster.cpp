@@ -154,7 +154,7 @@ Month gather(int year, int month, const World& world, const std::map<std::string
         if (!inMonth(record.started, year, month))
             continue;
         ++result.sessions;
-        result.longestSession = std::max(result.longestSession, record.ended.value_or(now) - record.started);
+        result.longestSession = std::max(result.longestSession, record.length(now));
         result.greenRuns += static_cast<std::int64_t>(record.testsPassed.size());
     }
     return result;

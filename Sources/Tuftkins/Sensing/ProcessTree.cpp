@@ -24,9 +24,18 @@ std::optional<ProcessTree::Stat> ProcessTree::parseStat(const std::string& line)
     long long parent = 0, group = 0, session = 0, tty = 0;
     if (!(rest >> state >> parent >> group >> session >> tty))
         return std::nullopt;
-    if (parent < INT32_MIN || parent > INT32_MAX)
+    if (parent < INT32_MIN || parent > INT32_MAX || state.size() != 1)
         return std::nullopt;
-    return Stat{static_cast<std::int32_t>(parent), tty};
+    Stat parsed{static_cast<std::int32_t>(parent), tty, state.front(), std::nullopt};
+    // Fields 8 to 21 (tpgid ... itrealvalue) come before the start time.
+    std::string skipped;
+    for (int field = 8; field <= 21; ++field)
+        if (!(rest >> skipped))
+            return parsed;
+    std::uint64_t started = 0;
+    if (rest >> started)
+        parsed.started = started;
+    return parsed;
 }
 
 std::optional<std::string> ProcessTree::deviceName(std::int64_t ttyNumber)
@@ -69,6 +78,18 @@ std::optional<ProcessTree::Stat> ProcessTree::stat(std::int32_t pid) const
     if (!in || !std::getline(in, line))
         return std::nullopt;
     return parseStat(line);
+}
+
+std::optional<std::uint64_t> ProcessTree::startTime(std::int32_t pid) const
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const auto s = stat(pid);
+    // A zombie ('Z') or dying ('X') process has ended; only its parent has
+    // not collected it yet.
+    if (!s || s->state == 'Z' || s->state == 'X')
+        return std::nullopt;
+    return s->started;
 }
 
 std::vector<std::int32_t> ProcessTree::ancestors(std::int32_t pid) const

@@ -23,6 +23,10 @@ public:
     virtual std::optional<std::string> tty(std::int32_t pid) const = 0;
     // The terminal program's display name, e.g. "GNOME Terminal".
     virtual std::optional<std::string> terminalApp(std::int32_t pid) const = 0;
+    // When the process started (clock ticks since boot): a process that
+    // ended and a later one given the same id differ in it. None when no
+    // live process has the id (a zombie has ended).
+    virtual std::optional<std::uint64_t> startTime(std::int32_t pid) const = 0;
 };
 
 class ProcessTree final : public TerminalLookup {
@@ -43,12 +47,16 @@ public:
     std::optional<std::string> tty(std::int32_t pid) const override;
     // The name of the nearest ancestor that owns a window.
     std::optional<std::string> terminalApp(std::int32_t pid) const override;
+    std::optional<std::uint64_t> startTime(std::int32_t pid) const override;
 
-    // A process's parent and controlling terminal (0: none) from its stat
-    // line; none when the line does not read.
+    // A process's state letter, parent, controlling terminal (0: none) and
+    // start time (none on a line cut short) from its stat line; none when
+    // the line does not read.
     struct Stat {
         std::int32_t parent = 0;
         std::int64_t ttyNumber = 0;
+        char state = '?';
+        std::optional<std::uint64_t> started;
     };
     static std::optional<Stat> parseStat(const std::string& line);
     // "pts/N" or "ttyN" for a controlling-terminal number; none for others.

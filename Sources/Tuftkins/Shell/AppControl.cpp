@@ -211,6 +211,11 @@ void AppControl::showEcoEvents()
 
 ControlReply AppControl::handleMCP(const ControlQuery& query) { return ToolServer::handle(*this, query); }
 
+std::optional<std::int64_t> AppControl::agentWorker(std::int32_t agentPid)
+{
+    return buddy_ ? buddy_->workerOfAgent(agentPid) : std::nullopt;
+}
+
 std::optional<std::string> AppControl::cleanSpeech(const std::string& text) { return SpeechText::clean(text); }
 
 void AppControl::overlayHandle(std::vector<WorldEvent> events)

@@ -99,6 +99,7 @@ std::optional<std::int64_t> World::startJob(std::optional<std::int64_t> windowID
     if (c.job && c.job->kind == Job::Kind::claude &&
         (c.job->phase == Job::Phase::travel || c.job->phase == Job::Phase::working) && c.job->windowID == windowID) {
         c.job->needsYou = false;
+        c.job->resting = false;
         c.job->lastToolTime = clock;
         return c.id;
     }
@@ -411,8 +412,10 @@ void World::jobNeedsAttention(std::int64_t workerID)
     Creature* c = creature(workerID);
     if (!c)
         return;
-    if (c->job)
+    if (c->job) {
         c->job->needsYou = true;
+        c->job->resting = false;
+    }
     if (!c->isGrounded())
         return;
     c->friendID.reset();
@@ -446,7 +449,7 @@ bool World::updateJob(Creature& c, Job& job, double dt, const Surface& s)
             job.spotWindow.reset();
             return travel(c, job, dt, s);
         }
-        const bool active = job.kind == Job::Kind::claude || userActive;
+        const bool active = job.kind == Job::Kind::claude ? !job.resting : userActive;
         if (active)
             job.workSeconds += workClockScale * dt;
         growGarden(job, dt, active);

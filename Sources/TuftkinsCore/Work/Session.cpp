@@ -55,6 +55,7 @@ void World::claudeTool(std::int64_t workerID, ClaudeTool tool, const std::string
     job.lastToolName = toolName;
     job.needsYouSince.reset();
     job.needsYou = false;
+    job.resting = false;
     job.lastToolTime = clock;
     job.beats += 1;
     switch (tool) {
@@ -95,6 +96,7 @@ void World::claudeToolFailed(std::int64_t workerID, bool tests)
         return;
     Job& job = *c->job;
     job.failStreak += 1;
+    job.resting = false;
     job.lastToolTime = clock;
     const bool third = job.failStreak >= 3;
     job.weather = third || tests ? SessionWeather::storm : SessionWeather::rain;
@@ -162,6 +164,15 @@ void World::claudeCompact(std::int64_t workerID)
     if (job.contextPct)
         job.contextPct = std::min<std::int64_t>(*job.contextPct, 8);
     planEvents.push_back(ClaudePlanEvent::Unpacked{c->id});
+}
+
+void World::claudeRest(std::int64_t workerID)
+{
+    Creature* c = creature(workerID);
+    if (!c || !c->job || c->job->kind != Job::Kind::claude)
+        return;
+    if (c->job->phase == Job::Phase::travel || c->job->phase == Job::Phase::working)
+        c->job->resting = true;
 }
 
 void World::claudeGoodbye(std::int64_t workerID)

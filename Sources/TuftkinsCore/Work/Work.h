@@ -131,6 +131,10 @@ struct Job {
     std::optional<std::int64_t> contextPct;
     double weatherUntil = 0;
     std::int64_t failStreak = 0;
+    // The agent went quiet without ending its turn (an interrupted turn
+    // ends without a word): the worker dozes at its box until the agent
+    // posts again.
+    bool resting = false;
 
     Job() = default;
     // A job started at world time `now`; every other field at its initial value.

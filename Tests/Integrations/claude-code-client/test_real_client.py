@@ -101,11 +101,16 @@ def hooks_running(home):
     tool hooks in the background)."""
     # The shell that starts a hook names it by "$HOME/...", the interpreter
     # by the whole path: both are known by the hook's name and this HOME.
+    return command_running(home, b"tuftkins_hook.py")
+
+
+def command_running(home, words):
+    """Whether a process of this HOME runs a command line holding `words`."""
     ours = b"\0HOME=" + str(home).encode() + b"\0"
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                if (b"tuftkins_hook.py" in Path("/proc", entry, "cmdline").read_bytes() and
+                if (words in Path("/proc", entry, "cmdline").read_bytes() and
                         ours in b"\0" + Path("/proc", entry, "environ").read_bytes()):
                     return True
             except OSError:
@@ -139,9 +144,10 @@ class Recorder:
 
 class Session:
     """A scratch HOME with our hooks and tool server installed, a project
-    with one commit, and the stand-in model; runs the client once."""
+    with one commit, and the stand-in model (the main script's tool calls,
+    or `calls`); runs the client."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, calls=None):
         self.home = Path(folder) / "agent"
         self.project = Path(folder) / PROJECT
         self.home.mkdir()
@@ -152,6 +158,8 @@ class Session:
         subprocess.run(git + ["add", "README"], check=True)
         subprocess.run(git + ["commit", "-q", "-m", "first"], check=True)
         self.script = model.Script(str(self.project))
+        if calls is not None:
+            self.script.calls = calls
         # The helper's report back is answered only once the tool hooks
         # running in the background have posted: the request's end comes after.
         self.script.before_notification = lambda: wait_for(lambda: not hooks_running(self.home),
@@ -190,11 +198,16 @@ class Session:
         settings_path.write_text(json.dumps(settings))
         self.script.before_helper_ends = lambda: wait_for(stopped.exists, "the main turn's Stop")
 
-    def run(self):
+    def command(self, prompt=model.MAIN_MARK + " write hello.py and test it", *flags):
+        return [str(client_program()), "-p", prompt, "--dangerously-skip-permissions", *flags]
+
+    def run(self, *command):
         began = time.monotonic()
-        out = subprocess.run([str(client_program()), "-p", model.MAIN_MARK + " write hello.py and test it",
-                              "--dangerously-skip-permissions"], cwd=self.project, env=self.env,
-                             capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL)
+        with subprocess.Popen(list(command) or self.command(), cwd=self.project, env=self.env, text=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL) as client:
+            self.client_pid = client.pid
+            stdout, stderr = client.communicate(timeout=300)
+        out = subprocess.CompletedProcess(client.args, client.returncode, stdout, stderr)
         took = time.monotonic() - began
         wait_for(lambda: not hooks_running(self.home), "the last hooks")
         return out, took
@@ -306,6 +319,8 @@ class RealClient(unittest.TestCase):
         # The tool server reached the app's port with the plan.
         plans = [q for path, q in recorder.queries if path == "/mcp" and q.get("action") == "plan"]
         self.assertEqual([(q["total"], q["done"], q["project"]) for q in plans], [("3", "2", PROJECT)])
+        # The hooks and the tool server name the same agent: the client.
+        self.assertEqual({q["agent"] for q in posts} | {q["agent"] for q in plans}, {str(session.client_pid)})
 
     def test_the_app_counts_one_finished_task_and_the_helper_once(self):
         self.assertTrue(PROGRAM and os.access(PROGRAM, os.X_OK), "TUFTKINS_PROGRAM is not the app")
@@ -338,6 +353,82 @@ class RealClient(unittest.TestCase):
         self.assertEqual(sum(m["fails"] for m in record["minutes"]), 2, record)
         days = saved.get("creations.v1", {})
         self.assertEqual(sum(day.get("garden", 0) for day in days.values()), 1, days)
+
+
+class AgentSessions(unittest.TestCase):
+    """How the app ends and continues sessions of the real client."""
+
+    setUpClass = RealClient.setUpClass
+
+    def setUp(self):
+        self.assertTrue(PROGRAM and os.access(PROGRAM, os.X_OK), "TUFTKINS_PROGRAM is not the app")
+        self.folder = tempfile.mkdtemp(prefix="tuftkins-client-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.app = RunningApp(self.folder)
+        self.addCleanup(self.app.close)
+        wait_for(lambda: (s := self.app.status()) and any(c.get("grounded") for c in s.get("who", [])),
+                 "the app and a landed Tuftkin")
+
+    def session(self, calls):
+        session = Session(self.folder, calls)
+        self.addCleanup(session.close)
+        return session
+
+    def records(self):
+        return [r for r in self.app.saved().get("sessions.v1", []) if r.get("project") == PROJECT]
+
+    def test_a_client_killed_mid_turn_ends_its_session_at_once_with_its_real_length(self):
+        session = self.session([("Write", {"file_path": "%s/hello.py" % session_folder(self.folder),
+                                           "content": "print('hi')\n"}),
+                                ("Bash", {"command": "sleep 600", "description": "Wait a long while"})])
+        began = time.time()
+        client = subprocess.Popen(session.command(), cwd=session.project, env=session.env, start_new_session=True,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        self.addCleanup(end_group, client)
+        # At work: the edit counted, and the long command running.
+        wait_for(lambda: (s := self.app.status()) and any(c["blocks"] >= 1 for c in s["claude"]), "the edit")
+        wait_for(lambda: command_running(session.home, b"sleep 600") and not hooks_running(session.home),
+                 "the long command")
+        client.kill()
+        client.wait()
+        killed = time.time()
+        # No hook fires for a killed client: its worker leaves all the same.
+        wait_for(lambda: (s := self.app.status()) is not None and all(c["phase"] == "leaving" for c in s["claude"]),
+                 "the worker's leaving", seconds=20)
+        records = self.records()
+        self.assertEqual(len(records), 1, records)
+        record = records[0]
+        self.assertIn("ended", record)
+        self.assertLessEqual(record["ended"] - record["started"], killed - began)
+        self.assertEqual(sum(m["edits"] for m in record["minutes"]), 1, record)
+
+    def test_a_continued_session_continues_its_record(self):
+        session = self.session([("Write", {"file_path": "%s/hello.py" % session_folder(self.folder),
+                                           "content": "print('hi')\n"})])
+        out, _ = session.run()
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        out, _ = session.run(*session.command("and once more", "--continue"))
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        wait_for(lambda: (s := self.app.status()) is not None and all(c["phase"] == "leaving" for c in s["claude"]),
+                 "the session's end")
+        records = self.records()
+        self.assertEqual(len(records), 1, records)
+        self.assertEqual(len(records[0]["tasks"]), 2, records[0])
+        self.assertEqual(sum(m["edits"] for m in records[0]["minutes"]), 1, records[0])
+
+
+def session_folder(folder):
+    """The project folder a Session in `folder` makes."""
+    return Path(folder) / PROJECT
+
+
+def end_group(process):
+    """Ends what a killed client left running (its command, its tool server)."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except OSError:
+        pass
+    process.wait()
 
 
 def in_own_network(script):

@@ -14,9 +14,16 @@
 
 namespace {
 
-// Process 4242 runs in pts/5 of a terminal whose front window is 7.
+// Process 4242 runs in pts/5 of a terminal whose front window is 7; the
+// processes in `alive` live, with those start times.
 class BuddyTerminals final : public TerminalLookup {
 public:
+    std::map<std::int32_t, std::uint64_t> alive{{4242, 100}};
+    std::optional<std::uint64_t> startTime(std::int32_t pid) const override
+    {
+        const auto it = alive.find(pid);
+        return it == alive.end() ? std::nullopt : std::optional(it->second);
+    }
     std::optional<std::int64_t> frontWindow(std::int32_t pid) const override
     {
         return pid == 4242 ? std::optional<std::int64_t>(7) : std::nullopt;
@@ -369,6 +376,165 @@ TEST(ClaudeBuddy, TimersLetFinishedWorkersGoAndEndIdleOrOrphanedSessions)
     desk.buddy.tick();
     EXPECT_TRUE(desk.buddy.sessions().empty());
     EXPECT_EQ(desk.ended.size(), 3u);
+}
+
+TEST(ClaudeBuddy, AnAgentThatDiedEndsItsSessionAtOnceLoggedUntilItsLastPost)
+{
+    // Killed, or killed and its id given to a new process: both are gone.
+    for (const std::optional<std::uint64_t> after : {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(999)}) {
+        BuddyDesk desk;
+        desk.terminals.alive[5000] = 300;
+        desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"pid", "4242"}, {"agent", "5000"}});
+        const std::int64_t worker = desk.buddy.sessions().at("s").creatureID;
+        desk.now += 8;
+        desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}});
+        desk.now += 2;
+        desk.buddy.tick();
+        ASSERT_EQ(desk.buddy.sessions().count("s"), 1u);
+
+        if (after)
+            desk.terminals.alive[5000] = *after;
+        else
+            desk.terminals.alive.erase(5000);
+        desk.now += 1;
+        desk.buddy.tick();
+        EXPECT_TRUE(desk.buddy.sessions().empty());
+        EXPECT_EQ(desk.creature(worker).carrying, "lantern");  // said goodbye, as at an end
+        EXPECT_EQ(desk.states.back(), std::make_tuple(std::string("s"), std::string("p"),
+                                                      std::optional<TerrariumStatus::State>()));
+        ASSERT_EQ(desk.ended.size(), 1u);
+        EXPECT_EQ(desk.ended[0].length(desk.now), 8);
+        EXPECT_EQ(desk.ended[0].postcard(desk.now)->text, "a minute · 1 edit");
+    }
+
+    // Hooks that do not name the agent leave the session to its other endings.
+    BuddyDesk older;
+    older.send({{"event", "start"}, {"session", "s"}, {"pid", "4243"}});
+    older.now += 1;
+    older.buddy.tick();
+    EXPECT_EQ(older.buddy.sessions().count("s"), 1u);
+}
+
+TEST(ClaudeBuddy, ASessionEndedByTheIdleTimerEndsInItsRecordAtItsLastEvent)
+{
+    BuddyDesk desk;
+    const double began = desk.now;
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    desk.now += 10;
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}});
+    desk.now += 5;
+    desk.send({{"event", "attention"}, {"session", "s"}, {"kind", "permission"}});
+    desk.now += ClaudeBuddy::idleEnd + 5;
+    desk.buddy.tick();
+    ASSERT_EQ(desk.ended.size(), 1u);
+    EXPECT_EQ(desk.ended[0].ended, began + 15);
+    EXPECT_EQ(desk.ended[0].postcard(desk.now)->text, "a minute · 1 edit");
+}
+
+TEST(ClaudeBuddy, TheWorkerOfATurnThatWentQuietRestsUntilTheAgentPostsAgain)
+{
+    BuddyDesk desk(2);
+    desk.send({{"event", "start"}, {"session", "s"}, {"window", "7"}});
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}});
+    Creature& worker = desk.creature(desk.buddy.sessions().at("s").creatureID);
+    desk.now += ClaudeBuddy::quietTurn;
+    desk.buddy.tick();
+    EXPECT_FALSE(worker.job->resting);
+    desk.now += 1;
+    desk.buddy.tick();
+    EXPECT_TRUE(worker.job->resting);
+    EXPECT_EQ(worker.job->phase, Job::Phase::travel);  // still the session's, at its window
+
+    // Whatever the agent does next wakes it: a tool, a failure, a request.
+    const std::vector<ControlQuery> wakers{{{"event", "tool"}, {"session", "s"}, {"tool", "Read"}},
+                                           {{"event", "toolfail"}, {"session", "s"}, {"tool", "Bash"}},
+                                           {{"event", "start"}, {"session", "s"}, {"window", "7"}}};
+    for (const ControlQuery& q : wakers) {
+        desk.now += ClaudeBuddy::quietTurn + 1;
+        desk.buddy.tick();
+        ASSERT_TRUE(worker.job->resting);
+        desk.send(q);
+        EXPECT_FALSE(worker.job->resting) << q.at("event");
+    }
+
+    // Waiting for the user's OK, or done, is not a quiet turn.
+    desk.send({{"event", "attention"}, {"session", "s"}, {"kind", "permission"}});
+    desk.send({{"event", "start"}, {"session", "t"}, {"window", "8"}});
+    desk.send({{"event", "done"}, {"session", "t"}});
+    desk.now += ClaudeBuddy::quietTurn + 1;
+    desk.buddy.tick();
+    EXPECT_FALSE(worker.job->resting);
+    const Creature& finished = desk.creature(desk.buddy.sessions().at("t").creatureID);
+    EXPECT_FALSE(finished.job && finished.job->resting);
+}
+
+TEST(ClaudeBuddy, TheAgentsBackgroundCopyOfASessionGetsNoWorker)
+{
+    const struct {
+        ControlQuery start;
+        bool worker;
+    } cases[] = {
+        // Forked into the agent's daemon, which has no terminal.
+        {{{"source", "fork"}, {"pid", "6000"}, {"agent", "6001"}}, false},
+        {{{"source", "fork"}, {"pid", "6000"}}, false},
+        {{{"source", "fork"}}, false},
+        // A fork in a terminal, and sessions of every other start, work as ever.
+        {{{"source", "fork"}, {"pid", "6000"}, {"agent", "4242"}}, true},
+        {{{"source", "fork"}, {"pid", "4242"}}, true},
+        {{{"source", "startup"}, {"pid", "6000"}, {"agent", "6001"}}, true},
+        {{{"pid", "6000"}}, true},
+    };
+    for (const auto& c : cases) {
+        BuddyDesk desk;
+        ControlQuery q = c.start;
+        q["event"] = "start";
+        q["session"] = "bg";
+        EXPECT_EQ(desk.send(q), buddyAccepted);
+        EXPECT_EQ(desk.buddy.sessions().count("bg"), c.worker ? 1u : 0u) << nlohmann::json(c.start).dump();
+        EXPECT_EQ(desk.states.size(), c.worker ? 1u : 0u);
+        EXPECT_EQ(desk.buddy.sessionLog().active("bg") != nullptr, c.worker);
+        EXPECT_EQ(desk.world.creatures.front()->job.has_value(), c.worker);
+    }
+}
+
+TEST(ClaudeBuddy, AResumedSessionContinuesItsRecord)
+{
+    BuddyDesk desk;
+    const double began = desk.now;
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}});
+    desk.now += 100;
+    desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}});
+    desk.send({{"event", "end"}, {"session", "s"}});
+
+    // "--continue" a while later: the same session starts again.
+    desk.now += 1000;
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    desk.now += 50;
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}});
+    desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}});
+    desk.send({{"event", "end"}, {"session", "s"}});
+
+    ASSERT_EQ(desk.ended.size(), 2u);
+    const SessionRecord& whole = desk.ended[1];
+    EXPECT_EQ(whole.started, began);
+    EXPECT_EQ(whole.length(desk.now), 150);
+    EXPECT_EQ(whole.tasks.size(), 2u);
+    EXPECT_EQ(whole.postcard(desk.now)->text, "3 min · 2 edits · 2 tasks done");
+    EXPECT_EQ(desk.buddy.sessionLog().recent(), std::vector<SessionRecord>{whole});
+}
+
+TEST(ClaudeBuddy, TheWorkerOfAnAgentIsFoundByItsProcess)
+{
+    BuddyDesk desk(2);
+    desk.terminals.alive[5001] = 1;
+    desk.terminals.alive[5002] = 2;
+    desk.send({{"event", "start"}, {"session", "a"}, {"project", "p"}, {"agent", "5001"}, {"window", "7"}});
+    desk.send({{"event", "start"}, {"session", "b"}, {"project", "p"}, {"agent", "5002"}, {"window", "8"}});
+    EXPECT_EQ(desk.buddy.workerOfAgent(5001), desk.buddy.sessions().at("a").creatureID);
+    EXPECT_EQ(desk.buddy.workerOfAgent(5002), desk.buddy.sessions().at("b").creatureID);
+    EXPECT_NE(desk.buddy.workerOfAgent(5001), desk.buddy.workerOfAgent(5002));
+    EXPECT_EQ(desk.buddy.workerOfAgent(5003), std::nullopt);
 }
 
 TEST(ClaudeBuddy, ShowcaseSessionsAreActedButNeverLogged)

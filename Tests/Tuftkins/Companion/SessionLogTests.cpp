@@ -102,6 +102,70 @@ TEST(SessionLog, ARepeatedStartKeepsCountingButAnotherProjectStartsAfresh)
     EXPECT_EQ(log.active("s")->project, "b");
 }
 
+TEST(SessionLog, AResumedSessionContinuesItsRecordWithoutTheTimeBetween)
+{
+    LogDesk desk;
+    const double first = desk.now;
+    {
+        SessionLog log = desk.make();
+        log.begin("s", "proj", std::nullopt);
+        desk.now += 90;
+        log.tool("s", true, false, false);  // minute 1
+        log.task("s");
+        log.end("s");
+        log.begin("other", "proj", std::nullopt);
+        log.end("other");
+    }
+    // An hour later, in a later launch, the agent resumes the conversation.
+    desk.now += 3600;
+    SessionLog log = desk.make();
+    log.begin("s", "proj", std::nullopt);
+    EXPECT_EQ(log.recent().size(), 1u);
+    desk.now += 20;
+    log.tool("s", true, false, false);  // minute 1 still: the hour is no part of it
+    desk.now += 60;
+    log.task("s");
+    const auto r = log.end("s");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->started, first);
+    EXPECT_EQ(r->paused, 3600);
+    EXPECT_EQ(r->length(desk.now), 170);
+    EXPECT_EQ(r->minutes, (std::vector<SessionRecord::Minute>{{0, 0, 0}, {2, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(r->tasks, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(r->postcard(desk.now)->text, "3 min · 2 edits · 2 tasks done");
+
+    // One record of the session is kept, and the pause survives its stored form.
+    const SessionLog again = desk.make();
+    ASSERT_EQ(again.recent().size(), 2u);
+    EXPECT_EQ(again.recent()[0].session, "other");
+    EXPECT_EQ(again.recent()[1], *r);
+    EXPECT_FALSE(encodeSessionRecord(again.recent()[0]).contains("paused"));
+    nlohmann::json negative = encodeSessionRecord(*r);
+    negative["paused"] = -1;
+    EXPECT_FALSE(decodeSessionRecord(negative));
+
+    // The same session in another project is another record.
+    log.begin("s", "elsewhere", std::nullopt);
+    EXPECT_EQ(log.active("s")->paused, 0);
+    EXPECT_EQ(log.recent().size(), 2u);
+}
+
+TEST(SessionLog, AnEndGivenATimeEndsTheRecordThere)
+{
+    LogDesk desk;
+    SessionLog log = desk.make();
+    log.begin("s", "proj", std::nullopt);
+    desk.now += 10;
+    log.tool("s", true, false, false);
+    const double last = desk.now;
+    desk.now += 2700;
+    const auto r = log.end("s", last);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->ended, last);
+    EXPECT_EQ(r->minutes.size(), 1u);
+    EXPECT_EQ(r->postcard(desk.now)->text, "a minute · 1 edit");
+}
+
 TEST(SessionLog, AStoredListThatDoesNotReadIsKeptAsideAndTheLogStartsEmpty)
 {
     LogDesk desk;

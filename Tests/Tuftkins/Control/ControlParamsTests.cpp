@@ -56,6 +56,17 @@ TEST(ControlParams, IntegersAreSignedDigitsOnly)
         EXPECT_EQ(ControlParams::parseInteger(raw), expected) << raw;
 }
 
+TEST(ControlParams, ProcessIdsArePositiveAndFitThirtyTwoBits)
+{
+    const std::vector<std::pair<std::string, std::optional<std::int32_t>>> cases{
+        {"4242", 4242}, {"2147483647", 2147483647}, {"2147483648", std::nullopt},
+        {"0", std::nullopt}, {"-1", std::nullopt}, {"42a", std::nullopt},
+    };
+    for (const auto& [raw, expected] : cases)
+        EXPECT_EQ(ControlParams::processID({{"pid", raw}}, "pid"), expected) << raw;
+    EXPECT_EQ(ControlParams::processID({}, "pid"), std::nullopt);
+}
+
 TEST(ControlParams, NumbersAreTheWholeValueInTheCLocale)
 {
     const std::vector<std::pair<std::string, std::optional<double>>> cases{

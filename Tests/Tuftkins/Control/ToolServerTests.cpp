@@ -4,6 +4,7 @@
 #include "TestWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -98,6 +99,36 @@ TEST(ToolServer, TheProjectsWorkerSpeaksElseAnyCodingWorkerElseTheFirstOut)
                                            plain.host.model.creatures.front()->species.name + R"("})"}));
     ASSERT_EQ(plain.host.bubbles.size(), 1u);
     EXPECT_EQ(plain.host.bubbles[0].seconds, 6);
+}
+
+TEST(ToolServer, TwoSessionsInOneProjectEachReachTheirOwnWorkerByTheirAgent)
+{
+    ToolDesk desk;
+    desk.coding(1, "proj");
+    Creature& second = desk.coding(2, "proj");
+    desk.host.agentWorkers = {{501, 1}, {502, 2}};
+    const std::vector<std::pair<ControlQuery, std::int64_t>> cases{
+        {{{"agent", "502"}}, 2},
+        {{{"agent", "501"}}, 1},
+        // No live session of that agent, a broken number, or an older tool
+        // server that names none: the project's worker.
+        {{{"agent", "777"}}, 1},
+        {{{"agent", "5o2"}}, 1},
+        {{{"agent", "-502"}}, 1},
+        {{}, 1},
+    };
+    for (const auto& [extra, creature] : cases) {
+        ControlQuery q = extra;
+        q["action"] = "say";
+        q["project"] = "proj";
+        q["text"] = "hi";
+        desk.ask(q);
+        EXPECT_EQ(desk.host.bubbles.back().creature, creature) << nlohmann::json(extra).dump();
+    }
+    EXPECT_EQ(desk.ask({{"action", "plan"}, {"project", "proj"}, {"agent", "502"}, {"total", "4"}, {"done", "1"}}),
+              (ControlReply{200, R"({"ok":true})"}));
+    EXPECT_EQ(second.job->planTotal, 4);
+    EXPECT_EQ(desk.host.model.creature(1)->job->planTotal, 0);
 }
 
 TEST(ToolServer, ABrokenEscapeInTheProjectIsComparedRaw)

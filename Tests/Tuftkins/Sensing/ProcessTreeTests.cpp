@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -134,6 +136,14 @@ TEST(ProcessTree, StatLinesAndDeviceNumbersRead)
     EXPECT_FALSE(ProcessTree::parseStat("77 (broken"));
     EXPECT_FALSE(ProcessTree::parseStat("77 (x) R"));
 
+    // A whole line: the start time is field 22.
+    const auto whole = ProcessTree::parseStat(
+        "4242 (claude) S 400 4242 400 34819 4242 4194304 100 0 0 0 5 2 0 0 20 0 11 0 987654 1000 200");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->state, 'S');
+    EXPECT_EQ(whole->started, 987654u);
+    EXPECT_EQ(odd->started, std::nullopt);
+
     EXPECT_EQ(ProcessTree::deviceName(ptsThree), "pts/3");
     EXPECT_EQ(ProcessTree::deviceName((137 << 8) | 4), "pts/260");
     EXPECT_EQ(ProcessTree::deviceName((136 << 8) | (1 << 20)), "pts/256");  // minor's high bits
@@ -182,3 +192,26 @@ TEST(ProcessTree, ARealShellInXtermFindsItsWindowDeviceAndProgram)
 }
 
 }  // namespace
+
+TEST(ProcessTree, AProcessStartTimeLastsAsLongAsTheProcess)
+{
+    ProcessTree tree("/proc", "/dev", {});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const auto started = tree.startTime(child);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(tree.startTime(child), started);
+    ::kill(child, SIGKILL);
+    // Killed but not yet collected: a zombie, which has ended all the same.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(tree.startTime(child), std::nullopt);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(tree.startTime(child), std::nullopt);
+    EXPECT_EQ(tree.startTime(0), std::nullopt);
+    EXPECT_EQ(tree.startTime(-1), std::nullopt);
+}

@@ -287,6 +287,31 @@ TEST(WorkJobs, WithoutRoomForAShelfTheWorkerWorksOnTheFloor)
     ASSERT_TRUE(c.job->spot);
 }
 
+TEST(WorkJobs, ARestingCodingWorkerDozesAtItsBoxUntilTheAgentPostsAgain)
+{
+    JobDesk desk({window(7, {150, 100, 700, 300})});
+    Creature& c = desk.onFloor(1, 100);
+    desk.world.startJob(7, Craft::garden, std::nullopt);
+    desk.run(30);
+    ASSERT_EQ(c.job->phase, Job::Phase::working);
+    const double grown = c.job->workSeconds;
+    desk.world.claudeRest(1);
+    desk.run(10);
+    EXPECT_TRUE(c.isDozingAtWork());
+    EXPECT_EQ(c.job->workSeconds, grown);  // the box does not grow while it rests
+    EXPECT_EQ(c.job->phase, Job::Phase::working);
+
+    desk.world.claudeTool(1, ClaudeTool::look, "Read");
+    desk.run(5);
+    EXPECT_FALSE(c.isDozingAtWork());
+    EXPECT_GT(c.job->workSeconds, grown);
+
+    // A finished job has nothing to rest from.
+    desk.world.finishJob(1);
+    desk.world.claudeRest(1);
+    EXPECT_FALSE(c.job->resting);
+}
+
 TEST(WorkJobs, TwoWorkersOnOneSurfaceKeepApart)
 {
     JobDesk desk({window(7, {100, 100, 800, 300})});
