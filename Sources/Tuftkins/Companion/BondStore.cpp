@@ -15,7 +15,7 @@ BondStore::BondStore(Defaults& defaults, std::function<std::string()> today,
 {
     // The next save writes over what did not read: the stored value is kept
     // aside first, so no species' bond is lost for good.
-    auto read = ::Records::readEntries(defaults, key, log, "bond values", [](const json& j, ::Records::Entries& entries) {
+    auto read = ::Records::readEntries(defaults, key, log, "value(s)", [](const json& j, ::Records::Entries& entries) {
         auto read = decode(j);
         if (!read)
             throw StrictJson::Reject{};

@@ -142,6 +142,22 @@ TEST(CompanionNet, NothingListeningIsAClearFailure)
     EXPECT_EQ(result.text.find("sk"), std::string::npos);
 }
 
+// Hands the links over from a thread of its own, as a second start does,
+// while this thread's event loop serves them.
+LinkHandOff::HandedOver handOverWhileServing(const std::vector<std::string>& urls, std::uint16_t port)
+{
+    LinkHandOff::HandedOver handed{LinkHandOff::HandedOver::Outcome::refused, 0, {}};
+    QEventLoop loop;
+    std::thread second([&] {
+        handed = LinkHandOff::handOver(urls, port);
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(60000, &loop, [&loop] { loop.quit(); });
+    loop.exec();
+    second.join();
+    return handed;
+}
+
 TEST(CompanionNet, ASecondStartHandsItsLinksToTheRunningOne)
 {
     ensureApplication();
@@ -154,15 +170,7 @@ TEST(CompanionNet, ASecondStartHandsItsLinksToTheRunningOne)
     ASSERT_TRUE(server.isListening());
     const auto port = server.port();
 
-    LinkHandOff::HandedOver handed{LinkHandOff::HandedOver::Outcome::refused, 0};
-    QEventLoop loop;
-    std::thread second([&] {
-        handed = LinkHandOff::handOver({"tuftkins://dance", "tuftkins:wave?x=1"}, port);
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
-    QTimer::singleShot(60000, &loop, [&loop] { loop.quit(); });
-    loop.exec();
-    second.join();
+    const auto handed = handOverWhileServing({"tuftkins://dance", "tuftkins:wave?x=1"}, port);
     EXPECT_EQ(handed.outcome, LinkHandOff::HandedOver::Outcome::taken);
     EXPECT_EQ(handed.taken, 2u);
     ASSERT_EQ(calls.size(), 2u);
@@ -253,15 +261,7 @@ TEST(CompanionNet, ARefusedLinkIsToldWithTheRunningProgramsReason)
     server.start(0);
     ASSERT_TRUE(server.isListening());
     const auto port = server.port();
-    LinkHandOff::HandedOver handed;
-    QEventLoop loop;
-    std::thread second([&] {
-        handed = LinkHandOff::handOver({"tuftkins://dance", "tuftkins://claude", "tuftkins://wave"}, port);
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
-    QTimer::singleShot(60000, &loop, [&loop] { loop.quit(); });
-    loop.exec();
-    second.join();
+    const auto handed = handOverWhileServing({"tuftkins://dance", "tuftkins://claude", "tuftkins://wave"}, port);
     EXPECT_EQ(handed.outcome, LinkHandOff::HandedOver::Outcome::refused);
     EXPECT_EQ(handed.taken, 1u);
     EXPECT_EQ(handed.error, R"(refused the link command "claude")");

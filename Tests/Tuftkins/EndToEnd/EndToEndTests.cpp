@@ -489,7 +489,7 @@ TEST(EndToEnd, ASecondStartOfTheSameHomeHandsOverItsLinkAndLeavesOneTroupe)
     ASSERT_TRUE(statusOfApp().at("hidden").is_null());
     RunningApp second(home, {"--spawn", "flurrie", "tuftkins://hide"}, env, "second-");
     EXPECT_EQ(second.waitForExit(), 0) << slurp(home.path / "second-stderr.txt");
-    EXPECT_EQ(slurp(home.path / "second-stderr.txt"), running + "; --spawn is ignored\n");
+    EXPECT_EQ(slurp(home.path / "second-stderr.txt"), running + "; --spawn is ignored\n" + running + "; it took the link\n");
     nlohmann::json status;
     EXPECT_TRUE(waitUntil([&] {
         status = statusOfApp();
@@ -501,6 +501,13 @@ TEST(EndToEnd, ASecondStartOfTheSameHomeHandsOverItsLinkAndLeavesOneTroupe)
     EXPECT_EQ(third.waitForExit(), 0) << slurp(home.path / "third-stderr.txt");
     EXPECT_EQ(slurp(home.path / "third-stderr.txt"), running + "\n");
     EXPECT_EQ(slurp(home.path / "third-stdout.txt"), "");
+
+    // A link the running troupe refuses: said, with its reason, and a failure.
+    RunningApp refused(home, {"tuftkins://claude?event=stop"}, env, "refused-");
+    EXPECT_EQ(refused.waitForExit(), 1) << slurp(home.path / "refused-stderr.txt");
+    EXPECT_EQ(slurp(home.path / "refused-stderr.txt"),
+              running + ", but it refused the link: refused the link command \"claude\": links may only show things "
+                        "or start an animation\n");
 
     ASSERT_TRUE(first.running());
     status = statusOfApp();

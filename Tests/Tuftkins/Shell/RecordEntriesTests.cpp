@@ -164,7 +164,7 @@ std::vector<Case> cases()
                        const json& saved = *d.find("bonds.v1");
                        return saved.contains("kindlet") ? saved["kindlet"]["days"] : json();
                    },
-                   40, "species"});
+                   40, "value(s)"});
 
     const json days = {{"2026-03-01", dayLogDay(3)}, {"2026-03-02", dayLogDay("three")}, {"2026-03-03", dayLogDay(5)}};
     out.push_back({"daylog.v1", days,
