@@ -23,9 +23,11 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/CommandLine.h"
 #include "Shell/FrameRules.h"
+#include "Shell/FinalSave.h"
 #include "Shell/FrameTimer.h"
 #include "Shell/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
+#include "Shell/QtXServerLoss.h"
 #include "Sensing/Permissions.h"
 #include "Shell/QtDesktopSinks.h"
 #include "Sensing/AccessibilityBus.h"
@@ -497,9 +499,11 @@ int main(int argc, char** argv)
     // Logging out asks for the data first; the session may end us after it.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&delegate](QSessionManager&) { delegate.applicationWillTerminate(); });
+    FinalSave finalSave(delegate, *defaults, logLine);
+    // Without a session manager, a log-out takes the X server away and Qt
+    // ends the process before the event loop returns: the same save runs first.
+    const XServerLossWatch serverLoss([&finalSave] { finalSave.run(); });
     const int status = QApplication::exec();
-    delegate.applicationWillTerminate();
-    // Changes wait for a flush: the last ones go out now, launched or not.
-    defaults->flush();
-    return status;
+    const int saved = finalSave.run();
+    return status != 0 ? status : saved;
 }
