@@ -131,7 +131,7 @@ private:
 
 // Takes the lock of the user's troupe into `instance`. When another program
 // holds it, hands that one what this start was given and tells the exit
-// status; none when this start goes on.
+// status, as it does when no lock can be taken; none when this start goes on.
 std::optional<int> joinRunningTroupe(const std::filesystem::path& lockFile, const CommandLine::Parsed& command,
                                      std::optional<InstanceLock>& instance)
 {
@@ -143,9 +143,10 @@ std::optional<int> joinRunningTroupe(const std::filesystem::path& lockFile, cons
         if (instance->state() == InstanceLock::State::ours)
             return std::nullopt;
         if (instance->state() == InstanceLock::State::failed) {
-            logLine("tuftkins: cannot lock " + lockFile.string() + " (" + instance->error() +
-                    "); a second start would not see this one");
-            return std::nullopt;
+            // Unlocked, this start could be a second troupe undoing the first one's saves.
+            logLine("tuftkins: cannot take the lock " + lockFile.string() + " (" + instance->error() +
+                    "), so Tuftkins does not start: it could not tell whether another one runs");
+            return 1;
         }
         const auto pid = instance->holder();
         const std::string running =
@@ -210,9 +211,9 @@ int main(int argc, char** argv)
     // One troupe per user: taken before the records are read, held to the end.
     const auto folders = Folders::fromEnvironment();
     std::optional<InstanceLock> instance;
-    if (folders)
-        if (const auto handedOver = joinRunningTroupe(folders->config / "tuftkins" / "running.lock", command, instance))
-            return *handedOver;
+    if (const auto handedOver = joinRunningTroupe(
+            InstanceLock::fileFor([](const char* name) { return std::getenv(name); }, ::geteuid()), command, instance))
+        return *handedOver;
     const std::vector<std::string>& links = command.links;
 
     // The overlay lives on X11 (through XWayland in a Wayland session); Qt's

@@ -453,6 +453,38 @@ TEST(EndToEnd, AnUnreadableSettingsFileIsToldLeftAloneAndTheQuitNamesWhatIsLost)
     EXPECT_EQ(slurp(folder / "defaults.json.last-good"), lastGood);
 }
 
+// One troupe per user, whatever a `sudo tuftkins` left in the config folder;
+// a start that can take no lock does not run.
+TEST(EndToEnd, TheLockIsTheSessionsAndAStartThatCannotTakeItDoesNotRun)
+{
+    Home home;
+    // Root's lock file, as the earlier lock beside the records was: nobody else may open it.
+    fs::create_directories(home.path / "config" / "tuftkins" / "running.lock");
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen"};
+    RunningApp first(home, {"--spawn", "kindlet"}, env);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(waitForControl(first)) << "no control interface: " << slurp(home.path / "stderr.txt");
+    RunningApp second(home, {}, env, "second-");
+    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_EQ(slurp(home.path / "second-stderr.txt").rfind(
+                  "Tuftkins is already running (process " + std::to_string(first.pid()) + ")", 0),
+              0u)
+        << slurp(home.path / "second-stderr.txt");
+
+    // A runtime folder that others may write holds no lock of ours.
+    const fs::path open = home.path / "open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    Home other;
+    RunningApp unlocked(other, {}, {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + open.string()});
+    EXPECT_EQ(unlocked.waitForExit(), 1);
+    const std::string err = slurp(other.path / "stderr.txt");
+    EXPECT_EQ(err.rfind("tuftkins: cannot take the lock " + (open / "tuftkins.lock").string(), 0), 0u) << err;
+    EXPECT_FALSE(fs::exists(other.path / "config" / "tuftkins" / "defaults.json"));
+    EXPECT_TRUE(first.running());
+}
+
 TEST(EndToEnd, AHighWindowGetsAChestAndASummitClimb)
 {
     ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm"}), "")
@@ -582,7 +614,7 @@ TEST(EndToEnd, ASecondStartOfTheSameHomeHandsOverItsLinkAndLeavesOneTroupe)
     // A troupe that crashed leaves its lock file behind, and keeps no start out.
     first.signal(SIGKILL);
     EXPECT_EQ(first.waitForExit(), 128 + SIGKILL);
-    ASSERT_TRUE(fs::exists(home.path / "config" / "tuftkins" / "running.lock"));
+    ASSERT_TRUE(fs::exists(home.path / "tuftkins.lock"));
     RunningApp after(home, {}, env, "after-");
     ASSERT_TRUE(waitForControl(after)) << "no control interface: " << slurp(home.path / "after-stderr.txt");
     after.signal(SIGTERM);
