@@ -397,7 +397,7 @@ int main(int argc, char** argv)
     // Without a keyring the user may ask to keep the key in a file of the config folder.
     if (folders)
         services.secrets = std::make_unique<KeyFileSecretStore>(std::move(services.secrets),
-                                                                folders->config / "tuftkins" / "keys");
+                                                                folders->config / "tuftkins" / "keys", logLine);
     services.soon = [](std::function<void()> work) { QTimer::singleShot(0, qApp, std::move(work)); };
     // The phone and screen links keep their secret in the data folder: without
     // one the null links stay, and the link commands say so.
