@@ -48,6 +48,19 @@ json stored(const fs::path& file)
     return json::parse(text.str());
 }
 
+// A file writer on a disk that is full while `full` is set.
+Defaults::FileWriter diskFullWhile(const bool& full)
+{
+    return [&full](const fs::path& path, const std::string& text, int& err) {
+        if (full) {
+            err = ENOSPC;
+            return false;
+        }
+        std::ofstream(path, std::ios::binary) << text;
+        return true;
+    };
+}
+
 // A desk whose settings are kept in a file of a folder of its own.
 struct FiledDesk {
     StampFolder folder;
@@ -101,14 +114,7 @@ TEST(SettingsFile, SavesThatFailAreToldAndTheChangeGoesOutOnceThereIsRoom)
     Desk& desk = filed.desk;
     desk.defaults.deferWrites();
     bool full = false;
-    desk.defaults.setFileWriter([&full](const fs::path& path, const std::string& text, int& err) {
-        if (full) {
-            err = ENOSPC;
-            return false;
-        }
-        std::ofstream(path, std::ios::binary) << text;
-        return true;
-    });
+    desk.defaults.setFileWriter(diskFullWhile(full));
     struct CountingMenu final : StatusMenu {
         int rebuilds = 0;
         void rebuildMenu() override { ++rebuilds; }
@@ -153,14 +159,7 @@ TEST(SettingsFile, AQuitWhoseSaveFailsNamesTheLostChangesAndFails)
     Desk& desk = filed.desk;
     desk.defaults.deferWrites();
     bool full = false;
-    desk.defaults.setFileWriter([&full](const fs::path& path, const std::string& text, int& err) {
-        if (full) {
-            err = ENOSPC;
-            return false;
-        }
-        std::ofstream(path, std::ios::binary) << text;
-        return true;
-    });
+    desk.defaults.setFileWriter(diskFullWhile(full));
     auto app = desk.launch();
     desk.clocks.advance(1);
     app->tick();
