@@ -59,7 +59,7 @@ pids+=($!)
 sleep 1
 
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
-export XDG_CACHE_HOME="$scratch/home/.cache" TZ=UTC LANG=C.UTF-8 ASAN_OPTIONS=detect_leaks=0
+export XDG_CACHE_HOME="$scratch/home/.cache" XDG_RUNTIME_DIR="$scratch" TZ=UTC LANG=C.UTF-8 ASAN_OPTIONS=detect_leaks=0
 mkdir -p "$HOME"
 terminal() {
     local geometry="$1" title="$2" text="$3"

@@ -23,9 +23,11 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/CommandLine.h"
 #include "Shell/FrameRules.h"
+#include "Shell/FinalSave.h"
 #include "Shell/FrameTimer.h"
 #include "Shell/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
+#include "Shell/QtXServerLoss.h"
 #include "Sensing/Permissions.h"
 #include "Shell/QtDesktopSinks.h"
 #include "Sensing/AccessibilityBus.h"
@@ -129,7 +131,7 @@ private:
 
 // Takes the lock of the user's troupe into `instance`. When another program
 // holds it, hands that one what this start was given and tells the exit
-// status; none when this start goes on.
+// status, as it does when no lock can be taken; none when this start goes on.
 std::optional<int> joinRunningTroupe(const std::filesystem::path& lockFile, const CommandLine::Parsed& command,
                                      std::optional<InstanceLock>& instance)
 {
@@ -141,9 +143,10 @@ std::optional<int> joinRunningTroupe(const std::filesystem::path& lockFile, cons
         if (instance->state() == InstanceLock::State::ours)
             return std::nullopt;
         if (instance->state() == InstanceLock::State::failed) {
-            logLine("tuftkins: cannot lock " + lockFile.string() + " (" + instance->error() +
-                    "); a second start would not see this one");
-            return std::nullopt;
+            // Unlocked, this start could be a second troupe undoing the first one's saves.
+            logLine("tuftkins: cannot take the lock " + lockFile.string() + " (" + instance->error() +
+                    "), so Tuftkins does not start: it could not tell whether another one runs");
+            return 1;
         }
         const auto pid = instance->holder();
         const std::string running =
@@ -219,9 +222,9 @@ int main(int argc, char** argv)
     // One troupe per user: taken before the records are read, held to the end.
     const auto folders = Folders::fromEnvironment();
     std::optional<InstanceLock> instance;
-    if (folders)
-        if (const auto handedOver = joinRunningTroupe(folders->config / "tuftkins" / "running.lock", command, instance))
-            return *handedOver;
+    if (const auto handedOver = joinRunningTroupe(
+            InstanceLock::fileFor([](const char* name) { return std::getenv(name); }, ::geteuid()), command, instance))
+        return *handedOver;
     const std::vector<std::string>& links = command.links;
 
     // The overlay lives on X11 (through XWayland in a Wayland session); Qt's
@@ -407,7 +410,7 @@ int main(int argc, char** argv)
     // Without a keyring the user may ask to keep the key in a file of the config folder.
     if (folders)
         services.secrets = std::make_unique<KeyFileSecretStore>(std::move(services.secrets),
-                                                                folders->config / "tuftkins" / "keys");
+                                                                folders->config / "tuftkins" / "keys", logLine);
     services.soon = [](std::function<void()> work) { QTimer::singleShot(0, qApp, std::move(work)); };
     // The phone and screen links keep their secret in the data folder: without
     // one the null links stay, and the link commands say so.
@@ -512,9 +515,11 @@ int main(int argc, char** argv)
     // Logging out asks for the data first; the session may end us after it.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&delegate](QSessionManager&) { delegate.applicationWillTerminate(); });
+    FinalSave finalSave(delegate, *defaults, logLine);
+    // Without a session manager, a log-out takes the X server away and Qt
+    // ends the process before the event loop returns: the same save runs first.
+    const XServerLossWatch serverLoss([&finalSave] { finalSave.run(); });
     const int status = QApplication::exec();
-    delegate.applicationWillTerminate();
-    // Changes wait for a flush: the last ones go out now, launched or not.
-    defaults->flush();
-    return status;
+    const int saved = finalSave.run();
+    return status != 0 ? status : saved;
 }

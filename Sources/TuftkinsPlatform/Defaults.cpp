@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,14 +54,63 @@ bool writeDurably(const fs::path& path, const std::string& text, int& err)
     return true;
 }
 
-std::optional<std::string> readWhole(const fs::path& path)
+// Nothing at all is at `path`: no entry, and no link or folder on the way
+// that leads nowhere (a volume not mounted yet).
+bool nothingThere(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    struct stat st {};
+    for (fs::path p = path; !p.empty(); p = p.parent_path()) {
+        if (::lstat(p.c_str(), &st) == 0)
+            return p != path && ::stat(p.c_str(), &st) == 0;
+        if ((errno != ENOENT && errno != ENOTDIR) || p == p.parent_path())
+            return false;
+    }
+    return true;
+}
+
+// The whole store file; none with `err` 0 when there is no file, none with
+// the errno value when one is there but cannot be read.
+std::optional<std::string> readStore(const fs::path& path, int& err)
+{
+    err = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int openError = errno;
+        if ((openError != ENOENT && openError != ENOTDIR) || !nothingThere(path))
+            err = openError;
         return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            ::close(fd);
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// Where a link at `path` leads, following link after link; `path` itself when
+// it is no link. A store kept as a link (into a dotfiles folder) stays one.
+fs::path throughLinks(fs::path path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
 }
 
 // The process that wrote a temporary file "<name>.tmp-<pid>" is gone.
@@ -83,19 +130,25 @@ bool writerIsGone(std::string_view pidText)
 Defaults::Defaults(fs::path file, LogSink log, std::int64_t now)
     : file_(std::move(file)), log_(std::move(log)), writeFile_(writeDurably)
 {
-    removeStaleTemporaries();
-    const std::optional<std::string> text = readWhole(*file_);
-    if (!text)
-        return;  // no settings yet
+    const fs::path target = throughLinks(*file_);
+    removeStaleTemporaries(target);
+    if (target.parent_path() != file_->parent_path())
+        removeStaleTemporaries(*file_);
+    int err = 0;
+    const std::optional<std::string> text = readStore(*file_, err);
+    if (!text) {
+        if (err != 0)
+            cannotRead(err);
+        return;  // else no settings yet
+    }
     // Files written before the store kept to the user alone.
-    ::chmod(file_->c_str(), 0600);
+    ::chmod(target.c_str(), 0600);
     std::string problem;
     try {
         nlohmann::json parsed = nlohmann::json::parse(*text);
         if (parsed.is_object()) {
             values_ = std::move(parsed);
             // What was read cleanly is what a damaged file is restored from.
-            int err = 0;
             if (!writeWhole(lastGoodFile(*file_), *text, err) && log_)
                 log_("Tuftkins: could not keep a copy of the settings: " + errorText(err));
             return;
@@ -105,10 +158,11 @@ Defaults::Defaults(fs::path file, LogSink log, std::int64_t now)
         problem = e.what();
     }
     // Keep what the user had: a later write must not replace it silently.
-    fs::path aside = *file_;
+    // A link stays a link: what it leads to is moved aside and made anew.
+    fs::path aside = target;
     aside += ".bad-" + std::to_string(now);
     std::error_code ec;
-    fs::rename(*file_, aside, ec);
+    fs::rename(target, aside, ec);
     if (log_) {
         if (ec)
             log_("Tuftkins: settings file " + file_->string() + " is unreadable (" + problem +
@@ -117,13 +171,36 @@ Defaults::Defaults(fs::path file, LogSink log, std::int64_t now)
             log_("Tuftkins: settings file " + file_->string() + " is unreadable (" + problem + "); moved it to " +
                  aside.string());
     }
-    const fs::path path = *file_;
-    if (ec) {
-        file_.reset();  // never write over a file we could not keep
-        // Nothing of this run can be saved: said where failed saves are.
-        saveProblem_ = "the damaged settings file could not be moved aside (" + ec.message() + ")";
+    if (ec)
+        // Never write over a file we could not keep.
+        stopSaving("the damaged settings file could not be moved aside (" + ec.message() + ")");
+    if (loadLastGood()) {
+        restoredFrom_ = lastGoodFile(*file_);
+        if (log_)
+            log_("Tuftkins: started from the last good copy of the settings, " + restoredFrom_->string());
+        // The file is whole again at once, before anything else can go wrong.
+        write();
     }
-    restoreLastGood(path);
+}
+
+void Defaults::cannotRead(int err)
+{
+    // A file that is there but cannot be read now (mode 000, owned by root
+    // after a sudo, on a volume not mounted yet) still holds the user's
+    // world: neither it nor its last good copy is written over this run.
+    stopSaving("the settings file cannot be read: " + errorText(err));
+    const bool fromCopy = loadLastGood();
+    if (log_)
+        log_("Tuftkins: cannot read the settings file " + file_->string() + " (" + errorText(err) +
+             "); it is left as it is and nothing is saved until Tuftkins starts with it readable; running from " +
+             (fromCopy ? "its last good copy, " + lastGoodFile(*file_).string() : std::string("fresh settings")));
+}
+
+void Defaults::stopSaving(std::string why)
+{
+    stopped_ = true;
+    // Said where failed saves are: on the menu and in the status.
+    saveProblem_ = std::move(why);
 }
 
 fs::path Defaults::lastGoodFile(const fs::path& file)
@@ -133,34 +210,31 @@ fs::path Defaults::lastGoodFile(const fs::path& file)
     return copy;
 }
 
-void Defaults::restoreLastGood(const fs::path& file)
+bool Defaults::loadLastGood()
 {
-    const fs::path copy = lastGoodFile(file);
-    const std::optional<std::string> text = readWhole(copy);
+    const fs::path copy = lastGoodFile(*file_);
+    int err = 0;
+    const std::optional<std::string> text = readStore(copy, err);
     if (!text)
-        return;
+        return false;
     nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
     if (!parsed.is_object()) {
         if (log_)
             log_("Tuftkins: the last good copy of the settings, " + copy.string() + ", is unreadable too");
-        return;
+        return false;
     }
     values_ = std::move(parsed);
-    restoredFrom_ = copy;
-    if (log_)
-        log_("Tuftkins: started from the last good copy of the settings, " + copy.string());
-    // The file is whole again at once, before anything else can go wrong.
-    write();
+    return true;
 }
 
-void Defaults::removeStaleTemporaries() const
+void Defaults::removeStaleTemporaries(const fs::path& file) const
 {
     // A save cut short by a crash leaves its temporary file behind; nothing
     // else would ever remove it.
-    const std::string prefixes[] = {file_->filename().string() + ".tmp-",
-                                    lastGoodFile(*file_).filename().string() + ".tmp-"};
+    const std::string prefixes[] = {file.filename().string() + ".tmp-",
+                                    lastGoodFile(file).filename().string() + ".tmp-"};
     std::error_code ec;
-    for (fs::directory_iterator it(file_->parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         for (const std::string& prefix : prefixes)
             if (name.starts_with(prefix) && writerIsGone(std::string_view(name).substr(prefix.size()))) {
@@ -251,6 +325,7 @@ void Defaults::set(std::vector<std::pair<std::string, nlohmann::json>> values)
             continue;
         values_[key] = std::move(value);
         changed = true;
+        noteUnsaved(key);
     }
     // While saves fail, asking again is a reason to try again.
     if (changed || saveProblem_)
@@ -259,8 +334,10 @@ void Defaults::set(std::vector<std::pair<std::string, nlohmann::json>> values)
 
 void Defaults::remove(const std::string& key)
 {
-    if (values_.erase(key) > 0)
+    if (values_.erase(key) > 0) {
+        noteUnsaved(key);
         changed();
+    }
 }
 
 void Defaults::setSoon(const std::string& key, nlohmann::json value)
@@ -269,7 +346,14 @@ void Defaults::setSoon(const std::string& key, nlohmann::json value)
     if (it != values_.end() && *it == value)
         return;
     values_[key] = std::move(value);
+    noteUnsaved(key);
     unwritten_ = true;
+}
+
+void Defaults::noteUnsaved(const std::string& key)
+{
+    if (file_)
+        unsaved_.insert(key);
 }
 
 void Defaults::flush()
@@ -312,6 +396,10 @@ void Defaults::write()
         unwritten_ = false;
         return;
     }
+    if (stopped_) {
+        unwritten_ = true;  // and stays so: nothing of this run reaches the file
+        return;
+    }
     std::string text;
     try {
         text = values_.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
@@ -322,10 +410,11 @@ void Defaults::write()
         return;
     }
     text += '\n';
+    const fs::path target = throughLinks(*file_);
     std::error_code ec;
-    fs::create_directories(file_->parent_path(), ec);
+    fs::create_directories(target.parent_path(), ec);
     int err = 0;
-    if (!writeWhole(*file_, text, err)) {
+    if (!writeWhole(target, text, err)) {
         // The change waits in memory; the next change or flush tries again.
         unwritten_ = true;
         ++failedWrites_;
@@ -338,6 +427,7 @@ void Defaults::write()
     }
     // The whole store went out, so whatever was set soon went with it.
     unwritten_ = false;
+    unsaved_.clear();
     ++writes_;
     if (saveProblem_) {
         saveProblem_.reset();

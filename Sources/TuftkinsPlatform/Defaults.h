@@ -6,9 +6,15 @@
 // types, so 64-bit integers stay exact. The file and its temporary files are
 // readable by the user only: they hold the chat history and the user's name.
 //
-// A file that cannot be read is moved aside, reported, and never written
+// A file that cannot be parsed is moved aside, reported, and never written
 // over; the store then starts from the last good copy, "<file>.last-good",
-// made each time the file was read cleanly at start.
+// made each time the file was read cleanly at start. A file that is there
+// but cannot be opened or read (no access, a link to a volume not mounted
+// yet) is reported too, and nothing of the run is saved: neither it nor the
+// last good copy is written over, and the store runs from that copy. Only a
+// file that is not there at all is "no settings yet".
+//
+// A file that is a link stays one: writes go to where it leads.
 //
 // A value that changes many times a second (a time stamp) would cost a whole
 // write each time; setSoon() keeps it in memory at once and leaves the write
@@ -17,7 +23,7 @@
 //
 // A write that fails (a full disk) keeps the change waiting: the next change
 // or flush() tries again, and saveProblem() says why it failed until a write
-// succeeds.
+// succeeds. unsavedKeys() names what has not reached the file.
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,8 +80,15 @@ public:
     // at quit.
     void deferWrites() { deferred_ = true; }
 
-    // Why the last write failed, while no write has succeeded since.
+    // Why the last write failed, while no write has succeeded since; or why
+    // nothing of this run is saved.
     const std::optional<std::string>& saveProblem() const { return saveProblem_; }
+    // Nothing of this run is written: the file could not be read, or could
+    // not be kept aside.
+    bool savingStopped() const { return stopped_; }
+    // The keys changed since the file was last written, in order; none for a
+    // store without a file.
+    std::vector<std::string> unsavedKeys() const { return {unsaved_.begin(), unsaved_.end()}; }
     // The store could not be read at start and was restored from this copy.
     const std::optional<std::filesystem::path>& restoredFrom() const { return restoredFrom_; }
     // The last good copy of `file`.
@@ -88,10 +102,14 @@ public:
 
 private:
     void changed();
+    void noteUnsaved(const std::string& key);
     void write();
     bool writeWhole(const std::filesystem::path& target, const std::string& text, int& err);
-    void removeStaleTemporaries() const;
-    void restoreLastGood(const std::filesystem::path& file);
+    void removeStaleTemporaries(const std::filesystem::path& file) const;
+    // Reads the last good copy into the store; false when there is none to read.
+    bool loadLastGood();
+    void cannotRead(int err);
+    void stopSaving(std::string why);
 
     nlohmann::json values_ = nlohmann::json::object();
     std::optional<std::filesystem::path> file_;
@@ -100,6 +118,8 @@ private:
     std::optional<std::string> saveProblem_;
     std::optional<std::filesystem::path> restoredFrom_;
     bool deferred_ = false;
+    bool stopped_ = false;
+    std::set<std::string> unsaved_;
     std::int64_t failedWrites_ = 0;
     std::int64_t writes_ = 0;
     // A change is in memory but not yet in the file.

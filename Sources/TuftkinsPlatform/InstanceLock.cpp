@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,13 +25,36 @@ std::optional<std::int64_t> pidIn(int fd)
     return pid;
 }
 
+// Why `folder` cannot hold the lock; none when it is this user's alone.
+std::optional<std::string> notPrivate(const std::filesystem::path& folder)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return folder.string() + ": " + std::strerror(errno);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return folder.string() + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return folder.string() + " is not a folder of this user's alone";
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::filesystem::path InstanceLock::fileFor(const std::function<const char*(const char*)>& env, uid_t uid,
+                                            const std::filesystem::path& temp)
+{
+    if (const char* runtime = env("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+        return std::filesystem::path(runtime) / "tuftkins.lock";
+    return temp / ("tuftkins-" + std::to_string(uid)) / "tuftkins.lock";
+}
 
 InstanceLock::InstanceLock(const std::filesystem::path& file)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (auto why = notPrivate(file.parent_path())) {
+        error_ = std::move(*why);
+        return;
+    }
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) {
         error_ = std::strerror(errno);
         return;

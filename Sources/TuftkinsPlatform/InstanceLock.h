@@ -1,12 +1,20 @@
 #pragma once
-// One running program per user: a lock on a file beside the user's records,
-// held for the life of the process. Two programs writing the same records
-// would undo each other's saves. The kernel lets go of the lock when the
-// process ends, however it ends, so a program that crashed never keeps the
-// next start out; only the file stays.
+// One running program per user: a lock on a file in a folder of the user's
+// alone, held for the life of the process. Two programs writing the same
+// records would undo each other's saves. The kernel lets go of the lock when
+// the process ends, however it ends, so a program that crashed never keeps
+// the next start out; only the file stays.
+//
+// The folder is the session's runtime folder, which only the user can write
+// and which goes with the session, so a lock file that root left there (a
+// `sudo tuftkins`) does not outlive it; a folder of the user's own under /tmp
+// stands in where the session has none.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,10 +23,18 @@ public:
     enum class State {
         ours,    // this process holds it until it ends
         held,    // another program holds it
-        failed,  // the file cannot be locked (a read-only folder)
+        failed,  // the file cannot be locked (a folder not the user's alone)
     };
 
-    // Tries once to take the lock of `file`, making its folder when missing.
+    // The lock file of user `uid`: "tuftkins.lock" in $XDG_RUNTIME_DIR when
+    // that is an absolute path, else in "<temp>/tuftkins-<uid>". `env` looks
+    // up environment variables (null when unset).
+    static std::filesystem::path fileFor(const std::function<const char*(const char*)>& env, uid_t uid,
+                                         const std::filesystem::path& temp = "/tmp");
+
+    // Tries once to take the lock of `file`. Its folder is made (mode 700)
+    // when missing, and must belong to this user with nobody else allowed
+    // to write in it: anyone else could put a file of theirs in its place.
     explicit InstanceLock(const std::filesystem::path& file);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;

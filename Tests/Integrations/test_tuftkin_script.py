@@ -389,6 +389,7 @@ class TuftkinAgainstTheProgram(unittest.TestCase):
         home = Path(scratch.name)
         self.env = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / "config"),
                         XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
+                        XDG_RUNTIME_DIR=str(home),
                         QT_QPA_PLATFORM="offscreen", TZ="UTC", ASAN_OPTIONS="detect_leaks=0")
         self.env.pop("TUFTKIN_PROC_NET", None)
         self.app = subprocess.Popen([PROGRAM, "--spawn", "kindlet"], env=self.env, stdout=subprocess.DEVNULL,

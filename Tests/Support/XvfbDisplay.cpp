@@ -100,14 +100,20 @@ XvfbDisplay::~XvfbDisplay()
         ::kill(*it, SIGTERM);
         ::waitpid(*it, nullptr, 0);
     }
-    if (server_ > 0) {
-        ::kill(server_, SIGTERM);
-        ::waitpid(server_, nullptr, 0);
-        if (oldDisplay_)
-            ::setenv("DISPLAY", oldDisplay_->c_str(), 1);
-        else
-            ::unsetenv("DISPLAY");
-    }
+    endServer();
+}
+
+void XvfbDisplay::endServer()
+{
+    if (server_ <= 0)
+        return;
+    ::kill(server_, SIGTERM);
+    ::waitpid(server_, nullptr, 0);
+    server_ = -1;
+    if (oldDisplay_)
+        ::setenv("DISPLAY", oldDisplay_->c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
 
 pid_t XvfbDisplay::start(const std::vector<std::string>& argv)

@@ -30,6 +30,8 @@ public:
     std::optional<std::string> output(const std::vector<std::string>& argv);
     // Stops one started program.
     void stop(pid_t pid);
+    // Ends the X server now, as a log-out does; its programs lose their connection.
+    void endServer();
 
     static bool installed(const std::string& program);
     // The programs of `programs` that are not installed, named in one line

@@ -7,9 +7,13 @@
 #include <cstring>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -233,6 +237,167 @@ TEST(Defaults, ADamagedFileThatCannotBeMovedAsideSaysNothingIsSaved)
     EXPECT_EQ(readFile(file), "[1]");
 }
 
+// Runs `scenario` as a user whom file modes hold to, and hands back what it
+// says: in this process when it is not root; as root (whom mode 000 does not
+// stop), in a child that becomes "nobody" and owns everything in `folder`.
+std::string runWhereModesHold(const fs::path& folder, const std::function<std::string()>& scenario)
+{
+    if (::geteuid() != 0)
+        return scenario();
+    constexpr uid_t nobody = 65534;
+    ::lchown(folder.c_str(), nobody, nobody);
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        ::lchown(entry.path().c_str(), nobody, nobody);
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answer[0]);
+        std::string said = "could not become nobody";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0)
+            said = scenario();
+        [[maybe_unused]] const ssize_t n = ::write(answer[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(answer[0]);
+    ::waitpid(child, nullptr, 0);
+    return said;
+}
+
+// A store whose file is there but cannot be read now is not "no settings
+// yet": nothing is written over it or over its last good copy, the troupe
+// runs from that copy, and the store says why nothing is saved.
+TEST(Defaults, AFileThatIsThereButCannotBeReadIsNeitherTakenForNewNorWrittenOver)
+{
+    struct Case {
+        const char* what;
+        // Makes the store at `file` unreadable; `dir` holds it all.
+        std::function<void(const fs::path& dir, const fs::path& file)> spoil;
+        bool lastGoodReachable;
+    };
+    const Case cases[] = {
+        {"a file of mode 000", [](const fs::path&, const fs::path& file) { fs::permissions(file, fs::perms::none); },
+         true},
+        {"a link to a volume not mounted yet",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::rename(file, dir / "kept.json");
+             fs::create_symlink(dir / "volume" / "defaults.json", file);
+         },
+         true},
+        {"a folder linked to a volume not mounted yet",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::rename(file.parent_path(), dir / "kept");
+             fs::create_symlink(dir / "volume" / "tuftkins", file.parent_path());
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const fs::path file = dir.path() / "tuftkins" / "defaults.json";
+        {
+            Defaults d(file, nullptr, 0);
+            d.set({{"roster", json::array({"kindlet", "flurrie"})}, {"quests.v1", json{{"step", 4}}}});
+        }
+        Defaults(file, nullptr, 0);  // read cleanly: the last good copy
+        const std::string lastGood = readFile(Defaults::lastGoodFile(file));
+        const std::string stored = readFile(file);
+        c.spoil(dir.path(), file);
+
+        const std::string said = runWhereModesHold(dir.path(), [&] {
+            std::ofstream(dir.path() / "probe") << "the folder is this user's";
+            if (!fs::exists(dir.path() / "probe"))
+                return std::string("the folder cannot be written");
+            std::vector<std::string> lines;
+            Defaults d(file, [&](const std::string& l) { lines.push_back(l); }, 9);
+            d.deferWrites();
+            d.set("roster", json::array({"kindlet"}));
+            d.set("bonds.v1", json::object());
+            d.flush();
+            return json{{"roster", d.find("roster") ? *d.find("roster") : json()},
+                        {"quest", d.find("quests.v1") ? *d.find("quests.v1") : json()},
+                        {"problem", d.saveProblem().value_or("")},
+                        {"stopped", d.savingStopped()},
+                        {"unsaved", d.unsavedKeys()},
+                        {"writes", d.writes()},
+                        {"restored", d.restoredFrom().has_value()},
+                        {"lines", lines}}
+                .dump();
+        });
+        const json result = json::parse(said, nullptr, false);
+        ASSERT_TRUE(result.is_object()) << c.what << ": " << said;
+        EXPECT_EQ(result["roster"], json::array({"kindlet"})) << c.what;
+        EXPECT_EQ(result["quest"], (c.lastGoodReachable ? json{{"step", 4}} : json())) << c.what << ": " << said;
+        EXPECT_TRUE(result["problem"].get<std::string>().starts_with("the settings file cannot be read: "))
+            << c.what << ": " << said;
+        EXPECT_EQ(result["stopped"], true) << c.what;
+        EXPECT_EQ(result["unsaved"], json::array({"bonds.v1", "roster"})) << c.what;
+        EXPECT_EQ(result["writes"], 0) << c.what;
+        EXPECT_EQ(result["restored"], false) << c.what << ": the file was not damaged";
+        ASSERT_EQ(result["lines"].size(), 1u) << c.what << ": " << said;
+        EXPECT_NE(result["lines"][0].get<std::string>().find("cannot read the settings file " + file.string()),
+                  std::string::npos)
+            << said;
+
+        // What the user had is all there, as it was.
+        const bool link = fs::is_symlink(file) || fs::is_symlink(file.parent_path());
+        if (link) {
+            EXPECT_FALSE(fs::exists(dir.path() / "volume")) << c.what << ": nothing is made where the link leads";
+            EXPECT_TRUE(fs::is_symlink(fs::is_symlink(file.parent_path()) ? file.parent_path() : file)) << c.what;
+        } else {
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(readFile(file), stored) << c.what;
+            EXPECT_EQ(readFile(Defaults::lastGoodFile(file)), lastGood) << c.what;
+            EXPECT_EQ(entries(file.parent_path()),
+                      (std::vector<std::string>{"defaults.json", "defaults.json.last-good"}))
+                << c.what;
+        }
+        if (c.lastGoodReachable && link)
+            EXPECT_EQ(readFile(Defaults::lastGoodFile(file)), lastGood) << c.what;
+    }
+}
+
+// A store kept as a link (into a dotfiles folder) stays a link: every write,
+// and a damaged file's repair, goes to where it leads.
+TEST(Defaults, AStoreThatIsALinkStaysALinkAndIsWrittenWhereItLeads)
+{
+    TempFolder dir;
+    const fs::path dotfiles = dir.path() / "dotfiles";
+    const fs::path target = dotfiles / "tuftkins.json";
+    const fs::path file = dir.path() / "config" / "defaults.json";
+    writeFile(target, R"({"roster":["kindlet"]})");
+    fs::create_directories(file.parent_path());
+    fs::create_symlink("../dotfiles/tuftkins.json", file);
+    {
+        Defaults d(file, nullptr, 0);
+        EXPECT_EQ(d.strings("roster"), std::vector<std::string>{"kindlet"});
+        d.set("user", "Ada");
+    }
+    ASSERT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::read_symlink(file), "../dotfiles/tuftkins.json");
+    EXPECT_EQ(json::parse(readFile(target)), (json{{"roster", {"kindlet"}}, {"user", "Ada"}}));
+    EXPECT_EQ(entries(dotfiles), std::vector<std::string>{"tuftkins.json"});
+    EXPECT_EQ(entries(file.parent_path()), (std::vector<std::string>{"defaults.json", "defaults.json.last-good"}));
+
+    // Damaged where it leads: that file is moved aside beside itself, and the
+    // last good copy comes back through the link.
+    Defaults(file, nullptr, 0);
+    writeFile(target, "{\"roster\":");
+    std::vector<std::string> lines;
+    Defaults d(file, [&](const std::string& l) { lines.push_back(l); }, 12);
+    EXPECT_EQ(d.string("user"), "Ada");
+    ASSERT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(readFile(dotfiles / "tuftkins.json.bad-12"), "{\"roster\":");
+    EXPECT_EQ(json::parse(readFile(target)).at("user"), "Ada");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("tuftkins.json.bad-12"), std::string::npos) << lines[0];
+}
+
 // A disk that is full while `full` is set.
 struct FullDisk {
     bool full = true;
@@ -269,12 +434,14 @@ TEST(Defaults, AFailedSaveIsReportedOnceAndTheChangeReachesTheFileOnceThereIsRoo
         EXPECT_EQ(lines.size(), 1u) << "told once while saves fail";
         EXPECT_FALSE(fs::exists(file));
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{}) << "no temporary file stays";
+        EXPECT_EQ(d.unsavedKeys(), std::vector<std::string>{"user"});
 
         // Space is free again: the next flush saves without another change.
         disk.full = false;
         d.flush();
         EXPECT_EQ(json::parse(readFile(file)), (json{{"user", "Ada"}}));
         EXPECT_EQ(d.saveProblem(), std::nullopt);
+        EXPECT_EQ(d.unsavedKeys(), std::vector<std::string>{});
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_NE(lines[1].find("saved again"), std::string::npos) << lines[1];
     }

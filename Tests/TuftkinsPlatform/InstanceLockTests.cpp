@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ std::string contents(const fs::path& file)
 TEST(InstanceLock, TheFirstHoldsItAndASecondLearnsWhoUntilTheFirstLetsGo)
 {
     TempFolder folder;
-    const fs::path file = folder.path() / "config" / "tuftkins" / "running.lock";
+    const fs::path file = folder.path() / "run" / "tuftkins.lock";
     {
         InstanceLock first(file);
         ASSERT_EQ(first.state(), InstanceLock::State::ours) << first.error();
@@ -91,6 +92,52 @@ TEST(InstanceLock, AFileThatCannotBeMadeIsAFailureThatSaysWhy)
     const InstanceLock lock(folder.path() / "plain" / "running.lock");
     EXPECT_EQ(lock.state(), InstanceLock::State::failed);
     EXPECT_FALSE(lock.error().empty());
+}
+
+TEST(InstanceLock, LivesInTheSessionsRuntimeFolderElseInAFolderOfTheUsersOwnUnderTemp)
+{
+    struct Case {
+        const char* runtime;  // XDG_RUNTIME_DIR, null when unset
+        fs::path file;
+    };
+    for (const Case& c : {Case{"/run/user/1000", "/run/user/1000/tuftkins.lock"},
+                          Case{nullptr, "/scratch/tuftkins-1000/tuftkins.lock"},
+                          Case{"", "/scratch/tuftkins-1000/tuftkins.lock"},
+                          Case{"run/user/1000", "/scratch/tuftkins-1000/tuftkins.lock"}}) {
+        const auto env = [&c](const char* name) { return std::string(name) == "XDG_RUNTIME_DIR" ? c.runtime : nullptr; };
+        EXPECT_EQ(InstanceLock::fileFor(env, 1000, "/scratch"), c.file) << (c.runtime ? c.runtime : "unset");
+    }
+
+    // The stand-in folder is made for the user alone.
+    TempFolder temp;
+    const InstanceLock lock(InstanceLock::fileFor([](const char*) { return nullptr; }, ::geteuid(), temp.path()));
+    EXPECT_EQ(lock.state(), InstanceLock::State::ours) << lock.error();
+    struct stat st {};
+    ASSERT_EQ(::stat((temp.path() / ("tuftkins-" + std::to_string(::geteuid()))).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Where someone else may put a file of theirs (a folder others can write, or
+// theirs), no lock is taken: the start is told, and does not run unlocked.
+TEST(InstanceLock, AFolderThatIsNotTheUsersAloneHoldsNoLock)
+{
+    TempFolder temp;
+    const fs::path open = temp.path() / "open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    // Root owns every folder it makes: one is given to "nobody". Anyone else
+    // finds a folder of another user's at the top.
+    const fs::path theirs = ::geteuid() == 0 ? temp.path() / "theirs" : fs::path("/");
+    if (::geteuid() == 0) {
+        fs::create_directories(theirs);
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    }
+    for (const fs::path& folder : {open, theirs}) {
+        const InstanceLock lock(folder / "tuftkins.lock");
+        EXPECT_EQ(lock.state(), InstanceLock::State::failed) << folder;
+        EXPECT_NE(lock.error().find("not a folder of this user's alone"), std::string::npos) << lock.error();
+        EXPECT_FALSE(fs::exists(folder / "tuftkins.lock")) << folder;
+    }
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include "Links/Secrets.h"
 
-KeyFileSecretStore::KeyFileSecretStore(std::unique_ptr<SecretStore> inner, std::filesystem::path folder)
-    : inner_(std::move(inner)), file_(std::make_unique<Secrets>(std::move(folder)))
+KeyFileSecretStore::KeyFileSecretStore(std::unique_ptr<SecretStore> inner, std::filesystem::path folder,
+                                       std::function<void(const std::string&)> log)
+    : inner_(std::move(inner)), file_(std::make_unique<Secrets>(std::move(folder), std::move(log)))
 {
     if (!inner_)
         inner_ = std::make_unique<RunOnlySecretStore>();

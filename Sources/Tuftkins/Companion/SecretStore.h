@@ -59,7 +59,9 @@ public:
     // The file's entry that holds the key.
     static constexpr const char* entry = "anthropic-api-key";
 
-    KeyFileSecretStore(std::unique_ptr<SecretStore> inner, std::filesystem::path folder);
+    // `log` hears of a damaged file, never the key.
+    KeyFileSecretStore(std::unique_ptr<SecretStore> inner, std::filesystem::path folder,
+                       std::function<void(const std::string&)> log = nullptr);
     ~KeyFileSecretStore() override;
     std::optional<std::string> key() const override;
     std::optional<std::string> knownKey() const override;

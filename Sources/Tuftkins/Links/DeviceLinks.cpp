@@ -69,7 +69,7 @@ std::string lowercased(std::string_view text)
 
 DeviceLinks::DeviceLinks(Defaults& defaults, const Clocks& clocks, Options options)
     : defaults_(defaults), clocks_(clocks), options_(std::move(options)),
-      secrets_(std::make_unique<Secrets>(options_.dataFolder)), text_(std::make_unique<QtOfficeText>())
+      secrets_(std::make_unique<Secrets>(options_.dataFolder, options_.log)), text_(std::make_unique<QtOfficeText>())
 {
     relay_ = std::make_unique<RelayChannel>(baseSetting(defaults_, relayBaseKey, defaultRelay, options_.log),
                                             RelayChannel::Timing{.delayScale = options_.relayDelayScale});

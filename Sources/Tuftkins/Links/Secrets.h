@@ -5,11 +5,14 @@
 // The file is read once per run; from then on the copy in memory is the truth
 // and every change rewrites the file whole. A file with something other than
 // texts in it keeps its texts, and is first copied aside whole
-// ("secrets.json.bad", then "secrets.json.bad-2" ...). The screen link reads its secret
+// ("secrets.json.bad", then "secrets.json.bad-2" ...), with a line in the log.
+// A secret replaced or removed leaves those copies too: a key the user
+// replaced because it leaked does not stay on disk. The screen link reads its secret
 // from its subscription thread while the main thread may change it, so every
 // access goes through one lock.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,8 +20,11 @@
 
 class Secrets {
 public:
+    // Receives one finished log line; never a secret.
+    using LogSink = std::function<void(const std::string& line)>;
+
     // `folder` is the application's data folder (created on first use).
-    explicit Secrets(std::filesystem::path folder);
+    explicit Secrets(std::filesystem::path folder, LogSink log = nullptr);
 
     std::optional<std::string> get(const std::string& name);
     // Stores the value and writes the file; false when the file could not be
@@ -34,8 +40,12 @@ private:
     void loadLocked();
     bool saveLocked();
     void keepAside(const std::string& content);
+    // Takes `value` out of every copy kept aside.
+    void forgetAside(const std::string& value);
+    std::filesystem::path asideFile(int n) const;
 
     std::filesystem::path folder_;
+    LogSink log_;
     std::mutex lock_;
     std::optional<std::map<std::string, std::string>> cache_;
     // A damaged file that could not be copied aside is never written over.

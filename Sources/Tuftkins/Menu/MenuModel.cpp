@@ -374,7 +374,8 @@ std::vector<MenuNode> MenuModel::mainList(const MenuSnapshot& s)
     // What the user changes lives only in memory until the file can be written.
     if (s.saveProblem)
         list.push_back(quiet("\u26A0\uFE0E Changes cannot be saved (" + *s.saveProblem +
-                             "): they are kept and saved as soon as it works"));
+                             (s.savingStopped ? "): they last until Tuftkins quits"
+                                              : "): they are kept and saved as soon as it works")));
     if (s.settingsRestored)
         list.push_back(quiet("\u26A0\uFE0E The settings file was damaged: the copy from the last start is back"));
     list.push_back(MenuNode::divider());

@@ -64,6 +64,9 @@ struct MenuSnapshot {
     // Why changes cannot be saved now ("No space left on device"); none while
     // they can.
     std::optional<std::string> saveProblem;
+    // Nothing of this run is saved, however long it runs (the file could not
+    // be read at start).
+    bool savingStopped = false;
 
     // ---- Weather and the links ----
     // The weather in one line; none without a city.

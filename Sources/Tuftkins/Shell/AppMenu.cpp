@@ -100,6 +100,7 @@ MenuSnapshot AppDelegate::menuSnapshot()
     s.madeToday = control.madeToday();
     s.settingsRestored = host_.defaults.restoredFrom().has_value();
     s.saveProblem = host_.defaults.saveProblem();
+    s.savingStopped = host_.defaults.savingStopped();
 
     if (seedBook) {
         s.seedBookTitle = seedBook->menuTitle();

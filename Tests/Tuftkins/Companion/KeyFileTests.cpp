@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +116,40 @@ TEST(KeyFile, StoringOrRemovingTheKeyTheUsualWayTakesItOutOfTheFile)
             EXPECT_EQ(rig.store()->key(), std::nullopt) << replacement.value_or("removed") << rewritable;
             EXPECT_EQ(keyFileText(rig.folder / "secrets.json").find("sk-old"), std::string::npos);
         }
+}
+
+// A damaged key file is kept aside, with a line that never holds the key;
+// a key the user then replaces (it leaked) goes from that copy too.
+TEST(KeyFile, ADamagedFileIsKeptAsideWithALineAndAReplacedKeyLeavesTheCopy)
+{
+    using Replace = std::function<void(SecretStore&)>;
+    const std::pair<const char*, Replace> replacements[] = {
+        {"stored the usual way", [](SecretStore& s) { s.setKey("sk-ant-new"); }},
+        {"removed", [](SecretStore& s) { s.setKey(std::nullopt); }},
+        {"kept in the file", [](SecretStore& s) { s.keepInFile("sk-ant-new"); }},
+    };
+    for (const auto& [how, replace] : replacements) {
+        KeyFileRig rig;
+        fs::create_directories(rig.folder);
+        const std::string damaged = R"({"anthropic-api-key":"sk-ant-leaked","version":2})";
+        std::ofstream(rig.folder / "secrets.json") << damaged;
+        std::vector<std::string> lines;
+        KeyFileSecretStore store(std::make_unique<MissingKeyring>(rig.keyring), rig.folder,
+                                 [&lines](const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ(store.key(), "sk-ant-leaked");
+        ASSERT_EQ(lines.size(), 1u) << how;
+        EXPECT_NE(lines[0].find("kept it as " + (rig.folder / "secrets.json.bad").string()), std::string::npos)
+            << lines[0];
+        EXPECT_EQ(lines[0].find("sk-ant"), std::string::npos) << lines[0];
+        EXPECT_EQ(keyFileText(rig.folder / "secrets.json.bad"), damaged);
+
+        replace(store);
+        const std::string aside = keyFileText(rig.folder / "secrets.json.bad");
+        EXPECT_EQ(aside.find("sk-ant-leaked"), std::string::npos) << how << ": " << aside;
+        EXPECT_NE(aside.find(R"("version":2)"), std::string::npos) << how << ": the rest stays: " << aside;
+        EXPECT_EQ(keyFileMode(rig.folder / "secrets.json.bad"), 0600u);
+        EXPECT_EQ(lines.size(), 1u) << how;
+    }
 }
 
 TEST(KeyFile, AFileThatCannotBeWrittenLeavesTheKeyForThisRunAndSaysSo)

@@ -381,6 +381,110 @@ TEST(EndToEnd, AnInterruptSavesTheRecordsToo)
     EXPECT_TRUE(defaults.at("moss.v1").is_number());
 }
 
+// A log-out without a session manager takes the X server away, and Qt's X11
+// plugin ends the program itself: the records are saved all the same, with
+// the coding session still running.
+TEST(EndToEnd, WhenTheXServerGoesTheRecordsAndTheRunningSessionAreSaved)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb"}), "") << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    Home home;
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    // The real panels on the X server; the platform's D-Bus library keeps a
+    // buffer to the end, which the leak check would report.
+    RunningApp app(home, {"--spawn", "kindlet"}, {"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(waitForControl(app)) << "no control interface: " << slurp(home.path / "stderr.txt");
+
+    // A session as the agent's hooks start it, still at work at the log-out.
+    EXPECT_NE(postControl("claude?event=start&session=e2e-logout&project=tuftproj").find("\"ok\":true"),
+              std::string::npos);
+    EXPECT_NE(postControl("claude?event=tool&session=e2e-logout&tool=Edit").find("\"ok\":true"), std::string::npos);
+    const UnwrittenChange change = changeARecordWithoutWritingIt(home);
+    ASSERT_FALSE(change.holds(savedValue(home, change.key))) << change.what << " was written before the log-out";
+
+    display.endServer();
+    app.waitForExit();
+    const std::string err = slurp(home.path / "stderr.txt");
+    EXPECT_NE(err.find("The X11 connection broke"), std::string::npos) << err;
+    const auto defaults = savedSettings(home);
+    ASSERT_TRUE(defaults.is_object()) << err;
+    EXPECT_TRUE(change.holds(defaults.value(change.key, nlohmann::json())))
+        << change.what << " was not saved: " << defaults.dump() << err;
+    const auto sessions = defaults.value("sessions.v1", nlohmann::json::array());
+    EXPECT_TRUE(std::any_of(sessions.begin(), sessions.end(),
+                            [](const nlohmann::json& s) { return s.value("session", "") == "e2e-logout"; }))
+        << sessions.dump() << err;
+}
+
+// A settings file that is there but cannot be read (here a link into a volume
+// not mounted yet) is left as it is: the program says so, runs from the last
+// good copy, and its quit names what it could not save and fails.
+TEST(EndToEnd, AnUnreadableSettingsFileIsToldLeftAloneAndTheQuitNamesWhatIsLost)
+{
+    Home home;
+    const fs::path folder = home.path / "config" / "tuftkins";
+    fs::create_directories(folder);
+    const fs::path volume = home.path / "volume" / "defaults.json";
+    fs::create_symlink(volume, folder / "defaults.json");
+    const std::string lastGood = R"({"roster":["flurrie"]})";
+    std::ofstream(folder / "defaults.json.last-good") << lastGood;
+
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    RunningApp app(home, {}, {"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(waitForControl(app)) << "no control interface: " << slurp(home.path / "stderr.txt");
+    const auto status = statusOfApp();
+    EXPECT_EQ(status.value("tuftkins", nlohmann::json()), (nlohmann::json{"flurrie"})) << status.dump();
+    EXPECT_EQ(status.value("saveError", "").rfind("the settings file cannot be read: ", 0), 0u) << status.dump();
+    EXPECT_NE(postControl("grove/feed?tasks=3").find("\"ok\":true"), std::string::npos);
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 1);
+    const std::string err = slurp(home.path / "stderr.txt");
+    EXPECT_NE(err.find("cannot read the settings file " + (folder / "defaults.json").string()), std::string::npos)
+        << err;
+    const auto lastLine = err.substr(err.rfind('\n', err.size() - 2) + 1);
+    EXPECT_EQ(lastLine.rfind("Tuftkins: quit without saving these changes to ", 0), 0u) << err;
+    EXPECT_NE(lastLine.find("grove.v1"), std::string::npos) << lastLine;
+    EXPECT_EQ(fs::read_symlink(folder / "defaults.json"), volume);
+    EXPECT_FALSE(fs::exists(home.path / "volume"));
+    EXPECT_EQ(slurp(folder / "defaults.json.last-good"), lastGood);
+}
+
+// One troupe per user, whatever a `sudo tuftkins` left in the config folder;
+// a start that can take no lock does not run.
+TEST(EndToEnd, TheLockIsTheSessionsAndAStartThatCannotTakeItDoesNotRun)
+{
+    Home home;
+    // Root's lock file, as the earlier lock beside the records was: nobody else may open it.
+    fs::create_directories(home.path / "config" / "tuftkins" / "running.lock");
+    ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
+    const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen"};
+    RunningApp first(home, {"--spawn", "kindlet"}, env);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(waitForControl(first)) << "no control interface: " << slurp(home.path / "stderr.txt");
+    RunningApp second(home, {}, env, "second-");
+    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_EQ(slurp(home.path / "second-stderr.txt").rfind(
+                  "Tuftkins is already running (process " + std::to_string(first.pid()) + ")", 0),
+              0u)
+        << slurp(home.path / "second-stderr.txt");
+
+    // A runtime folder that others may write holds no lock of ours.
+    const fs::path open = home.path / "open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    Home other;
+    RunningApp unlocked(other, {}, {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + open.string()});
+    EXPECT_EQ(unlocked.waitForExit(), 1);
+    const std::string err = slurp(other.path / "stderr.txt");
+    EXPECT_EQ(err.rfind("tuftkins: cannot take the lock " + (open / "tuftkins.lock").string(), 0), 0u) << err;
+    EXPECT_FALSE(fs::exists(other.path / "config" / "tuftkins" / "defaults.json"));
+    EXPECT_TRUE(first.running());
+}
+
 TEST(EndToEnd, AHighWindowGetsAChestAndASummitClimb)
 {
     ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm"}), "")
@@ -517,7 +621,7 @@ TEST(EndToEnd, ASecondStartOfTheSameHomeHandsOverItsLinkAndLeavesOneTroupe)
     // A troupe that crashed leaves its lock file behind, and keeps no start out.
     first.signal(SIGKILL);
     EXPECT_EQ(first.waitForExit(), 128 + SIGKILL);
-    ASSERT_TRUE(fs::exists(home.path / "config" / "tuftkins" / "running.lock"));
+    ASSERT_TRUE(fs::exists(home.path / "tuftkins.lock"));
     RunningApp after(home, {}, env, "after-");
     ASSERT_TRUE(waitForControl(after)) << "no control interface: " << slurp(home.path / "after-stderr.txt");
     after.signal(SIGTERM);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -64,9 +66,13 @@ TEST(Secrets, ADamagedFileKeepsItsTextsAndACopyAside)
                           Case{"not json", R"({"bridge.secret":"v"})"}}) {
         SecretsFolder f;
         f.write(c.content);
-        Secrets secrets(f.folder());
+        std::vector<std::string> lines;
+        Secrets secrets(f.folder(), [&lines](const std::string& line) { lines.push_back(line); });
         secrets.set("v", "bridge.secret");
         EXPECT_EQ(f.read(), c.rewritten) << c.content;
+        ASSERT_EQ(lines.size(), 1u) << c.content;
+        EXPECT_EQ(lines[0], "Tuftkins: secrets file " + secrets.file().string() + " could not be read whole; kept it as " +
+                                (f.folder() / "secrets.json.bad").string());
         std::ifstream aside(f.folder() / "secrets.json.bad");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.content);
         EXPECT_EQ(mode(f.folder() / "secrets.json.bad"), 0600u);

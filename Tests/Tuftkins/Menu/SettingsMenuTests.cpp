@@ -161,6 +161,17 @@ TEST(SettingsMenu, ASettingsFileThatFailsIsToldAtTheTopOfTheMenu)
     EXPECT_NE(told[2].title.find("copy from the last start is back"), std::string::npos) << told[2].title;
     EXPECT_FALSE(told[1].enabled);
     EXPECT_FALSE(told[2].enabled);
+    EXPECT_NE(told[1].title.find("saved as soon as it works"), std::string::npos) << told[1].title;
+
+    // A file that could not be read: nothing of the run is saved, and the
+    // line does not promise otherwise.
+    s.saveProblem = "the settings file cannot be read: Permission denied";
+    s.savingStopped = true;
+    s.settingsRestored = false;
+    const auto stopped = MenuModel::mainList(s);
+    EXPECT_EQ(stopped[1].title,
+              "\u26A0\uFE0E Changes cannot be saved (the settings file cannot be read: Permission denied): they last "
+              "until Tuftkins quits");
 }
 
 TEST(SettingsMenu, PauseHideEventsAndNurserySideAreSwitchesOfTheirOwnLists)

@@ -4,6 +4,8 @@
 
 #include "ShellFixture.h"
 
+#include "Shell/FinalSave.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using nlohmann::json;
 using namespace ShellTest;
@@ -43,6 +46,19 @@ json stored(const fs::path& file)
     std::stringstream text;
     text << in.rdbuf();
     return json::parse(text.str());
+}
+
+// A file writer on a disk that is full while `full` is set.
+Defaults::FileWriter diskFullWhile(const bool& full)
+{
+    return [&full](const fs::path& path, const std::string& text, int& err) {
+        if (full) {
+            err = ENOSPC;
+            return false;
+        }
+        std::ofstream(path, std::ios::binary) << text;
+        return true;
+    };
 }
 
 // A desk whose settings are kept in a file of a folder of its own.
@@ -98,14 +114,7 @@ TEST(SettingsFile, SavesThatFailAreToldAndTheChangeGoesOutOnceThereIsRoom)
     Desk& desk = filed.desk;
     desk.defaults.deferWrites();
     bool full = false;
-    desk.defaults.setFileWriter([&full](const fs::path& path, const std::string& text, int& err) {
-        if (full) {
-            err = ENOSPC;
-            return false;
-        }
-        std::ofstream(path, std::ios::binary) << text;
-        return true;
-    });
+    desk.defaults.setFileWriter(diskFullWhile(full));
     struct CountingMenu final : StatusMenu {
         int rebuilds = 0;
         void rebuildMenu() override { ++rebuilds; }
@@ -139,6 +148,54 @@ TEST(SettingsFile, SavesThatFailAreToldAndTheChangeGoesOutOnceThereIsRoom)
     EXPECT_NE(stored(file).at("quest.v1").dump().find("water the moss"), std::string::npos);
     EXPECT_FALSE(status().contains("saveError"));
     EXPECT_EQ(app->menuSnapshot().saveProblem, std::nullopt);
+}
+
+// A quit on a full disk: the failure told once, early, is long gone from the
+// screen, so the last line names what is lost, and the run ends in failure.
+TEST(SettingsFile, AQuitWhoseSaveFailsNamesTheLostChangesAndFails)
+{
+    FiledDesk filed;
+    ASSERT_FALSE(filed.folder.path.empty());
+    Desk& desk = filed.desk;
+    desk.defaults.deferWrites();
+    bool full = false;
+    desk.defaults.setFileWriter(diskFullWhile(full));
+    auto app = desk.launch();
+    desk.clocks.advance(1);
+    app->tick();
+    std::vector<std::string> lines;
+    FinalSave save(*app, desk.defaults, [&lines](const std::string& line) { lines.push_back(line); });
+
+    full = true;
+    app->control.handleControl("POST", "quest", {{"do", "add"}, {"text", "water the moss"}});
+    desk.clocks.advance(1);
+    app->tick();
+    app->control.handleControl("POST", "quest", {{"do", "add"}, {"text", "sweep the porch"}});
+    EXPECT_EQ(save.run(), 1);
+    ASSERT_FALSE(lines.empty());
+    const std::string lost = "Tuftkins: quit without saving these changes to " + filed.file.string() + " (" +
+                             std::strerror(ENOSPC) + "): ";
+    EXPECT_EQ(lines.back().rfind(lost, 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find("quest.v1"), std::string::npos) << lines.back();
+
+    // A second way out (the X server went, then the event loop ended) finds it done.
+    const std::size_t said = lines.size();
+    EXPECT_EQ(save.run(), 1);
+    EXPECT_EQ(lines.size(), said);
+}
+
+TEST(SettingsFile, AQuitThatSavesEverythingSaysNothingAndSucceeds)
+{
+    FiledDesk filed;
+    ASSERT_FALSE(filed.folder.path.empty());
+    Desk& desk = filed.desk;
+    desk.defaults.deferWrites();
+    auto app = desk.launch();
+    app->control.handleControl("POST", "quest", {{"do", "add"}, {"text", "water the moss"}});
+    std::vector<std::string> lines;
+    EXPECT_EQ(FinalSave(*app, desk.defaults, [&lines](const std::string& line) { lines.push_back(line); }).run(), 0);
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    EXPECT_NE(stored(filed.file).at("quest.v1").dump().find("water the moss"), std::string::npos);
 }
 
 }  // namespace
