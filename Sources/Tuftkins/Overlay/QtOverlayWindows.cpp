@@ -354,9 +354,9 @@ struct QtOverlayWindows::Impl {
     xcb_atom_t windowType = XCB_ATOM_NONE;
     std::vector<xcb_atom_t> popUpTypes;
     xcb_atom_t managerCheck = XCB_ATOM_NONE;
-    // The window right below each top-level window when it was last
-    // configured, since the panels were last moved: a window dragged about
-    // keeps it, and is no news for the stacking.
+    // The window right below each top-level window, as the last placement
+    // left the stacking or as its last configure said: a window dragged
+    // about keeps it, and is no news for the stacking.
     std::unordered_map<xcb_window_t, xcb_window_t> stackedOn;
 
     // Whether the server takes the canvas's bytes as they are: 32 bits a
@@ -463,7 +463,7 @@ struct QtOverlayWindows::Impl {
             const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
             if (!configure.override_redirect && !isPanel(configure.window)) {
                 const auto [on, first] = stackedOn.try_emplace(configure.window, configure.above_sibling);
-                if (first || on->second != configure.above_sibling || isPanel(configure.above_sibling)) {
+                if (first || on->second != configure.above_sibling) {
                     on->second = configure.above_sibling;
                     keepPlaced();
                 }
@@ -507,24 +507,25 @@ struct QtOverlayWindows::Impl {
         if (!x)
             return;
         lastPlaced.start();
+        ++counts.placements;
         const xcb_query_tree_cookie_t treeAsked = xcb_query_tree(x, root);
         const xcb_get_property_cookie_t managerAsked =
             xcb_get_property(x, 0, root, managerCheck, XCB_ATOM_WINDOW, 0, 1);
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, treeAsked, nullptr);
+        const std::optional<std::vector<xcb_window_t>> stacking = rootChildren(treeAsked);
         const std::optional<xcb_window_t> manager = windowProperty(managerAsked);
-        if (!tree)
+        if (!stacking)
             return;
-        const std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
-                                                 xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
-        std::free(tree);
+        const std::vector<xcb_window_t>& children = *stacking;
         std::vector<bool> shownPanel(children.size());
         for (std::size_t i = 0; i < children.size(); ++i)
             shownPanel[i] = std::any_of(panels.begin(), panels.end(), [&](const auto& panel) {
                 return panel->isVisible() && static_cast<xcb_window_t>(panel->winId()) == children[i];
             });
         const auto place = panelPlace(shownPanel, [&](std::size_t i) { return stackKind(children[i], manager); });
-        if (!place)
+        if (!place) {
+            rememberStacking(children);
             return;
+        }
         const std::uint32_t values[] = {children[place->sibling],
                                         place->above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW};
         std::vector<xcb_void_cookie_t> moves;
@@ -533,11 +534,42 @@ struct QtOverlayWindows::Impl {
                 moves.push_back(xcb_configure_window_checked(x, static_cast<xcb_window_t>(panel->winId()),
                                                              XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
                                                              values));
-        // The sibling may have gone meanwhile: then the next change places them.
+        // What lies right below the other windows now, read in the same
+        // trip as the moves' outcome. The sibling may have gone meanwhile:
+        // then the next change places them.
+        const xcb_query_tree_cookie_t movedAsked = xcb_query_tree(x, root);
         for (const xcb_void_cookie_t move : moves)
             std::free(xcb_request_check(x, move));
-        // What lay right below the other windows may have moved.
+        if (const auto moved = rootChildren(movedAsked))
+            rememberStacking(*moved);
+        else
+            stackedOn.clear();
+    }
+
+    // The root's children, bottom first, from a query of its tree.
+    std::optional<std::vector<xcb_window_t>> rootChildren(xcb_query_tree_cookie_t asked) const
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, asked, nullptr);
+        if (!tree)
+            return std::nullopt;
+        std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
+                                           xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        return children;
+    }
+
+    // The window right below each of the other windows, as the stacking
+    // `bottomFirst` has it: a configure that keeps it is no news, however
+    // often a window is dragged about, even right above the panels.
+    void rememberStacking(const std::vector<xcb_window_t>& bottomFirst)
+    {
         stackedOn.clear();
+        xcb_window_t below = XCB_WINDOW_NONE;
+        for (const xcb_window_t window : bottomFirst) {
+            if (!isPanel(window))
+                stackedOn[window] = below;
+            below = window;
+        }
     }
 
     // The window a WINDOW property names, when it does.

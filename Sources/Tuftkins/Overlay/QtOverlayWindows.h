@@ -54,6 +54,7 @@ public:
         std::int64_t damagedPixels = 0;  // device pixels those frames drew
         std::int64_t sentPixels = 0;     // pixels sent to the server, exposures' answers included
         std::int64_t shapeRequests = 0;  // outline and input shape changes sent
+        std::int64_t placements = 0;     // times the panels' place among the windows was worked out
     };
     Counts counts() const;
 

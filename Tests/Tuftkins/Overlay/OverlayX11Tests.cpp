@@ -446,6 +446,73 @@ TEST(OverlayX11, AnotherProgramsWindowGoesUnderThePanelAndAMenuStaysOverIt)
     fs::remove_all(dir);
 }
 
+// A window dragged about keeps its place in the stacking: its moves are no
+// news, and the panels' place is not worked out again (a few trips to the
+// server each) while it moves. Dragged under the panels, after they moved
+// over it, and over them, as a managed pop-up that stays there.
+TEST(OverlayX11, AWindowDraggedAboutIsNoNewsForThePanelsPlace)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    RealPanelsRig real("overlay-x11-drag-test");
+    real.rig.standing(1, {1400, 0});
+    real.overlay.render();
+    pumpQtFor(std::chrono::milliseconds(300));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const auto atomNamed = [&](const char* name) {
+        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
+            other, xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = a ? a->atom : XCB_ATOM_NONE;
+        std::free(a);
+        return atom;
+    };
+    const unsigned long panel = real.panels->windowID(0);
+    struct Case {
+        const char* name;
+        const char* type;  // its _NET_WM_WINDOW_TYPE, none: an ordinary window
+        bool panelAbove;
+    };
+    for (const Case& c : {Case{"an editor under the panels", nullptr, true},
+                          Case{"a pop-up over them", "_NET_WM_WINDOW_TYPE_DND", false}}) {
+        SCOPED_TRACE(c.name);
+        const xcb_window_t w = xcb_generate_id(other);
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, w, screen->root, 300, 300, 200, 120, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &screen->white_pixel);
+        if (c.type) {
+            const xcb_atom_t type = atomNamed(c.type);
+            xcb_change_property(other, XCB_PROP_MODE_REPLACE, w, atomNamed("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                                &type);
+        }
+        const std::int64_t unmapped = real.panels->counts().placements;
+        xcb_map_window(other, w);
+        xcb_flush(other);
+        const auto placed = [&] {
+            return (overlayX11StackIndex(other, panel) > overlayX11StackIndex(other, w)) == c.panelAbove;
+        };
+        // The map is news: the panels' place is worked out once.
+        ASSERT_TRUE(pumpQtUntil([&] { return real.panels->counts().placements > unmapped && placed(); }));
+        const std::int64_t before = real.panels->counts().placements;
+        for (int step = 1; step <= 12; ++step) {
+            const std::uint32_t at[] = {300u + 20u * static_cast<std::uint32_t>(step), 300};
+            xcb_configure_window(other, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+            xcb_flush(other);
+            pumpQtFor(std::chrono::milliseconds(80));
+        }
+        pumpQtFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(real.panels->counts().placements - before, 0);
+        EXPECT_TRUE(placed());
+        xcb_destroy_window(other, w);
+        xcb_flush(other);
+        pumpQtFor(std::chrono::milliseconds(300));
+    }
+    xcb_disconnect(other);
+}
+
 // Panels made anew, as the screens change, are made over every window there
 // is: they go under a menu already open at once, though no other window maps
 // or moves to tell them.
