@@ -90,6 +90,16 @@ public:
         }
     }
 
+    // Whether the window is mapped and shows (its frame too, if it has one).
+    bool viewable(xcb_window_t w) const
+    {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool shows = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return shows;
+    }
+
     // Where a window stands among the root's children, bottom first; -1
     // when it is none of them.
     int stackIndex(xcb_window_t w) const

@@ -616,8 +616,7 @@ TEST(OverlayX11, AManagedNotificationBesideADockOpensOverTheTroupeAndTakesTheCli
     ASSERT_TRUE(pumpQtUntil([&] { return panelOver(dock); }, generousDeadline)) << "the dock is over the troupe";
 
     const xcb_window_t note = desk.open("_NET_WM_WINDOW_TYPE_NOTIFICATION", {250, 500, 300, 300});
-    ASSERT_TRUE(pumpQtUntil([&] { return desk.stackIndex(desk.topLevel(note)) > 0; }, generousDeadline))
-        << "the notification did not map";
+    ASSERT_TRUE(pumpQtUntil([&] { return desk.viewable(note); }, generousDeadline)) << "the notification did not map";
     EXPECT_TRUE(pumpQtUntil([&] { return !panelOver(note); }, generousDeadline)) << "the troupe is over the notification";
     pumpQtFor(std::chrono::milliseconds(300));  // any answer of the panel to it has come
     EXPECT_FALSE(panelOver(note));
