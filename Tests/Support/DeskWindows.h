@@ -12,6 +12,23 @@
 #include <set>
 #include <string>
 
+// Where a window stands among the root's children, bottom first; -1 when it
+// is none of them.
+inline int deskStackIndex(xcb_connection_t* c, xcb_window_t w)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return -1;
+    int index = -1;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        if (children[i] == w)
+            index = i;
+    std::free(tree);
+    return index;
+}
+
 class DeskWindows {
 public:
     DeskWindows() : c_(xcb_connect(nullptr, nullptr)) {}
@@ -41,8 +58,7 @@ public:
                           static_cast<std::uint16_t>(at.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
         const xcb_atom_t typeAtom = atom(type);
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                            &typeAtom);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &typeAtom);
         // WM_NORMAL_HINTS: the place and size are the user's.
         std::array<std::uint32_t, 18> hints{};
         hints[0] = 1 | 2;  // USPosition | USSize
@@ -54,14 +70,21 @@ public:
                             static_cast<std::uint32_t>(hints.size()), hints.data());
         if (strut.top || strut.bottom) {
             const auto right = static_cast<std::uint32_t>(at.x + at.width - 1);
-            const std::uint32_t partial[] = {0, 0, strut.top, strut.bottom, 0, 0, 0, 0,
-                                             strut.top ? static_cast<std::uint32_t>(at.x) : 0, strut.top ? right : 0,
+            const std::uint32_t partial[] = {0,
+                                             0,
+                                             strut.top,
+                                             strut.bottom,
+                                             0,
+                                             0,
+                                             0,
+                                             0,
+                                             strut.top ? static_cast<std::uint32_t>(at.x) : 0,
+                                             strut.top ? right : 0,
                                              strut.bottom ? static_cast<std::uint32_t>(at.x) : 0,
                                              strut.bottom ? right : 0};
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
                                 partial);
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
-                                partial);
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, partial);
         }
         xcb_map_window(c_, w);
         xcb_flush(c_);
@@ -102,20 +125,7 @@ public:
 
     // Where a window stands among the root's children, bottom first; -1
     // when it is none of them.
-    int stackIndex(xcb_window_t w) const
-    {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root), nullptr);
-        if (!tree)
-            return -1;
-        int index = -1;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-            if (children[i] == w)
-                index = i;
-        std::free(tree);
-        return index;
-    }
+    int stackIndex(xcb_window_t w) const { return deskStackIndex(c_, w); }
 
     // Asks the window manager to maximise a window (of any program).
     void maximise(xcb_window_t w)

@@ -50,6 +50,28 @@ struct ManagedHandle {
 
 }  // namespace
 
+// Openbox on a private display, the handle shown under it, and windows of
+// the test's own.
+class QtStatusMenuX11UnderOpenbox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "openbox", "xprop", "xdotool", "xterm"}), "");
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        display.start({"openbox", "--sm-disable"});
+        ASSERT_TRUE(pumpQtUntil([&] { return statusMenuX11Managed(display); })) << "openbox did not start";
+        h.status.setUp();
+        handle = h.status.handle();
+        ASSERT_TRUE(pumpQtUntil([&] { return handle->isVisible(); }));
+        ASSERT_TRUE(desk.ok());
+    }
+
+    XvfbDisplay display;
+    ManagedHandle h;
+    QWidget* handle = nullptr;
+    DeskWindows desk;
+};
+
 TEST(QtStatusMenuX11, AClickOnTheHandleOpensTheMenuOfTheMoment)
 {
     ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xdotool"}), "");
@@ -123,20 +145,9 @@ TEST(QtStatusMenuX11, TheShortcutsWrittenInTheOpenMenuDoWhatTheirItemsDo)
     }
 }
 
-TEST(QtStatusMenuX11, AMaximisedWindowsButtonsInTheHandlesCornerTakeTheirOwnClicks)
+TEST_F(QtStatusMenuX11UnderOpenbox, AMaximisedWindowsButtonsInTheHandlesCornerTakeTheirOwnClicks)
 {
-    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "openbox", "xprop", "xdotool", "xterm"}), "");
-    XvfbDisplay display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    display.start({"openbox", "--sm-disable"});
-    ASSERT_TRUE(pumpQtUntil([&] { return statusMenuX11Managed(display); })) << "openbox did not start";
-    ManagedHandle h;
-    h.status.setUp();
-    QWidget* handle = h.status.handle();
-    ASSERT_TRUE(pumpQtUntil([&] { return handle->isVisible() && handle->geometry().right() == 1919; }));
-
-    DeskWindows desk;
-    ASSERT_TRUE(desk.ok());
+    ASSERT_TRUE(pumpQtUntil([&] { return handle->geometry().right() == 1919; }));
     display.start({"xterm"});
     const auto terminal = [&]() -> xcb_window_t {
         const auto out = display.output({"xdotool", "search", "--onlyvisible", "--class", "xterm"});
@@ -156,20 +167,9 @@ TEST(QtStatusMenuX11, AMaximisedWindowsButtonsInTheHandlesCornerTakeTheirOwnClic
     EXPECT_FALSE(h.status.menu()->isVisible());
 }
 
-TEST(QtStatusMenuX11, TheHandleKeepsToTheCornerOfTheUsableAreaAsPanelsComeAndGo)
+TEST_F(QtStatusMenuX11UnderOpenbox, TheHandleKeepsToTheCornerOfTheUsableAreaAsPanelsComeAndGo)
 {
-    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "openbox", "xprop"}), "");
-    XvfbDisplay display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    display.start({"openbox", "--sm-disable"});
-    ASSERT_TRUE(pumpQtUntil([&] { return statusMenuX11Managed(display); })) << "openbox did not start";
-    ManagedHandle h;
-    h.status.setUp();
-    QWidget* handle = h.status.handle();
-    ASSERT_TRUE(pumpQtUntil([&] { return handle->isVisible() && handle->geometry().topRight() == QPoint(1919, 0); }));
-
-    DeskWindows desk;
-    ASSERT_TRUE(desk.ok());
+    ASSERT_TRUE(pumpQtUntil([&] { return handle->geometry().topRight() == QPoint(1919, 0); }));
     const xcb_window_t panel = desk.open("_NET_WM_WINDOW_TYPE_DOCK", {0, 0, 1920, 40}, DeskWindows::Strut{.top = 40});
     EXPECT_TRUE(pumpQtUntil([&] { return handle->geometry().topRight() == QPoint(1919, 40); }))
         << "stayed at " << handle->geometry().y() << " over the panel";
@@ -178,21 +178,9 @@ TEST(QtStatusMenuX11, TheHandleKeepsToTheCornerOfTheUsableAreaAsPanelsComeAndGo)
         << "stayed at " << handle->geometry().y() << " where the panel was";
 }
 
-TEST(QtStatusMenuX11, TheHandleIsLeftOutOfTheTaskbarThePagerAndTheWindowSwitcher)
+// As the window manager keeps them once it has taken the window on.
+TEST_F(QtStatusMenuX11UnderOpenbox, TheHandleIsLeftOutOfTheTaskbarThePagerAndTheWindowSwitcher)
 {
-    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "openbox", "xprop"}), "");
-    XvfbDisplay display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    display.start({"openbox", "--sm-disable"});
-    ASSERT_TRUE(pumpQtUntil([&] { return statusMenuX11Managed(display); })) << "openbox did not start";
-    ManagedHandle h;
-    h.status.setUp();
-    QWidget* handle = h.status.handle();
-    ASSERT_TRUE(pumpQtUntil([&] { return handle->isVisible(); }));
-
-    // As the window manager keeps them once it has taken the window on.
-    DeskWindows desk;
-    ASSERT_TRUE(desk.ok());
     const auto window = static_cast<xcb_window_t>(handle->winId());
     ASSERT_TRUE(pumpQtUntil([&] { return desk.topLevel(window) != window; })) << "openbox did not frame the handle";
     EXPECT_TRUE(pumpQtUntil([&] {

@@ -138,17 +138,7 @@ QRegion overlayX11Outline(xcb_connection_t* c, unsigned long window)
 // it is not one of them.
 int overlayX11StackIndex(xcb_connection_t* c, unsigned long window)
 {
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (!tree)
-        return -1;
-    int index = -1;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-        if (children[i] == window)
-            index = i;
-    std::free(tree);
-    return index;
+    return deskStackIndex(c, static_cast<xcb_window_t>(window));
 }
 
 const std::vector<std::string> overlayX11Compositor{"picom", "--backend", "xrender", "--config", "/dev/null"};
@@ -617,7 +607,8 @@ TEST(OverlayX11, AManagedNotificationBesideADockOpensOverTheTroupeAndTakesTheCli
 
     const xcb_window_t note = desk.open("_NET_WM_WINDOW_TYPE_NOTIFICATION", {250, 500, 300, 300});
     ASSERT_TRUE(pumpQtUntil([&] { return desk.viewable(note); }, generousDeadline)) << "the notification did not map";
-    EXPECT_TRUE(pumpQtUntil([&] { return !panelOver(note); }, generousDeadline)) << "the troupe is over the notification";
+    EXPECT_TRUE(pumpQtUntil([&] { return !panelOver(note); }, generousDeadline))
+        << "the troupe is over the notification";
     pumpQtFor(std::chrono::milliseconds(300));  // any answer of the panel to it has come
     EXPECT_FALSE(panelOver(note));
     const QImage shot = overlayX11Screenshot(display, dir / "notification.png");
@@ -632,7 +623,8 @@ TEST(OverlayX11, AManagedNotificationBesideADockOpensOverTheTroupeAndTakesTheCli
     ASSERT_TRUE(panels->acceptsMouse(0));
     pumpQtFor(std::chrono::milliseconds(200));
     ASSERT_TRUE(display.run({"xdotool", "click", "1"}));
-    EXPECT_TRUE(pumpQtUntil([&] { return desk.pressed(note); }, generousDeadline)) << "the click missed the notification";
+    EXPECT_TRUE(pumpQtUntil([&] { return desk.pressed(note); }, generousDeadline))
+        << "the click missed the notification";
     EXPECT_FALSE(overlayX11Poked(rig.world));
 
     desk.close(note);
