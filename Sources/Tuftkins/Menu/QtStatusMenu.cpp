@@ -14,6 +14,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 constexpr int handlePad = 4;
@@ -31,16 +36,41 @@ QIcon iconOf(const std::shared_ptr<const Image>& image)
         toQImage(*image).scaled(22, 22, Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
+// Tells the window manager, before the window maps, to leave it out of the
+// taskbar, the pager and the window switcher. Qt keeps the states it finds
+// there when it adds its own.
+void skipTaskbarAndPager(QWidget& window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom("_NET_WM_STATE"),
+                        XCB_ATOM_ATOM, 32, 2, states);
+}
+
 // The handle: the logo at two screen pixels per pixel and the title beside it.
+// It stays under every other window: where a window covers its corner (a
+// maximised one's title-bar buttons are there), the window's controls take
+// the clicks, and wherever that corner is bare, the handle shows.
 class StatusHandle final : public QWidget {
 public:
     explicit StatusHandle(std::function<void()> clicked) : clicked_(std::move(clicked))
     {
-        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
                        Qt::WindowDoesNotAcceptFocus);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setWindowTitle("Tuftkins");
         setCursor(Qt::PointingHandCursor);
+        skipTaskbarAndPager(*this);
     }
 
     void setLook(QImage logo, QString title)
@@ -237,11 +267,26 @@ void QtStatusMenu::useTray(bool tray)
                 return;
             menu_->popup(handle_->mapToGlobal(QPoint(0, handle_->height())));
         });
+        followScreens();
     }
     showLogo(logo_);
     showTitle(title_);
     if (handle_)
         handle_->show();
+}
+
+// The handle keeps to the corner of the primary screen's usable area as the
+// screens change size, the primary screen changes, or panels come and go.
+void QtStatusMenu::followScreens()
+{
+    const auto follow = [this](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, handle_.get(), [this] { placeHandle(); });
+        QObject::connect(screen, &QScreen::availableGeometryChanged, handle_.get(), [this] { placeHandle(); });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        follow(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, handle_.get(), follow);
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, handle_.get(), [this] { placeHandle(); });
 }
 
 void QtStatusMenu::placeHandle()

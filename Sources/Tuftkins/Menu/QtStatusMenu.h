@@ -4,7 +4,10 @@
 // changed (for hosts that show the exported menu unasked). Without one (plain GNOME,
 // bare X), a small frameless handle at the top right of the primary screen's
 // usable area shows the logo and the title, and a click opens the same menu.
-// The handle is no overlay panel: it stays while the troupe is hidden.
+// It stays under the other windows, so it never covers their controls (a
+// maximised window's buttons are in that corner), and out of the taskbar and
+// the window switcher. The handle is no overlay panel: it stays while the
+// troupe is hidden.
 
 #include "Menu/MenuNode.h"
 #include "Menu/StatusMenu.h"
@@ -66,6 +69,7 @@ private:
     void useTray(bool tray);
     void refill();
     void placeHandle();
+    void followScreens();
 
     MenuSource source_;
     TrayCheck trayAvailable_;

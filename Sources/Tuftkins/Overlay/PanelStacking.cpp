@@ -1,35 +1,49 @@
 #include "Overlay/PanelStacking.h"
 
-#include <algorithm>
+namespace {
 
-std::optional<PanelPlace> panelPlace(const std::vector<bool>& isPanel,
-                                     const std::function<StackKind(std::size_t)>& kindOf)
+// The topmost window below `end` that `is` picks.
+template <class Pick>
+std::optional<std::size_t> topmost(const std::vector<StackKind>& stacking, std::size_t end, Pick is)
 {
-    const auto panels = static_cast<std::size_t>(std::count(isPanel.begin(), isPanel.end(), true));
-    if (panels == 0)
-        return std::nullopt;
-    std::size_t panelsSeen = 0;
-    // A window that pops up lies under a panel: the panels cover it.
-    bool covered = false;
-    std::optional<std::size_t> lowestPopUp;
-    for (std::size_t i = isPanel.size(); i-- > 0;) {
-        if (isPanel[i]) {
-            ++panelsSeen;
+    for (std::size_t i = end; i-- > 0;)
+        if (is(stacking[i]))
+            return i;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> lowestPopUpOverWork(const std::vector<StackKind>& stacking)
+{
+    // A pop-up under the topmost ordinary window is that window's to cover.
+    const std::optional<std::size_t> work =
+        topmost(stacking, stacking.size(), [](StackKind k) { return k == StackKind::ordinary; });
+    std::optional<std::size_t> lowest;
+    for (std::size_t i = stacking.size(); i-- > (work ? *work + 1 : 0);)
+        if (stacking[i] == StackKind::popsUp)
+            lowest = i;
+    return lowest;
+}
+
+std::optional<PanelPlace> panelPlace(const std::vector<StackKind>& stacking)
+{
+    const std::optional<std::size_t> lowestPopUp = lowestPopUpOverWork(stacking);
+    // Between that pop-up and this window only unseen windows stand.
+    const std::optional<std::size_t> floor =
+        topmost(stacking, lowestPopUp.value_or(stacking.size()),
+                [](StackKind k) { return k == StackKind::ordinary || k == StackKind::keptAbove; });
+
+    bool panels = false, placed = true;
+    for (std::size_t i = 0; i < stacking.size(); ++i) {
+        if (stacking[i] != StackKind::panel)
             continue;
-        }
-        switch (kindOf(i)) {
-        case StackKind::unseen: break;
-        case StackKind::popsUp:
-            covered = covered || panelsSeen > 0;
-            lowestPopUp = i;
-            break;
-        case StackKind::ordinary:
-            if (panelsSeen == panels && !covered)
-                return std::nullopt;
-            return PanelPlace{i, true};
-        }
+        panels = true;
+        placed = placed && (!floor || i > *floor) && (!lowestPopUp || i < *lowestPopUp);
     }
-    if (!covered)
+    if (!panels || placed)
         return std::nullopt;
+    if (floor)
+        return PanelPlace{*floor, true};
     return PanelPlace{*lowestPopUp, false};
 }

@@ -350,14 +350,21 @@ struct QtOverlayWindows::Impl {
     QTimer placeLater;
     // What tells a window that pops up over the panels: its type, and the
     // window manager (whose own windows are its menus and switchers, or
-    // frames around other programs' windows).
+    // frames around other programs' windows). And what tells a dock or an
+    // always-on-top window: its type, or its state.
     xcb_atom_t windowType = XCB_ATOM_NONE;
     std::vector<xcb_atom_t> popUpTypes;
+    xcb_atom_t dockType = XCB_ATOM_NONE;
+    xcb_atom_t windowState = XCB_ATOM_NONE;
+    xcb_atom_t stateAbove = XCB_ATOM_NONE;
     xcb_atom_t managerCheck = XCB_ATOM_NONE;
     // The window right below each top-level window, as the last placement
     // left the stacking or as its last configure said: a window dragged
     // about keeps it, and is no news for the stacking.
     std::unordered_map<xcb_window_t, xcb_window_t> stackedOn;
+    // The pop-up the panels were last put under: as it goes, they may rise
+    // over the docks and always-on-top windows that stood over it.
+    xcb_window_t heldUnder = XCB_NONE;
 
     // Whether the server takes the canvas's bytes as they are: 32 bits a
     // pixel, least significant byte first, at the window's depth.
@@ -388,6 +395,9 @@ struct QtOverlayWindows::Impl {
                                  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
                                  "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND"})
             popUpTypes.push_back(atom(x, type));
+        dockType = atom(x, "_NET_WM_WINDOW_TYPE_DOCK");
+        windowState = atom(x, "_NET_WM_STATE");
+        stateAbove = atom(x, "_NET_WM_STATE_ABOVE");
         managerCheck = atom(x, "_NET_SUPPORTING_WM_CHECK");
         followCompositor();
         xcb_get_window_attributes_reply_t* a =
@@ -475,6 +485,10 @@ struct QtOverlayWindows::Impl {
         } else if (type == XCB_DESTROY_NOTIFY || type == XCB_REPARENT_NOTIFY) {
             stackedOn.erase(about.window);  // no longer one of the root's children
         }
+        if ((type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) && about.window == heldUnder) {
+            heldUnder = XCB_NONE;
+            keepPlaced();
+        }
         // Asked for by this process alone: Qt never wanted them (and would
         // take a root's configure as a change of the screens).
         return true;
@@ -500,8 +514,8 @@ struct QtOverlayWindows::Impl {
         placePanels();
     }
 
-    // The shown panels right above the topmost ordinary window and under
-    // every menu, pop-up and notification over it.
+    // The shown panels over the work, docks and always-on-top windows, and
+    // under every menu, pop-up and notification over the work.
     void placePanels()
     {
         if (!x)
@@ -521,7 +535,10 @@ struct QtOverlayWindows::Impl {
             shownPanel[i] = std::any_of(panels.begin(), panels.end(), [&](const auto& panel) {
                 return panel->isVisible() && static_cast<xcb_window_t>(panel->winId()) == children[i];
             });
-        const auto place = panelPlace(shownPanel, [&](std::size_t i) { return stackKind(children[i], manager); });
+        const std::vector<StackKind> kinds = stackKinds(children, shownPanel, manager);
+        const std::optional<std::size_t> popUp = lowestPopUpOverWork(kinds);
+        heldUnder = popUp ? children[*popUp] : XCB_NONE;
+        const auto place = panelPlace(kinds);
         if (!place) {
             rememberStacking(children);
             return;
@@ -585,55 +602,100 @@ struct QtOverlayWindows::Impl {
         return out;
     }
 
-    bool popsUpByType(xcb_get_property_cookie_t asked) const
+    // The atoms of an ATOM list property; none when it is unset or gone.
+    std::vector<xcb_atom_t> atomsOf(xcb_get_property_cookie_t asked) const
     {
         xcb_generic_error_t* error = nullptr;
         xcb_get_property_reply_t* r = xcb_get_property_reply(x, asked, &error);
         std::free(error);
-        bool pops = false;
+        std::vector<xcb_atom_t> atoms;
         if (r && r->type == XCB_ATOM_ATOM && r->format == 32) {
-            const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
-            const int count = xcb_get_property_value_length(r) / 4;
-            pops = std::any_of(types, types + count, [this](xcb_atom_t t) {
-                return std::find(popUpTypes.begin(), popUpTypes.end(), t) != popUpTypes.end();
-            });
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            atoms.assign(values, values + xcb_get_property_value_length(r) / 4);
         }
         std::free(r);
-        return pops;
+        return atoms;
     }
 
-    xcb_get_property_cookie_t askType(xcb_window_t window) const
+    // What a program's window is to the panels, by its type and state.
+    struct Described {
+        xcb_get_property_cookie_t type, state;
+    };
+    Described askDescription(xcb_window_t window) const
     {
-        return xcb_get_property(x, 0, window, windowType, XCB_ATOM_ATOM, 0, 16);
+        return {xcb_get_property(x, 0, window, windowType, XCB_ATOM_ATOM, 0, 16),
+                xcb_get_property(x, 0, window, windowState, XCB_ATOM_ATOM, 0, 16)};
+    }
+    StackKind kindOfDescribed(const Described& asked) const
+    {
+        const std::vector<xcb_atom_t> types = atomsOf(asked.type);
+        const std::vector<xcb_atom_t> states = atomsOf(asked.state);
+        const auto has = [](const std::vector<xcb_atom_t>& atoms, xcb_atom_t a) {
+            return std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+        };
+        if (std::any_of(popUpTypes.begin(), popUpTypes.end(), [&](xcb_atom_t t) { return has(types, t); }))
+            return StackKind::popsUp;
+        if (has(types, dockType) || has(states, stateAbove))
+            return StackKind::keptAbove;
+        return StackKind::ordinary;
     }
 
-    // What a top-level window is to the panels. Menus and tooltips of
+    // What each top-level window is to the panels. Menus and tooltips of
     // toolkits are unmanaged, or say what they are; the window manager's own
     // menus and switchers (openbox's) may do neither, but they are its own
-    // windows with nothing of another program's inside, unlike its frames.
-    StackKind stackKind(xcb_window_t window, std::optional<xcb_window_t> manager) const
+    // windows with nothing of another program's inside, unlike its frames,
+    // which are what the program inside says. Every question of a round is
+    // sent before any answer is read: a few trips to the X server in all,
+    // however many windows there are.
+    std::vector<StackKind> stackKinds(const std::vector<xcb_window_t>& windows, const std::vector<bool>& shownPanel,
+                                      std::optional<xcb_window_t> manager) const
     {
-        const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(x, window);
-        const xcb_get_property_cookie_t typeAsked = askType(window);
-        xcb_generic_error_t* error = nullptr;
-        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(x, attributesAsked, &error);
-        std::free(error);
-        const bool typedPopUp = popsUpByType(typeAsked);
-        if (!a)
-            return StackKind::unseen;  // gone
-        const bool seen = a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
-        const bool unmanaged = a->override_redirect;
-        std::free(a);
-        if (!seen)
-            return StackKind::unseen;
-        if (unmanaged || typedPopUp)
-            return StackKind::popsUp;
-        if (!manager || !sameClient(window, *manager))
-            return StackKind::ordinary;
-        const std::optional<xcb_window_t> client = foreignInside(window, *manager);
-        if (!client)
-            return StackKind::popsUp;
-        return popsUpByType(askType(*client)) ? StackKind::popsUp : StackKind::ordinary;
+        std::vector<StackKind> kinds(windows.size(), StackKind::unseen);
+        std::vector<std::optional<xcb_get_window_attributes_cookie_t>> attributesAsked(windows.size());
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            if (!shownPanel[i])
+                attributesAsked[i] = xcb_get_window_attributes(x, windows[i]);
+        // The programs' windows, and the manager's, still to be told apart.
+        std::vector<std::size_t> programs, managers;
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            if (shownPanel[i]) {
+                kinds[i] = StackKind::panel;
+                continue;
+            }
+            xcb_generic_error_t* error = nullptr;
+            xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(x, *attributesAsked[i], &error);
+            std::free(error);
+            if (!a)
+                continue;  // gone
+            const bool seen = a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+            const bool unmanaged = a->override_redirect;
+            std::free(a);
+            if (!seen)
+                continue;
+            if (unmanaged)
+                kinds[i] = StackKind::popsUp;
+            else if (manager && sameClient(windows[i], *manager))
+                managers.push_back(i);
+            else
+                programs.push_back(i);
+        }
+        std::vector<xcb_window_t> frames;
+        for (const std::size_t i : managers)
+            frames.push_back(windows[i]);
+        const std::vector<std::optional<xcb_window_t>> inside =
+            frames.empty() ? std::vector<std::optional<xcb_window_t>>{} : foreignInside(frames, *manager);
+        std::vector<std::pair<std::size_t, Described>> described;
+        for (const std::size_t i : programs)
+            described.emplace_back(i, askDescription(windows[i]));
+        for (std::size_t f = 0; f < managers.size(); ++f) {
+            if (inside[f])
+                described.emplace_back(managers[f], askDescription(*inside[f]));
+            else
+                kinds[managers[f]] = StackKind::popsUp;
+        }
+        for (const auto& [i, asked] : described)
+            kinds[i] = kindOfDescribed(asked);
+        return kinds;
     }
 
     bool sameClient(xcb_window_t a, xcb_window_t b) const
@@ -642,36 +704,40 @@ struct QtOverlayWindows::Impl {
         return (a & ~mask) == (b & ~mask);
     }
 
-    // A window of another program than the manager's inside one of its
-    // windows (a frame holds it as a child, or a grandchild).
-    std::optional<xcb_window_t> foreignInside(xcb_window_t window, xcb_window_t manager) const
+    // For each of the manager's windows, a window of another program inside
+    // it (a frame holds it as a child, or a grandchild).
+    std::vector<std::optional<xcb_window_t>> foreignInside(const std::vector<xcb_window_t>& windows,
+                                                           xcb_window_t manager) const
     {
-        std::vector<xcb_window_t> level{window};
+        std::vector<std::optional<xcb_window_t>> found(windows.size());
+        // Each window still looked into, with the windows to look at next.
+        std::vector<std::pair<std::size_t, xcb_window_t>> level;
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            level.emplace_back(i, windows[i]);
         for (int depth = 0; depth < 2 && !level.empty(); ++depth) {
             std::vector<xcb_query_tree_cookie_t> asked;
-            for (const xcb_window_t w : level)
+            for (const auto& [i, w] : level)
                 asked.push_back(xcb_query_tree(x, w));
-            std::vector<xcb_window_t> next;
-            std::optional<xcb_window_t> found;
-            for (const xcb_query_tree_cookie_t cookie : asked) {
+            std::vector<std::pair<std::size_t, xcb_window_t>> next;
+            for (std::size_t k = 0; k < level.size(); ++k) {
                 xcb_generic_error_t* error = nullptr;
-                xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, cookie, &error);
+                xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, asked[k], &error);
                 std::free(error);
                 if (!tree)
                     continue;
+                const std::size_t i = level[k].first;
                 const xcb_window_t* children = xcb_query_tree_children(tree);
-                for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-                    if (!found && !sameClient(children[i], manager))
-                        found = children[i];
-                    next.push_back(children[i]);
+                for (int c = 0; c < xcb_query_tree_children_length(tree); ++c) {
+                    if (!found[i] && !sameClient(children[c], manager))
+                        found[i] = children[c];
+                    next.emplace_back(i, children[c]);
                 }
                 std::free(tree);
             }
-            if (found)
-                return found;
+            std::erase_if(next, [&](const auto& n) { return found[n.first].has_value(); });
             level = std::move(next);
         }
-        return std::nullopt;
+        return found;
     }
 
     // Sets the panel up to be drawn straight to its X window.

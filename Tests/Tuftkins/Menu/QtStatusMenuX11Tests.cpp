@@ -1,7 +1,10 @@
 // The handle on a real X server without a tray: it stands at the top right of
 // the screen, and a click on it (from outside, as the user's) opens the menu
-// built at that moment.
+// built at that moment. Under a window manager it keeps to that corner of the
+// usable area as panels come and go, a maximised window's buttons there take
+// their own clicks, and the window switcher and taskbar leave it out.
 
+#include "DeskWindows.h"
 #include "Menu/MenuModel.h"
 #include "Menu/QtStatusMenu.h"
 #include "WaitUntil.h"
@@ -15,7 +18,59 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+
+namespace {
+
+// Whether a window manager manages the screen.
+bool statusMenuX11Managed(XvfbDisplay& display)
+{
+    const auto out = display.output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    return out && out->find("window id") != std::string::npos;
+}
+
+// A handle without a tray, on the display's own window manager.
+struct ManagedHandle {
+    int argc = 1;
+    char name[32] = "status-menu-wm-test";
+    char* argv[2] = {name, nullptr};
+    QApplication app{onX(argc), argv};
+    MenuSnapshot snapshot;
+    QtStatusMenu status{MenuSource{[this] { return MenuModel::mainList(snapshot); }, nullptr, nullptr, nullptr},
+                        [] { return false; }};
+
+    // The platform is chosen before the application starts.
+    static int& onX(int& argc)
+    {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return argc;
+    }
+};
+
+}  // namespace
+
+// Openbox on a private display, the handle shown under it, and windows of
+// the test's own.
+class QtStatusMenuX11UnderOpenbox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "openbox", "xprop", "xdotool", "xterm"}), "");
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        display.start({"openbox", "--sm-disable"});
+        ASSERT_TRUE(pumpQtUntil([&] { return statusMenuX11Managed(display); })) << "openbox did not start";
+        h.status.setUp();
+        handle = h.status.handle();
+        ASSERT_TRUE(pumpQtUntil([&] { return handle->isVisible(); }));
+        ASSERT_TRUE(desk.ok());
+    }
+
+    XvfbDisplay display;
+    ManagedHandle h;
+    QWidget* handle = nullptr;
+    DeskWindows desk;
+};
 
 TEST(QtStatusMenuX11, AClickOnTheHandleOpensTheMenuOfTheMoment)
 {
@@ -88,4 +143,48 @@ TEST(QtStatusMenuX11, TheShortcutsWrittenInTheOpenMenuDoWhatTheirItemsDo)
         EXPECT_TRUE(pumpQtUntil([&] { return !status.menu()->isVisible(); }));
         EXPECT_TRUE(pumpQtUntil([&] { return ran == c.ran && quits == c.quits; }));
     }
+}
+
+TEST_F(QtStatusMenuX11UnderOpenbox, AMaximisedWindowsButtonsInTheHandlesCornerTakeTheirOwnClicks)
+{
+    ASSERT_TRUE(pumpQtUntil([&] { return handle->geometry().right() == 1919; }));
+    display.start({"xterm"});
+    const auto terminal = [&]() -> xcb_window_t {
+        const auto out = display.output({"xdotool", "search", "--onlyvisible", "--class", "xterm"});
+        return out ? static_cast<xcb_window_t>(std::stoul(*out)) : 0;
+    };
+    xcb_window_t xterm = 0;
+    ASSERT_TRUE(pumpQtUntil([&] { return (xterm = terminal()) != 0; })) << "no terminal";
+    desk.maximise(xterm);
+    ASSERT_TRUE(pumpQtUntil([&] {
+        const DeskWindows::Place frame = desk.geometry(xterm);
+        return frame.x == 0 && frame.y == 0 && frame.width == 1920;
+    })) << "the terminal was not maximised";
+
+    // Openbox's close button of a maximised window: X 1904..1916, 4..16.
+    ASSERT_TRUE(display.run({"xdotool", "mousemove", "1910", "10", "click", "1"}));
+    EXPECT_TRUE(pumpQtUntil([&] { return terminal() == 0; })) << "the terminal's close button missed the click";
+    EXPECT_FALSE(h.status.menu()->isVisible());
+}
+
+TEST_F(QtStatusMenuX11UnderOpenbox, TheHandleKeepsToTheCornerOfTheUsableAreaAsPanelsComeAndGo)
+{
+    ASSERT_TRUE(pumpQtUntil([&] { return handle->geometry().topRight() == QPoint(1919, 0); }));
+    const xcb_window_t panel = desk.open("_NET_WM_WINDOW_TYPE_DOCK", {0, 0, 1920, 40}, DeskWindows::Strut{.top = 40});
+    EXPECT_TRUE(pumpQtUntil([&] { return handle->geometry().topRight() == QPoint(1919, 40); }))
+        << "stayed at " << handle->geometry().y() << " over the panel";
+    desk.close(panel);
+    EXPECT_TRUE(pumpQtUntil([&] { return handle->geometry().topRight() == QPoint(1919, 0); }))
+        << "stayed at " << handle->geometry().y() << " where the panel was";
+}
+
+// As the window manager keeps them once it has taken the window on.
+TEST_F(QtStatusMenuX11UnderOpenbox, TheHandleIsLeftOutOfTheTaskbarThePagerAndTheWindowSwitcher)
+{
+    const auto window = static_cast<xcb_window_t>(handle->winId());
+    ASSERT_TRUE(pumpQtUntil([&] { return desk.topLevel(window) != window; })) << "openbox did not frame the handle";
+    EXPECT_TRUE(pumpQtUntil([&] {
+        const std::set<std::string> states = desk.states(window);
+        return states.count("_NET_WM_STATE_SKIP_TASKBAR") && states.count("_NET_WM_STATE_SKIP_PAGER");
+    })) << "not left out";
 }

@@ -4,6 +4,8 @@
 // screenshot of the root shows the creatures' pixels and, everywhere else,
 // exactly what was there before: the panels are cut to what they draw.
 
+#include "DeskWindows.h"
+#include "Menu/QtStatusMenu.h"
 #include "Overlay/OverlayPropRenderer.h"
 #include "Overlay/OverlayRig.h"
 #include "Overlay/QtOverlayWindows.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QRegion>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
@@ -135,17 +138,7 @@ QRegion overlayX11Outline(xcb_connection_t* c, unsigned long window)
 // it is not one of them.
 int overlayX11StackIndex(xcb_connection_t* c, unsigned long window)
 {
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (!tree)
-        return -1;
-    int index = -1;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-        if (children[i] == window)
-            index = i;
-    std::free(tree);
-    return index;
+    return deskStackIndex(c, static_cast<xcb_window_t>(window));
 }
 
 const std::vector<std::string> overlayX11Compositor{"picom", "--backend", "xrender", "--config", "/dev/null"};
@@ -644,6 +637,65 @@ TEST(OverlayX11, TheWindowManagersMenuOpensOverTheTroupeAndTakesTheClick)
     EXPECT_TRUE(pumpQtUntil([&] { return fs::exists(chosen); }, generousDeadline)) << "the item was not chosen";
     EXPECT_FALSE(overlayX11Poked(rig.world));
     xcb_disconnect(c);
+    fs::remove_all(dir);
+}
+
+// Window managers keep docks and always-on-top windows (our own handle among
+// them) above their normal layer, and put there the pop-ups they manage: a
+// notification mapped over a creature beside a dock is drawn over the troupe
+// all the same and takes the click there. Once it has gone, the troupe is in
+// front of the dock again.
+TEST(OverlayX11, AManagedNotificationBesideADockOpensOverTheTroupeAndTakesTheClick)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "openbox", "xprop", "xdotool", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const fs::path dir = overlayX11Folder("notification");
+    display.start({"openbox", "--sm-disable"});
+    ASSERT_TRUE(pumpQtUntil([&] { return overlayX11Managed(display); }, generousDeadline)) << "openbox did not start";
+
+    RealPanelsRig real("overlay-x11-notification-test");
+    OverlayRig& rig = real.rig;
+    QtOverlayWindows* panels = real.panels;
+    QtStatusMenu status(MenuSource{}, [] { return false; });
+    status.setUp();
+    ASSERT_TRUE(pumpQtUntil([&] { return status.handle()->isVisible(); }));
+    DeskWindows desk;
+    ASSERT_TRUE(desk.ok());
+    const xcb_window_t dock =
+        desk.open("_NET_WM_WINDOW_TYPE_DOCK", {0, 1040, 1920, 40}, DeskWindows::Strut{.top = 0, .bottom = 40});
+    // Its body: X 356..444, 590..682.
+    rig.standing(1, {400, 400});
+    real.overlay.render();
+    const auto panel = static_cast<xcb_window_t>(panels->windowID(0));
+    const auto panelOver = [&](xcb_window_t w) { return desk.stackIndex(panel) > desk.stackIndex(desk.topLevel(w)); };
+    ASSERT_TRUE(pumpQtUntil([&] { return panelOver(dock); }, generousDeadline)) << "the dock is over the troupe";
+
+    const xcb_window_t note = desk.open("_NET_WM_WINDOW_TYPE_NOTIFICATION", {250, 500, 300, 300});
+    ASSERT_TRUE(pumpQtUntil([&] { return desk.viewable(note); }, generousDeadline)) << "the notification did not map";
+    EXPECT_TRUE(pumpQtUntil([&] { return !panelOver(note); }, generousDeadline))
+        << "the troupe is over the notification";
+    pumpQtFor(std::chrono::milliseconds(300));  // any answer of the panel to it has come
+    EXPECT_FALSE(panelOver(note));
+    const QImage shot = overlayX11Screenshot(display, dir / "notification.png");
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+    EXPECT_EQ(shot.pixel(400, 640), qRgb(255, 255, 255)) << "the creature is drawn over the notification";
+
+    // The pointer over the creature's pixels inside the notification: the
+    // panel takes the pointer there, under the notification, which gets the click.
+    ASSERT_TRUE(display.run({"xdotool", "mousemove", "400", "640"}));
+    rig.world.cursor = panels->mouseLocation();  // as the tick reads it
+    real.overlay.updateClickThrough();
+    ASSERT_TRUE(panels->acceptsMouse(0));
+    pumpQtFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(display.run({"xdotool", "click", "1"}));
+    EXPECT_TRUE(pumpQtUntil([&] { return desk.pressed(note); }, generousDeadline))
+        << "the click missed the notification";
+    EXPECT_FALSE(overlayX11Poked(rig.world));
+
+    desk.close(note);
+    EXPECT_TRUE(pumpQtUntil([&] { return panelOver(dock); }, generousDeadline)) << "the dock stayed over the troupe";
     fs::remove_all(dir);
 }
 

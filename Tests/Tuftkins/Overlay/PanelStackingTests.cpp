@@ -9,32 +9,23 @@
 namespace {
 
 // A stacking list written bottom first, a letter a window: P a shown panel,
-// O an ordinary window, M one that pops up (a menu), _ an unmapped one.
-struct Stacking {
-    std::vector<bool> panels;
-    std::vector<StackKind> kinds;
-    std::vector<std::size_t> asked;  // what kindOf was asked, in order
-
-    explicit Stacking(const std::string& list)
-    {
-        for (const char c : list) {
-            panels.push_back(c == 'P');
-            kinds.push_back(c == 'O' ? StackKind::ordinary : c == 'M' ? StackKind::popsUp : StackKind::unseen);
-        }
-    }
-    std::optional<PanelPlace> place()
-    {
-        return panelPlace(panels, [this](std::size_t i) {
-            asked.push_back(i);
-            EXPECT_FALSE(panels[i]) << "a panel's kind was asked";
-            return kinds[i];
-        });
-    }
-};
+// O an ordinary window, D a dock (or an always-on-top window), M one that
+// pops up (a menu, a notification), _ an unmapped one.
+std::vector<StackKind> stacking(const std::string& list)
+{
+    std::vector<StackKind> out;
+    for (const char c : list)
+        out.push_back(c == 'P'   ? StackKind::panel
+                      : c == 'O' ? StackKind::ordinary
+                      : c == 'D' ? StackKind::keptAbove
+                      : c == 'M' ? StackKind::popsUp
+                                 : StackKind::unseen);
+    return out;
+}
 
 }  // namespace
 
-TEST(PanelStacking, ThePanelsStandRightAboveTheTopmostOrdinaryWindowAndUnderWhatPopsUpOverIt)
+TEST(PanelStacking, ThePanelsStandOverTheWorkAndUnderWhatPopsUpOverIt)
 {
     struct Case {
         const char* list;
@@ -56,18 +47,18 @@ TEST(PanelStacking, ThePanelsStandRightAboveTheTopmostOrdinaryWindowAndUnderWhat
         {"OPMP", PanelPlace{0, true}, "a menu between two panels"},
         {"POP", PanelPlace{1, true}, "a window between two panels"},
         {"OM", std::nullopt, "no panel shown"},
+        {"ODP", std::nullopt, "over the dock"},
+        {"PD", PanelPlace{1, true}, "a dock mapped over the panel"},
+        {"OMDP", PanelPlace{0, true}, "a notification under a dock: the dock covers no pop-up"},
+        {"OMDDP", PanelPlace{0, true}, "under a dock and the always-on-top handle alike"},
+        {"OMPD", PanelPlace{0, true}, "a panel between the notification and the dock"},
+        {"OPMD", std::nullopt, "under the notification, the dock over both"},
+        {"ODMP", PanelPlace{1, true}, "a menu over the dock: over the dock, under the menu"},
+        {"MDP", PanelPlace{0, false}, "no ordinary window, a menu under the dock"},
+        {"DMP", PanelPlace{0, true}, "no ordinary window, a menu over the dock"},
+        {"MODP", std::nullopt, "a menu under a window stays covered, a dock over both or not"},
+        {"OMOMDP", PanelPlace{2, true}, "only what pops up over the topmost ordinary window counts"},
     };
-    for (const Case& c : cases) {
-        Stacking s(c.list);
-        EXPECT_EQ(s.place(), c.place) << c.list << ": " << c.why;
-    }
-}
-
-// Each answer costs a trip to the X server: windows under the topmost
-// ordinary one are never asked about.
-TEST(PanelStacking, OnlyTheWindowsDownToTheTopmostOrdinaryOneAreAsked)
-{
-    Stacking s("OOMOPM");
-    EXPECT_EQ(s.place(), std::nullopt);
-    EXPECT_EQ(s.asked, (std::vector<std::size_t>{5, 3}));
+    for (const Case& c : cases)
+        EXPECT_EQ(panelPlace(stacking(c.list)), c.place) << c.list << ": " << c.why;
 }
