@@ -605,6 +605,87 @@ TEST(QtCompositor, WhereOnlyWholePixelsShowATranslucentLayerThatAsksIsStippled)
     EXPECT_NEAR(qAlpha(c.target.pixel(5, 30)), 64, 1);
 }
 
+// Where only whole pixels show, a half-clear pixel shows whole, darkened
+// towards black: every layer below full opacity, its own or a parent's,
+// dissolves into dots of its own colour instead, whatever kind of layer it
+// is, as many as its opacity says; at full opacity it is drawn as it is.
+TEST(QtCompositor, WhereOnlyWholePixelsShowEveryFadingLayerDissolvesInItsOwnColour)
+{
+    struct Case {
+        const char* name;
+        std::function<Layer::Ref(Canvas&)> make;  // a 16 × 16 pale grey square at (0, 0); the layer to fade
+    };
+    const QRgb pale = qRgb(200, 208, 216);
+    const auto paleImage = [pale] { return Image::make(4, 4, std::vector<std::uint32_t>(16, pale)); };
+    const std::vector<Case> cases{
+        {"a picture",
+         [&](Canvas& c) {
+             Layer::Ref l = Layer::make();
+             l->setFrame({0, 0, 16, 16});
+             l->setContents(paleImage());
+             c.root->addSublayer(l);
+             return l;
+         }},
+        {"a filled box",
+         [&](Canvas& c) {
+             Layer::Ref l = Layer::make();
+             l->setFrame({0, 0, 16, 16});
+             l->setBackgroundColor({200 / 255.0, 208 / 255.0, 216 / 255.0, 1});
+             c.root->addSublayer(l);
+             return l;
+         }},
+        {"a shape",
+         [&](Canvas& c) {
+             Layer::Ref l = Layer::make(LayerKind::shape);
+             Path path;
+             path.addRect({0, 0, 16, 16});
+             l->setPath(path);
+             l->setFillColor({200 / 255.0, 208 / 255.0, 216 / 255.0, 1});
+             c.root->addSublayer(l);
+             return l;
+         }},
+        {"a picture in a fading parent",
+         [&](Canvas& c) {
+             Layer::Ref parent = Layer::make();
+             parent->setFrame({0, 0, 40, 40});
+             Layer::Ref l = Layer::make();
+             l->setFrame({0, 0, 16, 16});
+             l->setContents(paleImage());
+             parent->addSublayer(l);
+             c.root->addSublayer(parent);
+             return parent;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        c.compositor.setWholePixelsOnly(true);
+        const Layer::Ref fading = k.make(c);
+        const auto shown = [&] {
+            int n = 0;
+            for (int y = 24; y < 40; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const QRgb p = c.target.pixel(x, y);
+                    if (p == clear)
+                        continue;
+                    EXPECT_EQ(qAlpha(p), 255) << x << "," << y;
+                    EXPECT_NEAR(qRed(p), qRed(pale), 2) << x << "," << y;
+                    EXPECT_NEAR(qBlue(p), qBlue(pale), 2) << x << "," << y;
+                    ++n;
+                }
+            return n;
+        };
+        c.paint();
+        EXPECT_EQ(shown(), 256) << "whole";
+        fading->setOpacity(0.75);
+        c.paint();
+        EXPECT_EQ(shown(), 192) << "three dots in four";
+        fading->setOpacity(0.25);
+        c.paint();
+        EXPECT_EQ(shown(), 64) << "one dot in four";
+    }
+}
+
 // A still scene is not looked at again, so every way a layer deep in the
 // tree can change must still reach the next paint.
 TEST(QtCompositor, AfterStillFramesEveryKindOfChangeDeepInTheTreeIsPainted)
