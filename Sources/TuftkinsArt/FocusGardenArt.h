@@ -17,6 +17,7 @@ inline constexpr int height = 19;
 struct PlantLook {
     std::int64_t kind = 0;
     std::int64_t stage = 1;
+    bool operator==(const PlantLook&) const = default;
 };
 
 // The seedling of the focus phase going on.
@@ -24,6 +25,7 @@ struct Growing {
     std::int64_t kind = 0;
     std::int64_t stage = 0;
     bool droop = false;
+    bool operator==(const Growing&) const = default;
 };
 
 // The planter: the newest eight plants (seven and the seedling while one

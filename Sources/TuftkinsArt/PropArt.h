@@ -122,13 +122,23 @@ using BoxSlots = std::array<std::optional<BoxPlant>, 3>;
 inline constexpr std::array<int, 3> slotCenters{6, 19, 32};
 // The first kinds that fill a whole box.
 bool isGiant(PlantKind kind);
-// The kind's case name ("tulip", "cherryBlossom").
-std::string_view rawName(PlantKind kind);
-// Everything the box's picture depends on, one part per slot: "tuli4m|-|dais3bgd".
-std::string boxKey(const BoxSlots& box);
-// The box with its plants, 38 × 32, cached by boxKey (the cache is emptied
-// whole when it holds more than 400 pictures before a new one is added).
-std::shared_ptr<const Image> windowBox(const BoxSlots& box);
+// One plant of a window box as its picture shows it: its growth and water
+// in the steps the picture tells apart.
+struct BoxPlantLook {
+    PlantKind kind = PlantKind::tulip;
+    int stage = 0;  // 0 to 4: from growth 0.1, 0.33, 0.6 and 1
+    int soil = 2;   // 0 dry, 1 moist (water above 0.2), 2 wet (above 0.55)
+    bool bug = false;
+    bool golden = false;
+    auto operator<=>(const BoxPlantLook&) const = default;
+};
+using BoxLook = std::array<std::optional<BoxPlantLook>, 3>;
+// Everything the box's picture depends on.
+BoxLook boxLook(const BoxSlots& box);
+// The box with its plants, 38 × 32, painted from its look alone and cached
+// by it (the cache is emptied whole when it holds more than 400 pictures
+// before a new one is added).
+std::shared_ptr<const Image> windowBox(const BoxLook& look);
 // How many pictures the box cache holds now.
 std::size_t boxCacheSize();
 

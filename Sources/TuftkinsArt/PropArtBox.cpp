@@ -1,5 +1,6 @@
 // The window box of PropArt: the three plants on their soil and the painted
-// box under them, cached by a key of everything the picture shows.
+// box under them, painted from and cached by the box's look: the very values
+// the picture shows, so no key can leave one out.
 
 #include "PropArt.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 constexpr std::size_t boxCacheLimit = 400;
 
-std::map<std::string, std::shared_ptr<const Image>>& boxCache()
+std::map<BoxLook, std::shared_ptr<const Image>>& boxCache()
 {
-    static std::map<std::string, std::shared_ptr<const Image>> cache;
+    static std::map<BoxLook, std::shared_ptr<const Image>> cache;
     return cache;
 }
 
@@ -32,14 +33,21 @@ int boxGrowthStage(double growth)
     return 0;
 }
 
-char boxWaterLetter(double water)
+// The least growth of each stage: the plant's rows are drawn from it.
+double boxStageGrowth(int stage)
 {
-    return water > 0.55 ? 'w' : water > 0.2 ? 'm' : 'd';
+    static constexpr std::array<double, 5> from{0, 0.1, 0.33, 0.6, 1};
+    return from[static_cast<std::size_t>(std::clamp(stage, 0, 4))];
 }
 
-std::uint32_t boxSoilColour(double water)
+int boxSoilLevel(double water)
 {
-    return water > 0.55 ? 0x4A2E1A : water > 0.2 ? 0x6B4428 : 0x9C7048;
+    return water > 0.55 ? 2 : water > 0.2 ? 1 : 0;
+}
+
+std::uint32_t boxSoilColour(int soil)
+{
+    return soil >= 2 ? 0x4A2E1A : soil == 1 ? 0x6B4428 : 0x9C7048;
 }
 
 std::uint32_t boxGoldShade(std::uint32_t colour)
@@ -67,35 +75,13 @@ bool isGiant(PlantKind kind)
     return kind == PlantKind::giantPumpkin || kind == PlantKind::wishingTree || kind == PlantKind::bonsai;
 }
 
-std::string_view rawName(PlantKind kind)
+BoxLook boxLook(const BoxSlots& box)
 {
-    static constexpr std::array<std::string_view, plantKindCount> names{
-        "tulip",     "daisy",     "carrot",        "lavender",  "strawberry", "tomato",   "cactus",
-        "bluebell",  "sunflower", "mushroom",      "cherryBlossom", "frostbell", "flytrap", "moonflower",
-        "crystalRose", "starLily", "giantPumpkin", "wishingTree", "bonsai"};
-    return names[static_cast<std::size_t>(kind)];
-}
-
-std::string boxKey(const BoxSlots& box)
-{
-    std::string key;
-    for (std::size_t i = 0; i < box.size(); ++i) {
-        if (i > 0)
-            key += '|';
-        if (!box[i]) {
-            key += '-';
-            continue;
-        }
-        const BoxPlant& p = *box[i];
-        key += rawName(p.kind).substr(0, 4);
-        key += static_cast<char>('0' + boxGrowthStage(p.growth));
-        if (p.bug)
-            key += 'b';
-        if (p.golden)
-            key += 'g';
-        key += boxWaterLetter(p.water);
-    }
-    return key;
+    BoxLook look;
+    for (std::size_t i = 0; i < box.size(); ++i)
+        if (const auto& p = box[i])
+            look[i] = BoxPlantLook{p->kind, boxGrowthStage(p->growth), boxSoilLevel(p->water), p->bug, p->golden};
+    return look;
 }
 
 std::size_t boxCacheSize()
@@ -103,11 +89,10 @@ std::size_t boxCacheSize()
     return boxCache().size();
 }
 
-std::shared_ptr<const Image> windowBox(const BoxSlots& box)
+std::shared_ptr<const Image> windowBox(const BoxLook& box)
 {
-    const std::string key = boxKey(box);
     auto& cache = boxCache();
-    if (const auto it = cache.find(key); it != cache.end())
+    if (const auto it = cache.find(box); it != cache.end())
         return it->second;
 
     std::vector<PixelRow> g(32, PixelRow(38));
@@ -115,26 +100,26 @@ std::shared_ptr<const Image> windowBox(const BoxSlots& box)
         if (x >= 0 && x < 38 && row >= 0 && row < 32)
             g[static_cast<std::size_t>(row)][static_cast<std::size_t>(x)] = colour;
     };
-    const std::optional<BoxPlant> giant = box[1] && isGiant(box[1]->kind) ? box[1] : std::nullopt;
+    const std::optional<BoxPlantLook> giant = box[1] && isGiant(box[1]->kind) ? box[1] : std::nullopt;
     for (std::size_t i = 0; i < 3; ++i) {
         const int t = slotCenters[i];
         const int soilFrom = std::max(t - 6, 1);
         const int soilTo = std::min(t + 6, 36);
         if (i != 1 && giant) {
             for (int x = soilFrom; x <= soilTo; ++x)
-                put(x, 26, boxSoilColour(giant->water));
+                put(x, 26, boxSoilColour(giant->soil));
             continue;
         }
-        const std::uint32_t soil = box[i] ? boxSoilColour(box[i]->water) : 0x8A5A35;
+        const std::uint32_t soil = box[i] ? boxSoilColour(box[i]->soil) : 0x8A5A35;
         for (int x = soilFrom; x <= soilTo; ++x)
             put(x, 26, soil);
         if (!box[i])
             continue;
-        const BoxPlant& p = *box[i];
-        const TextSprite rows = plantRows(p.kind, p.growth);
+        const BoxPlantLook& p = *box[i];
+        const TextSprite rows = plantRows(p.kind, boxStageGrowth(p.stage));
         const int n = static_cast<int>(rows.size());
         int x0 = t - 5;
-        if (isGiant(p.kind) && p.growth >= 0.6)
+        if (isGiant(p.kind) && p.stage >= 3)
             x0 = rows.empty() ? t - 6 : t - static_cast<int>(rows.front().size()) / 2;
         for (int r = 0; r < n; ++r) {
             const std::string& row = rows[static_cast<std::size_t>(r)];
@@ -168,7 +153,7 @@ std::shared_ptr<const Image> windowBox(const BoxSlots& box)
     // Bounded: a long session paints many keys, and the whole cache goes at once.
     if (cache.size() > boxCacheLimit)
         cache.clear();
-    cache.emplace(key, picture);
+    cache.emplace(box, picture);
     return picture;
 }
 

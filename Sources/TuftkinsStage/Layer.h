@@ -135,7 +135,8 @@ public:
     // Where the canvas shows whole pixels only (a shaped window without a
     // compositor), the layer's partial alpha is drawn as an ordered stipple
     // of opaque pixels: a soft glow stays seen instead of being cut away.
-    // Elsewhere it makes no difference.
+    // (A layer below full opacity is drawn so there anyway.) Elsewhere it
+    // makes no difference.
     bool stipplesTranslucency() const { return stipple_; }
     void setStipplesTranslucency(bool on);
 

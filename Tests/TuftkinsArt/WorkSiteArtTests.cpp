@@ -165,27 +165,38 @@ TEST(TreeArt, DeterministicSizedAndMirrored)
     EXPECT_EQ(PropArt::tree(10, 8, 3, 7, false)->height(), 42);
 }
 
-TEST(WindowBoxArt, KeysFollowStagesBugsGoldAndWater)
+TEST(WindowBoxArt, LooksFollowStagesBugsGoldAndWater)
 {
+    using PropArt::BoxPlantLook;
     BoxSlots box;
-    EXPECT_EQ(PropArt::boxKey(box), "-|-|-");
+    EXPECT_EQ(PropArt::boxLook(box), PropArt::BoxLook{});
     box[0] = BoxPlant{PlantKind::tulip, 1, 0.4, false, false};
     box[2] = BoxPlant{PlantKind::daisy, 0.7, 0.1, true, true};
-    EXPECT_EQ(PropArt::boxKey(box), "tuli4m|-|dais3bgd");
+    EXPECT_EQ(PropArt::boxLook(box), (PropArt::BoxLook{BoxPlantLook{PlantKind::tulip, 4, 1, false, false}, std::nullopt,
+                                                       BoxPlantLook{PlantKind::daisy, 3, 0, true, true}}));
     const struct {
         double water;
-        char letter;
-    } water[] = {{0.56, 'w'}, {0.55, 'm'}, {0.21, 'm'}, {0.2, 'd'}};
+        int soil;
+    } water[] = {{0.56, 2}, {0.55, 1}, {0.21, 1}, {0.2, 0}};
     for (const auto& w : water) {
         BoxSlots one;
         one[1] = BoxPlant{PlantKind::carrot, 0.05, w.water, false, false};
-        EXPECT_EQ(PropArt::boxKey(one), std::string("-|carr0") + w.letter + "|-") << w.water;
+        EXPECT_EQ(PropArt::boxLook(one)[1], (BoxPlantLook{PlantKind::carrot, 0, w.soil, false, false})) << w.water;
+    }
+    const struct {
+        double growth;
+        int stage;
+    } growth[] = {{0.09, 0}, {0.1, 1}, {0.32, 1}, {0.33, 2}, {0.6, 3}, {0.99, 3}, {1, 4}};
+    for (const auto& g : growth) {
+        BoxSlots one;
+        one[0] = BoxPlant{PlantKind::starLily, g.growth, 0.6, false, false};
+        EXPECT_EQ(PropArt::boxLook(one)[0]->stage, g.stage) << g.growth;
     }
 }
 
 TEST(WindowBoxArt, EmptyBoxSoilAndSeedRow)
 {
-    const auto empty = PropArt::windowBox(BoxSlots{});
+    const auto empty = PropArt::windowBox(PropArt::BoxLook{});
     ASSERT_EQ(empty->width(), 38);
     ASSERT_EQ(empty->height(), 32);
     const auto rows = picture(*empty, {{0x8A5A35, 's'}});
@@ -194,7 +205,7 @@ TEST(WindowBoxArt, EmptyBoxSoilAndSeedRow)
         EXPECT_EQ(rows[static_cast<std::size_t>(r)], std::string(38, '.'));
     BoxSlots seed;
     seed[0] = BoxPlant{PlantKind::tulip, 0.05, 0.55, false, false};
-    const auto seeded = picture(*PropArt::windowBox(seed), {{0x6B4428, 'm'}});
+    const auto seeded = picture(*PropArt::windowBox(PropArt::boxLook(seed)), {{0x6B4428, 'm'}});
     EXPECT_EQ(seeded[26][6], 'm');
     EXPECT_NE(seeded[25], std::string(38, '.'));
     EXPECT_EQ(seeded[24], std::string(38, '.'));
@@ -204,7 +215,7 @@ TEST(WindowBoxArt, GoldenPlantsTurnGoldAndGiantsFillTheBox)
 {
     BoxSlots gold;
     gold[1] = BoxPlant{PlantKind::daisy, 1, 0.6, false, true};
-    const auto image = PropArt::windowBox(gold);
+    const auto image = PropArt::windowBox(PropArt::boxLook(gold));
     for (int y = 0; y < 26; ++y)
         for (int x = 0; x < 38; ++x) {
             const std::uint32_t p = image->pixel(x, y);
@@ -218,7 +229,7 @@ TEST(WindowBoxArt, GoldenPlantsTurnGoldAndGiantsFillTheBox)
     BoxSlots giant;
     giant[0] = BoxPlant{PlantKind::tulip, 1, 0.1, false, false};
     giant[1] = BoxPlant{PlantKind::giantPumpkin, 1, 0.7, false, false};
-    const auto rows = picture(*PropArt::windowBox(giant), {{0x4A2E1A, 'w'}});
+    const auto rows = picture(*PropArt::windowBox(PropArt::boxLook(giant)), {{0x4A2E1A, 'w'}});
     EXPECT_EQ(rows[26].substr(2, 34), std::string(34, 'w'));  // the giant's water, every slot
 }
 
@@ -235,7 +246,7 @@ TEST(WindowBoxArt, TheCacheEmptiesWholeBeyondFourHundred)
                     BoxSlots box;
                     box[0] = BoxPlant{static_cast<PlantKind>(k), g, w, (flags & 1) != 0, (flags & 2) != 0};
                     const std::size_t before = PropArt::boxCacheSize();
-                    PropArt::windowBox(box);
+                    PropArt::windowBox(PropArt::boxLook(box));
                     ++painted;
                     if (before > 400) {
                         EXPECT_EQ(PropArt::boxCacheSize(), 1u);

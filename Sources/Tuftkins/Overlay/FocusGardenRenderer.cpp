@@ -5,8 +5,16 @@
 #include "FocusGardenArt.h"
 #include "Overlay/OverlayGeometry.h"
 #include "Overlay/OverlayStage.h"
+#include "Renderers/Picture.h"
 
 namespace {
+// The planter as a picture, from what it shows.
+std::shared_ptr<const Image> planterPicture(const std::vector<FocusGardenArt::PlantLook>& plants,
+                                            const std::optional<FocusGardenArt::Growing>& growing, bool thirsty)
+{
+    return FocusGardenArt::planter(plants, growing, thirsty).image();
+}
+
 // Points per planter pixel.
 constexpr double planterPixelScale = 3;
 // The planter's left edge lies this far from the floor's left end.
@@ -36,7 +44,7 @@ void FocusGardenRenderer::render()
         if (layer_)
             layer_->removeFromSuperlayer();
         layer_.reset();
-        key_.clear();
+        picture_.clear();
         return;
     }
     const std::size_t si = overlay_.screenIndex(*at);
@@ -54,19 +62,18 @@ void FocusGardenRenderer::render()
     }
     overlay_.attach(layer_, si);
 
-    const bool dry = thirsty();
-    const std::string key = std::to_string(model->version) + "-" + (dry ? "true" : "false");
-    if (key != key_) {
-        std::vector<FocusGardenArt::PlantLook> plants;
-        for (const FocusPlant& p : model->garden.plants)
-            plants.push_back({p.kind, p.stage});
-        std::optional<FocusGardenArt::Growing> growing;
-        if (model->run)
-            growing = FocusGardenArt::Growing{model->run->kind, model->run->stage(), model->waiting};
-        const PixelCanvas canvas = FocusGardenArt::planter(plants, growing, dry);
-        layer_->setContents(canvas.image());
-        layer_->setBounds({0, 0, canvas.w() * planterPixelScale, canvas.h() * planterPixelScale});
-        key_ = key;
+    // The garden holds at most eight plants: looking at all of them each
+    // frame costs next to nothing, and no change to them can be missed.
+    std::vector<FocusGardenArt::PlantLook> plants;
+    plants.reserve(model->garden.plants.size());
+    for (const FocusPlant& p : model->garden.plants)
+        plants.push_back({p.kind, p.stage});
+    std::optional<FocusGardenArt::Growing> growing;
+    if (model->run)
+        growing = FocusGardenArt::Growing{model->run->kind, model->run->stage(), model->waiting};
+    if (const auto image = repaint(picture_, &planterPicture, plants, growing, thirsty())) {
+        layer_->setContents(*image);
+        layer_->setBounds({0, 0, (*image)->width() * planterPixelScale, (*image)->height() * planterPixelScale});
     }
     const Rect& frame = screens[si].frame;
     const stage::Point position{OverlayGeometry::roundPoint(at->x - frame.x),

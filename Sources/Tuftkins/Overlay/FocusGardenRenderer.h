@@ -1,15 +1,16 @@
 #pragma once
 // The focus garden's planter on the floor at the left of the first screen:
-// redrawn only when the garden changes or turns thirsty, popping up
-// whenever it appears, with bursts flying up from it.
+// redrawn only when what it shows changes (a plant, the seedling, the
+// garden turning thirsty), popping up whenever it appears, with bursts
+// flying up from it.
 
 #include "Engine/Geometry.h"
 #include "Image.h"
+#include "Renderers/Picture.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 class FocusGardenModel;
@@ -39,5 +40,5 @@ private:
     World& world_;
     std::function<double()> now_;
     std::shared_ptr<stage::Layer> layer_;
-    std::string key_;
+    PictureKey picture_;
 };

@@ -765,21 +765,8 @@ void OverlayStage::positionBubble(std::int64_t id)
         layer->setPosition(point(p));
 }
 
-// Where the panels show whole pixels only (no compositor), a fading bubble's
-// half-clear pixels would show whole, as a grey box: it dissolves in a
-// stipple instead, thinning as it fades.
-namespace {
-void stippleWhileFading(Layer& layer)
-{
-    layer.setStipplesTranslucency(true);
-    for (const auto& sublayer : layer.sublayers())
-        stippleWhileFading(*sublayer);
-}
-}  // namespace
-
 void OverlayStage::fadeOut(const std::shared_ptr<Layer>& layer)
 {
-    stippleWhileFading(*layer);
     Animation fade = Animation::basic("opacity", stage::Value{1.0}, stage::Value{0.0}, 0.3);
     fade.removedOnCompletion = false;
     fade.fillMode = stage::FillMode::forwards;

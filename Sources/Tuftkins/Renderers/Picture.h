@@ -7,7 +7,21 @@
 // turned mine) never keeps the old one's picture. A painter is a function or
 // a lambda that captures nothing: the model reaches it only through the
 // arguments. What changes smoothly is rounded to the steps a picture shows
-// before it is passed, so the picture is not painted anew every tick.
+// before it is passed, so the picture is not painted anew every tick. A
+// painter that has no picture for its arguments gives none, and the layer
+// shows none (or goes): never the picture of arguments the key no longer
+// holds.
+//
+// Some painters also keep caches of their own, shared by every renderer and
+// kept for the program's life (the window box's bounded): BuildArt's whole
+// houses (a build is cut from them), EcoArt's critters, birds, pantry, barrel
+// and log, MoodArt::thought, PackLevelCache, PorchArt's crops, mailbox,
+// season, jar, lantern and pinwheel, PropArt::carpet, snailBody and
+// windowBox, SproutArt::image and winFlag, and ToolPropArt's props and
+// seedlings. For them a key that moves on costs a look-up, not a painting.
+// Their own keys hold everything the picture reads, as the window box's look
+// does (it is painted from that look alone); every other painter paints anew
+// at each call.
 
 #include <any>
 #include <functional>

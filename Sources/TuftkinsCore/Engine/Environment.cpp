@@ -82,6 +82,7 @@ void World::setEnvironment(const std::vector<Rect>& newScreens, const std::vecto
     validateZips();
     validateChests();
     validateFlags();
+    forgetFlagsOfClosedWindows();
     rebuildVines();
 }
 

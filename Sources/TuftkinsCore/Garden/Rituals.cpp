@@ -95,12 +95,17 @@ void World::plantWinFlag(std::int64_t workerID)
 void World::tidyWinFlags()
 {
     const std::int64_t today = localDay();
-    const auto gone = std::remove_if(winFlags.begin(), winFlags.end(),
-                                     [&](const WinFlag& f) { return f.day != today || !windows.contains(f.windowID); });
-    if (gone == winFlags.end())
-        return;
-    winFlags.erase(gone, winFlags.end());
-    winFlagsChanged = true;
+    if (std::erase_if(winFlags, [&](const WinFlag& f) { return f.day != today; }) > 0)
+        winFlagsChanged = true;
+    forgetFlagsOfClosedWindows();
+}
+
+// At once, not at the next tidying: X hands a closed window's id to the next
+// window it makes, which would otherwise show the old window's flags.
+void World::forgetFlagsOfClosedWindows()
+{
+    if (std::erase_if(winFlags, [&](const WinFlag& f) { return !windows.contains(f.windowID); }) > 0)
+        winFlagsChanged = true;
 }
 
 void World::loadWinFlags(std::vector<WinFlag> flags)

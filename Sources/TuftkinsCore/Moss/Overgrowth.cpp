@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,33 @@ bool endsWith2(const std::string& key)
 std::string sideLetter(double side)
 {
     return side < 0 ? "l" : "r";
+}
+
+// The windows in front of `window`: those listed before it front to back,
+// or every listed window when it is not listed at all.
+std::vector<Rect> windowsInFront(std::int64_t window, const std::vector<std::int64_t>& frontToBack,
+                                 const std::map<std::int64_t, Rect>& frames)
+{
+    std::vector<Rect> out;
+    for (const std::int64_t id : frontToBack) {
+        if (id == window)
+            break;
+        if (const auto frame = frames.find(id); frame != frames.end())
+            out.push_back(frame->second);
+    }
+    return out;
+}
+
+// A strand hanging at x from `top` down to `bottom` shows down to where the
+// first window in front of its own begins: it hangs behind that window, not
+// over its title bar and text. At `top` when one covers its top.
+double shownBottom(double x, double top, double bottom, const std::vector<Rect>& inFront)
+{
+    double cut = bottom;
+    for (const Rect& r : inFront)
+        if (r.x <= x && x <= r.maxX() && r.y < top && r.maxY() > cut)
+            cut = std::min(r.maxY(), top);
+    return cut;
 }
 
 // The window id in a window strand's key: "w", the id, then "l" or "r"
@@ -100,6 +129,14 @@ void World::rebuildVines()
             if (window == windows.end())
                 continue;
             const Rect& r = window->second;
+            const std::vector<Rect> inFront = windowsInFront(edge.ownerID, windowOrder, windows);
+            // Both strands of a corner keep the key and the length they grew
+            // to; each is cut where it goes behind a window in front.
+            const auto hang = [&](std::string strandKey, const MossVine::Anchor& anchor, double x, double bottom) {
+                const double shownTo = shownBottom(x, edge.y, bottom, inFront);
+                if (shownTo < edge.y)
+                    vines.push_back(MossVine{std::move(strandKey), anchor, x, shownTo, edge.y});
+            };
             for (double side : {-1.0, 1.0}) {
                 const double sideX = side < 0 ? r.x : r.x + r.w;
                 const double segmentEnd = side < 0 ? edge.minX : edge.maxX;
@@ -115,9 +152,9 @@ void World::rebuildVines()
                 if (!walkable)
                     length = std::min(length, unwalkableStrand);
                 const MossVine::Anchor anchor = MossVine::Anchor::WindowSide{edge.ownerID, side};
-                vines.push_back(MossVine{key, anchor, sideX + 2 * side, edge.y - length, edge.y});
+                hang(key, anchor, sideX + 2 * side, edge.y - length);
                 if (0.55 * length > 26)
-                    vines.push_back(MossVine{key + "2", anchor, sideX - 7 * side, edge.y - 0.55 * length, edge.y});
+                    hang(key + "2", anchor, sideX - 7 * side, edge.y - 0.55 * length);
             }
         }
     }

@@ -513,6 +513,17 @@ struct QtCompositor::Impl {
         return entry;
     }
 
+    // Where only whole pixels show, a pixel drawn partly clear shows whole,
+    // as its colour darkened towards black: a layer fading in or out (its own
+    // opacity or a parent's below 1) would show as a grey slab on a light
+    // desk. Every such layer, and every layer that asks, dissolves in dots of
+    // its own colour instead; a frame where nothing fades pays one comparison
+    // a layer.
+    bool showsAsDots(const DisplayItem& item) const
+    {
+        return wholePixelsOnly && (item.opacity < 1 || item.layer->stipplesTranslucency());
+    }
+
     // The layer's own pixels with their alpha (its opacity included) turned
     // into an ordered stipple of opaque pixels in their own colour; null when
     // the layer is too big to keep a raster of, and is drawn as it is.
@@ -608,8 +619,7 @@ struct QtCompositor::Impl {
         }
         if (clip.intersects(item.contentRect)) {
             p.setOpacity(item.opacity);
-            const Stippled* dots =
-                wholePixelsOnly && item.layer->stipplesTranslucency() ? stippled(item) : nullptr;
+            const Stippled* dots = showsAsDots(item) ? stippled(item) : nullptr;
             if (dots) {
                 p.setTransform(QTransform());
                 p.setOpacity(1);  // in the dots already

@@ -4,7 +4,8 @@
 // pixels from the top left), pixel art nearest-neighbour, opacity inherited
 // down the tree, shadows made once and kept while the layer's look stays the
 // same, and nothing outside the rectangles that changed since the last paint.
-// On a target that shows whole pixels only, layers that ask for it have their
+// On a target that shows whole pixels only, layers that fade (their opacity,
+// own or inherited, below 1) and layers that ask for it have their
 // translucency stippled.
 
 #include "Damage.h"
@@ -45,8 +46,9 @@ public:
     // The next frame repaints the whole canvas (after the target lost its pixels).
     void invalidate();
     // The target shows whole pixels only (a shaped window without a
-    // compositor): layers that stipple their translucency draw it as opaque
-    // dots in their own colour. Off by default; a change repaints everything.
+    // compositor): layers below full opacity and layers that stipple their
+    // translucency draw it as opaque dots in their own colour. Off by
+    // default; a change repaints everything.
     void setWholePixelsOnly(bool on);
 
     // Pixels cleared and painted by the last paint().

@@ -11,6 +11,7 @@
 #include "Overlay/QtOverlayWindows.h"
 #include "Overlay/RealPanelsRig.h"
 #include "QtTextMetrics.h"
+#include "Renderers/Spectacle/SpectacleFX.h"
 #include "WaitUntil.h"
 #include "QtPump.h"
 #include "XvfbDisplay.h"
@@ -844,6 +845,84 @@ TEST(OverlayX11, WithoutACompositorAFadingBubbleDissolvesInsteadOfTurningGrey)
     EXPECT_EQ(grey, 0) << "of " << (right - left) * (bottom - top) << " pixels";
     EXPECT_GT(shown, 0) << "gone at once";
     fs::remove_all(dir);
+}
+
+// Every fade, not only the bubble's, dissolves without a compositor: a snow
+// cap growing back on a window top in snowy weather, on a light desk, shows
+// no pixel darker than both the desk and the cap's own colour there (a
+// half-clear pixel shown whole would be the cap's colour darkened towards
+// black, a grey slab at every window move while it snows).
+TEST(OverlayX11, WithoutACompositorASnowCapGrowingBackOnALightDeskShowsNoDarkPixel)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "import"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const fs::path dir = overlayX11Folder("snow-cap");
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const QRgb desk = qRgb(0xC8, 0xD0, 0xD8);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const std::uint32_t deskPixel = desk & 0xFFFFFFu;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXEL, &deskPixel);
+    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    xcb_flush(c);
+
+    RealPanelsRig real("overlay-x11-snow-cap-test");
+    OverlayRig& rig = real.rig;
+    ASSERT_FALSE(real.panels->composited());
+    auto* fx = dynamic_cast<SpectacleFX*>(&real.overlay.fx());
+    ASSERT_TRUE(fx);
+    // A window whose top runs from x 130 to 430 at y 500 (y up), deep snow.
+    rig.world.windows[4211] = Rect{130, 300, 300, 200};
+    Surface top;
+    top.ownerID = 4211;
+    top.kind = Surface::Kind::windowTop;
+    top.y = 500;
+    top.minX = 130;
+    top.maxX = 430;
+    rig.world.topEdges = {top};
+    rig.world.snowDepth = 0.9;
+    real.overlay.render();
+    const auto& caps = fx->tables().snowLayers;
+    ASSERT_EQ(caps.count("w4211-130"), 1u);
+    const auto cap = caps.at("w4211-130").layer;
+    const auto picture = cap->contents();
+    ASSERT_TRUE(picture);
+    rig.now += 0.9;  // about two thirds grown in
+    real.overlay.render();
+    const double shownOpacity = cap->pacedPresentation(real.overlay.stage().time()).opacity;
+    ASSERT_GT(shownOpacity, 0.55) << "half-clear pixels this opaque show whole without the dots";
+    ASSERT_LT(shownOpacity, 0.9);
+    pumpQtFor(std::chrono::milliseconds(300));
+    const QImage shot = overlayX11Screenshot(display, dir / "growing.png");
+    ASSERT_EQ(shot.size(), QSize(1920, 1080));
+
+    // Each picture pixel covers 3 × 3 screen pixels; X rows count down from the top.
+    const auto luma = [](QRgb p) { return 0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p); };
+    const stage::Rect frame = cap->frame();
+    const int left = static_cast<int>(std::lround(frame.x));
+    const int topRow = 1080 - static_cast<int>(std::lround(frame.y + frame.height));
+    int dark = 0, capShown = 0, deskShown = 0;
+    for (int py = 0; py < picture->height(); ++py)
+        for (int px = 0; px < picture->width(); ++px) {
+            const QRgb own = qUnpremultiply(picture->pixel(px, py));
+            if (qAlpha(own) < 255)
+                continue;
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx) {
+                    const QRgb p = shot.pixel(left + 3 * px + dx, topRow + 3 * py + dy);
+                    dark += luma(p) < std::min(luma(desk), luma(own)) - 4;
+                    capShown += p == (own | 0xFF000000u);
+                    deskShown += p == desk;
+                }
+        }
+    EXPECT_EQ(dark, 0) << dir / "growing.png";
+    EXPECT_GT(capShown, 0) << "not shown at all while it grows";
+    EXPECT_GT(deskShown, 0) << "shown whole before it has grown in";
+    if (!::testing::Test::HasFailure())
+        fs::remove_all(dir);
+    xcb_disconnect(c);
 }
 
 // The server reads a frame's pixels from the memory it shares with the panel

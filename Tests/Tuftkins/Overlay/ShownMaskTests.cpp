@@ -103,8 +103,9 @@ TEST(ShownMask, ShownInFindsPixelsAcrossEmptyStretchesAndClipsToTheArea)
 
 // A soft glow (the grove's lantern light: at most 0.55 alpha, here at 0.8
 // opacity) lies wholly below the half-opaque line, so the outline of a window
-// without a compositor cuts it away; stippled, it shows as dots that thin
-// out towards its rim, each dot a pixel the outline keeps.
+// without a compositor would cut it away; stippled, it shows as dots that
+// thin out towards its rim, each dot a pixel the outline keeps. Below full
+// opacity it is stippled whether it asks or not.
 TEST(ShownMask, AStippledGlowShowsAsDotsWhereAPlainOneIsCutAway)
 {
     struct Shown {
@@ -153,9 +154,8 @@ TEST(ShownMask, AStippledGlowShowsAsDotsWhereAPlainOneIsCutAway)
         return out;
     };
 
-    EXPECT_EQ(showGlow(false).count, 0);
-
     const Shown dots = showGlow(true);
+    EXPECT_EQ(showGlow(false).count, dots.count);
     EXPECT_TRUE(dots.allOpaque);
     EXPECT_TRUE(dots.allInside);
     EXPECT_NEAR(dots.count, dots.expected, 0.1 * dots.expected);

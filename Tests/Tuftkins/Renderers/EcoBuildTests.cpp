@@ -112,6 +112,32 @@ TEST(EcoBuild, TheHouseGrowsByTheSessionsBlocksFromTheBottomLayer)
     EXPECT_EQ(rig.site().build->contents(), painted) << "the same blocks, no repaint";
 }
 
+// A new session at the same site starts with no block: it shows no house,
+// not the one the last session built there, and builds its own from its first.
+TEST(EcoBuild, ANewSessionAtTheSiteShowsNoHouseUntilItsFirstBlock)
+{
+    BuildRig rig;
+    auto c = rig.worker(9);
+    rig.frame();
+    const auto built = rig.site().build;
+    ASSERT_TRUE(built);
+    const Biome biome = *rig.site().lastBiome;
+
+    c->job = Job(Craft::garden, Job::Kind::claude, buildWindowID, 12, 0);
+    c->job->shelfSide = 1.0;
+    c->job->phase = Job::Phase::working;
+    c->job->lastToolTime = rig.world.clock;
+    rig.frame();
+    EXPECT_FALSE(rig.site().build) << "the last session's house still stands";
+    EXPECT_TRUE(built->animation("fade")) << "it fades away";
+
+    c->job->blocks = 2;
+    rig.frame();
+    ASSERT_TRUE(rig.site().build);
+    EXPECT_EQ(*rig.site().build->contents(), *BuildArt::image(*rig.site().lastBiome, 2, false));
+    EXPECT_EQ(*rig.site().lastBiome, biome);
+}
+
 TEST(EcoBuild, ChimneySmokeWhileBusyAndAWavingFlagWhileTheSessionNeedsTheUser)
 {
     BuildRig rig;

@@ -111,6 +111,25 @@ TEST(WindowFlags, NothingWithoutAWindowAndClosedWindowsLoseTheirFlags)
     EXPECT_TRUE(desk.world.winFlags.empty());
 }
 
+// X gives a closed window's id to the next window it makes: the flags go
+// when their window closes, not at the next tidying, so the new window never
+// shows them.
+TEST(WindowFlags, AWindowThatReusesAClosedWindowsIdStartsWithoutItsFlags)
+{
+    MossDesk desk(0, {MossDesk::plain(1, {100, 400, 600, 100}), MossDesk::plain(2, {800, 100, 300, 300})});
+    desk.world.wallClock = ritualWall;
+    desk.world.plantWinFlag(flagWorker(desk, 600).id);
+    desk.world.plantWinFlag(desk.standing({900, 400}, 2, 6).id);
+    ASSERT_EQ(desk.world.winFlags.size(), 2u);
+    desk.world.winFlagsChanged = false;
+
+    desk.setWindows({MossDesk::plain(1, {100, 400, 600, 100})});
+    desk.setWindows({MossDesk::plain(1, {100, 400, 600, 100}), MossDesk::plain(2, {300, 100, 500, 200})});
+    ASSERT_EQ(desk.world.winFlags.size(), 1u);
+    EXPECT_EQ(desk.world.winFlags[0].windowID, 1);
+    EXPECT_TRUE(desk.world.winFlagsChanged) << "the change is saved";
+}
+
 // ---- Picnics ----
 
 TEST(Picnics, TheHostOnTheFloorSeatsTheTwoNearestGuests)

@@ -192,6 +192,51 @@ TEST(MossVines, ACoveredCornerHasNoStrandsAndAnUnwalkableOneStaysShort)
     EXPECT_EQ(vineNamed(high.world, "w5l")->length(), 84);
 }
 
+// Stacked terminals: a back window's strands hang behind the window in front
+// of it, cut where that window begins, never over its title bar and text; a
+// window behind or beside them changes nothing.
+TEST(MossVines, AStrandIsCutWhereAWindowInFrontOfItsOwnBegins)
+{
+    const WindowInfo back = MossDesk::plain(1, {200, 100, 400, 300});  // top at 400, strands at x 198 and 207
+    struct Case {
+        const char* name;
+        std::vector<WindowInfo> frontToBack;
+        double mainBottom, secondBottom;  // of the left strands
+    };
+    const double hung = 400 - 0.85 * 300;  // grown to its longest
+    const std::vector<Case> cases{
+        {"in front, its top at 340", {MossDesk::plain(2, {150, 0, 300, 340}), back}, 340, 340},
+        {"in front, starting between the strands", {MossDesk::plain(2, {203, 0, 300, 340}), back}, hung, 340},
+        {"in front, lower than the second strand reaches", {MossDesk::plain(2, {150, 0, 300, 200}), back}, 200,
+         400 - 0.55 * 0.85 * 300},
+        {"behind", {back, MossDesk::plain(2, {150, 0, 300, 340})}, hung, 400 - 0.55 * 0.85 * 300},
+        {"beside", {MossDesk::plain(2, {700, 0, 300, 340}), back}, hung, 400 - 0.55 * 0.85 * 300},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MossDesk desk(100);
+        desk.world.strandGrowth["w1l"] = 1000;
+        desk.world.strandGrowth["w1r"] = 1000;
+        desk.setWindows(k.frontToBack);
+        const MossVine* main = vineNamed(desk.world, "w1l");
+        const MossVine* second = vineNamed(desk.world, "w1l2");
+        ASSERT_TRUE(main && second);
+        EXPECT_DOUBLE_EQ(main->bottom, k.mainBottom);
+        EXPECT_DOUBLE_EQ(second->bottom, k.secondBottom);
+        EXPECT_EQ(main->top, 400);
+        EXPECT_DOUBLE_EQ(vineNamed(desk.world, "w1r")->bottom, hung) << "the right side hangs free";
+    }
+
+    // A window in front over a strand's top hides it whole, though the
+    // window's own corner shows.
+    MossDesk desk(100);
+    desk.world.strandGrowth["w1l"] = 1000;
+    desk.setWindows({MossDesk::plain(2, {150, 0, 49, 420}), back});
+    EXPECT_FALSE(vineNamed(desk.world, "w1l"));
+    ASSERT_TRUE(vineNamed(desk.world, "w1l2"));
+    EXPECT_DOUBLE_EQ(vineNamed(desk.world, "w1l2")->bottom, 400 - 0.55 * 0.85 * 300);
+}
+
 TEST(MossVines, StrandGrowthIsKeptWhileItsWindowLastsAndForgottenWhenItCloses)
 {
     enum class Change { closed, cornerCovered, mossReceded };

@@ -106,6 +106,26 @@ std::string differences(const QImage& a, const QImage& b)
     return n ? out + "(" + std::to_string(n) + " pixels)" : "";
 }
 
+// The pixels a 16 × 16 square at the root's bottom-left corner (rows 24 to
+// 39, y down) shows where only whole pixels show: each must be opaque, in
+// the square's own colour, or clear.
+std::set<std::pair<int, int>> opaqueDots(const QImage& target, QRgb colour)
+{
+    std::set<std::pair<int, int>> out;
+    for (int y = 24; y < 40; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const QRgb p = target.pixel(x, y);
+            if (p == clear)
+                continue;
+            EXPECT_EQ(qAlpha(p), 255) << x << "," << y;
+            EXPECT_NEAR(qRed(p), qRed(colour), 2) << x << "," << y;
+            EXPECT_NEAR(qGreen(p), qGreen(colour), 2) << x << "," << y;
+            EXPECT_NEAR(qBlue(p), qBlue(colour), 2) << x << "," << y;
+            out.emplace(x, y);
+        }
+    return out;
+}
+
 }  // namespace
 
 TEST(QtCompositor, PixelArtIsMagnifiedNearestNeighbourAndUpright)
@@ -558,22 +578,7 @@ TEST(QtCompositor, WhereOnlyWholePixelsShowATranslucentLayerThatAsksIsStippled)
     plain->setContents(halfAmber);
     c.root->addSublayer(plain);
 
-    // The glow's 16 × 16 pixels (rows 24 to 39, y down): opaque dots or nothing.
-    auto dots = [&c] {
-        std::set<std::pair<int, int>> out;
-        for (int y = 24; y < 40; ++y)
-            for (int x = 0; x < 16; ++x) {
-                const QRgb p = c.target.pixel(x, y);
-                if (p == clear)
-                    continue;
-                EXPECT_EQ(qAlpha(p), 255) << x << "," << y;
-                EXPECT_NEAR(qRed(p), 255, 2);
-                EXPECT_NEAR(qGreen(p), 200, 2);
-                EXPECT_NEAR(qBlue(p), 80, 2);
-                out.emplace(x, y);
-            }
-        return out;
-    };
+    const auto dots = [&c] { return opaqueDots(c.target, qRgb(255, 200, 80)); };
 
     c.paint();  // a composited target: translucent as drawn
     EXPECT_EQ(c.target.pixel(5, 30), amberHalf);
@@ -603,6 +608,70 @@ TEST(QtCompositor, WhereOnlyWholePixelsShowATranslucentLayerThatAsksIsStippled)
     c.compositor.setWholePixelsOnly(false);
     c.paint();
     EXPECT_NEAR(qAlpha(c.target.pixel(5, 30)), 64, 1);
+}
+
+// Where only whole pixels show, a half-clear pixel shows whole, darkened
+// towards black: every layer below full opacity, its own or a parent's,
+// dissolves into dots of its own colour instead, whatever kind of layer it
+// is, as many as its opacity says; at full opacity it is drawn as it is.
+TEST(QtCompositor, WhereOnlyWholePixelsShowEveryFadingLayerDissolvesInItsOwnColour)
+{
+    struct Case {
+        const char* name;
+        std::function<Layer::Ref(Canvas&)> make;  // a 16 × 16 pale grey square at (0, 0); the layer to fade
+    };
+    const QRgb pale = qRgb(200, 208, 216);
+    const auto addPicture = [pale](const Layer::Ref& to) {
+        Layer::Ref l = Layer::make();
+        l->setFrame({0, 0, 16, 16});
+        l->setContents(Image::make(4, 4, std::vector<std::uint32_t>(16, pale)));
+        to->addSublayer(l);
+        return l;
+    };
+    const std::vector<Case> cases{
+        {"a picture", [&](Canvas& c) { return addPicture(c.root); }},
+        {"a filled box",
+         [&](Canvas& c) {
+             Layer::Ref l = Layer::make();
+             l->setFrame({0, 0, 16, 16});
+             l->setBackgroundColor({200 / 255.0, 208 / 255.0, 216 / 255.0, 1});
+             c.root->addSublayer(l);
+             return l;
+         }},
+        {"a shape",
+         [&](Canvas& c) {
+             Layer::Ref l = Layer::make(LayerKind::shape);
+             Path path;
+             path.addRect({0, 0, 16, 16});
+             l->setPath(path);
+             l->setFillColor({200 / 255.0, 208 / 255.0, 216 / 255.0, 1});
+             c.root->addSublayer(l);
+             return l;
+         }},
+        {"a picture in a fading parent",
+         [&](Canvas& c) {
+             Layer::Ref parent = Layer::make();
+             parent->setFrame({0, 0, 40, 40});
+             addPicture(parent);
+             c.root->addSublayer(parent);
+             return parent;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        c.compositor.setWholePixelsOnly(true);
+        const Layer::Ref fading = k.make(c);
+        const auto shown = [&] { return opaqueDots(c.target, pale).size(); };
+        c.paint();
+        EXPECT_EQ(shown(), 256u) << "whole";
+        fading->setOpacity(0.75);
+        c.paint();
+        EXPECT_EQ(shown(), 192u) << "three dots in four";
+        fading->setOpacity(0.25);
+        c.paint();
+        EXPECT_EQ(shown(), 64u) << "one dot in four";
+    }
 }
 
 // A still scene is not looked at again, so every way a layer deep in the

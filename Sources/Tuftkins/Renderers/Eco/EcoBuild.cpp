@@ -87,7 +87,12 @@ void EcoFX::updateBuild(PropState& s, const Creature& c, const Job& job, double 
         s.project = job.label;
 
     const int blocks = static_cast<int>(std::clamp<std::int64_t>(job.blocks, -1, 1 << 20));
-    if (const auto image = repaint(s.buildPicture, &buildSitePicture, biome, blocks, world_.isNight); image && *image) {
+    if (const auto image = repaint(s.buildPicture, &buildSitePicture, biome, blocks, world_.isNight); image && !*image) {
+        // No block yet (a new session at the site): no house, not the one
+        // the last session left standing.
+        fadeOut(s.build, 0.8);
+        s.build = nullptr;
+    } else if (image) {
         if (!s.build) {
             s.build = pixelLayer(si, {0.5, 0}, buildLayerName(c.id, "build"));
             s.build->setZPosition(-0.2);

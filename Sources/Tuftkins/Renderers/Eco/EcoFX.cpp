@@ -60,7 +60,7 @@ void EcoFX::rebuild()
         s.extraPicture.clear();
         s.weatherPicture.clear();
         s.item->removeFromSuperlayer();
-        s.key.clear();
+        s.boxPicture.clear();
     }
     for (auto& [id, ride] : balloons_)
         ride.layer->removeFromSuperlayer();

@@ -79,7 +79,7 @@ public:
         PictureKey carpetPicture;  // the carpet woven over the shelf, when it is one
         std::optional<double> lastBounce;
         bool wasOnShelf = false;
-        std::string key;
+        PictureKey boxPicture;  // the window box's
         std::int64_t beat = 0;
         bool celebrated = false;
         std::optional<double> lingerUntil;

@@ -404,21 +404,20 @@ void EcoFX::siteBox(PropState& s, const Creature& c, const Job& job, Vec2 A, std
 {
     const auto screens = overlay_.screenRefs();
     const GardenBox& box = job.garden;
-    const PropArt::BoxSlots slots = boxSlots(box);
-    const std::string key = PropArt::boxKey(slots);
-    if (!(key == s.key && s.item->superlayer() && s.screen == si)) {
+    const auto picture = repaint(s.boxPicture, &PropArt::windowBox, PropArt::boxLook(boxSlots(box)));
+    if (picture || !s.item->superlayer() || s.screen != si) {
         const bool had = s.item->superlayer() != nullptr;
         s.item->removeFromSuperlayer();
         s.item->setSmoothScaling(false);
         s.item->setAnchorPoint({0.5, 0});
-        setImage(s.item, PropArt::windowBox(slots));
+        if (picture)
+            setImage(s.item, *picture);
         screens[si].root->addSublayer(s.item);
-        if (had && key != s.key)
+        if (had && picture)
             overlay_.burst({Effects::sparkle()}, si, {A.x - origin.x, A.y - origin.y + s.item->bounds().height}, 2,
                            {-14, 14}, {4, 16}, 0.6);
         if (!had)
             popIn(s.item);
-        s.key = key;
     }
     const stage::Point B{siteRound(A.x - origin.x), siteRound(A.y - origin.y)};
     setPositionIfChanged(s.item, B);

@@ -141,11 +141,11 @@ void SpectacleFX::renderHeldProps()
             popIn(entry.layer);
         }
         attach(entry.layer, at->first);
-        // A prop without a picture leaves the layer as it was.
-        if (const auto image = repaint(entry.picture, &spectaclePropImage, *prop); image && *image) {
+        // A prop without a picture shows nothing, not the last prop's.
+        if (const auto image = repaint(entry.picture, &spectaclePropImage, *prop)) {
             const bool had = entry.layer->contents() != nullptr;
             show(entry.layer, *image, 2);
-            if (had)
+            if (had && *image)
                 boing(entry.layer, 0.2);
         }
         entry.layer->setTransform(spectacleFacing(c->facing));
