@@ -60,10 +60,20 @@ protected:
         ASSERT_TRUE(display.ok()) << "Xvfb did not start";
         display.start({"openbox", "--sm-disable"});
         ASSERT_TRUE(pumpQtUntil([&] { return statusMenuX11Managed(display); })) << "openbox did not start";
+        ASSERT_TRUE(desk.ok());
+        // Openbox names itself on the root before it takes windows on, and a
+        // window mapped in between stays unmapped: a window of the test's own,
+        // mapped again until it is framed, says it is ready for the handle.
+        ASSERT_TRUE(pumpQtUntil([&] {
+            const xcb_window_t probe = desk.open("_NET_WM_WINDOW_TYPE_NORMAL", {0, 0, 10, 10});
+            const bool framed =
+                pumpQtUntil([&] { return desk.topLevel(probe) != probe; }, std::chrono::milliseconds(300));
+            desk.close(probe);
+            return framed;
+        })) << "openbox takes no windows";
         h.status.setUp();
         handle = h.status.handle();
         ASSERT_TRUE(pumpQtUntil([&] { return handle->isVisible(); }));
-        ASSERT_TRUE(desk.ok());
     }
 
     XvfbDisplay display;
