@@ -48,9 +48,11 @@ HOLD = 10.0
 # The whole hook's budget: the agent gives a synchronous hook 3 s, and the
 # interpreter's own start-up comes before any of this.
 BUDGET = 2.0
-# The most the session's start waits for git; what git has not answered by
-# then is kept in the background for the session's next request.
-GIT_WAIT = 0.04
+# The most the session's start waits for git: nothing, since even a small
+# repository's answers cost the agent a few hundredths of a second. The start
+# sends the facts kept from an earlier count; the background reads git's
+# answers, keeps them, and the session's next request sends them.
+GIT_WAIT = 0.0
 # The most the background waits for git to count a repository's history.
 GIT_TIMEOUT = 60.0
 # How long the background looks for the note of a background task's launch
@@ -800,8 +802,8 @@ def main():
     try:
         deadline = Deadline(BUDGET)
         event = sys.stdin.read()
-        # The agent waits for the session's start: git answers while the JSON
-        # reader loads.
+        # The agent waits for the session's start: git starts before the JSON
+        # reader loads, and the background reads its answers.
         root = os.environ.get("CLAUDE_PROJECT_DIR")
         if root and '"SessionStart"' in event:
             facts = RepositoryFacts(root)
