@@ -418,7 +418,6 @@ void OverlayStage::updateShadow(const Creature& c, std::size_t si, Vec2 origin)
     if (!shadow) {
         shadow = Layer::make();
         shadow->setName("shadow");
-        shadow->setBackgroundColor({0, 0, 0, 1});
         shadow->setZPosition(-1);
     }
     if (shadow->superlayer() != screens_[si].root)
@@ -430,8 +429,13 @@ void OverlayStage::updateShadow(const Creature& c, std::size_t si, Vec2 origin)
         shadow->setCornerRadius(shape->cornerRadius);
     if (shadow->position() != point(shape->position))
         shadow->setPosition(point(shape->position));
-    if (shadow->opacity() != shape->opacity)
-        shadow->setOpacity(shape->opacity);
+    // Its faintness is in its colour, not in the layer's opacity: a shadow
+    // never fades in or out, and without a compositor a layer below full
+    // opacity would be drawn in dots, one shape piece per dot under every
+    // creature that walks. Too faint to keep whole, it is cut away there.
+    const stage::Color colour{0, 0, 0, shape->opacity};
+    if (shadow->model().backgroundColor != colour)
+        shadow->setBackgroundColor(colour);
     if (shadow->isHidden())
         shadow->setHidden(false);
 }

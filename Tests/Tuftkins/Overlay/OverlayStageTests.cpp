@@ -7,6 +7,10 @@
 
 #include "Effects.h"
 #include "Layer.h"
+#include "QtCompositor.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,41 @@ TEST(OverlayStage, ASpriteStandsOnItsRoundedFeetWithTheCurrentFrameAndAShadow)
     rig.overlay->render();
     EXPECT_LT(sprite->transform().a, 0);
     EXPECT_NEAR(sprite->frame().x, 201 - 32 * 2.7 / 2, 1e-9);
+}
+
+// Without a compositor the panels show whole pixels only, and a layer below
+// full opacity is drawn in dots: under every walking creature that would be
+// a shape piece per dot. A shadow is too faint to keep whole, so there it is
+// cut away, and with a compositor it is drawn as faint as before.
+TEST(OverlayStage, AShadowAddsNoDotsWithoutACompositorAndShowsFaintWithOne)
+{
+    OverlayRig rig;
+    rig.standing(1, {200, 40});
+    rig.overlay->render();
+    rig.overlay->spriteLayer(1)->setHidden(true);  // the shadow alone
+    const auto shadow = rig.overlay->shadowLayer(1);
+    ASSERT_TRUE(shadow);
+    const auto painted = [&](bool wholePixelsOnly) {
+        QImage canvas(1000, 800, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        stage::QtCompositor compositor;
+        compositor.setWholePixelsOnly(wholePixelsOnly);
+        QPainter p(&canvas);
+        compositor.render(p, rig.overlay->stage(), rig.overlay->screenRefs()[0].root);
+        return canvas;
+    };
+    // (Alpha 128 and up is what a cut panel keeps.)
+    const auto count = [](const QImage& canvas, int fromAlpha) {
+        int n = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                n += qAlpha(canvas.pixel(x, y)) >= fromAlpha;
+        return n;
+    };
+    EXPECT_EQ(count(painted(true), 128), 0);
+    const QImage composited = painted(false);
+    EXPECT_GT(count(composited, 1), 40);
+    EXPECT_EQ(count(composited, 128), 0);
 }
 
 TEST(OverlayStage, ACreatureCrossingToAnotherScreenTakesItsSpriteAndShadowAlongInOneFrame)
