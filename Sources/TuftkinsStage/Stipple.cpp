@@ -20,6 +20,9 @@ constexpr std::array<std::uint8_t, 64> bayer8{
     63, 31, 55, 23, 61, 29, 53, 21,
 };
 
+// The same spread in one dimension: rows 0…k of every eight lie evenly.
+constexpr std::array<std::uint8_t, 8> bayerRows{0, 4, 2, 6, 1, 5, 3, 7};
+
 }  // namespace
 
 bool stippleKeeps(int alpha, int x, int y)
@@ -29,6 +32,13 @@ bool stippleKeeps(int alpha, int x, int y)
     const int threshold = bayer8[static_cast<std::size_t>((y & 7) * 8 + (x & 7))];
     // Kept when alpha / 255 > (threshold + ½) / 64.
     return alpha * 128 > (2 * threshold + 1) * 255;
+}
+
+bool fadeKeeps(int alpha, int y)
+{
+    const int threshold = bayerRows[static_cast<std::size_t>(y & 7)];
+    // Kept when alpha / 255 > (threshold + ½) / 8.
+    return alpha * 16 > (2 * threshold + 1) * 255;
 }
 
 }  // namespace stage

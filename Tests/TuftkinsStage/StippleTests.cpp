@@ -54,3 +54,22 @@ TEST(Stipple, DotsSpreadEvenlyAndOnlyGrowWithAlpha)
             for (int alpha = 1; alpha <= 255; ++alpha)
                 EXPECT_LE(stippleKeeps(alpha - 1, x, y), stippleKeeps(alpha, x, y)) << x << "," << y << " " << alpha;
 }
+
+TEST(Stipple, AFadeKeepsWholeRowsInTheShareOfItsAlphaAndOnlyAddsRowsAsItGrows)
+{
+    for (int alpha = 0; alpha <= 255; ++alpha) {
+        // Any eight rows in a row, also ones reaching into negative coordinates.
+        for (const int first : {0, -5, 11}) {
+            int kept = 0;
+            for (int y = first; y < first + 8; ++y)
+                kept += fadeKeeps(alpha, y);
+            EXPECT_EQ(kept, std::lround(alpha * 8 / 255.0)) << alpha << " from " << first;
+        }
+        for (int y = 0; y < 8; ++y)
+            if (alpha > 0)
+                EXPECT_LE(fadeKeeps(alpha - 1, y), fadeKeeps(alpha, y)) << y << " " << alpha;
+    }
+    // Half keeps every other row: no two kept rows touch.
+    for (int y = -4; y < 12; ++y)
+        EXPECT_NE(fadeKeeps(128, y), fadeKeeps(128, y + 1)) << y;
+}

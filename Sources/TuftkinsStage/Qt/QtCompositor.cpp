@@ -542,11 +542,15 @@ struct QtCompositor::Impl {
         entry.image = rasterize(item, key, 0);
         const IRect& c = item.contentRect;
         const double opacity = std::clamp(item.opacity, 0.0, 1.0);
+        // A fading layer goes in rows; a glow in dots, and fading it only
+        // takes dots away.
+        const bool fades = opacity < 1 && !item.layer->stipplesTranslucency();
         for (int y = 0; y < entry.image.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(entry.image.scanLine(y));
             for (int x = 0; x < entry.image.width(); ++x) {
                 const int alpha = static_cast<int>(std::lround(qAlpha(row[x]) * opacity));
-                row[x] = stippleKeeps(alpha, c.x + x, c.y + y) ? (qUnpremultiply(row[x]) | 0xFF000000u) : 0;
+                const bool kept = fades ? fadeKeeps(alpha, c.y + y) : stippleKeeps(alpha, c.x + x, c.y + y);
+                row[x] = kept ? (qUnpremultiply(row[x]) | 0xFF000000u) : 0;
             }
         }
         return &entry;

@@ -105,7 +105,8 @@ TEST(ShownMask, ShownInFindsPixelsAcrossEmptyStretchesAndClipsToTheArea)
 // opacity) lies wholly below the half-opaque line, so the outline of a window
 // without a compositor would cut it away; stippled, it shows as dots that
 // thin out towards its rim, each dot a pixel the outline keeps. Below full
-// opacity it is stippled whether it asks or not.
+// opacity it shows whether it asks or not: in rows, as a fading layer does,
+// where it does not ask.
 TEST(ShownMask, AStippledGlowShowsAsDotsWhereAPlainOneIsCutAway)
 {
     struct Shown {
@@ -155,7 +156,7 @@ TEST(ShownMask, AStippledGlowShowsAsDotsWhereAPlainOneIsCutAway)
     };
 
     const Shown dots = showGlow(true);
-    EXPECT_EQ(showGlow(false).count, dots.count);
+    EXPECT_NEAR(showGlow(false).count, dots.count, 0.1 * dots.expected);
     EXPECT_TRUE(dots.allOpaque);
     EXPECT_TRUE(dots.allInside);
     EXPECT_NEAR(dots.count, dots.expected, 0.1 * dots.expected);

@@ -674,6 +674,33 @@ TEST(QtCompositor, WhereOnlyWholePixelsShowEveryFadingLayerDissolvesInItsOwnColo
     }
 }
 
+// A cut window's outline is a list of rectangles, row by row: a fading
+// layer dissolves in whole rows, as few pieces as the layer's own, where dots
+// would make a piece of every one.
+TEST(QtCompositor, WhereOnlyWholePixelsShowAFadingLayerDissolvesInWholeRows)
+{
+    Canvas c;
+    c.compositor.setWholePixelsOnly(true);
+    Layer::Ref box = Layer::make();
+    box->setFrame({0, 0, 16, 16});
+    box->setBackgroundColor({0.8, 0.8, 0.8, 1});
+    c.root->addSublayer(box);
+    for (const double opacity : {0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(opacity);
+        box->setOpacity(opacity);
+        c.paint();
+        int rows = 0;
+        for (int y = 24; y < 40; ++y) {
+            int shown = 0;
+            for (int x = 0; x < 16; ++x)
+                shown += c.target.pixel(x, y) != clear;
+            EXPECT_TRUE(shown == 0 || shown == 16) << "row " << y << ": " << shown;
+            rows += shown == 16;
+        }
+        EXPECT_EQ(rows, std::lround(16 * opacity));
+    }
+}
+
 // A still scene is not looked at again, so every way a layer deep in the
 // tree can change must still reach the next paint.
 TEST(QtCompositor, AfterStillFramesEveryKindOfChangeDeepInTheTreeIsPainted)
