@@ -93,6 +93,12 @@ def run_once(folder, integration, repo):
         session = e2e.Session(str(session_folder))
     finally:
         e2e.SOURCE = saved
+    # The end-to-end test's stand-in model holds its last answer until no
+    # hook process is left, so that the test sees every post in order; the
+    # agent itself never waits for the hooks' background (which, with the
+    # app stopped, holds its request open for seconds). The session's time
+    # is the agent's alone.
+    session.script.before_notification = lambda: None
     shutil.rmtree(session.project / ".git")
     shutil.copytree(repo / ".git", session.project / ".git", symlinks=True)
     settings_path = session.home / ".claude" / "settings.json"
