@@ -14,11 +14,11 @@ namespace stage {
 bool stippleKeeps(int alpha, int x, int y);
 
 // The same for a layer that fades (its opacity below 1) and does not glow
-// (a glow keeps its dots as it fades): whole rows of it
-// are kept or cut, `alpha` of every 255 rows of any 8 (to the nearest
-// 16th), spread evenly. Lone dots would make each of the window's outline
-// rows many pieces for the X server; rows keep them as few as the layer's
-// own, and a fade lasts too short a time for the coarser steps to show.
+// (a glow keeps its dots as it fades): whole rows of it are kept or cut,
+// `alpha` of every 255 of any 8 rows (to the nearest eighth), spread evenly.
+// Lone dots would make each row of the window's outline many pieces for the
+// X server; rows keep them as few as the layer's own, and a fade lasts too
+// short a time for the coarser steps to show.
 bool fadeKeeps(int alpha, int y);
 
 }  // namespace stage
