@@ -26,6 +26,7 @@
 #include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
@@ -126,11 +127,12 @@ public:
     // pixels from it instead of reading them through the socket (0: not shared).
     std::uint32_t segment = 0;
     void* sharedPixels = nullptr;
-    // The last request that sends pixels from the shared canvas, until the
-    // server says it has read them: the server reads them whenever it comes
-    // to the request, and a frame painted into the canvas before then would
-    // show torn, half the old frame and half the new.
-    std::optional<std::uint32_t> unreadPut;
+    // A question sent right after the last request that sends pixels from
+    // the shared canvas, until its answer is in: the server reads the pixels
+    // whenever it comes to that request, and a frame painted into the canvas
+    // before then would show torn, half the old frame and half the new. The
+    // server answers in order, so the answer says it has read them.
+    std::optional<unsigned int> readCheck;
     // The areas sent in the last two frames, with the sequence number of
     // the request that sent each: an exposure the server raised before such
     // a request needs nothing more there.
@@ -329,8 +331,6 @@ struct QtOverlayWindows::Impl {
     // when the selection's owner changes (0: nothing tells).
     xcb_atom_t compositorSelection = XCB_ATOM_NONE;
     std::uint8_t selectionEvents = 0;
-    // The event that says the server has read a shared canvas (0: none shared).
-    std::uint8_t putRead = 0;
     // Pixels go to the windows in requests no longer than this.
     std::size_t maxRequestBytes = 0;
     // One request's pixels, reused (and not cleared first: every byte is copied over).
@@ -436,14 +436,6 @@ struct QtOverlayWindows::Impl {
         const std::uint8_t type = e.response_type & 0x7f;
         if (type == XCB_EXPOSE)
             return exposed(reinterpret_cast<const xcb_expose_event_t&>(e));
-        if (putRead && type == putRead) {
-            const auto& read = reinterpret_cast<const xcb_shm_completion_event_t&>(e);
-            for (auto& panel : panels)
-                if (panel->unreadPut && static_cast<xcb_window_t>(panel->winId()) == read.drawable &&
-                    static_cast<std::uint16_t>(*panel->unreadPut) == read.sequence)
-                    panel->unreadPut.reset();
-            return true;
-        }
         if (selectionEvents && type == selectionEvents + XCB_XFIXES_SELECTION_NOTIFY) {
             const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(e);
             if (notify.selection != compositorSelection)
@@ -789,7 +781,6 @@ struct QtOverlayWindows::Impl {
             return;
         }
         std::memset(pixels, 0, bytes);
-        putRead = static_cast<std::uint8_t>(shm->first_event + XCB_SHM_COMPLETION);
         panel.canvas = QImage(static_cast<uchar*>(pixels), size.width(), size.height(), size.width() * 4,
                               QImage::Format_ARGB32_Premultiplied);
         panel.segment = segment;
@@ -803,6 +794,8 @@ struct QtOverlayWindows::Impl {
             if (panel->gc)
                 xcb_free_gc(x, panel->gc);
             dropOutline(*panel);
+            if (panel->readCheck)
+                xcb_discard_reply(x, *panel->readCheck);
             if (panel->segment) {
                 panel->painter.reset();
                 panel->canvas = QImage();
@@ -816,18 +809,26 @@ struct QtOverlayWindows::Impl {
     }
 
     // Before the canvas is painted again: the server has read what was put
-    // from it. Its word comes long before the next frame but on a busy
-    // server; then a trip to it waits until it has come to the put.
+    // from it. Its answer is in long before the next frame but on a busy
+    // server; then this waits for it. An answer rather than a completion
+    // event: the answer wakes no one, where every event is a turn of the
+    // program's event loop, once a frame.
     void waitUntilRead(OverlayPanel& panel)
     {
-        if (!panel.unreadPut)
+        if (!panel.readCheck)
             return;
-        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
-        panel.unreadPut.reset();
+        void* answer = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(x, *panel.readCheck, &answer, &error))
+            answer = xcb_get_input_focus_reply(x, xcb_get_input_focus_cookie_t{*panel.readCheck}, &error);
+        std::free(answer);
+        std::free(error);
+        panel.readCheck.reset();
     }
 
     // The canvas's pixels inside `area` (device pixels) to the window; the
-    // server tells when it has read the shared canvas if `last` of a batch.
+    // server is asked to say when it has read the shared canvas if `last`
+    // of a batch.
     void putPixels(OverlayPanel& panel, const QRect& area, bool last = true)
     {
         const QRect r = area.intersected(panel.canvas.rect());
@@ -841,11 +842,13 @@ struct QtOverlayWindows::Impl {
                 static_cast<std::uint16_t>(panel.canvas.height()), static_cast<std::uint16_t>(r.left()),
                 static_cast<std::uint16_t>(r.top()), static_cast<std::uint16_t>(r.width()),
                 static_cast<std::uint16_t>(r.height()), static_cast<std::int16_t>(r.left()),
-                static_cast<std::int16_t>(r.top()), panel.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, last ? 1 : 0,
-                panel.segment, 0);
+                static_cast<std::int16_t>(r.top()), panel.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, panel.segment, 0);
             panel.sent.push_back({r, put.sequence});
-            if (last)
-                panel.unreadPut = put.sequence;
+            if (last) {
+                if (panel.readCheck)
+                    xcb_discard_reply(x, *panel.readCheck);
+                panel.readCheck = xcb_get_input_focus(x).sequence;
+            }
             return;
         }
         const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 4;
