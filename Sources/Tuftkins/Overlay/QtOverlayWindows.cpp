@@ -826,10 +826,20 @@ struct QtOverlayWindows::Impl {
         panel.readCheck.reset();
     }
 
-    // The canvas's pixels inside `area` (device pixels) to the window; the
-    // server is asked to say when it has read the shared canvas if `last`
-    // of a batch.
-    void putPixels(OverlayPanel& panel, const QRect& area, bool last = true)
+    // After a batch of puts from the shared canvas: the question whose
+    // answer says the server has read them (one for the batch, not a put).
+    void askWhenRead(OverlayPanel& panel)
+    {
+        if (!panel.segment)
+            return;
+        if (panel.readCheck)
+            xcb_discard_reply(x, *panel.readCheck);
+        panel.readCheck = xcb_get_input_focus(x).sequence;
+    }
+
+    // The canvas's pixels inside `area` (device pixels) to the window; from
+    // the shared canvas, askWhenRead() follows the batch.
+    void putPixels(OverlayPanel& panel, const QRect& area)
     {
         const QRect r = area.intersected(panel.canvas.rect());
         if (r.isEmpty())
@@ -844,11 +854,6 @@ struct QtOverlayWindows::Impl {
                 static_cast<std::uint16_t>(r.height()), static_cast<std::int16_t>(r.left()),
                 static_cast<std::int16_t>(r.top()), panel.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, panel.segment, 0);
             panel.sent.push_back({r, put.sequence});
-            if (last) {
-                if (panel.readCheck)
-                    xcb_discard_reply(x, *panel.readCheck);
-                panel.readCheck = xcb_get_input_focus(x).sequence;
-            }
             return;
         }
         const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * 4;
@@ -956,6 +961,8 @@ struct QtOverlayWindows::Impl {
                     putPixels(*panel, r);
                 }
             }
+            if (!stale.isEmpty())
+                askWhenRead(*panel);
             if (e.count == 0)
                 xcb_flush(x);
             return true;
@@ -1286,10 +1293,9 @@ double QtOverlayWindows::present(stage::Stage& stage, const std::vector<std::sha
             // outline) from the same canvas; through Qt's backing store only
             // where the server can't take the canvas as it is.
             if (panel.isVisible() && panel.gc) {
-                const int pieces = damage.rectCount();
-                int piece = 0;
                 for (const QRect& r : damage)
-                    impl_->putPixels(panel, r, ++piece == pieces);
+                    impl_->putPixels(panel, r);
+                impl_->askWhenRead(panel);
             } else if (panel.isVisible()) {
                 panel.repaint(panel.scale == 1 ? damage : logical);
             }
