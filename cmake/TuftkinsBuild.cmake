@@ -67,6 +67,7 @@ endfunction()
 # GoogleTest filter such as "OverlayX11.*") runs as a process of its own, for
 # cases that need a fresh process (a different Qt platform, say), and is left
 # out of the shards. ENVIRONMENT and PROPERTIES apply to every test registered.
+# Each process runs with a session bus of its own (TUFTKINS_TEST_SESSION_BUS).
 function(tuftkins_sharded_tests target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SHARDS" "ALONE;ENVIRONMENT;PROPERTIES")
     if(NOT ARG_SHARDS)
@@ -85,14 +86,16 @@ function(tuftkins_sharded_tests target)
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(index RANGE ${last})
         set(name ${target}.shard${index}of${ARG_SHARDS})
-        add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 --gtest_filter=${filter})
+        add_test(NAME ${name} COMMAND ${TUFTKINS_TEST_SESSION_BUS} $<TARGET_FILE:${target}> --gtest_brief=1
+            --gtest_filter=${filter})
         set_property(TEST ${name} PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
         list(APPEND registered ${name})
     endforeach()
     foreach(pattern IN LISTS ARG_ALONE)
         string(REGEX REPLACE "[^A-Za-z0-9_]" "" suffix "${pattern}")
         set(name ${target}.${suffix})
-        add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 --gtest_filter=${pattern})
+        add_test(NAME ${name} COMMAND ${TUFTKINS_TEST_SESSION_BUS} $<TARGET_FILE:${target}> --gtest_brief=1
+            --gtest_filter=${pattern})
         list(APPEND registered ${name})
     endforeach()
     if(ARG_ENVIRONMENT)

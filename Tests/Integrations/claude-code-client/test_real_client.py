@@ -104,18 +104,24 @@ def hooks_running(home):
     return command_running(home, b"tuftkins_hook.py")
 
 
-def command_running(home, words):
-    """Whether a process of this HOME runs a command line holding `words`."""
+def processes_of(home, words=b""):
+    """The processes of this HOME whose command line holds `words`."""
     ours = b"\0HOME=" + str(home).encode() + b"\0"
+    found = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 if (words in Path("/proc", entry, "cmdline").read_bytes() and
                         ours in b"\0" + Path("/proc", entry, "environ").read_bytes()):
-                    return True
+                    found.append(int(entry))
             except OSError:
                 pass
-    return False
+    return found
+
+
+def command_running(home, words):
+    """Whether a process of this HOME runs a command line holding `words`."""
+    return bool(processes_of(home, words))
 
 
 class Recorder:
@@ -230,7 +236,7 @@ class RunningApp:
             "TZ": "UTC",
             "LANG": "C.UTF-8",
             "QT_QPA_PLATFORM": "offscreen",
-            "LSAN_OPTIONS": "suppressions=%s" % (SOURCE / "Tests" / "Tuftkins" / "EndToEnd" / "lsan.supp"),
+            "LSAN_OPTIONS": "suppressions=%s" % (SOURCE / "Tests" / "Support" / "lsan.supp"),
         }
         self.stderr = open(self.home / "stderr.txt", "w")
         self.process = subprocess.Popen([PROGRAM, "--spawn", "kindlet"], env=env, stdout=self.stderr,
@@ -384,7 +390,7 @@ class AgentSessions(unittest.TestCase):
         began = time.time()
         client = subprocess.Popen(session.command(), cwd=session.project, env=session.env, start_new_session=True,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-        self.addCleanup(end_group, client)
+        self.addCleanup(end_group, client, session.home)
         # At work: the edit counted, and the long command running.
         wait_for(lambda: (s := self.app.status()) and any(c["blocks"] >= 1 for c in s["claude"]), "the edit")
         wait_for(lambda: command_running(session.home, b"sleep 600") and not hooks_running(session.home),
@@ -422,13 +428,19 @@ def session_folder(folder):
     return Path(folder) / PROJECT
 
 
-def end_group(process):
-    """Ends what a killed client left running (its command, its tool server)."""
+def end_group(process, home):
+    """Ends what a killed client left running: its tool server in its group,
+    and the commands its shell tool ran, each in a session of its own."""
     try:
         os.killpg(process.pid, signal.SIGKILL)
     except OSError:
         pass
     process.wait()
+    for pid in processes_of(home):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
 
 
 def in_own_network(script):

@@ -82,7 +82,7 @@ pid_t start(const Home& home, const std::vector<std::string>& args, const std::v
     ::setenv("TZ", "UTC", 1);
     // The keyring lookup of the chat key (the morning and evening lines ask
     // for it) goes through libdbus, which keeps a buffer to the end.
-    ::setenv("LSAN_OPTIONS", "suppressions=" TUFTKINS_SOURCE_DIR "/Tests/Tuftkins/EndToEnd/lsan.supp", 1);
+    ::setenv("LSAN_OPTIONS", "suppressions=" TUFTKINS_SOURCE_DIR "/Tests/Support/lsan.supp", 1);
     for (const auto& e : env)
         ::putenv(const_cast<char*>(e.c_str()));
     const std::string out = (home.path / (outputs + "stdout.txt")).string();
