@@ -65,6 +65,16 @@ XRect UsableAreas::of(const XRect& monitor, const XDesktopState& desktop)
                     if (overlap(m, {left, height - s[3], right, height}))
                         u.bottom = std::min(u.bottom, height - s[3]);
                 }
+                // A manager that lays docks out itself (i3) may stand one
+                // further in than its strut says: what it covers of its
+                // edge is kept too.
+                const Edges f = edgesOf(w.frame);
+                if (overlap(m, f) && w.frame.w >= w.frame.h) {
+                    if (s[2] && f.bottom < m.top + monitor.h / 2)
+                        u.top = std::max(u.top, f.bottom);
+                    if (s[3] && f.top > m.top + monitor.h / 2)
+                        u.bottom = std::min(u.bottom, f.top);
+                }
             } else if (w.kind == XWindowRecord::Kind::dock && w.dockArea) {
                 // A dock that keeps no space along the edge it stands on:
                 // what it draws is kept all the same.
