@@ -60,6 +60,8 @@ TUFTKINS_TEST_PACKAGES=(
     fonts-noto-mono
     # The test clips and the clipboard check
     ffmpeg xclip
+    # xrandr: the desk tests make two monitors of one screen
+    x11-xserver-utils
 )
 
 # The link tests' other screen is a Node script; Debian's nodejs serves it

@@ -291,6 +291,11 @@ int main(int argc, char** argv)
         if (auto desktop = X11Desktop::open())
             sensing = std::make_unique<X11Sensing>(std::move(desktop), clocks, screens,
                                                    [&screens] { return screens.primaryBottom(); }, ::getpid());
+    // Each screen's usable area from the panels on it, where X can be read.
+    std::unique_ptr<ScreenSource> deskScreens;
+    if (sensing)
+        deskScreens = sensing->makeScreens();
+    ScreenSource& hostScreens = deskScreens ? *deskScreens : static_cast<ScreenSource&>(screens);
     // The front app's buttons and the Dock are read on the accessibility
     // bus, on a worker of its own that hands results back to the event loop.
     const auto toMain = [](std::function<void()> work) {
@@ -323,7 +328,7 @@ int main(int argc, char** argv)
     AppHost host{*defaults,
                  clocks,
                  input,
-                 screens,
+                 hostScreens,
                  seed,
                  arguments,
                  perf && std::strcmp(perf, "1") == 0,
@@ -364,7 +369,7 @@ int main(int argc, char** argv)
             *accessibility,
             AccessibleDockWatcher::Host{
                 [&settings] { return settings.boolean("dock.enabled").value_or(true); },
-                [&screens] { return screens.screens(); },
+                [&hostScreens] { return hostScreens.screens(); },
                 [&x, primaryInX] { return DockRules::bottomPanel(x.desktop(), primaryInX()); },
                 [&screens] { return screens.primaryBottom(); },
                 [&x] { return DockRules::programs(x.desktop(), x.ownPID); }});
@@ -430,7 +435,7 @@ int main(int argc, char** argv)
     services.permissions = std::move(permissions);
     // The desktop's icons, read from the desktop folder as the desktop program keeps them.
     if (folders)
-        services.icons = DesktopIconsSensor::make(*defaults, screens, QDir::homePath().toStdString(), folders->config);
+        services.icons = DesktopIconsSensor::make(*defaults, hostScreens, QDir::homePath().toStdString(), folders->config);
     // Text lines of the front window, read on a worker thread whose result
     // comes back through the event loop.
     std::unique_ptr<ScreenSense> textSense;

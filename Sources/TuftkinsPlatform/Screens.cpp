@@ -6,8 +6,11 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 ScreenRect toModel(const ScreenRect& r, double primaryBottom)
 {
@@ -33,19 +36,51 @@ QList<QScreen*> orderedQtScreens()
     return all;
 }
 
+// Qt reports one change of the screens as several signals (a monitor
+// plugged in: a screen added, geometries changed, the primary moved), and
+// two changes close together as a burst of them, some sent while its own
+// list is still half updated. The burst is told once, after it settles; and
+// once more a while later if Qt's screens are not what they were when it was
+// told, whether or not a signal said so.
 struct QtScreens::Watch {
+    static constexpr int settleMs = 150;
+    static constexpr int recheckMs = 1000;
+
     std::function<void()> onChange;
     QObject context;
+    QTimer settle;
+    QTimer recheck;
+    std::vector<std::pair<QRect, QRect>> told;  // each screen's geometry and available geometry, in order
 
+    Watch()
+    {
+        settle.setSingleShot(true);
+        recheck.setSingleShot(true);
+        QObject::connect(&settle, &QTimer::timeout, &context, [this] { tell(); });
+        QObject::connect(&recheck, &QTimer::timeout, &context, [this] {
+            if (now() != told)
+                tell();
+        });
+    }
     void follow(QScreen* s)
     {
         QObject::connect(s, &QScreen::geometryChanged, &context, [this] { changed(); });
         QObject::connect(s, &QScreen::availableGeometryChanged, &context, [this] { changed(); });
     }
-    void changed()
+    void changed() { settle.start(settleMs); }
+    static std::vector<std::pair<QRect, QRect>> now()
     {
+        std::vector<std::pair<QRect, QRect>> out;
+        for (QScreen* s : orderedQtScreens())
+            out.emplace_back(s->geometry(), s->availableGeometry());
+        return out;
+    }
+    void tell()
+    {
+        told = now();
         if (onChange)
             onChange();
+        recheck.start(recheckMs);
     }
 };
 
@@ -62,6 +97,7 @@ QtScreens::QtScreens(std::function<void()> onChange) : watch_(std::make_unique<W
         QObject::connect(app, &QGuiApplication::primaryScreenChanged, &w->context, [w](QScreen*) { w->changed(); });
         for (QScreen* s : QGuiApplication::screens())
             w->follow(s);
+        w->told = Watch::now();
     }
 }
 

@@ -36,8 +36,9 @@ public:
     virtual std::vector<ScreenInfo> screens() = 0;
 };
 
-// The screens Qt reports. Calls `onChange` on the main thread when a screen
-// is added or removed, the primary changes or a geometry changes.
+// The screens Qt reports. Calls `onChange` on the main thread, from the
+// event loop, once a burst of changes has settled: a screen added or
+// removed, the primary changed, a geometry changed.
 class QtScreens final : public ScreenSource {
 public:
     explicit QtScreens(std::function<void()> onChange);

@@ -1,5 +1,6 @@
 #include "X11Desktop.h"
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -39,6 +40,24 @@ std::vector<std::uint32_t> cardinals(xcb_get_property_reply_t* r)
     return std::vector<std::uint32_t>(v, v + std::max(n, 0));
 }
 
+// The space a window keeps along the root's edges, from its
+// _NET_WM_STRUT_PARTIAL or else its _NET_WM_STRUT (which keeps whole edges).
+std::optional<std::array<std::uint32_t, 12>> strutOf(xcb_get_property_reply_t* partial, xcb_get_property_reply_t* plain,
+                                                     double rootWidth, double rootHeight)
+{
+    std::array<std::uint32_t, 12> out{};
+    if (const auto p = cardinals(partial); p.size() >= 12) {
+        std::copy(p.begin(), p.begin() + 12, out.begin());
+    } else if (const auto w = cardinals(plain); w.size() >= 4) {
+        const auto lastRow = static_cast<std::uint32_t>(std::max(0.0, rootHeight - 1));
+        const auto lastColumn = static_cast<std::uint32_t>(std::max(0.0, rootWidth - 1));
+        out = {w[0], w[1], w[2], w[3], 0, lastRow, 0, lastRow, 0, lastColumn, 0, lastColumn};
+    }
+    if (out[0] == 0 && out[1] == 0 && out[2] == 0 && out[3] == 0)
+        return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 struct X11Desktop::State {
@@ -56,6 +75,8 @@ struct X11Desktop::State {
         typeDock, typeDesktop, stateHidden, stateFullscreen, supported, trayManager, wmName, utf8String, count
     };
     std::array<xcb_atom_t, count> atoms{};
+    // What panels say of the space they keep.
+    xcb_atom_t strutPartial = XCB_ATOM_NONE, strut = XCB_ATOM_NONE;
 
     ~State()
     {
@@ -84,6 +105,14 @@ struct X11Desktop::State {
             Owned reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
             atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         }
+        const auto intern = [this](std::string_view name) {
+            Owned reply(xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+                nullptr));
+            return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        };
+        strutPartial = intern("_NET_WM_STRUT_PARTIAL");
+        strut = intern("_NET_WM_STRUT");
     }
 
     void readNumLock()
@@ -129,7 +158,7 @@ struct X11Desktop::State {
                                            gtkFrameExtents, opacity})
                 if (a != XCB_ATOM_NONE && a == atoms[watchedAtom])
                     return true;
-            return false;
+            return a != XCB_ATOM_NONE && (a == strutPartial || a == strut);
         }
         default:
             return false;
@@ -140,6 +169,10 @@ struct X11Desktop::State {
     {
         return xcb_get_property(connection, 0, w, atoms[a], type, 0, length);
     }
+
+    void findUnlistedPanels(const std::vector<xcb_window_t>& rootChildren, const std::set<xcb_window_t>& listed,
+                            XDesktopState& out);
+    void readDockAreas(std::vector<XWindowRecord*> docks);
 };
 
 X11Desktop::X11Desktop(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -247,6 +280,8 @@ XDesktopState X11Desktop::scan()
     const auto activeCookie = s.property(s.root, A::activeWindow, XCB_ATOM_WINDOW);
     const auto trayCookie = xcb_get_selection_owner(c, s.atoms[A::trayManager]);
     const auto treeCookie = xcb_query_tree(c, s.root);
+    const auto workAreaCookie = s.property(s.root, A::workArea, XCB_ATOM_CARDINAL, 256);
+    const auto rootCookie = xcb_get_geometry(c, s.root);
 
     std::vector<std::uint32_t> ids;  // bottom to top
     bool managed = false;
@@ -260,12 +295,19 @@ XDesktopState X11Desktop::scan()
             managed = list && list->type == XCB_ATOM_WINDOW;
         }
     }
+    std::vector<xcb_window_t> rootChildren;
     {
         Owned tree(xcb_query_tree_reply(c, treeCookie, nullptr));
-        if (!managed && tree) {
+        if (tree) {
             const xcb_window_t* children = xcb_query_tree_children(tree.p);
-            ids.assign(children, children + xcb_query_tree_children_length(tree.p));
+            rootChildren.assign(children, children + xcb_query_tree_children_length(tree.p));
         }
+        if (!managed)
+            ids = rootChildren;
+    }
+    if (Owned root(xcb_get_geometry_reply(c, rootCookie, nullptr)); root) {
+        out.rootWidth = root->width;
+        out.rootHeight = root->height;
     }
     {
         Owned desktop(xcb_get_property_reply(c, desktopCookie, nullptr));
@@ -274,6 +316,13 @@ XDesktopState X11Desktop::scan()
         Owned active(xcb_get_property_reply(c, activeCookie, nullptr));
         if (const auto v = cardinals(active.p); !v.empty() && v[0] != 0)
             out.activeWindow = v[0];
+        // One rectangle a desktop: the current one's.
+        Owned work(xcb_get_property_reply(c, workAreaCookie, nullptr));
+        const auto area = cardinals(work.p);
+        const std::size_t at = 4 * static_cast<std::size_t>(out.currentDesktop.value_or(0));
+        if (area.size() >= at + 4)
+            out.workArea = XRect{static_cast<double>(area[at]), static_cast<double>(area[at + 1]),
+                                 static_cast<double>(area[at + 2]), static_cast<double>(area[at + 3])};
     }
     xcb_window_t trayWindow = 0;
     if (Owned tray(xcb_get_selection_owner_reply(c, trayCookie, nullptr)); tray)
@@ -287,6 +336,7 @@ XDesktopState X11Desktop::scan()
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
         xcb_get_property_cookie_t pid, wmClass, type, state, desktop, extents, gtkExtents, opacity;
+        xcb_get_property_cookie_t strutPartial, strut;
     };
     std::vector<Cookies> cookies;
     cookies.reserve(ids.size());
@@ -306,6 +356,8 @@ XDesktopState X11Desktop::scan()
         k.extents = s.property(w, A::frameExtents, XCB_ATOM_CARDINAL, 4);
         k.gtkExtents = s.property(w, A::gtkFrameExtents, XCB_ATOM_CARDINAL, 4);
         k.opacity = s.property(w, A::opacity, XCB_ATOM_CARDINAL);
+        k.strutPartial = xcb_get_property(c, 0, w, s.strutPartial, XCB_ATOM_CARDINAL, 0, 12);
+        k.strut = xcb_get_property(c, 0, w, s.strut, XCB_ATOM_CARDINAL, 0, 4);
         cookies.push_back(k);
     }
     xcb_get_geometry_cookie_t trayGeometry{};
@@ -335,6 +387,8 @@ XDesktopState X11Desktop::scan()
         Owned extents(xcb_get_property_reply(c, k.extents, nullptr));
         Owned gtkExtents(xcb_get_property_reply(c, k.gtkExtents, nullptr));
         Owned opacity(xcb_get_property_reply(c, k.opacity, nullptr));
+        Owned strutPartial(xcb_get_property_reply(c, k.strutPartial, nullptr));
+        Owned strut(xcb_get_property_reply(c, k.strut, nullptr));
         if ((!managed && !attributes) || !geometry || !origin)
             continue;  // gone between the two rounds
         // Without a window manager the root's children include unmapped
@@ -395,8 +449,17 @@ XDesktopState X11Desktop::scan()
             r.desktop = v[0];
         if (const auto v = cardinals(opacity.p); !v.empty())
             r.opacity = static_cast<double>(v[0]) / 4294967295.0;
+        r.strut = strutOf(strutPartial.p, strut.p, out.rootWidth, out.rootHeight);
         out.windows.push_back(std::move(r));
     }
+    if (managed)
+        s.findUnlistedPanels(rootChildren, std::set<xcb_window_t>(ids.begin(), ids.end()), out);
+    std::vector<XWindowRecord*> docks;
+    for (auto* list : {&out.windows, &out.unlistedPanels})
+        for (XWindowRecord& w : *list)
+            if (w.kind == XWindowRecord::Kind::dock && !w.strut)
+                docks.push_back(&w);
+    s.readDockAreas(std::move(docks));
     if (trayWindow) {
         Owned geometry(xcb_get_geometry_reply(c, trayGeometry, nullptr));
         Owned origin(xcb_translate_coordinates_reply(c, trayOrigin, nullptr));
@@ -405,6 +468,117 @@ XDesktopState X11Desktop::scan()
                              static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
     }
     return out;
+}
+
+// A window manager lists the programs' windows, not always its own panels
+// (icewm's taskbar) nor the docks it holds in frames of its own (i3's bar):
+// those are looked for among the root's children and, inside the unmanaged
+// ones, their children. Two more trips to the server, each with every
+// request sent before a reply is read.
+void X11Desktop::State::findUnlistedPanels(const std::vector<xcb_window_t>& rootChildren,
+                                           const std::set<xcb_window_t>& listed, XDesktopState& out)
+{
+    struct Asked {
+        xcb_window_t window;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+        xcb_get_property_cookie_t type, strutPartial, strut;
+    };
+    const auto ask = [this](xcb_window_t w) {
+        return Asked{w,
+                     xcb_get_window_attributes(connection, w),
+                     xcb_get_geometry(connection, w),
+                     xcb_translate_coordinates(connection, w, root, 0, 0),
+                     property(w, windowType, XCB_ATOM_ATOM, 16),
+                     xcb_get_property(connection, 0, w, strutPartial, XCB_ATOM_CARDINAL, 0, 12),
+                     xcb_get_property(connection, 0, w, strut, XCB_ATOM_CARDINAL, 0, 4)};
+    };
+    // Reads the answers; the unmanaged viewable windows among them are returned.
+    const auto read = [&](const std::vector<Asked>& asked) {
+        std::vector<xcb_window_t> unmanaged;
+        for (const Asked& a : asked) {
+            Owned attributes(xcb_get_window_attributes_reply(connection, a.attributes, nullptr));
+            Owned geometry(xcb_get_geometry_reply(connection, a.geometry, nullptr));
+            Owned origin(xcb_translate_coordinates_reply(connection, a.origin, nullptr));
+            Owned type(xcb_get_property_reply(connection, a.type, nullptr));
+            Owned partial(xcb_get_property_reply(connection, a.strutPartial, nullptr));
+            Owned plain(xcb_get_property_reply(connection, a.strut, nullptr));
+            if (!attributes || !geometry || !origin || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            if (attributes->override_redirect)
+                unmanaged.push_back(a.window);
+            XWindowRecord r;
+            r.id = a.window;
+            r.overrideRedirect = attributes->override_redirect;
+            r.frame = XRect{static_cast<double>(origin->dst_x), static_cast<double>(origin->dst_y),
+                            static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
+            if (const auto types = cardinals(type.p); !types.empty() && types[0] == atoms[typeDock])
+                r.kind = XWindowRecord::Kind::dock;
+            r.strut = strutOf(partial.p, plain.p, out.rootWidth, out.rootHeight);
+            if (r.strut || r.kind == XWindowRecord::Kind::dock)
+                out.unlistedPanels.push_back(std::move(r));
+        }
+        return unmanaged;
+    };
+    std::vector<Asked> asked;
+    for (const xcb_window_t w : rootChildren)
+        if (!listed.count(w))
+            asked.push_back(ask(w));
+    const std::vector<xcb_window_t> unmanaged = read(asked);
+    std::vector<xcb_query_tree_cookie_t> trees;
+    for (const xcb_window_t w : unmanaged)
+        trees.push_back(xcb_query_tree(connection, w));
+    asked.clear();
+    for (const xcb_query_tree_cookie_t tree : trees) {
+        Owned reply(xcb_query_tree_reply(connection, tree, nullptr));
+        if (!reply)
+            continue;
+        const xcb_window_t* children = xcb_query_tree_children(reply.p);
+        for (int i = 0; i < xcb_query_tree_children_length(reply.p); ++i)
+            if (!listed.count(children[i]))
+                asked.push_back(ask(children[i]));
+    }
+    read(asked);
+}
+
+// What takes the pointer of each dock that keeps no space: its input region's
+// bounds (a dock draws its icons there and lets the rest through), else all of it.
+void X11Desktop::State::readDockAreas(std::vector<XWindowRecord*> docks)
+{
+    std::vector<xcb_shape_get_rectangles_cookie_t> asked;
+    for (const XWindowRecord* d : docks)
+        asked.push_back(xcb_shape_get_rectangles(connection, d->id, XCB_SHAPE_SK_INPUT));
+    for (std::size_t i = 0; i < docks.size(); ++i) {
+        XWindowRecord& d = *docks[i];
+        d.dockArea = d.frame;
+        Owned reply(xcb_shape_get_rectangles_reply(connection, asked[i], nullptr));
+        if (!reply)
+            continue;
+        const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply.p);
+        const int n = xcb_shape_get_rectangles_rectangles_length(reply.p);
+        if (n == 0) {
+            d.dockArea.reset();  // takes no pointer: nothing of it is drawn to keep off
+            continue;
+        }
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (int k = 0; k < n; ++k) {
+            left = std::min(left, static_cast<double>(rects[k].x));
+            top = std::min(top, static_cast<double>(rects[k].y));
+            right = std::max(right, static_cast<double>(rects[k].x + rects[k].width));
+            bottom = std::max(bottom, static_cast<double>(rects[k].y + rects[k].height));
+        }
+        // The region is the window's own; what lies outside the window takes nothing.
+        left = std::max(left, 0.0);
+        top = std::max(top, 0.0);
+        right = std::min(right, d.frame.w);
+        bottom = std::min(bottom, d.frame.h);
+        if (right <= left || bottom <= top) {
+            d.dockArea.reset();
+            continue;
+        }
+        d.dockArea = XRect{d.frame.x + left, d.frame.y + top, right - left, bottom - top};
+    }
 }
 
 bool X11Desktop::grabKey(std::uint32_t keysym, std::uint16_t modifiers)

@@ -4,6 +4,7 @@
 // It has an xcb connection of its own; nothing is read until pump() or
 // scan() is called, on the main thread.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,14 @@ struct XWindowRecord {
     bool overrideRedirect = false;
     std::optional<std::uint32_t> desktop;  // _NET_WM_DESKTOP; 0xFFFFFFFF: every desktop
     std::optional<double> opacity;         // _NET_WM_WINDOW_OPACITY as 0...1
+    // The space it keeps along the root's edges, as _NET_WM_STRUT_PARTIAL
+    // has it: left, right, top, bottom, then the first and last row or
+    // column of each (a plain _NET_WM_STRUT keeps its whole edge). None
+    // when it keeps none.
+    std::optional<std::array<std::uint32_t, 12>> strut;
+    // A dock that keeps no space: the bounds of what takes the pointer (its
+    // input region), the whole frame when it says nothing narrower.
+    std::optional<XRect> dockArea;
     bool operator==(const XWindowRecord&) const = default;
 };
 
@@ -41,6 +50,13 @@ struct XDesktopState {
     std::optional<std::uint32_t> currentDesktop;
     std::optional<std::uint32_t> activeWindow;
     std::optional<XRect> tray;  // the system tray's window, where one is docked
+    // Panels the window manager does not list (its own taskbar, the docks it
+    // frames as pop-ups do): root children, or the windows inside the
+    // unmanaged ones, that keep space or are docks.
+    std::vector<XWindowRecord> unlistedPanels;
+    std::optional<XRect> workArea;  // _NET_WORKAREA of the current desktop
+    double rootWidth = 0;
+    double rootHeight = 0;
 };
 
 class X11Desktop {

@@ -173,6 +173,15 @@ public:
     virtual void setPeerOnline(bool) {}
     // One panel per current screen.
     virtual void rebuildScreens() {}
+    // Each screen's usable area (world points), by the screen's frame: the
+    // troupe draws nothing outside it, so no pixel of it covers a panel.
+    // A screen not named is drawn on whole.
+    struct UsableArea {
+        Rect frame;
+        Rect usable;
+        bool operator==(const UsableArea&) const = default;
+    };
+    virtual void keepInside(const std::vector<UsableArea>& /*areas*/) {}
 
     virtual bool dragging() const { return false; }
     virtual bool showsBubbles() const { return false; }

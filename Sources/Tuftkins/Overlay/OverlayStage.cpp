@@ -108,6 +108,29 @@ void OverlayStage::rebuildScreens()
     ecoFX().rebuild();
 }
 
+void OverlayStage::keepInside(const std::vector<UsableArea>& areas)
+{
+    for (std::size_t i = 0; i < screens_.size(); ++i) {
+        Screen& s = screens_[i];
+        std::optional<Rect> local;
+        for (const UsableArea& a : areas)
+            if (a.frame == s.frame) {
+                // Within the frame, in the root's points.
+                const double left = std::max(a.usable.minX(), s.frame.minX());
+                const double bottom = std::max(a.usable.minY(), s.frame.minY());
+                const double right = std::min(a.usable.maxX(), s.frame.maxX());
+                const double top = std::min(a.usable.maxY(), s.frame.maxY());
+                local = Rect{left - s.frame.minX(), bottom - s.frame.minY(), std::max(0.0, right - left),
+                             std::max(0.0, top - bottom)};
+            }
+        if (local == s.keptInside)
+            continue;
+        s.keptInside = local;
+        windows_.keepInside(i, local);
+        windows_.requestFrame(0.0);
+    }
+}
+
 std::vector<Rect> OverlayStage::frames() const
 {
     std::vector<Rect> out;

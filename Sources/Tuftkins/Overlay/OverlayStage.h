@@ -49,6 +49,7 @@ public:
     void showBubble(const std::string& text, std::int64_t creatureID, double seconds) override;
     void setMeetingTitle(const std::string& title) override { meetingTitle_ = title; }
     void rebuildScreens() override;
+    void keepInside(const std::vector<UsableArea>& areas) override;
     bool dragging() const override { return dragging_; }
     bool showsBubbles() const override { return !bubbles_.empty(); }
     bool showsProps() const override { return ecoView().showsProps(); }
@@ -164,6 +165,7 @@ private:
         Rect frame;
         std::shared_ptr<stage::Layer> root;
         double scale = 1;
+        std::optional<Rect> keptInside;  // the root's points the panel draws in; none: all
     };
     struct Bubble {
         std::shared_ptr<stage::Layer> layer;

@@ -44,6 +44,9 @@ public:
     // pointer; they are shown unless `hidden`.
     virtual void rebuild(const std::vector<OverlayDisplay>& displays, bool hidden) = 0;
     virtual void setShown(bool shown) = 0;
+    // Panel i draws nothing outside `area` (its root's points, y up from the
+    // bottom-left); none: it draws anywhere. Rebuilt panels draw anywhere.
+    virtual void keepInside(std::size_t panel, std::optional<Rect> area) = 0;
     // Whether panel i takes the pointer at all; where it takes it is the
     // clickable area given with present().
     virtual void setAcceptsMouse(std::size_t panel, bool accepts) = 0;

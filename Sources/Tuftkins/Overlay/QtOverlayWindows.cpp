@@ -1226,6 +1226,23 @@ void QtOverlayWindows::setShown(bool shown)
         impl_->placePanels();
 }
 
+void QtOverlayWindows::keepInside(std::size_t panel, std::optional<Rect> area)
+{
+    if (panel >= impl_->panels.size())
+        return;
+    OverlayPanel& p = *impl_->panels[panel];
+    if (!area) {
+        p.compositor.setClip(std::nullopt);
+        return;
+    }
+    // The root's points, y up, to the canvas's device pixels, y down.
+    const double height = static_cast<double>(p.canvas.height()) / p.scale;
+    const auto px = [&](double v) { return static_cast<int>(std::lround(v * p.scale)); };
+    const int left = px(area->x), right = px(area->x + area->w);
+    const int top = px(height - area->y - area->h), bottom = px(height - area->y);
+    p.compositor.setClip(stage::IRect{left, top, std::max(0, right - left), std::max(0, bottom - top)});
+}
+
 void QtOverlayWindows::setAcceptsMouse(std::size_t panel, bool accepts)
 {
     if (panel >= impl_->panels.size())

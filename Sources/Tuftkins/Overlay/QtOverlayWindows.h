@@ -25,6 +25,7 @@ public:
     std::vector<OverlayDisplay> displays() const override;
     void rebuild(const std::vector<OverlayDisplay>& displays, bool hidden) override;
     void setShown(bool shown) override;
+    void keepInside(std::size_t panel, std::optional<Rect> area) override;
     void setAcceptsMouse(std::size_t panel, bool accepts) override;
     bool acceptsMouse(std::size_t panel) const override;
     double present(stage::Stage& stage, const std::vector<std::shared_ptr<stage::Layer>>& roots,

@@ -182,12 +182,17 @@ std::vector<std::optional<MenuBar>> MenuBarCuts::bars(const std::vector<ScreenIn
         // The panel along this screen's top is its menu bar; without one the
         // usable area's gap at the top is something else (a bottom panel's
         // strut on another screen, say), not a bar.
-        const bool panel = std::any_of(desktop.windows.begin(), desktop.windows.end(), [&](const XWindowRecord& w) {
-            if (w.kind != XWindowRecord::Kind::dock || !WindowFilters::showing(w, desktop))
+        // The manager's own bar and the docks it holds in frames of its own
+        // are not in its list, and its bar may be no dock: what keeps space
+        // counts as a panel too.
+        const auto alongTop = [&](const XWindowRecord& w) {
+            if ((w.kind != XWindowRecord::Kind::dock && !w.strut) || !WindowFilters::showing(w, desktop))
                 return false;
             const Rect r = WindowFilters::toModel(w.frame, primaryBottom);
             return std::abs(r.maxY() - (f.y + f.h)) < 2 && r.maxX() > f.x && r.minX() < f.x + f.w;
-        });
+        };
+        const bool panel = std::any_of(desktop.windows.begin(), desktop.windows.end(), alongTop) ||
+                           std::any_of(desktop.unlistedPanels.begin(), desktop.unlistedPanels.end(), alongTop);
         out.push_back(panel ? entry(screen, std::nullopt, items) : std::nullopt);
     }
     return out;

@@ -1,5 +1,6 @@
 #include "Sensing/X11Sensing.h"
 
+#include "Sensing/UsableAreas.h"
 #include "Sensing/WindowFilters.h"
 
 #include "Clocks.h"
@@ -101,7 +102,7 @@ public:
     {
         const double now = x_.clocks.media();
         if (now - cachedAt_ >= 1.2) {
-            const auto screens = x_.screens.screens();
+            const auto screens = x_.usableScreens();
             if (screens.empty())
                 return std::vector<std::optional<MenuBar>>(screenCount);
             cached_ = MenuBarCuts::bars(screens, x_.desktop(), x_.primaryBottom());
@@ -116,6 +117,15 @@ private:
     X11Sensing& x_;
     double cachedAt_ = -1e9;
     std::vector<std::optional<MenuBar>> cached_;
+};
+
+class X11Screens final : public ScreenSource {
+public:
+    explicit X11Screens(X11Sensing& x) : x_(x) {}
+    std::vector<ScreenInfo> screens() override { return x_.usableScreens(); }
+
+private:
+    X11Sensing& x_;
 };
 
 }  // namespace
@@ -179,6 +189,19 @@ const XDesktopState& X11Sensing::desktop()
         stale_ = false;
     }
     return last_;
+}
+
+std::vector<ScreenInfo> X11Sensing::usableScreens()
+{
+    std::vector<ScreenInfo> list = screens.screens();
+    if (list.empty())
+        return list;
+    return UsableAreas::apply(std::move(list), desktop(), primaryBottom());
+}
+
+std::unique_ptr<ScreenSource> X11Sensing::makeScreens()
+{
+    return std::make_unique<X11Screens>(*this);
 }
 
 std::unique_ptr<WindowTracker> X11Sensing::makeWindowTracker()

@@ -7,6 +7,7 @@
 #include "Sensing/Sensing.h"
 #include "Sensing/WindowRaiser.h"
 
+#include "Screens.h"
 #include "X11Desktop.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@
 
 class Clocks;
 class QSocketNotifier;
-class ScreenSource;
 class X11Sensing;
 
 // A global keyboard shortcut; releasing it ungrabs the key and forgets its
@@ -56,6 +56,12 @@ public:
     const XDesktopState& desktop();
     std::int64_t scans() const { return scans_; }
     X11Desktop& connection() { return *desktop_; }
+
+    // The screens, each with its usable area worked out from the panels on
+    // it (the host's own figure is wrong with two monitors, and without a
+    // work area); and a screen source that reads them so.
+    std::vector<ScreenInfo> usableScreens();
+    std::unique_ptr<ScreenSource> makeScreens();
 
     std::unique_ptr<WindowTracker> makeWindowTracker();
     std::unique_ptr<MenuBarSense> makeMenuBars();

@@ -544,6 +544,14 @@ void AppDelegate::refreshEnvironment()
         bars = services.menuBars->bars(screens.size());
     }
     world.setEnvironment(screens, windows, bars);
+    // Nothing of the troupe over a panel. A full-screen window in front
+    // covers the first screen's panels itself, and the compact perches sit
+    // in its corners.
+    std::vector<OverlayController::UsableArea> areas;
+    for (std::size_t i = compact ? 1 : 0; i < hostScreens.size(); ++i)
+        areas.push_back({FrameRules::toRect(hostScreens[i].frame), FrameRules::toRect(hostScreens[i].visible)});
+    if (overlay)
+        overlay->keepInside(areas);
     if (compact != world.compact()) {
         world.setCompact(compact);
         schedule(60);

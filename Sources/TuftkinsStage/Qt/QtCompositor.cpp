@@ -257,6 +257,8 @@ struct QtCompositor::Impl {
     bool listCurrent = false;
     Region damage;
     IRect clip;  // the damage rectangle being painted
+    std::optional<IRect> keepIn;  // nothing is drawn outside it
+    bool clearOutside = false;    // the next paint clears what lies outside it
     std::int64_t painted = 0;
     std::unordered_map<const Image*, std::pair<std::weak_ptr<const Image>, QImage>> images;
     std::unordered_map<const Layer*, RasterPair> shadows;
@@ -689,6 +691,14 @@ QtCompositor::Frame QtCompositor::prepare(Stage& stage, const Layer::Ref& root, 
         return {m.damage, false, 0};
     }
     m.damage = m.tracker.update(m.builder.build(stage, root, scale));
+    if (m.keepIn && !m.clearOutside && !m.damage.isEmpty()) {
+        Region inside;
+        for (const IRect& r : m.damage.rects())
+            if (const IRect i = r.intersected(*m.keepIn); !i.isEmpty())
+                inside.add(i);
+        m.damage = std::move(inside);
+    }
+    m.clearOutside = false;
     m.listRoot = root;
     m.listRevision = root ? root->treeRevision() : 0;
     m.listCurrent = root != nullptr;
@@ -705,12 +715,17 @@ void QtCompositor::paint(QPainter& painter)
     painter.save();
     // One plain rectangle clip at a time: the raster engine clips a
     // rectangle far faster than a many-piece region, and the pieces are disjoint.
-    for (const IRect& r : m.damage.rects()) {
-        m.clip = r;
+    for (const IRect& cleared : m.damage.rects()) {
         painter.setTransform(QTransform());
-        painter.setClipRect(toQt(r));
+        painter.setClipRect(toQt(cleared));
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(toQt(r), Qt::transparent);
+        painter.fillRect(toQt(cleared), Qt::transparent);
+        // Only the first frame after a change of the area clears outside it.
+        const IRect r = m.keepIn ? cleared.intersected(*m.keepIn) : cleared;
+        if (r.isEmpty())
+            continue;
+        m.clip = r;
+        painter.setClipRect(toQt(r));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         for (const DisplayItem& item : m.list().items)
             if (item.deviceRect.intersects(r))
@@ -730,6 +745,16 @@ QtCompositor::Frame QtCompositor::render(QPainter& painter, Stage& stage, const 
 
 void QtCompositor::invalidate()
 {
+    impl_->tracker.invalidate();
+    impl_->listCurrent = false;
+}
+
+void QtCompositor::setClip(std::optional<IRect> area)
+{
+    if (area == impl_->keepIn)
+        return;
+    impl_->keepIn = area;
+    impl_->clearOutside = true;
     impl_->tracker.invalidate();
     impl_->listCurrent = false;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -50,6 +51,10 @@ public:
     // translucency draw it as opaque dots in their own colour. Off by
     // default; a change repaints everything.
     void setWholePixelsOnly(bool on);
+    // Draws nothing outside `area` (device pixels; none: anywhere): damage
+    // outside it is neither cleared nor painted. A change clears what lay
+    // outside the new area and paints the inside anew, in the next frame.
+    void setClip(std::optional<IRect> area);
 
     // Pixels cleared and painted by the last paint().
     std::int64_t lastPaintedArea() const;

@@ -35,10 +35,18 @@ public:
     void rebuild(const std::vector<OverlayDisplay>& d, bool hidden) override
     {
         accepts.assign(d.size(), false);
+        kept.assign(d.size(), std::nullopt);
         shown = !hidden;
         ++rebuilds;
     }
     void setShown(bool s) override { shown = s; }
+    std::vector<std::optional<Rect>> kept;  // per panel, as last set
+    void keepInside(std::size_t panel, std::optional<Rect> area) override
+    {
+        if (kept.size() <= panel)
+            kept.resize(panel + 1);
+        kept[panel] = area;
+    }
     void setAcceptsMouse(std::size_t panel, bool a) override
     {
         accepts.at(panel) = a;

@@ -166,6 +166,31 @@ TEST(OverlayStage, AfterAScreenRebuildEveryCreatureReappearsOnItsScreenWithAFres
     EXPECT_FALSE(rig.overlay->bubbleLayer(1));
 }
 
+// Each panel is kept inside its screen's usable area, in its root's points,
+// found by the screen's frame; a screen not named draws anywhere, and
+// rebuilt panels are told again.
+TEST(OverlayStage, EachPanelIsKeptInsideItsScreensUsableArea)
+{
+    OverlayRig rig({{0, 0, 1000, 800}, {1000, 0, 800, 600}});
+    const std::vector<OverlayController::UsableArea> areas{{{1000, 0, 800, 600}, {1000, 40, 800, 530}}};
+    rig.overlay->keepInside(areas);
+    ASSERT_EQ(rig.windows->kept.size(), 2u);
+    EXPECT_EQ(rig.windows->kept[0], std::nullopt);
+    EXPECT_EQ(rig.windows->kept[1], (Rect{0, 40, 800, 530}));
+    EXPECT_TRUE(rig.windows->frameWanted) << "the change shows at the next frame";
+
+    rig.overlay->keepInside({{{0, 0, 1000, 800}, {-20, 0, 1100, 770}}, areas[0]});
+    EXPECT_EQ(rig.windows->kept[0], (Rect{0, 0, 1000, 770})) << "within the screen";
+    rig.overlay->keepInside({});
+    EXPECT_EQ(rig.windows->kept[0], std::nullopt);
+    EXPECT_EQ(rig.windows->kept[1], std::nullopt);
+
+    rig.overlay->keepInside(areas);
+    rig.overlay->rebuildScreens();
+    rig.overlay->keepInside(areas);
+    EXPECT_EQ(rig.windows->kept[1], (Rect{0, 40, 800, 530})) << "the new panel is told";
+}
+
 TEST(OverlayStage, CompactModeHidesAllButTheTroupeAndShowsExactlyWhatItHid)
 {
     OverlayRig rig;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -390,4 +391,71 @@ TEST_F(X11SensingTest, WithoutAWindowManagerARaisedWindowComesInFrontAndTakesThe
     raiser->raise(w->id);
     EXPECT_TRUE(until([&] { return order() == std::vector<std::int64_t>{w->id, b}; })) << describe(w->id);
     EXPECT_EQ(display_->output({"xdotool", "getwindowfocus"}), std::to_string(w->id) + "\n");
+}
+
+// The usable areas come from the panels themselves, on two monitors: a
+// taskbar the manager does not list with a plain strut (icewm's), a dock
+// inside an unmanaged frame with a partial strut along one monitor's top
+// (i3's bar), and a dock that keeps no space but draws and takes clicks in
+// part of itself (plank's): the floor stands on what it draws, on its own
+// monitor. What the host said of the usable areas counts for nothing.
+TEST_F(X11SensingTest, EachMonitorsUsableAreaIsWhatThePanelsOnItLeave)
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    ScreenInfo left, right;
+    left.frame = left.visible = {0, 0, 960, 1080};
+    right.frame = right.visible = {960, 0, 960, 1080};
+    screens_.list = {left, right};
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const auto intern = [other](const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            other, xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : 0;
+        std::free(reply);
+        return a;
+    };
+    // A manager's list that holds an ordinary window and none of the panels.
+    const std::uint32_t work = ownWindow(other, {100, 100, 400, 300}, nullptr, nullptr);
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, intern("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW,
+                        32, 1, &work);
+    ownWindow(other, {0, 1054, 1920, 26}, nullptr, nullptr, {{"_NET_WM_STRUT", {0, 0, 0, 26}}});
+    const xcb_window_t frame = xcb_generate_id(other);
+    const std::uint32_t unmanaged = 1;
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, frame, screen->root, 960, 0, 960, 20, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, &unmanaged);
+    const xcb_window_t bar = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, bar, frame, 0, 0, 960, 20, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const xcb_atom_t dockType = intern("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, bar, intern("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &dockType);
+    const std::uint32_t barStrut[] = {0, 0, 20, 0, 0, 0, 0, 0, 960, 1919, 0, 0};
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, bar, intern("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
+                        barStrut);
+    xcb_map_window(other, bar);
+    xcb_map_window(other, frame);
+    const std::uint32_t plank = ownWindow(other, {0, 940, 960, 140}, "_NET_WM_WINDOW_TYPE_DOCK", nullptr,
+                                          {{"_NET_WM_STRUT_PARTIAL", std::vector<std::uint32_t>(12, 0)}});
+    const xcb_rectangle_t icons{280, 80, 400, 60};  // X 280..680, 1020..1080
+    xcb_shape_rectangles(other, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, plank, 0, 0, 1, &icons);
+    xcb_flush(other);
+
+    const std::vector<ScreenRect> expected{{0, 60, 960, 1020}, {960, 26, 960, 1034}};
+    std::vector<ScreenRect> usable;
+    EXPECT_TRUE(until([&] {
+        usable.clear();
+        for (const ScreenInfo& s : sensing_->usableScreens())
+            usable.push_back(s.visible);
+        return usable == expected;
+    })) << (usable.size() == 2 ? std::to_string(usable[0].y) + "+" + std::to_string(usable[0].h) + ", " +
+                                     std::to_string(usable[1].y) + "+" + std::to_string(usable[1].h)
+                               : std::string("not two screens"));
+    // The menu bar is the top panel's, on its monitor only.
+    clocks_.advance(1.2);
+    const auto bars = sensing_->makeMenuBars()->bars(2);
+    EXPECT_FALSE(bars[0]);
+    ASSERT_TRUE(bars[1]);
+    EXPECT_EQ(bars[1]->height, 20);
+    xcb_disconnect(other);
 }

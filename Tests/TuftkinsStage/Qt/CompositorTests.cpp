@@ -755,3 +755,45 @@ TEST(QtCompositor, AfterStillFramesEveryKindOfChangeDeepInTheTreeIsPainted)
         EXPECT_EQ(c.target.pixel(3, 37), k.at3x37);
     }
 }
+
+// A panel kept inside its screen's usable area: nothing is drawn above the
+// area's top, however the scene moves; drawn anywhere again, the whole
+// picture shows; kept in once more, what lay outside is cleared at once,
+// though nothing in the scene changed.
+TEST(QtCompositor, AClippedCompositorDrawsNothingOutsideItsAreaAndClearsItWhenTheAreaShrinks)
+{
+    Canvas c;
+    Layer::Ref s = c.sprite({0, 0, 40, 40});  // quadrants of 20 x 20
+    const IRect usable{0, 10, 40, 30};       // the top 10 rows are a panel's
+    const auto topRowsClear = [&] {
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (c.target.pixel(x, y) != clear)
+                    return false;
+        return true;
+    };
+    const auto insideAsFresh = [&] {
+        const QImage fresh = freshlyPainted(c.stage, c.root);
+        return differences(c.target.copy(0, 10, 40, 30), fresh.copy(0, 10, 40, 30));
+    };
+
+    c.compositor.setClip(usable);
+    c.paint();
+    EXPECT_TRUE(topRowsClear());
+    EXPECT_EQ(insideAsFresh(), "");
+
+    s->setPosition({s->position().x, s->position().y - 4});  // down 4 points: the top rows change
+    const QtCompositor::Frame moved = c.paint();
+    EXPECT_TRUE(topRowsClear());
+    EXPECT_EQ(insideAsFresh(), "");
+    EXPECT_GE(moved.damage.bounds().y, 10) << "damage outside the area is not painted";
+
+    c.compositor.setClip(std::nullopt);
+    c.paint();
+    EXPECT_EQ(differences(c.target, freshlyPainted(c.stage, c.root)), "");
+
+    c.compositor.setClip(usable);
+    c.paint();
+    EXPECT_TRUE(topRowsClear()) << "the rows left outside are cleared with no change in the scene";
+    EXPECT_EQ(insideAsFresh(), "");
+}
