@@ -1230,6 +1230,7 @@ protected:
             std::vector<std::string>{"DISPLAY=" + display.name(), "ASAN_OPTIONS=detect_leaks=0"});
         ASSERT_TRUE(app->started());
         ASSERT_TRUE(waitForLandedTroupe(*app, status)) << status.dump() << slurp(home.path / "stderr.txt");
+        ASSERT_TRUE(mossCleared());
 
         // The terminal's script: each event is one run of the installed hook
         // command with the event's JSON on standard input, as the agent runs
@@ -1338,6 +1339,9 @@ protected:
                         generousDeadline, std::chrono::milliseconds(250)) &&
                     app->running())
             << status.dump() << slurp(home.path / "stderr.txt");
+        // Cleared again as the tests begin, however long the session took to
+        // get here: within a test's deadline it cannot grow back to a carpet.
+        ASSERT_TRUE(mossCleared());
     }
 
     void TearDown() override
@@ -1347,6 +1351,13 @@ protected:
             EXPECT_EQ(app->waitForExit(), 0) << slurp(home.path / "stderr.txt");
         }
     }
+
+    // The moss grows on the program's own clock: a fresh home starts with 45
+    // minutes of it, a busy session adds about a minute every 20 s, and from
+    // 10 minutes on it lays a carpet along each window top, over the window
+    // box's front. How much of the box it hid depended on how long a busy
+    // machine took to get there; without moss the box shows all it paints.
+    static bool mossCleared() { return postControl("moss?minutes=0").find(R"("minutes":0,)") != std::string::npos; }
 
     fs::path startFlag() const { return home.path / "start-the-session"; }
     fs::path goFlag() const { return home.path / "the-worker-is-on-it"; }
@@ -1394,13 +1405,16 @@ TEST_F(CodingSessionOnScreen, TheWorkersWindowBoxThePlanBoardAndThePodShowAtTheT
             pod = ofColour(now, left(), Painted::podBody).size() + ofColour(now, right(), Painted::podBody).size();
             podTop = ofColour(now, left(), Painted::podLight).size() + ofColour(now, right(), Painted::podLight).size();
             // The board: two finished blocks of the five, each with its 3 x 3
-            // glow, 18 points apart. The worker may stand in front of part of
-            // the box for a while.
+            // glow, 18 points apart. The box's four flowers are 3 x 3 points
+            // each, and at least one flower's worth shows: the worker may
+            // stand in front of part of the box, and an end of it past the
+            // window's corner behind the pod's branch.
             return glow == 18 && glowSpan == 21 && stone >= 36 && flowers >= 9 && pod >= 100 && podTop >= 20;
         },
         generousDeadline, std::chrono::milliseconds(250));
     EXPECT_TRUE(shown) << "plan glow " << glow << " over " << glowSpan << " px, stone " << stone << ", box flowers "
-                       << flowers << ", pod " << pod << "/" << podTop << "; " << statusOfApp().dump();
+                       << flowers << ", pod " << pod << "/" << podTop << "; " << statusOfApp().dump() << "; moss "
+                       << postControl("moss");
 }
 
 TEST_F(CodingSessionOnScreen, AClickOnTheWindowBoxDoesAChoreAndAHeartRisesFromTheBox)
@@ -1413,7 +1427,7 @@ TEST_F(CodingSessionOnScreen, AClickOnTheWindowBoxDoesAChoreAndAHeartRisesFromTh
             return flowers.size() >= 9;
         },
         generousDeadline, std::chrono::milliseconds(250)))
-        << statusOfApp().dump();
+        << "box flowers " << flowers.size() << "; " << statusOfApp().dump() << "; moss " << postControl("moss");
     const auto [leftmost, rightmost] =
         std::minmax_element(flowers.begin(), flowers.end(), [](const Pixel& a, const Pixel& b) { return a.x < b.x; });
     const int boxMiddle = (leftmost->x + rightmost->x) / 2;
