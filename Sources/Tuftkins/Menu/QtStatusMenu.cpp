@@ -1,5 +1,7 @@
 #include "Menu/QtStatusMenu.h"
 
+#include "Menu/TrayWatch.h"
+
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
@@ -22,9 +24,10 @@
 namespace {
 
 constexpr int handlePad = 4;
-// Passes of the once-a-second housekeeping between two looks for a tray, and
-// between two looks at whether the tray's copy of the menu is still what the
-// menu would show (clocks such as the focus timer's change without telling).
+// Passes of the once-a-second housekeeping between two looks for a tray on
+// the X screen (the bus tells of its own), and between two looks at whether
+// the tray's copy of the menu is still what the menu would show (clocks such
+// as the focus timer's change without telling).
 constexpr int trayCheckPasses = 5;
 
 QIcon iconOf(const std::shared_ptr<const Image>& image)
@@ -221,16 +224,16 @@ private:
     QMenu& root_;
 };
 
-QtStatusMenu::QtStatusMenu(MenuSource source, TrayCheck trayAvailable)
-    : source_(std::move(source)), trayAvailable_(std::move(trayAvailable))
+QtStatusMenu::QtStatusMenu(MenuSource source, TrayCheck trayAvailable, std::string sessionBus)
+    : source_(std::move(source)), trayAvailable_(std::move(trayAvailable)), sessionBus_(std::move(sessionBus))
 {
-    if (!trayAvailable_)
-        trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 }
 
 QtStatusMenu::~QtStatusMenu()
 {
-    // The tray and the handle refer to the menu: they go first.
+    // The tray and the handle refer to the menu: they go first, and nothing
+    // the bus says afterwards reaches them.
+    trayWatch_.reset();
     tray_.reset();
     handle_.reset();
 }
@@ -244,14 +247,29 @@ void QtStatusMenu::setUp()
     menuKeys_ = new MenuShortcutKeys(*menu_);
     creatureMenu_ = std::make_unique<QMenu>();
     creatureKeys_ = new MenuShortcutKeys(*creatureMenu_);
+    // Qt's own look for a tray opens a connection to the bus each time: the
+    // watch keeps one, and tells when the bus's answer changed.
+    if (!trayAvailable_) {
+        trayWatch_ = std::make_unique<TrayWatch>(sessionBus_, [this] { followTray(); });
+        trayAvailable_ = [this] { return trayWatch_->available(); };
+    }
     useTray(trayAvailable_());
     refill();
+}
+
+void QtStatusMenu::followTray()
+{
+    const bool tray = trayAvailable_();
+    if (tray != usesTray())
+        useTray(tray);
 }
 
 void QtStatusMenu::useTray(bool tray)
 {
     if (tray) {
         handle_.reset();
+        if (trayWatch_)
+            trayWatch_->iconMade();
         tray_ = std::make_unique<QSystemTrayIcon>();
         tray_->setContextMenu(menu_.get());
         QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
@@ -376,9 +394,7 @@ void QtStatusMenu::housekeeping()
     if (++passes_ < trayCheckPasses)
         return;
     passes_ = 0;
-    const bool tray = trayAvailable_();
-    if (tray != usesTray())
-        useTray(tray);
+    followTray();
     // Some tray hosts show the exported menu without asking for it first:
     // their copy is renewed when what it shows changed.
     if (tray_ && !menu_->isVisible() && source_.mainList && source_.mainList() != shown_)
