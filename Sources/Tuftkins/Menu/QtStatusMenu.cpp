@@ -39,25 +39,40 @@ QIcon iconOf(const std::shared_ptr<const Image>& image)
         toQImage(*image).scaled(22, 22, Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
-// Tells the window manager, before the window maps, to leave it out of the
-// taskbar, the pager and the window switcher. Qt keeps the states it finds
-// there when it adds its own.
-void skipTaskbarAndPager(QWidget& window)
+// The X connection Qt draws on; null on other platforms.
+xcb_connection_t* qtX11Connection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+// Tells the window manager, before the window maps, to leave it out of the
+// taskbar, the pager and the window switcher, and to show it on every
+// desktop: the sticky state for managers that keep one (icewm, fluxbox,
+// xfwm4, i3, which floats it for that), the desktop number that stands for
+// all desktops for those that read only that (openbox). Qt keeps the states
+// it finds there when it adds its own, and leaves the desktop alone.
+void keepOutOfTheWayOnEveryDesktop(QWidget& window)
+{
+    xcb_connection_t* c = qtX11Connection();
     if (!c)
         return;
-    const auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    };
-    const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom("_NET_WM_STATE"),
-                        XCB_ATOM_ATOM, 32, 2, states);
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t states[] = {atomNamed(c, "_NET_WM_STATE_SKIP_TASKBAR"), atomNamed(c, "_NET_WM_STATE_SKIP_PAGER"),
+                                 atomNamed(c, "_NET_WM_STATE_STICKY")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atomNamed(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 3, states);
+    const std::uint32_t everyDesktop = 0xFFFFFFFF;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atomNamed(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                        &everyDesktop);
 }
 
 // The handle: the logo at two screen pixels per pixel and the title beside it.
@@ -73,7 +88,7 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
         setWindowTitle("Tuftkins");
         setCursor(Qt::PointingHandCursor);
-        skipTaskbarAndPager(*this);
+        keepOutOfTheWayOnEveryDesktop(*this);
     }
 
     void setLook(QImage logo, QString title)
