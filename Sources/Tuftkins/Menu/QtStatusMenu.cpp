@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -75,6 +76,50 @@ void keepOutOfTheWayOnEveryDesktop(QWidget& window)
                         &everyDesktop);
 }
 
+// Where a window stands on the screen as the X server has it: its client
+// area, and its outline (the frame the manager put it in, a child of the
+// root; the window itself when it has none). Qt's own idea can be behind:
+// fluxbox places a window without telling it where.
+struct XPlace {
+    QRect client;
+    QRect outline;
+};
+
+std::optional<XPlace> xPlaceOf(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!size)
+        return std::nullopt;
+    const xcb_window_t root = size->root;
+    XPlace place;
+    place.client.setSize(QSize(size->width, size->height));
+    std::free(size);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    if (!at)
+        return std::nullopt;
+    place.client.moveTopLeft(QPoint(at->dst_x, at->dst_y));
+    std::free(at);
+    xcb_window_t top = window;
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+        if (!tree)
+            return std::nullopt;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root || parent == XCB_NONE)
+            break;
+        top = parent;
+    }
+    xcb_get_geometry_reply_t* outline = xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr);
+    if (!outline)
+        return std::nullopt;
+    const int border = outline->border_width;
+    place.outline = QRect(outline->x, outline->y, outline->width + 2 * border, outline->height + 2 * border);
+    std::free(outline);
+    return place;
+}
+
 // The handle: the logo at two screen pixels per pixel and the title beside it.
 // It stays under every other window: where a window covers its corner (a
 // maximised one's title-bar buttons are there), the window's controls take
@@ -100,7 +145,72 @@ public:
         update();
     }
 
+    // Puts the handle's outline, its frame's where the manager gave it one,
+    // whole into the screen with its top right corner at `topRight`, and
+    // keeps it there as the manager sizes and moves it.
+    void placeAt(QPoint topRight)
+    {
+        corner_ = topRight;
+        xcb_connection_t* c = qtX11Connection();
+        const std::optional<XPlace> now =
+            mapped_ && c ? xPlaceOf(c, static_cast<xcb_window_t>(winId())) : std::nullopt;
+        if (!now) {
+            // Before the manager took it on, Qt's place is the one asked for.
+            move(topRight.x() + 1 - width(), topRight.y());
+            return;
+        }
+        // A manager may give the handle another size than its own: i3 floats
+        // it at 75 x 50 at least, placed where the smaller handle was asked
+        // for, so most of it is off the screen. The handle asks for its own
+        // size once after the map, and otherwise stands whole in the corner
+        // at the size it was given.
+        const bool askSize = !sizeAsked_ && now->client.size() != minimumSize();
+        sizeAsked_ = sizeAsked_ || askSize;
+        const QSize size = askSize ? minimumSize() : now->client.size();
+        const QSize frame = now->outline.size() - now->client.size();
+        const QPoint outlineAt(topRight.x() + 1 - size.width() - frame.width(), topRight.y());
+        const QPoint clientAt = outlineAt + (now->client.topLeft() - now->outline.topLeft());
+        if (clientAt == now->client.topLeft() && !askSize)
+            return;
+        // Straight to the server: Qt drops a move to where it believes the
+        // window already is, and that belief can be wrong.
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(clientAt.x()),
+                                        static_cast<std::uint32_t>(clientAt.y()),
+                                        static_cast<std::uint32_t>(size.width()),
+                                        static_cast<std::uint32_t>(size.height())};
+        const std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                   (askSize ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
+        xcb_configure_window(c, static_cast<xcb_window_t>(winId()), mask, values);
+        xcb_flush(c);
+    }
+
 protected:
+    // Some managers place the handle elsewhere than asked when they map it
+    // (fluxbox: the top left), or give it another size (i3): once mapped,
+    // and whenever its size or place changes, it goes back to its corner.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override
+    {
+        if (eventType == "xcb_generic_event_t") {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == winId()) {
+                mapped_ = true;
+                placeAt(corner_);
+            }
+        }
+        return QWidget::nativeEvent(eventType, message, result);
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (mapped_)
+            placeAt(corner_);
+    }
+    void moveEvent(QMoveEvent*) override
+    {
+        if (mapped_)
+            placeAt(corner_);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -122,6 +232,9 @@ private:
     std::function<void()> clicked_;
     QImage logo_;
     QString title_;
+    QPoint corner_;
+    bool mapped_ = false;
+    bool sizeAsked_ = false;
 };
 
 }  // namespace
@@ -328,7 +441,7 @@ void QtStatusMenu::placeHandle()
     if (!handle_ || !screen)
         return;
     const QRect usable = screen->availableGeometry();
-    handle_->move(usable.x() + usable.width() - handle_->width(), usable.y());
+    static_cast<StatusHandle*>(handle_.get())->placeAt(QPoint(usable.x() + usable.width() - 1, usable.y()));
 }
 
 void QtStatusMenu::refill()
