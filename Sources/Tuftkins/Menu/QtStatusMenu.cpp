@@ -59,9 +59,9 @@ xcb_atom_t atomNamed(xcb_connection_t* c, const char* name)
 // Tells the window manager, before the window maps, to leave it out of the
 // taskbar, the pager and the window switcher, and to show it on every
 // desktop: the sticky state for managers that keep one (icewm, fluxbox,
-// xfwm4, i3, which floats it for that), the desktop number that stands for
-// all desktops for those that read only that (openbox). Qt keeps the states
-// it finds there when it adds its own, and leaves the desktop alone.
+// xfwm4, i3), the desktop number that stands for all desktops for those that
+// read only that (openbox). Qt keeps the states it finds there when it adds
+// its own, and leaves the desktop alone.
 void keepOutOfTheWayOnEveryDesktop(QWidget& window)
 {
     xcb_connection_t* c = qtX11Connection();
