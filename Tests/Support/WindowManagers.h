@@ -34,6 +34,9 @@ struct WindowManager {
     // Whether it draws a bar of its own (a taskbar or toolbar) at the
     // screen's bottom edge once started.
     bool ownBar = false;
+    // The command that shows the second desktop (i3: its second workspace,
+    // which it makes on the way).
+    std::vector<std::string> toSecondDesktop{"xdotool", "set_desktop", "1"};
 };
 
 // openbox, fluxbox, icewm, i3 and xfwm4 (without its compositor), each with
@@ -68,7 +71,7 @@ inline std::vector<WindowManager> deskWindowManagers()
              std::ofstream(config) << "font fixed\nbar {\n    status_command true\n}\n";
              return env(home, {"i3", "-c", config.string()});
          },
-         true, false, true},
+         true, false, true, {"i3-msg", "workspace", "2"}},
         {"xfwm4", [=](const std::filesystem::path& home) { return env(home, {"xfwm4", "--compositor=off"}); }, false,
          true, false},
     };

@@ -1,5 +1,7 @@
 #include "Menu/QtStatusMenu.h"
 
+#include "Menu/TrayWatch.h"
+
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
@@ -18,13 +20,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 constexpr int handlePad = 4;
-// Passes of the once-a-second housekeeping between two looks for a tray, and
-// between two looks at whether the tray's copy of the menu is still what the
-// menu would show (clocks such as the focus timer's change without telling).
+// Passes of the once-a-second housekeeping between two looks for a tray on
+// the X screen (the bus tells of its own), and between two looks at whether
+// the tray's copy of the menu is still what the menu would show (clocks such
+// as the focus timer's change without telling).
 constexpr int trayCheckPasses = 5;
 
 QIcon iconOf(const std::shared_ptr<const Image>& image)
@@ -36,25 +40,84 @@ QIcon iconOf(const std::shared_ptr<const Image>& image)
         toQImage(*image).scaled(22, 22, Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
-// Tells the window manager, before the window maps, to leave it out of the
-// taskbar, the pager and the window switcher. Qt keeps the states it finds
-// there when it adds its own.
-void skipTaskbarAndPager(QWidget& window)
+// The X connection Qt draws on; null on other platforms.
+xcb_connection_t* qtX11Connection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+// Tells the window manager, before the window maps, to leave it out of the
+// taskbar, the pager and the window switcher, and to show it on every
+// desktop: the sticky state for managers that keep one (icewm, fluxbox,
+// xfwm4, i3), the desktop number that stands for all desktops for those that
+// read only that (openbox). Qt keeps the states it finds there when it adds
+// its own, and leaves the desktop alone.
+void keepOutOfTheWayOnEveryDesktop(QWidget& window)
+{
+    xcb_connection_t* c = qtX11Connection();
     if (!c)
         return;
-    const auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    };
-    const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom("_NET_WM_STATE"),
-                        XCB_ATOM_ATOM, 32, 2, states);
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t states[] = {atomNamed(c, "_NET_WM_STATE_SKIP_TASKBAR"), atomNamed(c, "_NET_WM_STATE_SKIP_PAGER"),
+                                 atomNamed(c, "_NET_WM_STATE_STICKY")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atomNamed(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 3, states);
+    const std::uint32_t everyDesktop = 0xFFFFFFFF;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atomNamed(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                        &everyDesktop);
+}
+
+// Where a window stands on the screen as the X server has it: its client
+// area, and its outline (the frame the manager put it in, a child of the
+// root; the window itself when it has none). Qt's own idea can be behind:
+// fluxbox places a window without telling it where.
+struct XPlace {
+    QRect client;
+    QRect outline;
+};
+
+std::optional<XPlace> xPlaceOf(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!size)
+        return std::nullopt;
+    const xcb_window_t root = size->root;
+    XPlace place;
+    place.client.setSize(QSize(size->width, size->height));
+    std::free(size);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    if (!at)
+        return std::nullopt;
+    place.client.moveTopLeft(QPoint(at->dst_x, at->dst_y));
+    std::free(at);
+    xcb_window_t top = window;
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+        if (!tree)
+            return std::nullopt;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root || parent == XCB_NONE)
+            break;
+        top = parent;
+    }
+    xcb_get_geometry_reply_t* outline = xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr);
+    if (!outline)
+        return std::nullopt;
+    const int border = outline->border_width;
+    place.outline = QRect(outline->x, outline->y, outline->width + 2 * border, outline->height + 2 * border);
+    std::free(outline);
+    return place;
 }
 
 // The handle: the logo at two screen pixels per pixel and the title beside it.
@@ -70,7 +133,7 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
         setWindowTitle("Tuftkins");
         setCursor(Qt::PointingHandCursor);
-        skipTaskbarAndPager(*this);
+        keepOutOfTheWayOnEveryDesktop(*this);
     }
 
     void setLook(QImage logo, QString title)
@@ -82,7 +145,72 @@ public:
         update();
     }
 
+    // Puts the handle's outline, its frame's where the manager gave it one,
+    // whole into the screen with its top right corner at `topRight`, and
+    // keeps it there as the manager sizes and moves it.
+    void placeAt(QPoint topRight)
+    {
+        corner_ = topRight;
+        xcb_connection_t* c = qtX11Connection();
+        const std::optional<XPlace> now =
+            mapped_ && c ? xPlaceOf(c, static_cast<xcb_window_t>(winId())) : std::nullopt;
+        if (!now) {
+            // Before the manager took it on, Qt's place is the one asked for.
+            move(topRight.x() + 1 - width(), topRight.y());
+            return;
+        }
+        // A manager may give the handle another size than its own: i3 floats
+        // it at 75 x 50 at least, placed where the smaller handle was asked
+        // for, so most of it is off the screen. The handle asks for its own
+        // size once after the map, and otherwise stands whole in the corner
+        // at the size it was given.
+        const bool askSize = !sizeAsked_ && now->client.size() != minimumSize();
+        sizeAsked_ = sizeAsked_ || askSize;
+        const QSize size = askSize ? minimumSize() : now->client.size();
+        const QSize frame = now->outline.size() - now->client.size();
+        const QPoint outlineAt(topRight.x() + 1 - size.width() - frame.width(), topRight.y());
+        const QPoint clientAt = outlineAt + (now->client.topLeft() - now->outline.topLeft());
+        if (clientAt == now->client.topLeft() && !askSize)
+            return;
+        // Straight to the server: Qt drops a move to where it believes the
+        // window already is, and that belief can be wrong.
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(clientAt.x()),
+                                        static_cast<std::uint32_t>(clientAt.y()),
+                                        static_cast<std::uint32_t>(size.width()),
+                                        static_cast<std::uint32_t>(size.height())};
+        const std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                   (askSize ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
+        xcb_configure_window(c, static_cast<xcb_window_t>(winId()), mask, values);
+        xcb_flush(c);
+    }
+
 protected:
+    // Some managers place the handle elsewhere than asked when they map it
+    // (fluxbox: the top left), or give it another size (i3): once mapped,
+    // and whenever its size or place changes, it goes back to its corner.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override
+    {
+        if (eventType == "xcb_generic_event_t") {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == winId()) {
+                mapped_ = true;
+                placeAt(corner_);
+            }
+        }
+        return QWidget::nativeEvent(eventType, message, result);
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (mapped_)
+            placeAt(corner_);
+    }
+    void moveEvent(QMoveEvent*) override
+    {
+        if (mapped_)
+            placeAt(corner_);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -104,6 +232,9 @@ private:
     std::function<void()> clicked_;
     QImage logo_;
     QString title_;
+    QPoint corner_;
+    bool mapped_ = false;
+    bool sizeAsked_ = false;
 };
 
 }  // namespace
@@ -221,16 +352,16 @@ private:
     QMenu& root_;
 };
 
-QtStatusMenu::QtStatusMenu(MenuSource source, TrayCheck trayAvailable)
-    : source_(std::move(source)), trayAvailable_(std::move(trayAvailable))
+QtStatusMenu::QtStatusMenu(MenuSource source, TrayCheck trayAvailable, std::string sessionBus)
+    : source_(std::move(source)), trayAvailable_(std::move(trayAvailable)), sessionBus_(std::move(sessionBus))
 {
-    if (!trayAvailable_)
-        trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 }
 
 QtStatusMenu::~QtStatusMenu()
 {
-    // The tray and the handle refer to the menu: they go first.
+    // The tray and the handle refer to the menu: they go first, and nothing
+    // the bus says afterwards reaches them.
+    trayWatch_.reset();
     tray_.reset();
     handle_.reset();
 }
@@ -244,14 +375,29 @@ void QtStatusMenu::setUp()
     menuKeys_ = new MenuShortcutKeys(*menu_);
     creatureMenu_ = std::make_unique<QMenu>();
     creatureKeys_ = new MenuShortcutKeys(*creatureMenu_);
+    // Qt's own look for a tray opens a connection to the bus each time: the
+    // watch keeps one, and tells when the bus's answer changed.
+    if (!trayAvailable_) {
+        trayWatch_ = std::make_unique<TrayWatch>(sessionBus_, [this] { followTray(); });
+        trayAvailable_ = [this] { return trayWatch_->available(); };
+    }
     useTray(trayAvailable_());
     refill();
+}
+
+void QtStatusMenu::followTray()
+{
+    const bool tray = trayAvailable_();
+    if (tray != usesTray())
+        useTray(tray);
 }
 
 void QtStatusMenu::useTray(bool tray)
 {
     if (tray) {
         handle_.reset();
+        if (trayWatch_)
+            trayWatch_->iconMade();
         tray_ = std::make_unique<QSystemTrayIcon>();
         tray_->setContextMenu(menu_.get());
         QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
@@ -295,7 +441,7 @@ void QtStatusMenu::placeHandle()
     if (!handle_ || !screen)
         return;
     const QRect usable = screen->availableGeometry();
-    handle_->move(usable.x() + usable.width() - handle_->width(), usable.y());
+    static_cast<StatusHandle*>(handle_.get())->placeAt(QPoint(usable.x() + usable.width() - 1, usable.y()));
 }
 
 void QtStatusMenu::refill()
@@ -376,9 +522,7 @@ void QtStatusMenu::housekeeping()
     if (++passes_ < trayCheckPasses)
         return;
     passes_ = 0;
-    const bool tray = trayAvailable_();
-    if (tray != usesTray())
-        useTray(tray);
+    followTray();
     // Some tray hosts show the exported menu without asking for it first:
     // their copy is renewed when what it shows changed.
     if (tray_ && !menu_->isVisible() && source_.mainList && source_.mainList() != shown_)

@@ -5,9 +5,9 @@
 // bare X), a small frameless handle at the top right of the primary screen's
 // usable area shows the logo and the title, and a click opens the same menu.
 // It stays under the other windows, so it never covers their controls (a
-// maximised window's buttons are in that corner), and out of the taskbar and
-// the window switcher. The handle is no overlay panel: it stays while the
-// troupe is hidden.
+// maximised window's buttons are in that corner), out of the taskbar and
+// the window switcher, and on every desktop. The handle is no overlay panel:
+// it stays while the troupe is hidden.
 
 #include "Menu/MenuNode.h"
 #include "Menu/StatusMenu.h"
@@ -19,12 +19,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class MenuShortcutKeys;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
+class TrayWatch;
 
 // Where the menus come from and where their choices go.
 struct MenuSource {
@@ -48,9 +50,11 @@ void fillMenu(QMenu& menu, const std::vector<MenuNode>& nodes,
 
 class QtStatusMenu final : public StatusMenu {
 public:
-    // Whether a tray is there; replaced in tests.
+    // Whether a tray is there; replaced in tests. Without one, the tray is
+    // looked for on the session bus at `sessionBus` (empty: the session's
+    // own) and on the X screen.
     using TrayCheck = std::function<bool()>;
-    explicit QtStatusMenu(MenuSource source, TrayCheck trayAvailable = nullptr);
+    explicit QtStatusMenu(MenuSource source, TrayCheck trayAvailable = nullptr, std::string sessionBus = {});
     ~QtStatusMenu() override;
 
     void setUp() override;
@@ -66,6 +70,7 @@ public:
     bool usesTray() const { return tray_ != nullptr; }
 
 private:
+    void followTray();
     void useTray(bool tray);
     void refill();
     void placeHandle();
@@ -73,6 +78,8 @@ private:
 
     MenuSource source_;
     TrayCheck trayAvailable_;
+    std::string sessionBus_;
+    std::unique_ptr<TrayWatch> trayWatch_;
     MenuLogo::Cache logos_;
     MenuLogo::State logo_ = MenuLogo::State::idle;
     std::optional<std::string> title_;

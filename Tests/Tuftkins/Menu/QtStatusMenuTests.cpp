@@ -1,18 +1,24 @@
 // The status menu on Qt's offscreen desktop: outside names keep their "&" and
-// their angle brackets, items map to actions that run the right thing, and
-// without a tray a handle at the top right opens the same menu.
+// their angle brackets, items map to actions that run the right thing,
+// without a tray a handle at the top right opens the same menu, and a tray
+// host on a bus of the test's own is followed as it comes and goes.
 
 #include "Menu/MenuModel.h"
 #include "Menu/QtStatusMenu.h"
+#include "QtPump.h"
+#include "Sensing/PrivateBus.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -170,6 +176,73 @@ TEST(QtStatusMenu, WithATrayTheExportedMenuIsRebuiltWhenWhatItShowsChanged)
     for (int i = 0; i < 5; ++i)
         status.housekeeping();
     EXPECT_EQ(status.menu()->actions()[0]->text(), "Tuftkins: 3 out");
+}
+
+// A panel's status-notifier watcher comes after the program, its host later
+// still, and the watcher goes again: the tray is used while a host is there,
+// the handle comes back when it goes, and the looks every few seconds cost
+// the bus no connection.
+TEST(QtStatusMenu, TheTrayIsUsedWhileAHostIsOnTheBusWatchedOnOneConnection)
+{
+    WidgetApp app;
+    const MenuSource source{[] { return MenuModel::mainList(threeOut()); }, nullptr, nullptr, nullptr};
+
+    // No bus at all: no tray, the handle.
+    {
+        QtStatusMenu status(source, nullptr, "unix:path=/nonexistent/tuftkins-no-bus");
+        status.setUp();
+        for (int i = 0; i < 10; ++i)
+            status.housekeeping();
+        EXPECT_FALSE(status.usesTray());
+        EXPECT_NE(status.handle(), nullptr);
+    }
+
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.empty()) << "dbus-daemon did not start";
+    QtStatusMenu status(source, nullptr, bus.address);
+    status.setUp();
+    EXPECT_FALSE(status.usesTray());
+    ASSERT_NE(status.handle(), nullptr);
+
+    std::atomic<bool> host = false;
+    std::atomic<int> asked = 0;
+    SlowBusService watcher(bus.address, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                           [&](const QDBusMessage& call) {
+                               if (call.member() != "Get" ||
+                                   call.arguments().value(1).toString() != "IsStatusNotifierHostRegistered")
+                                   return call.createErrorReply(QDBusError::UnknownProperty, {});
+                               ++asked;
+                               return call.createReply(QVariant::fromValue(QDBusVariant(host.load())));
+                           });
+    ASSERT_TRUE(watcher.registered());
+    ASSERT_TRUE(pumpQtUntil([&] { return asked >= 1; })) << "the watcher that came was not asked";
+    EXPECT_FALSE(status.usesTray()) << "a watcher without a host shows no icon";
+    host = true;
+    watcher.connection().send(QDBusMessage::createSignal(
+        "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", "StatusNotifierHostRegistered"));
+    EXPECT_TRUE(pumpQtUntil([&] { return status.usesTray(); })) << "the host that came was not used";
+    EXPECT_EQ(status.handle(), nullptr);
+
+    // The bus numbers its connections one after the other: a probe's number
+    // less the one before, less one, is how many others were made between.
+    int probes = 0;
+    const auto probeNumber = [&] {
+        const QString name = QStringLiteral("connection probe %1").arg(++probes);
+        const QDBusConnection probe = QDBusConnection::connectToBus(QString::fromStdString(bus.address), name);
+        const int number = probe.baseService().section('.', 1).toInt();
+        QDBusConnection::disconnectFromBus(name);
+        return number;
+    };
+    const int before = probeNumber();
+    for (int i = 0; i < 30; ++i) {
+        status.housekeeping();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(probeNumber() - before - 1, 0) << "connections made by six looks for a tray";
+
+    watcher.leave();
+    EXPECT_TRUE(pumpQtUntil([&] { return !status.usesTray() && status.handle() && status.handle()->isVisible(); }))
+        << "the handle did not come back when the watcher went";
 }
 
 }  // namespace

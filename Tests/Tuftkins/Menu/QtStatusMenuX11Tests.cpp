@@ -2,13 +2,16 @@
 // the screen, and a click on it (from outside, as the user's) opens the menu
 // built at that moment. Under a window manager it keeps to that corner of the
 // usable area as panels come and go, a maximised window's buttons there take
-// their own clicks, and the window switcher and taskbar leave it out.
+// their own clicks, and the window switcher and taskbar leave it out. Under
+// each desk's window manager it stands whole in that corner on every desktop.
 
 #include "DeskWindows.h"
 #include "Menu/MenuModel.h"
 #include "Menu/QtStatusMenu.h"
+#include "TempFolder.h"
 #include "WaitUntil.h"
 #include "QtPump.h"
+#include "WindowManagers.h"
 #include "XvfbDisplay.h"
 
 #include <QAction>
@@ -198,3 +201,68 @@ TEST_F(QtStatusMenuX11UnderOpenbox, TheHandleIsLeftOutOfTheTaskbarThePagerAndThe
         return states.count("_NET_WM_STATE_SKIP_TASKBAR") && states.count("_NET_WM_STATE_SKIP_PAGER");
     })) << "not left out";
 }
+
+// The handle under each window manager of the desks users run: with no tray,
+// it is the only way into the menu.
+class QtStatusMenuX11OnEachDesk : public ::testing::TestWithParam<WindowManager> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(missingDeskWindowManagers(), "");
+        ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xdotool", "xprop", "i3-msg"}), "");
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(desk.ok());
+        ASSERT_GT(startDeskWindowManager(display, GetParam(), scratch.path(),
+                                         [] { QCoreApplication::processEvents(); }),
+                  0)
+            << GetParam().name << " did not start";
+        h.status.setUp();
+        handle = h.status.handle();
+        ASSERT_NE(handle, nullptr);
+        window = static_cast<xcb_window_t>(handle->winId());
+        ASSERT_TRUE(pumpQtUntil([&] { return desk.topLevel(window) != window && desk.viewable(window); }))
+            << "the handle was not taken on";
+    }
+
+    // Whether the handle's outline, its frame's where it has one, stands
+    // whole in the screen's top right corner.
+    bool inTheCorner() const
+    {
+        const DeskWindows::Place outline = desk.geometry(window);
+        return outline.x + outline.width == 1920 && outline.y == 0;
+    }
+
+    int currentDesktop()
+    {
+        const auto out = display.output({"xprop", "-root", "_NET_CURRENT_DESKTOP"});
+        const std::size_t at = out ? out->rfind(' ') : std::string::npos;
+        return at == std::string::npos ? -1 : std::atoi(out->c_str() + at + 1);
+    }
+
+    XvfbDisplay display;
+    TempFolder scratch;
+    ManagedHandle h;
+    DeskWindows desk;
+    QWidget* handle = nullptr;
+    xcb_window_t window = 0;
+};
+
+TEST_P(QtStatusMenuX11OnEachDesk, TheHandleStandsWholeInItsCornerOnEveryDesktop)
+{
+    EXPECT_TRUE(pumpQtUntil([&] { return inTheCorner(); }))
+        << "the handle's outline stands at " << desk.geometry(window).x << "," << desk.geometry(window).y << ", "
+        << desk.geometry(window).width << " x " << desk.geometry(window).height;
+
+    // A window of the first desktop shows that the manager hides it on the
+    // second.
+    const xcb_window_t first = desk.open("_NET_WM_WINDOW_TYPE_NORMAL", {200, 200, 300, 200});
+    ASSERT_TRUE(pumpQtUntil([&] { return desk.topLevel(first) != first && desk.viewable(first); }));
+    ASSERT_TRUE(display.run(GetParam().toSecondDesktop)) << "could not switch desktops";
+    ASSERT_TRUE(pumpQtUntil([&] { return currentDesktop() == 1 && !desk.viewable(first); }))
+        << "the second desktop did not show";
+    EXPECT_TRUE(pumpQtUntil([&] { return desk.viewable(window); })) << "the handle stayed on the first desktop";
+    EXPECT_TRUE(inTheCorner());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachManager, QtStatusMenuX11OnEachDesk, ::testing::ValuesIn(deskWindowManagers()),
+                         deskWindowManagerName);
