@@ -66,9 +66,11 @@ inline std::vector<WindowManager> deskWindowManagers()
         {"i3",
          [=](const std::filesystem::path& home) {
              // The config wizard of the package's own config would open a
-             // dialog: a config of our own, with i3bar along the bottom.
+             // dialog: a config of our own, with i3bar along the bottom. Its
+             // first line says it is of i3's current format: without it i3
+             // converts it as an old one and shows an error bar at the top.
              const std::filesystem::path config = home / "i3.conf";
-             std::ofstream(config) << "font fixed\nbar {\n    status_command true\n}\n";
+             std::ofstream(config) << "# i3 config file (v4)\nfont fixed\nbar {\n    status_command true\n}\n";
              return env(home, {"i3", "-c", config.string()});
          },
          true, false, true, {"i3-msg", "workspace", "2"}},
