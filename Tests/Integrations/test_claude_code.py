@@ -142,10 +142,8 @@ class HookParameters(unittest.TestCase):
         # work, or with the other's in one turn; the helper's end (its
         # SubagentStop, and its leaving the Stop's background_tasks) comes
         # before or after the other turn's Stop.
-        def helper(status="running"):
-            return {"id": "a1", "type": "subagent", "status": status, "description": "Look",
-                    "agent_type": "general-purpose"}
-
+        helper = {"id": "a1", "type": "subagent", "status": "running", "description": "Look",
+                  "agent_type": "general-purpose"}
         shell = {"id": "b1", "type": "shell", "status": "running", "description": "Run the slow tests",
                  "command": "pytest -q"}
 
@@ -158,22 +156,22 @@ class HookParameters(unittest.TestCase):
         launch = ("PostToolUse", {"tool_name": "Agent", "tool_input": {"run_in_background": True},
                                   "tool_response": {"isAsync": True, "status": "async_launched", "agentId": "a1"}})
         main_stop = ("Stop", {"last_assistant_message": "A helper still looks around.",
-                              "background_tasks": [shell, helper()]})
+                              "background_tasks": [shell, helper]})
         helper_ended = ("SubagentStop", {"agent_id": "a1", "agent_type": "general-purpose",
-                                         "background_tasks": [helper()]})
+                                         "background_tasks": [helper]})
         helper_report = report("a1", "completed", "toolu_5")
         test_report = report("b1", "failed", "toolu_3")
 
         def stop(message, *tasks):
             return ("Stop", {"last_assistant_message": message, "background_tasks": list(tasks)})
 
-        # (order, its events after the request; the one whose Stop ends the request is last but those after it)
+        # (order, the events after the request up to the Stop that ends it, the events after that)
         cases = [
             ("the test run's report inside the main turn",
-             [launch, test_report, stop("A helper still looks around.", helper()), helper_ended, helper_report,
+             [launch, test_report, stop("A helper still looks around.", helper), helper_ended, helper_report,
               stop("All done.")], []),
             ("each report in a turn of its own, the helper ending after the first",
-             [launch, main_stop, test_report, stop("Still looking.", helper()), helper_ended, helper_report,
+             [launch, main_stop, test_report, stop("Still looking.", helper), helper_ended, helper_report,
               stop("All done.")], []),
             ("the helper ending in the test run's report turn, before its Stop",
              [launch, main_stop, test_report, helper_ended, stop("Still looking."), helper_report,
@@ -196,7 +194,7 @@ class HookParameters(unittest.TestCase):
                 sent = [self.event(name, session_id=session, **fields) for name, fields in [request, *events, *after]]
                 posted = [(p["event"], p.get("summary")) for p in sent if p and p["event"] in ("start", "done")]
                 self.assertEqual(posted, [("start", None), ("done", "All done.")])
-                self.assertEqual(sent[len(events)]["event"], "done")
+                self.assertEqual(sent[len(events)] and sent[len(events)]["event"], "done")
                 # Nothing of the request holds the next one open.
                 again = [self.event(name, session_id=session, **fields)
                          for name, fields in [("UserPromptSubmit", {"prompt": "And once more"}), stop("Once more.")]]
