@@ -19,8 +19,11 @@ each arrive twice, as a tool call and as a task event, in either order:
 only the first of the two is sent, so the app counts one tool use.
 
 One request of the user is one "start" and one "done", also when a helper
-working in the background outlives the turn: the Stop that leaves it running
-is not sent, nor is the turn in which the agent hears back from it. A shell
+working in the background outlives the turn: the request goes on until the
+turn in which the agent hears back from the helper, and that turn's Stop
+sends the "done" with its summary. A Stop that comes while the helper works,
+or after it has ended but before its report's turn (another background
+task's report may take a turn of its own in between), is not sent. A shell
 left running in the background does not hold the request open, and the Stop
 of the turn that reports its end is not sent.
 
@@ -65,6 +68,7 @@ LAUNCH_WAIT = 0.5
 HELPER_TOOLS = ("Task", "Agent")
 TASK_TOOLS = ("TaskCreate", "TaskUpdate")
 MAX_TASKS = 200
+MAX_HELPERS = 200
 
 # Commands that run a test suite, at the start of a command (after ;, &&, ||,
 # | or a parenthesis, and variable settings); a Bash call running one is a
@@ -352,13 +356,92 @@ def plan_counts(data):
     return (*counts, True) if counts is not None else task_counts(data)
 
 
-def helpers_running(data):
-    """Whether a Stop leaves a helper working in the background. A shell
-    left running (a server, say) may never end, so only helpers count."""
+def running_helpers(data):
+    """The helpers a Stop leaves working in the background, as a list of
+    their ids ("" for one without). A shell left running (a server, say) may
+    never end, so only helpers count."""
     tasks = data.get("background_tasks")
-    return isinstance(tasks, list) and any(
-        isinstance(t, dict) and t.get("status") == "running" and (t.get("type") == "subagent" or "agent_type" in t)
-        for t in tasks)
+    if not isinstance(tasks, list):
+        return []
+    return [first_text(t.get("id"))[:200] for t in tasks
+            if isinstance(t, dict) and t.get("status") == "running"
+            and (t.get("type") == "subagent" or "agent_type" in t)]
+
+
+def helpers_file(session):
+    return cache_file("helpers", session)
+
+
+def helper_launch(data):
+    """The id of the helper a tool call left working in the background, or ""."""
+    response = data.get("tool_response")
+    if text(data.get("tool_name")) not in HELPER_TOOLS or not isinstance(response, dict):
+        return ""
+    if response.get("isAsync") is not True and response.get("status") != "async_launched":
+        return ""  # a helper in the foreground has ended when its call returns
+    return first_text(response.get("agentId"), response.get("agent_id"))[:200]
+
+
+# What the hooks know of a session's helpers in the background, by id: one is
+# "running" from its launch, "ended" once a Stop no longer lists it, and
+# "reported" once the turn that tells the agent of its end has come. Only the
+# report ends what the helper held open: when a helper ends while another
+# task's report has its turn, that turn's Stop comes first, and its message is
+# no summary of the request.
+RUNNING, ENDED, REPORTED = "running", "ended", "reported"
+
+
+def note_helper_launch(session, helper):
+    # The launch's hook runs in the background and may come after the report.
+    with Kept(helpers_file(session)) as helpers:
+        if helper not in helpers and len(helpers) < MAX_HELPERS:
+            helpers[helper] = RUNNING
+
+
+def note_reports(session, tasks):
+    """Notes the background tasks a <task-notification> turn reports (helpers
+    among them; a shell's id is noted too, as nothing tells them apart)."""
+    with Kept(helpers_file(session)) as helpers:
+        for task, _ in tasks:
+            if task in helpers or len(helpers) < MAX_HELPERS:
+                helpers[task] = REPORTED
+
+
+def note_new_request(session):
+    """A new request of the user: helpers still running go on holding it
+    open; one that ended and was never reported holds nothing any more (the
+    agent heard of it before the user could ask anew)."""
+    path = helpers_file(session)
+    if not os.path.exists(path):
+        return
+    with Kept(path) as helpers:
+        for helper in [h for h, state in helpers.items() if state != RUNNING]:
+            del helpers[helper]
+
+
+def helpers_pending(data, session):
+    """Whether a Stop leaves the request open: a helper works in the
+    background, or has ended and the turn with its report is still to come."""
+    running = running_helpers(data)
+    path = helpers_file(session) if session else ""
+    if not path or (not running and not os.path.exists(path)):
+        return bool(running)
+    with Kept(path) as helpers:
+        for helper in running:
+            if helper:
+                helpers[helper] = RUNNING  # also one resumed after its report
+        if isinstance(data.get("background_tasks"), list):
+            for helper, state in helpers.items():
+                if state == RUNNING and helper not in running:
+                    helpers[helper] = ENDED
+        return bool(running) or any(state in (RUNNING, ENDED) for state in helpers.values())
+
+
+def forget_helpers(session):
+    try:
+        os.unlink(helpers_file(session))
+    except OSError:
+        pass
 
 
 def request_ended_file(session):
@@ -546,36 +629,45 @@ def test_runs_file(session):
 
 def notified_tasks(data):
     """(task id, status) of each background task whose end a
-    <task-notification> prompt reports."""
+    <task-notification> prompt reports; the status is "" when it is not told."""
     import re
 
     found = []
-    for note in re.findall(r"<task-notification>(.*?)</task-notification>", text(data.get("prompt")), re.S):
+    for note in re.findall(r"<task-notification>(.*?)(?:</task-notification>|$)", text(data.get("prompt")), re.S):
         task = re.search(r"<task-id>\s*([^<\s]{1,200})\s*</task-id>", note)
         status = re.search(r"<status>\s*([a-z_]{1,40})\s*</status>", note)
-        if task and status:
-            found.append((task.group(1), status.group(1)))
+        if task:
+            found.append((task.group(1), status.group(1) if status else ""))
     return found
 
 
-def test_run_results(session, tasks, base, until):
+def take_test_runs(session, tasks, base):
     """The posts for the background test runs among `tasks` (from
-    `notified_tasks`): a run that passed is a test run's tool use, one that
-    failed a failed test run. Each counts once. Their launches were noted by
-    hooks that may still be running, so a task not yet noted is looked for
-    until `until`."""
+    `notified_tasks`) whose launches are noted, and the tasks not noted: a
+    run that passed is a test run's tool use, one that failed a failed test
+    run. Each counts once."""
+    posts, rest = [], []
+    with Kept(test_runs_file(session)) as runs:
+        for task, status in tasks:
+            if runs.pop(task, None) is None:
+                rest.append((task, status))
+            elif status in ("completed", "failed"):
+                posts.append({**base, "event": "tool" if status == "completed" else "toolfail", "tool": "Bash",
+                              "kind": "test"})
+    return posts, rest
+
+
+def test_run_results(session, tasks, base, until):
+    """The posts of `take_test_runs`, also for launches noted before
+    `until`: the launches' hooks run in the background and may still be
+    running."""
     posts = []
-    for task, status in tasks:
-        while True:
-            with Kept(test_runs_file(session)) as runs:
-                noted = runs.pop(task, None) is not None
-            if noted or time.monotonic() >= until:
-                break
-            time.sleep(0.05)
-        if noted and status in ("completed", "failed"):
-            posts.append({**base, "event": "tool" if status == "completed" else "toolfail", "tool": "Bash",
-                          "kind": "test"})
-    return posts
+    while True:
+        found, tasks = take_test_runs(session, tasks, base)
+        posts += found
+        if not tasks or time.monotonic() >= until:
+            return posts
+        time.sleep(0.05)
 
 
 def session_params(data, event):
@@ -606,18 +698,23 @@ def parameters(data, deadline=None, facts=None):
     if event is None:
         return None
     tool_name = text(data.get("tool_name"))
+    session = text(data.get("session_id"))
     # A helper was already counted when it started.
     if name == "PostToolUse" and tool_name in HELPER_TOOLS:
+        launched = helper_launch(data)
+        if launched and session:
+            note_helper_launch(session, launched)
         return None
     # A background task's report starts a turn of its own, but no new
     # request; a test run's result is counted from it (see `main`).
     if name == "UserPromptSubmit" and text(data.get("prompt")).lstrip().startswith("<task-notification>"):
+        if session:
+            note_reports(session, notified_tasks(data))
         return None
-    # While a helper still works in the background the request goes on; the
-    # turn its report starts ends it.
-    if name == "Stop" and helpers_running(data):
+    # While a helper works in the background, or its report is still to
+    # come, the request goes on; the turn of its report ends it.
+    if name == "Stop" and helpers_pending(data, session):
         return None
-    session = text(data.get("session_id"))
     if name == "Stop" and session and not first_stop_of_request(session):
         return None
     if name == "UserPromptSubmit" and session:
@@ -625,6 +722,11 @@ def parameters(data, deadline=None, facts=None):
             os.unlink(request_ended_file(session))  # a new request
         except OSError:
             pass
+        note_new_request(session)
+    # Helpers end with their agent's process: a session resumed after the
+    # agent was killed has none of its own left, however many were noted.
+    if session and (name == "SessionEnd" or (name == "SessionStart" and text(data.get("source")) == "resume")):
+        forget_helpers(session)
     params = session_params(data, event)
     if name == "SessionStart":
         # A fork is the agent's background copy of a session (or a forked
@@ -798,7 +900,7 @@ def in_background(work):
 
 
 def main():
-    facts, connection, results = None, None, None
+    facts, connections, results = None, [], None
     try:
         deadline = Deadline(BUDGET)
         event = sys.stdin.read()
@@ -819,17 +921,27 @@ def main():
                 facts = RepositoryFacts(project_root(data))
             params = parameters(data, deadline, facts)
             if params:
-                connection = post(params, deadline)
+                connections.append(post(params, deadline))
             tasks = notified_tasks(data) if name == "UserPromptSubmit" else []
-            if tasks and text(data.get("session_id")):
-                results = (text(data.get("session_id")), tasks, session_params(data, "tool"))
+            session = text(data.get("session_id"))
+            if tasks and session:
+                # The results of test runs whose launch is noted go before the
+                # agent goes on to the turn's Stop and the session's end; the
+                # others are looked for in the background.
+                base = session_params(data, "tool")
+                posts, tasks = take_test_runs(session, tasks, base)
+                connections += [post(p, deadline) for p in posts]
+                if tasks:
+                    results = (session, tasks, base)
     except Exception:  # noqa: BLE001 - a hook must never fail the agent
         pass
+
+    connections = [c for c in connections if c is not None]
 
     def finish():
         if facts is not None:
             facts.finish()
-        if connection is not None:
+        for connection in connections:
             # The app may be stopped, or busy: it takes the request later.
             await_answer(connection)
         if results is not None:
@@ -839,9 +951,9 @@ def main():
                 if sent is not None:
                     await_answer(sent)
 
-    if connection is not None or facts is not None or results is not None:
+    if connections or facts is not None or results is not None:
         in_background(finish)
-        if connection is not None:
+        for connection in connections:
             connection.close()  # the background holds it open
     return 0
 

@@ -135,6 +135,83 @@ class HookParameters(unittest.TestCase):
         ]]
         self.assertEqual([p and p["event"] for p in sent], ["start", "done", None, None, "start", "done"])
 
+    def test_a_request_with_a_helper_and_a_test_run_in_the_background_ends_once_with_its_summary_in_every_order(self):
+        # The real client's events for one request whose main turn leaves a
+        # helper (a1) and a test run (b1) working in the background: each
+        # task's end is reported in a turn of its own, or inside a turn at
+        # work, or with the other's in one turn; the helper's end (its
+        # SubagentStop, and its leaving the Stop's background_tasks) comes
+        # before or after the other turn's Stop.
+        helper = {"id": "a1", "type": "subagent", "status": "running", "description": "Look",
+                  "agent_type": "general-purpose"}
+        shell = {"id": "b1", "type": "shell", "status": "running", "description": "Run the slow tests",
+                 "command": "pytest -q"}
+
+        def report(task, status, tool):
+            return ("UserPromptSubmit", {"prompt": "<task-notification>\n<task-id>%s</task-id>\n<tool-use-id>%s"
+                                                   "</tool-use-id>\n<status>%s</status>\n</task-notification>"
+                                                   % (task, tool, status)})
+
+        request = ("UserPromptSubmit", {"prompt": "Write hello.py and test it"})
+        launch = ("PostToolUse", {"tool_name": "Agent", "tool_input": {"run_in_background": True},
+                                  "tool_response": {"isAsync": True, "status": "async_launched", "agentId": "a1"}})
+        main_stop = ("Stop", {"last_assistant_message": "A helper still looks around.",
+                              "background_tasks": [shell, helper]})
+        helper_ended = ("SubagentStop", {"agent_id": "a1", "agent_type": "general-purpose",
+                                         "background_tasks": [helper]})
+        helper_report = report("a1", "completed", "toolu_5")
+        test_report = report("b1", "failed", "toolu_3")
+
+        def stop(message, *tasks):
+            return ("Stop", {"last_assistant_message": message, "background_tasks": list(tasks)})
+
+        # (order, the events after the request up to the Stop that ends it, the events after that)
+        cases = [
+            ("the test run's report inside the main turn",
+             [launch, test_report, stop("A helper still looks around.", helper), helper_ended, helper_report,
+              stop("All done.")], []),
+            ("each report in a turn of its own, the helper ending after the first",
+             [launch, main_stop, test_report, stop("Still looking.", helper), helper_ended, helper_report,
+              stop("All done.")], []),
+            ("the helper ending in the test run's report turn, before its Stop",
+             [launch, main_stop, test_report, helper_ended, stop("Still looking."), helper_report,
+              stop("All done.")], []),
+            ("both reports in one turn",
+             [launch, main_stop, helper_ended, test_report, helper_report, stop("All done.")], []),
+            ("the helper's report first",
+             [launch, main_stop, helper_ended, helper_report, stop("All done.", shell)],
+             [test_report, stop("The slow tests failed.")]),
+            ("the helper ending inside the main turn, its report in the next",
+             [launch, helper_ended, stop("A helper still looks around.", shell), helper_report,
+              stop("All done.", shell)], [test_report, stop("The slow tests failed.")]),
+            # The launch's hook runs in the background: it may come after the report.
+            ("the launch's hook after the helper's report",
+             [main_stop, helper_ended, test_report, helper_report, launch, stop("All done.")], []),
+        ]
+        for number, (order, events, after) in enumerate(cases):
+            with self.subTest(order):
+                session = "s%d" % number
+                sent = [self.event(name, session_id=session, **fields) for name, fields in [request, *events, *after]]
+                posted = [(p["event"], p.get("summary")) for p in sent if p and p["event"] in ("start", "done")]
+                self.assertEqual(posted, [("start", None), ("done", "All done.")])
+                self.assertEqual(sent[len(events)] and sent[len(events)]["event"], "done")
+                # Nothing of the request holds the next one open.
+                again = [self.event(name, session_id=session, **fields)
+                         for name, fields in [("UserPromptSubmit", {"prompt": "And once more"}), stop("Once more.")]]
+                self.assertEqual([p and (p["event"], p.get("summary")) for p in again],
+                                 [("start", None), ("done", "Once more.")])
+        # A helper left behind holds no later request open: one of an agent
+        # killed while it worked (a new agent resumes the session), or one
+        # whose report's hook did not run (the agent ends a hook that overruns
+        # its time-out on a busy machine).
+        for left, events in [("killed", [launch, ("SessionStart", {"source": "resume"})]),
+                             ("unreported", [launch, main_stop, helper_ended, stop("Still looking.")])]:
+            with self.subTest(left):
+                sent = [self.event(name, session_id=left, **fields) for name, fields in
+                        [request, *events, ("UserPromptSubmit", {"prompt": "Go on"}), stop("Went on.")]]
+                self.assertEqual([p and (p["event"], p.get("summary")) for p in sent[-2:]],
+                                 [("start", None), ("done", "Went on.")])
+
     def test_a_test_run_in_the_background_counts_once_when_its_result_comes(self):
         def notification(task, status):
             return {"session_id": "s1", "hook_event_name": "UserPromptSubmit",
@@ -412,6 +489,24 @@ class HookBounds(unittest.TestCase):
         # holds any more would be refused.
         self.assertEqual(owner, os.geteuid())
         self.assertEqual((query["event"], query["summary"]), ("done", "Done."))
+
+    def test_a_noted_test_runs_result_is_sent_before_the_agent_goes_on(self):
+        # Sent from the background, it could reach the app after the turn's
+        # Stop, and after the session's end, which the agent may reach first.
+        sent = []
+        saved = (hook.post, hook.in_background)
+        hook.post, hook.in_background = lambda params, *a, **k: sent.append(params), lambda work: None
+        try:
+            run_hook({"session_id": "s", "hook_event_name": "PostToolUse", "tool_name": "Bash",
+                      "tool_input": {"command": "pytest -q", "run_in_background": True},
+                      "tool_response": {"stdout": "", "backgroundTaskId": "b1"}})
+            sent.clear()
+            run_hook({"session_id": "s", "hook_event_name": "UserPromptSubmit",
+                      "prompt": "<task-notification>\n<task-id>b1</task-id>\n<status>failed</status>\n"
+                                "</task-notification>"})
+        finally:
+            hook.post, hook.in_background = saved
+        self.assertEqual([(p["event"], p["tool"], p["kind"]) for p in sent], [("toolfail", "Bash", "test")])
 
     def test_git_that_could_not_start_at_a_session_start_is_not_started_again(self):
         # Each start costs the waiting agent a failed spawn per question.

@@ -8,13 +8,19 @@ HELPER_MARK; anything else gets a short text.
 
 The main script: write a file, run the tests, start a test run in the
 background that fails, run a failing command, start a helper in the
-background, load the tool server's tools and call `plan`, then end the turn. The helper answers only after the main turn has ended,
-so it outlives it as a slow helper does; the client then tells the main
-conversation of it in a turn of its own, which ends with the summary.
+background, load the tool server's tools and call `plan`, then end the turn.
+Both background tasks outlive the main turn, and the client reports each
+one's end in a turn of its own. The script brings about the order that is
+hardest for the hooks: the test run ends once the main turn's Stop has come
+(it waits for a file, `test_run_after`, that the test's own Stop handler
+makes), and the helper ends while the test run's report has its turn, before
+that turn's Stop. The helper's report then comes in the last turn, which
+ends with the summary.
 """
 
 import http.server
 import json
+import shlex
 import threading
 
 MAIN_MARK = "TUFTKINS-E2E-MAIN"
@@ -23,15 +29,20 @@ SUMMARY = "Wrote hello.py and its tests; they pass."
 PLAN = {"total": 3, "done": 2, "current": "Tidy up"}
 
 
-def main_script(project):
-    """The main conversation's tool calls, one reply each, in order."""
+def main_script(project, test_run_after=None):
+    """The main conversation's tool calls, one reply each, in order; the test
+    run in the background starts its tests once `test_run_after` exists (for
+    a minute at most), when given."""
+    waits = ""
+    if test_run_after:
+        waits = "for i in $(seq 600); do [ -e %s ] && break; sleep 0.1; done; " % shlex.quote(test_run_after)
     return [
         ("Write", {"file_path": f"{project}/hello.py", "content": "def hello():\n    return 'hi'\n"}),
         ("Write", {"file_path": f"{project}/test_hello.py",
                    "content": "import unittest\nimport hello\n\n\nclass T(unittest.TestCase):\n"
                               "    def test_hello(self):\n        self.assertEqual(hello.hello(), 'hi')\n"}),
         ("Bash", {"command": "python3 -m unittest discover -s . -p 'test_*.py'", "description": "Run the tests"}),
-        ("Bash", {"command": "python3 -m unittest test_missing", "description": "Run the slow tests",
+        ("Bash", {"command": waits + "python3 -m unittest test_missing", "description": "Run the slow tests",
                   "run_in_background": True}),
         ("Bash", {"command": "ls no-such-file", "description": "List a missing file"}),
         ("Agent", {"description": "Look around", "prompt": HELPER_MARK + " look at the project",
@@ -64,25 +75,28 @@ def tool_results(messages):
 class Script:
     """What the stand-in has served, for the test to check."""
 
-    def __init__(self, project):
+    def __init__(self, project, test_run_after=None):
         self.project = project
-        self.calls = main_script(project)
+        self.calls = main_script(project, test_run_after)
         self.lock = threading.Condition()
-        self.main_ended = False
+        self.test_reported = False
         self.results = {}
         self.notified = False
         self.requests = 0
         # Called before the helper's report back is answered.
         self.before_notification = lambda: None
-        # Called, once the main turn has ended, before the helper answers:
-        # its end must come after the main turn's Stop.
-        self.before_helper_ends = lambda: None
+        # Called when the test run's report has its turn, once the helper
+        # has been let end, before that turn is answered: the helper's end
+        # must come before the turn's Stop.
+        self.before_test_report_answered = lambda: None
         # The id of the `plan` call, whose result the test reads.
         self.plan_call = "toolu_main_%d" % next(i for i, c in enumerate(self.calls) if c[0].endswith("__plan"))
         # The client reports each background task's end with the id of the
         # call that started it: only the helper's report ends the script.
         self.helper_report = "<tool-use-id>toolu_main_%d</tool-use-id>" % next(
             i for i, c in enumerate(self.calls) if c[0] == "Agent")
+        self.test_report = "<tool-use-id>toolu_main_%d</tool-use-id>" % next(
+            i for i, c in enumerate(self.calls) if c[0] == "Bash" and c[1].get("run_in_background"))
 
     def reply(self, body):
         messages = body.get("messages") or []
@@ -94,8 +108,8 @@ class Script:
             return self.helper(messages)
         if MAIN_MARK not in first:
             return [("text", "Noted.")]
-        if any(self.helper_report in t for m in messages if m.get("role") == "user"
-               for t in texts(m.get("content", ""))):
+        said = [t for m in messages if m.get("role") == "user" for t in texts(m.get("content", ""))]
+        if any(self.helper_report in t for t in said):
             self.before_notification()
             with self.lock:
                 self.notified = True
@@ -106,18 +120,21 @@ class Script:
         if step is not None:
             name, arguments = self.calls[step]
             return [("tool_use", "toolu_main_%d" % step, name, arguments)]
+        reported = any(self.test_report in t for t in said)
         with self.lock:
-            self.main_ended = True
+            self.test_reported = self.test_reported or reported
             self.lock.notify_all()
+        if reported:
+            self.before_test_report_answered()
         return [("text", "A helper still looks around; I will report when it is back.")]
 
     def helper(self, messages):
         if "toolu_helper_0" not in self.results:
             return [("tool_use", "toolu_helper_0", "Bash", {"command": "ls", "description": "List the files"})]
-        # The helper outlives the main turn: it answers once that has ended.
+        # The helper outlives the main turn: it answers once the test run's
+        # report has its turn.
         with self.lock:
-            self.lock.wait_for(lambda: self.main_ended, timeout=60)
-        self.before_helper_ends()
+            self.lock.wait_for(lambda: self.test_reported, timeout=60)
         return [("text", "The project holds hello.py.")]
 
 

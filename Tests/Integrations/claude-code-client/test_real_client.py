@@ -163,7 +163,11 @@ class Session:
         (self.project / "README").write_text("e2e\n")
         subprocess.run(git + ["add", "README"], check=True)
         subprocess.run(git + ["commit", "-q", "-m", "first"], check=True)
-        self.script = model.Script(str(self.project))
+        # The test run in the background starts its tests once the main
+        # turn's Stop has come (a handler of the user's own beside ours says
+        # when), so its report comes in a turn of its own.
+        stopped = self.home / "main-turn-stopped"
+        self.script = model.Script(str(self.project), test_run_after=str(stopped))
         if calls is not None:
             self.script.calls = calls
         # The helper's report back is answered only once the tool hooks
@@ -195,14 +199,17 @@ class Session:
         added = subprocess.run([str(client_program()), *command[1:]], cwd=self.home, env=self.env,
                                capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
         assert added.returncode == 0, added.stdout + added.stderr
-        # The helper ends only once the main turn's Stop has fired (a handler
-        # of the user's own beside ours says when), so the Stop finds it at work.
-        stopped = self.home / "main-turn-stopped"
+        # The helper ends while the test run's report has its turn, and that
+        # turn is answered once the client has heard of the helper's end (its
+        # SubagentStop handlers run), so the turn's Stop comes after the
+        # helper's end and before its report.
+        ended = self.home / "helper-ended"
         settings_path = self.home / ".claude" / "settings.json"
         settings = json.loads(settings_path.read_text())
         settings["hooks"]["Stop"][0]["hooks"].append({"type": "command", "command": "touch %s" % stopped})
+        settings["hooks"]["SubagentStop"][0]["hooks"].append({"type": "command", "command": "touch %s" % ended})
         settings_path.write_text(json.dumps(settings))
-        self.script.before_helper_ends = lambda: wait_for(stopped.exists, "the main turn's Stop")
+        self.script.before_test_report_answered = lambda: wait_for(ended.exists, "the helper's end")
 
     def command(self, prompt=model.MAIN_MARK + " write hello.py and test it", *flags):
         return [str(client_program()), "-p", prompt, "--dangerously-skip-permissions", *flags]
@@ -294,12 +301,18 @@ class RealClient(unittest.TestCase):
 
         posts = [q for path, q in recorder.queries if path == "/claude"]
         events = [q["event"] for q in posts]
-        # One request: one start of the session and one of the request,
-        # one done, whatever the helper's report back did.
+        # One request: one start of the session and one of the request, one
+        # done, whatever the background tasks' report turns did. The order
+        # of the turns, and of the helper's end against their Stops, is the
+        # client's (a busy machine changes it): the checks hold for any.
         self.assertEqual(events.count("start"), 2, events)
         self.assertEqual(events.count("done"), 1, events)
-        self.assertEqual(events[-2:], ["done", "end"], events)
+        self.assertEqual(events[-1], "end", events)
         self.assertEqual(events.count("helperdone"), 1, events)
+        # What may follow the done: the end, and the background test run's
+        # result when its report came after the helper's.
+        after = [(q["event"], q.get("kind")) for q in posts[events.index("done") + 1:-1]]
+        self.assertLessEqual(set(after), {("toolfail", "test")}, events)
         start = posts[0]
         self.assertEqual((start["event"], start["project"]), ("start", PROJECT))
         # Git's count comes with the session's start when git answers at
