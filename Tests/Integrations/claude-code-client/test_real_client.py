@@ -188,7 +188,10 @@ class Session:
             "DISABLE_ERROR_REPORTING": "1",
             # The client refuses to skip its permission prompts as root otherwise.
             "IS_SANDBOX": "1",
+            # The client's own scratch files stay in the test's folder.
+            "TMPDIR": str(self.home / "tmp"),
         }
+        (self.home / "tmp").mkdir()
         installed = subprocess.run([sys.executable, str(SOURCE / "Integrations" / "claude-code" / "install.py")],
                                    env=self.env, capture_output=True, text=True, timeout=60)
         assert installed.returncode == 0, installed.stderr
