@@ -22,7 +22,7 @@ def alive(pid):
 class RunWithoutLeftovers(unittest.TestCase):
     def run_command(self, shell):
         return subprocess.run([sys.executable, str(RUNNER), "--grace", "0.5", "sh", "-c", shell],
-                              capture_output=True, text=True, timeout=60)
+                              capture_output=True, text=True, timeout=40)
 
     def test_a_command_that_ends_everything_keeps_its_status(self):
         for shell, status in (("true", 0), ("exit 3", 3), ("sleep 0.1 & wait", 0)):
@@ -36,11 +36,13 @@ class RunWithoutLeftovers(unittest.TestCase):
         # each one is found.
         for shell in ("sleep 300 & echo $! > \"$PIDFILE\"",
                       "setsid sleep 301 & echo $! > \"$PIDFILE\"",
-                      "( sleep 302 & echo $! > \"$PIDFILE\" ) &"):
+                      # The shell waits for the subshell, so that its sleep
+                      # is there, orphaned, when the command ends.
+                      "( sleep 302 & echo $! > \"$PIDFILE\" ) & wait"):
             with self.subTest(shell=shell), tempfile.TemporaryDirectory() as folder:
                 pidfile = Path(folder) / "pid"
                 out = subprocess.run([sys.executable, str(RUNNER), "--grace", "0.5", "sh", "-c", shell],
-                                     capture_output=True, text=True, timeout=60,
+                                     capture_output=True, text=True, timeout=40,
                                      env={**os.environ, "PIDFILE": str(pidfile)})
                 pid = int(pidfile.read_text())
                 self.assertEqual(out.returncode, 1, out.stderr)
