@@ -51,11 +51,13 @@ inline std::vector<WindowManager> deskWindowManagers()
         {"fluxbox",
          [=](const std::filesystem::path& home) {
              // Its style's wallpaper command opens an error dialog on a
-             // desk without one: no wallpaper.
+             // desk without one: no wallpaper. A configuration of the
+             // current version, or it starts a program to bring it up to date.
              std::filesystem::create_directories(home / ".fluxbox");
              std::ofstream(home / ".fluxbox" / "overlay") << "background: none\n";
              std::ofstream(home / ".fluxbox" / "init")
-                 << "session.styleOverlay: " << (home / ".fluxbox" / "overlay").string() << "\n";
+                 << "session.styleOverlay: " << (home / ".fluxbox" / "overlay").string() << "\n"
+                 << "session.configVersion: 13\n";
              return env(home, {"fluxbox"});
          },
          true, true, true},
@@ -63,9 +65,12 @@ inline std::vector<WindowManager> deskWindowManagers()
         {"i3",
          [=](const std::filesystem::path& home) {
              // The config wizard of the package's own config would open a
-             // dialog: a config of our own, with i3bar along the bottom.
+             // dialog: a config of our own, with i3bar along the bottom. It
+             // says its version: i3 takes a config that does not for an old
+             // one, and its converted bar fails and shows an error bar along
+             // the top.
              const std::filesystem::path config = home / "i3.conf";
-             std::ofstream(config) << "font fixed\nbar {\n    status_command true\n}\n";
+             std::ofstream(config) << "# i3 config file (v4)\nfont fixed\nbar {\n    status_command true\n}\n";
              return env(home, {"i3", "-c", config.string()});
          },
          true, false, true},
