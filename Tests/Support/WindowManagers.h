@@ -34,6 +34,13 @@ struct WindowManager {
     // Whether it draws a bar of its own (a taskbar or toolbar) at the
     // screen's bottom edge once started.
     bool ownBar = false;
+    // Whether it tiles the windows it manages side by side (i3): a managed
+    // notification is one more tile, over no other window, and raising a
+    // window restacks nothing.
+    bool tiles = false;
+    // Whether it rolls a window up to its title bar when asked
+    // (`_NET_WM_STATE_SHADED`).
+    bool shades = true;
 };
 
 // openbox, fluxbox, icewm, i3 and xfwm4 (without its compositor), each with
@@ -73,7 +80,7 @@ inline std::vector<WindowManager> deskWindowManagers()
              std::ofstream(config) << "# i3 config file (v4)\nfont fixed\nbar {\n    status_command true\n}\n";
              return env(home, {"i3", "-c", config.string()});
          },
-         true, false, true},
+         true, false, true, true, false},
         {"xfwm4", [=](const std::filesystem::path& home) { return env(home, {"xfwm4", "--compositor=off"}); }, false,
          true, false},
     };
