@@ -461,21 +461,17 @@ struct QtOverlayWindows::Impl {
         const auto& about = reinterpret_cast<const SubstructureEvent&>(e);
         if (about.event != root || about.window == root)
             return false;
-        // An unmanaged window is news only as a frame: icewm, fluxbox and
-        // i3 map and raise their frames unmanaged, as menus and tooltips
-        // are, which open over the panels already.
         if (type == XCB_MAP_NOTIFY) {
             const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(e);
-            if (!isPanel(map.window) && (!map.override_redirect || holdsManaged(map.window)))
-                keepPlaced();
+            if (!isPanel(map.window))
+                stacked(map.window, map.override_redirect);
         } else if (type == XCB_CONFIGURE_NOTIFY) {
             const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
             if (!isPanel(configure.window)) {
                 const auto [on, first] = stackedOn.try_emplace(configure.window, configure.above_sibling);
                 if (first || on->second != configure.above_sibling) {
                     on->second = configure.above_sibling;
-                    if (!configure.override_redirect || holdsManaged(configure.window))
-                        keepPlaced();
+                    stacked(configure.window, configure.override_redirect);
                 }
             }
         } else if (type == XCB_CIRCULATE_NOTIFY) {
@@ -499,6 +495,18 @@ struct QtOverlayWindows::Impl {
         return window && std::any_of(panels.begin(), panels.end(), [&](const auto& panel) {
                    return static_cast<xcb_window_t>(panel->winId()) == window;
                });
+    }
+
+    // A window was mapped or restacked among the root's children. An
+    // unmanaged one is news only as a frame: icewm, fluxbox and i3 map and
+    // raise their frames unmanaged, as menus and tooltips are, which open
+    // over the panels already.
+    void stacked(xcb_window_t window, bool unmanaged)
+    {
+        if (placeLater.isActive())
+            return;  // placed soon all the same
+        if (!unmanaged || holdsManaged(window))
+            keepPlaced();
     }
 
     // Another program's window went over the panels, or a menu under them:
