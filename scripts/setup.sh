@@ -49,6 +49,10 @@ TUFTKINS_TEST_PACKAGES=(
     xvfb xterm xdotool openbox x11-utils imagemagick
     # The overlay benchmark's compositing manager
     picom
+    # The window managers of the desk tests' table, besides openbox: those
+    # that frame windows in override-redirect windows of their own (icewm,
+    # fluxbox, i3) and xfwm4
+    icewm fluxbox i3-wm xfwm4
     # The terminal command's zsh hook is run in a real zsh
     zsh
     time iproute2

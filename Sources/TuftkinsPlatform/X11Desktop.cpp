@@ -58,6 +58,19 @@ std::optional<std::array<std::uint32_t, 12>> strutOf(xcb_get_property_reply_t* p
     return out;
 }
 
+// Client-side decorations draw their shadow inside the window: `shadows`
+// (left, right, top, bottom, from _GTK_FRAME_EXTENTS) are no part of what
+// shows.
+void leaveOutShadows(XRect& frame, const std::vector<std::uint32_t>& shadows)
+{
+    if (shadows.size() != 4)
+        return;
+    frame.x += shadows[0];
+    frame.y += shadows[2];
+    frame.w -= shadows[0] + shadows[1];
+    frame.h -= shadows[2] + shadows[3];
+}
+
 }  // namespace
 
 struct X11Desktop::State {
@@ -72,7 +85,8 @@ struct X11Desktop::State {
     enum Atom {
         clientListStacking, clientList, activeWindow, currentDesktop, workArea, wmPid, wmClass, windowType,
         wmState, wmDesktop, frameExtents, gtkFrameExtents, opacity, typeNormal, typeDialog, typeUtility,
-        typeDock, typeDesktop, stateHidden, stateFullscreen, supported, trayManager, wmName, utf8String, count
+        typeDock, typeDesktop, stateHidden, stateFullscreen, supported, trayManager, wmName, utf8String, stateShaded,
+        count
     };
     std::array<xcb_atom_t, count> atoms{};
     // What panels say of the space they keep.
@@ -97,7 +111,7 @@ struct X11Desktop::State {
             "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_WINDOW_OPACITY", "_NET_WM_WINDOW_TYPE_NORMAL",
             "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DOCK",
             "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_SUPPORTED", tray,
-            "_NET_WM_NAME", "UTF8_STRING"};
+            "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_STATE_SHADED"};
         std::array<xcb_intern_atom_cookie_t, count> cookies{};
         for (std::size_t i = 0; i < count; ++i)
             cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()), names[i].data());
@@ -266,6 +280,45 @@ X11Desktop::Pumped X11Desktop::pump()
     return out;
 }
 
+namespace {
+
+template <class Pending>
+void outlineByFrames(X11Desktop::State& s, const std::vector<Pending>& pending, std::vector<XWindowRecord>& records)
+{
+    // Up from each window's parent a level at a time, every level's
+    // questions sent before any answer is read: frames are a level or two
+    // below the root.
+    std::vector<std::pair<std::size_t, xcb_window_t>> level;  // pending entry, the window looked at
+    for (std::size_t p = 0; p < pending.size(); ++p)
+        level.emplace_back(p, pending[p].parent);
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+        std::vector<std::pair<xcb_query_tree_cookie_t, xcb_get_geometry_cookie_t>> asked;
+        for (const auto& [p, w] : level)
+            asked.emplace_back(xcb_query_tree(s.connection, w), xcb_get_geometry(s.connection, w));
+        std::vector<std::pair<std::size_t, xcb_window_t>> next;
+        for (std::size_t k = 0; k < level.size(); ++k) {
+            Owned tree(xcb_query_tree_reply(s.connection, asked[k].first, nullptr));
+            Owned geometry(xcb_get_geometry_reply(s.connection, asked[k].second, nullptr));
+            if (!tree || !geometry)
+                continue;  // gone: the window keeps its own outline
+            if (tree->parent != s.root && tree->parent != XCB_NONE) {
+                next.emplace_back(level[k].first, tree->parent);
+                continue;
+            }
+            // A child of the root: its place is on the screen.
+            const Pending& of = pending[level[k].first];
+            const double border = geometry->border_width;
+            XRect frame{static_cast<double>(geometry->x), static_cast<double>(geometry->y),
+                        geometry->width + 2 * border, geometry->height + 2 * border};
+            leaveOutShadows(frame, of.shadows);
+            records[of.record].frame = frame;
+        }
+        level = std::move(next);
+    }
+}
+
+}  // namespace
+
 XDesktopState X11Desktop::scan()
 {
     State& s = *state_;
@@ -335,6 +388,7 @@ XDesktopState X11Desktop::scan()
         xcb_get_window_attributes_cookie_t attributes{};
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
+        xcb_query_tree_cookie_t tree;
         xcb_get_property_cookie_t pid, wmClass, type, state, desktop, extents, gtkExtents, opacity;
         xcb_get_property_cookie_t strutPartial, strut;
     };
@@ -348,6 +402,7 @@ XDesktopState X11Desktop::scan()
             k.attributes = xcb_get_window_attributes(c, w);
         k.geometry = xcb_get_geometry(c, w);
         k.origin = xcb_translate_coordinates(c, w, s.root, 0, 0);
+        k.tree = xcb_query_tree(c, w);
         k.pid = s.property(w, A::wmPid, XCB_ATOM_CARDINAL);
         k.wmClass = s.property(w, A::wmClass, XCB_ATOM_STRING, 64);
         k.type = s.property(w, A::windowType, XCB_ATOM_ATOM, 16);
@@ -374,11 +429,24 @@ XDesktopState X11Desktop::scan()
             xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &clientMask);
     s.watched = std::move(seen);
 
+    // Windows whose outline is their frame's, the root's child that holds
+    // them: where the manager says nothing of its frame (i3), and where the
+    // window is rolled up, its frame now only a title bar while the window
+    // inside keeps its size. The client-side shadows inside are left out all
+    // the same.
+    struct OutlinedByFrame {
+        std::size_t record;
+        xcb_window_t parent;
+        std::vector<std::uint32_t> shadows;
+    };
+    std::vector<OutlinedByFrame> byFrame;
+
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const Cookies& k = cookies[i];
         Owned attributes(managed ? nullptr : xcb_get_window_attributes_reply(c, k.attributes, nullptr));
         Owned geometry(xcb_get_geometry_reply(c, k.geometry, nullptr));
         Owned origin(xcb_translate_coordinates_reply(c, k.origin, nullptr));
+        Owned tree(xcb_query_tree_reply(c, k.tree, nullptr));
         Owned pid(xcb_get_property_reply(c, k.pid, nullptr));
         Owned wmClass(xcb_get_property_reply(c, k.wmClass, nullptr));
         Owned type(xcb_get_property_reply(c, k.type, nullptr));
@@ -412,13 +480,8 @@ XDesktopState X11Desktop::scan()
             frame.w += e[0] + e[1];
             frame.h += e[2] + e[3];
         }
-        if (const auto g = cardinals(gtkExtents.p); g.size() == 4) {
-            // Client-side decorations draw their shadow inside the window.
-            frame.x += g[0];
-            frame.y += g[2];
-            frame.w -= g[0] + g[1];
-            frame.h -= g[2] + g[3];
-        }
+        const std::vector<std::uint32_t> shadows = cardinals(gtkExtents.p);
+        leaveOutShadows(frame, shadows);
         r.frame = frame;
         if (const auto v = cardinals(pid.p); !v.empty())
             r.pid = v[0];
@@ -441,10 +504,15 @@ XDesktopState X11Desktop::scan()
                      : t == s.atoms[A::typeDesktop] ? XWindowRecord::Kind::desktop
                                                     : XWindowRecord::Kind::other;
         }
+        bool shaded = false;
         for (const std::uint32_t a : cardinals(state.p)) {
             r.hidden = r.hidden || a == s.atoms[A::stateHidden];
             r.fullscreen = r.fullscreen || a == s.atoms[A::stateFullscreen];
+            shaded = shaded || a == s.atoms[A::stateShaded];
         }
+        if (managed && tree && tree->parent != s.root && tree->parent != XCB_NONE &&
+            (cardinals(extents.p).size() != 4 || shaded))
+            byFrame.push_back({out.windows.size(), tree->parent, shadows});
         if (const auto v = cardinals(desktop.p); !v.empty())
             r.desktop = v[0];
         if (const auto v = cardinals(opacity.p); !v.empty())
@@ -452,6 +520,7 @@ XDesktopState X11Desktop::scan()
         r.strut = strutOf(strutPartial.p, strut.p, out.rootWidth, out.rootHeight);
         out.windows.push_back(std::move(r));
     }
+    outlineByFrames(s, byFrame, out.windows);
     if (managed)
         s.findUnlistedPanels(rootChildren, std::set<xcb_window_t>(ids.begin(), ids.end()), out);
     std::vector<XWindowRecord*> docks;

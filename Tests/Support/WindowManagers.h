@@ -34,6 +34,13 @@ struct WindowManager {
     // Whether it draws a bar of its own (a taskbar or toolbar) at the
     // screen's bottom edge once started.
     bool ownBar = false;
+    // Whether it tiles the windows it manages side by side (i3): a managed
+    // notification is one more tile, over no other window, and raising a
+    // window restacks nothing.
+    bool tiles = false;
+    // Whether it rolls a window up to its title bar when asked
+    // (`_NET_WM_STATE_SHADED`).
+    bool shades = true;
     // The command that shows the second desktop (i3: its second workspace,
     // which it makes on the way).
     std::vector<std::string> toSecondDesktop{"xdotool", "set_desktop", "1"};
@@ -54,11 +61,13 @@ inline std::vector<WindowManager> deskWindowManagers()
         {"fluxbox",
          [=](const std::filesystem::path& home) {
              // Its style's wallpaper command opens an error dialog on a
-             // desk without one: no wallpaper.
+             // desk without one: no wallpaper. A configuration of the
+             // current version, or it starts a program to bring it up to date.
              std::filesystem::create_directories(home / ".fluxbox");
              std::ofstream(home / ".fluxbox" / "overlay") << "background: none\n";
              std::ofstream(home / ".fluxbox" / "init")
-                 << "session.styleOverlay: " << (home / ".fluxbox" / "overlay").string() << "\n";
+                 << "session.styleOverlay: " << (home / ".fluxbox" / "overlay").string() << "\n"
+                 << "session.configVersion: 13\n";
              return env(home, {"fluxbox"});
          },
          true, true, true},
@@ -66,14 +75,15 @@ inline std::vector<WindowManager> deskWindowManagers()
         {"i3",
          [=](const std::filesystem::path& home) {
              // The config wizard of the package's own config would open a
-             // dialog: a config of our own, with i3bar along the bottom. Its
-             // first line says it is of i3's current format: without it i3
-             // converts it as an old one and shows an error bar at the top.
+             // dialog: a config of our own, with i3bar along the bottom. It
+             // says its version: i3 takes a config that does not for an old
+             // one, and its converted bar fails and shows an error bar along
+             // the top.
              const std::filesystem::path config = home / "i3.conf";
              std::ofstream(config) << "# i3 config file (v4)\nfont fixed\nbar {\n    status_command true\n}\n";
              return env(home, {"i3", "-c", config.string()});
          },
-         true, false, true, {"i3-msg", "workspace", "2"}},
+         true, false, true, true, false, {"i3-msg", "workspace", "2"}},
         {"xfwm4", [=](const std::filesystem::path& home) { return env(home, {"xfwm4", "--compositor=off"}); }, false,
          true, false},
     };

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -33,6 +35,32 @@ void xvfbSilent()
     xvfbQuiet();
     if (std::FILE* f = std::freopen("/dev/null", "w", stdout))
         (void)f;
+}
+
+// Ends started programs: each is asked to (SIGTERM), and one still there a
+// second later is made to (SIGKILL). Asking alone can wait forever: fluxbox's
+// handler for the signal calls Xlib, and when the signal comes while fluxbox
+// is inside Xlib already (all through its start, loading its style's colours)
+// the handler waits for the very reply that fluxbox is waiting for.
+void xvfbEnd(const std::vector<pid_t>& pids)
+{
+    for (const pid_t pid : pids)
+        ::kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::vector<pid_t> left = pids;
+    while (!left.empty()) {
+        std::erase_if(left, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+        if (left.empty())
+            return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            for (const pid_t pid : left) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace
@@ -96,10 +124,7 @@ XvfbDisplay::XvfbDisplay()
 
 XvfbDisplay::~XvfbDisplay()
 {
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        ::kill(*it, SIGTERM);
-        ::waitpid(*it, nullptr, 0);
-    }
+    xvfbEnd(children_);
     endServer();
 }
 
@@ -107,8 +132,7 @@ void XvfbDisplay::endServer()
 {
     if (server_ <= 0)
         return;
-    ::kill(server_, SIGTERM);
-    ::waitpid(server_, nullptr, 0);
+    xvfbEnd({server_});
     server_ = -1;
     if (oldDisplay_)
         ::setenv("DISPLAY", oldDisplay_->c_str(), 1);
@@ -133,8 +157,7 @@ void XvfbDisplay::stop(pid_t pid)
     const auto it = std::find(children_.begin(), children_.end(), pid);
     if (it != children_.end())
         children_.erase(it);
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    xvfbEnd({pid});
 }
 
 bool XvfbDisplay::run(const std::vector<std::string>& argv)

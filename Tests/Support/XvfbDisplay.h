@@ -1,6 +1,8 @@
 #pragma once
 // A private X server for a test: Xvfb on a display number it picks itself,
-// with the programs a test starts on it, all stopped when the object goes.
+// with the programs a test starts on it, all stopped when the object goes:
+// asked to end, and made to a second later (a program may never end when
+// only asked).
 
 #include <sys/types.h>
 

@@ -350,9 +350,12 @@ struct QtOverlayWindows::Impl {
     QTimer placeLater;
     // What tells a window that pops up over the panels: its type, and the
     // window manager (whose own windows are its menus and switchers, or
-    // frames around other programs' windows). And what tells a dock or an
-    // always-on-top window: its type, or its state.
+    // frames around other programs' windows), or for an unmanaged window,
+    // whether it holds a program's window the manager manages (WM_STATE):
+    // then it is a frame too. And what tells a dock or an always-on-top
+    // window: its type, or its state.
     xcb_atom_t windowType = XCB_ATOM_NONE;
+    xcb_atom_t wmState = XCB_ATOM_NONE;
     std::vector<xcb_atom_t> popUpTypes;
     xcb_atom_t dockType = XCB_ATOM_NONE;
     xcb_atom_t windowState = XCB_ATOM_NONE;
@@ -391,6 +394,7 @@ struct QtOverlayWindows::Impl {
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
         kdeChangeState = atom(x, "_KDE_WM_CHANGE_STATE");
         windowType = atom(x, "_NET_WM_WINDOW_TYPE");
+        wmState = atom(x, "WM_STATE");
         for (const char* type : {"_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                                  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
                                  "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND"})
@@ -459,15 +463,15 @@ struct QtOverlayWindows::Impl {
             return false;
         if (type == XCB_MAP_NOTIFY) {
             const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(e);
-            if (!map.override_redirect && !isPanel(map.window))
-                keepPlaced();
+            if (!isPanel(map.window))
+                stacked(map.window, map.override_redirect);
         } else if (type == XCB_CONFIGURE_NOTIFY) {
             const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-            if (!configure.override_redirect && !isPanel(configure.window)) {
+            if (!isPanel(configure.window)) {
                 const auto [on, first] = stackedOn.try_emplace(configure.window, configure.above_sibling);
                 if (first || on->second != configure.above_sibling) {
                     on->second = configure.above_sibling;
-                    keepPlaced();
+                    stacked(configure.window, configure.override_redirect);
                 }
             }
         } else if (type == XCB_CIRCULATE_NOTIFY) {
@@ -491,6 +495,18 @@ struct QtOverlayWindows::Impl {
         return window && std::any_of(panels.begin(), panels.end(), [&](const auto& panel) {
                    return static_cast<xcb_window_t>(panel->winId()) == window;
                });
+    }
+
+    // A window was mapped or restacked among the root's children. An
+    // unmanaged one is news only as a frame: icewm, fluxbox and i3 map and
+    // raise their frames unmanaged, as menus and tooltips are, which open
+    // over the panels already.
+    void stacked(xcb_window_t window, bool unmanaged)
+    {
+        if (placeLater.isActive())
+            return;  // placed soon all the same
+        if (!unmanaged || holdsManaged(window))
+            keepPlaced();
     }
 
     // Another program's window went over the panels, or a menu under them:
@@ -636,9 +652,11 @@ struct QtOverlayWindows::Impl {
     // toolkits are unmanaged, or say what they are; the window manager's own
     // menus and switchers (openbox's) may do neither, but they are its own
     // windows with nothing of another program's inside, unlike its frames,
-    // which are what the program inside says. Every question of a round is
-    // sent before any answer is read: a few trips to the X server in all,
-    // however many windows there are.
+    // which are what the program inside says. Some managers' frames are
+    // unmanaged (icewm's, fluxbox's, i3's): an unmanaged window that holds a
+    // managed one is a frame as well. Every question of a round is sent
+    // before any answer is read: a few trips to the X server in all, however
+    // many windows there are.
     std::vector<StackKind> stackKinds(const std::vector<xcb_window_t>& windows, const std::vector<bool>& shownPanel,
                                       std::optional<xcb_window_t> manager) const
     {
@@ -647,8 +665,9 @@ struct QtOverlayWindows::Impl {
         for (std::size_t i = 0; i < windows.size(); ++i)
             if (!shownPanel[i])
                 attributesAsked[i] = xcb_get_window_attributes(x, windows[i]);
-        // The programs' windows, and the manager's, still to be told apart.
-        std::vector<std::size_t> programs, managers;
+        // The programs' windows, the manager's and the unmanaged ones, still
+        // to be told apart.
+        std::vector<std::size_t> programs, managers, unmanaged;
         for (std::size_t i = 0; i < windows.size(); ++i) {
             if (shownPanel[i]) {
                 kinds[i] = StackKind::panel;
@@ -660,12 +679,12 @@ struct QtOverlayWindows::Impl {
             if (!a)
                 continue;  // gone
             const bool seen = a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
-            const bool unmanaged = a->override_redirect;
+            const bool overrides = a->override_redirect;
             std::free(a);
             if (!seen)
                 continue;
-            if (unmanaged)
-                kinds[i] = StackKind::popsUp;
+            if (overrides)
+                unmanaged.push_back(i);
             else if (manager && sameClient(windows[i], *manager))
                 managers.push_back(i);
             else
@@ -676,9 +695,19 @@ struct QtOverlayWindows::Impl {
             frames.push_back(windows[i]);
         const std::vector<std::optional<xcb_window_t>> inside =
             frames.empty() ? std::vector<std::optional<xcb_window_t>>{} : foreignInside(frames, *manager);
+        std::vector<xcb_window_t> unmanagedWindows;
+        for (const std::size_t i : unmanaged)
+            unmanagedWindows.push_back(windows[i]);
+        const std::vector<std::optional<xcb_window_t>> clients = clientsInside(unmanagedWindows);
         std::vector<std::pair<std::size_t, Described>> described;
         for (const std::size_t i : programs)
             described.emplace_back(i, askDescription(windows[i]));
+        for (std::size_t u = 0; u < unmanaged.size(); ++u) {
+            if (clients[u])
+                described.emplace_back(unmanaged[u], askDescription(*clients[u]));
+            else
+                kinds[unmanaged[u]] = StackKind::popsUp;
+        }
         for (std::size_t f = 0; f < managers.size(); ++f) {
             if (inside[f])
                 described.emplace_back(managers[f], askDescription(*inside[f]));
@@ -724,6 +753,60 @@ struct QtOverlayWindows::Impl {
                         found[i] = children[c];
                     next.emplace_back(i, children[c]);
                 }
+                std::free(tree);
+            }
+            std::erase_if(next, [&](const auto& n) { return found[n.first].has_value(); });
+            level = std::move(next);
+        }
+        return found;
+    }
+
+    bool holdsManaged(xcb_window_t window) const { return clientsInside({window}).front().has_value(); }
+
+    // For each window, the managed window inside it, if any: a descendant
+    // with WM_STATE, which a window manager sets on each window it manages.
+    // icewm's frames hold it two levels down (in a container), fluxbox's and
+    // i3's one. A menu or tooltip has no window inside: one trip tells.
+    std::vector<std::optional<xcb_window_t>> clientsInside(const std::vector<xcb_window_t>& windows) const
+    {
+        constexpr int deepest = 3;
+        std::vector<std::optional<xcb_window_t>> found(windows.size());
+        // The windows looked at on this level, each with the window it is in.
+        std::vector<std::pair<std::size_t, xcb_window_t>> level;
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            level.emplace_back(i, windows[i]);
+        for (int depth = 0; depth <= deepest && !level.empty(); ++depth) {
+            // Whether each is managed (the top level never is), and what it
+            // holds, asked together.
+            std::vector<std::optional<xcb_get_property_cookie_t>> stateAsked(level.size());
+            std::vector<std::optional<xcb_query_tree_cookie_t>> treeAsked(level.size());
+            for (std::size_t k = 0; k < level.size(); ++k) {
+                if (depth > 0)
+                    stateAsked[k] = xcb_get_property(x, 0, level[k].second, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
+                if (depth < deepest)
+                    treeAsked[k] = xcb_query_tree(x, level[k].second);
+            }
+            std::vector<std::pair<std::size_t, xcb_window_t>> next;
+            for (std::size_t k = 0; k < level.size(); ++k) {
+                const std::size_t i = level[k].first;
+                if (stateAsked[k]) {
+                    xcb_generic_error_t* error = nullptr;
+                    xcb_get_property_reply_t* r = xcb_get_property_reply(x, *stateAsked[k], &error);
+                    std::free(error);
+                    if (r && r->type != XCB_ATOM_NONE && !found[i])
+                        found[i] = level[k].second;
+                    std::free(r);
+                }
+                if (!treeAsked[k])
+                    continue;
+                xcb_generic_error_t* error = nullptr;
+                xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, *treeAsked[k], &error);
+                std::free(error);
+                if (!tree)
+                    continue;
+                const xcb_window_t* children = xcb_query_tree_children(tree);
+                for (int c = 0; c < xcb_query_tree_children_length(tree); ++c)
+                    next.emplace_back(i, children[c]);
                 std::free(tree);
             }
             std::erase_if(next, [&](const auto& n) { return found[n.first].has_value(); });

@@ -77,7 +77,11 @@ std::vector<WindowInfo> WindowFilters::windows(const XDesktopState& desktop, dou
     for (const XWindowRecord& w : desktop.windows) {
         if (!ordinary(w) || !showing(w, desktop))
             continue;
-        if (w.pid && *w.pid == ownPID)
+        // This program's own windows carry none of the troupe; its dialogs
+        // (the friend code, the key) cover what lies behind them all the
+        // same. Its other windows (the handle, the panels) cover nothing.
+        const bool own = w.pid && *w.pid == ownPID;
+        if (own && w.kind != XWindowRecord::Kind::dialog)
             continue;
         if (w.opacity && !(*w.opacity > 0.05))
             continue;
@@ -87,6 +91,7 @@ std::vector<WindowInfo> WindowFilters::windows(const XDesktopState& desktop, dou
         info.id = w.id;
         info.frame = toModel(w.frame, primaryBottom);
         info.ledges = ledges(w.wmClass);
+        info.coversOnly = own;
         out.push_back(std::move(info));
     }
     return out;

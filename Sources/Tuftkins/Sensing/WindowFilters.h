@@ -26,7 +26,8 @@ Rect toModel(const XRect& r, double primaryBottom);
 // The window is on screen: mapped, not minimised, on the current desktop.
 bool showing(const XWindowRecord& w, const XDesktopState& desktop);
 
-// The ordinary windows of other programs, front to back.
+// The ordinary windows of other programs, front to back, and this
+// program's own dialogs, which only cover.
 std::vector<WindowInfo> windows(const XDesktopState& desktop, double primaryBottom, std::int64_t ownPID);
 
 // A screenshot tool has a window on screen.

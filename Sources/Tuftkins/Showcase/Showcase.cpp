@@ -27,7 +27,7 @@ const ScreenInfo* stageScreenUnder(const std::vector<ScreenInfo>& screens, doubl
 bool fitsAsStage(const WindowInfo& window, const std::vector<ScreenInfo>& screens)
 {
     const Rect& f = window.frame;
-    if (f.w < 420 || f.h < 200)
+    if (window.coversOnly || f.w < 420 || f.h < 200)
         return false;
     const ScreenInfo* screen = stageScreenUnder(screens, f.x + f.w / 2);
     if (!screen)

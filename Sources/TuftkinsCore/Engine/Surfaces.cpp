@@ -84,7 +84,7 @@ std::vector<Surface> topEdges(const std::vector<Rect>& screens, const std::vecto
     std::vector<Surface> out;
     std::vector<Span> spans;
     for (std::size_t i = 0; i < windowsFrontToBack.size(); ++i) {
-        if (!visibleTopInto(spans, i, windowsFrontToBack, screens))
+        if (windowsFrontToBack[i].coversOnly || !visibleTopInto(spans, i, windowsFrontToBack, screens))
             continue;
         const WindowInfo& w = windowsFrontToBack[i];
         appendPieces(out, spans, w.id, Surface::Kind::windowTop, w.frame.y + w.frame.h, minSegment);
@@ -107,6 +107,9 @@ std::vector<Surface> build(const std::vector<Rect>& screens, const std::vector<W
     std::vector<Span> visible;
     std::vector<Span> pieces;
     for (std::size_t i = 0; i < windowsFrontToBack.size(); ++i) {
+        // A window that only covers cuts the others (below), carrying nothing.
+        if (windowsFrontToBack[i].coversOnly)
+            continue;
         const auto screenIndex = visibleTopInto(visible, i, windowsFrontToBack, screens);
         if (!screenIndex)
             continue;

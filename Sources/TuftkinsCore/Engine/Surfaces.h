@@ -88,6 +88,9 @@ struct WindowInfo {
     std::vector<double> ledges;  // distances below the top edge
     std::vector<WindowSpan> spans;
     bool isWidget = false;
+    // It hides what lies behind it, as any window does, but nothing stands
+    // or grows on it (this program's own dialogs).
+    bool coversOnly = false;
     bool operator==(const WindowInfo&) const = default;
 };
 

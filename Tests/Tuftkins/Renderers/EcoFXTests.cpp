@@ -278,6 +278,79 @@ TEST(EcoSites, WithoutAShelfOnlyTheBoxStandsAndLingersAMinute)
     EXPECT_EQ(rig.gardenChanges, 1);  // the harvest went with it
 }
 
+// A site stands on its window (a box on its top) or beside it (a shelf):
+// when the window goes (to another desktop, say), so does the site, at once,
+// and it comes back with the window, its blooms not counted twice.
+TEST(EcoSites, ASiteGoesWithItsWindowAndComesBackWithIt)
+{
+    struct Case {
+        const char* what;
+        std::optional<double> shelfSide;
+    };
+    for (const Case& k : {Case{"a box on the window's top", std::nullopt}, Case{"a shelf beside it", 1.0}}) {
+        SCOPED_TRACE(k.what);
+        SiteRig rig;
+        auto c = rig.worker(1, k.shelfSide);
+        if (!k.shelfSide) {
+            c->pos = {400, 600};
+            c->groundOwner = ecoWindowID;
+            c->job->spot = Vec2{450, 600};
+            c->job->spotWindow = Job::SpotWindow{ecoWindowID, 250};
+        }
+        c->job->garden.bloomed = {grown(PlantKind::tulip)};
+        c->job->garden.plants[0] = grown(PlantKind::tulip);
+        rig.frame();
+        ASSERT_TRUE(inRoot(rig, rig.site(1).item));
+        EXPECT_EQ(rig.recordedKinds.size(), 1u);
+
+        rig.world.setEnvironment({screen0}, {}, {});
+        rig.frame();
+        EXPECT_FALSE(rig.site(1).item->superlayer()) << "the box stayed where the window was";
+        EXPECT_FALSE(rig.site(1).shelf) << "the shelf stayed where the window was";
+        rig.frame();
+        EXPECT_FALSE(rig.site(1).item->superlayer());
+
+        rig.world.setEnvironment({screen0}, {WindowInfo{ecoWindowID, Rect{200, 100, 400, 500}, {}, {}, false}}, {});
+        rig.frame();
+        EXPECT_TRUE(inRoot(rig, rig.site(1).item)) << "the box did not come back with its window";
+        EXPECT_EQ(rig.site(1).shelf != nullptr, k.shelfSide.has_value());
+        EXPECT_EQ(rig.recordedKinds.size(), 1u) << "a bloom was counted again";
+    }
+}
+
+// A box left beside a window after its job lingers only while the window
+// is there.
+TEST(EcoSites, ABoxLeftAfterItsJobGoesWithItsWindow)
+{
+    for (const bool windowFirst : {true, false}) {
+        SCOPED_TRACE(windowFirst ? "the window went while the job ran" : "the window went as the box lingered");
+        SiteRig rig;
+        auto c = rig.worker(1, std::nullopt);
+        c->pos = {400, 600};
+        c->groundOwner = ecoWindowID;
+        c->job->spot = Vec2{450, 600};
+        c->job->spotWindow = Job::SpotWindow{ecoWindowID, 250};
+        rig.frame();
+        ASSERT_TRUE(inRoot(rig, rig.site(1).item));
+        const auto box = rig.site(1).item;
+        if (windowFirst) {
+            rig.world.setEnvironment({screen0}, {}, {});
+            rig.frame();
+            c->job.reset();
+            rig.frame();
+        } else {
+            c->job.reset();
+            rig.frame();
+            ASSERT_TRUE(rig.eco().props().count(1));
+            rig.now += 5;
+            rig.world.setEnvironment({screen0}, {}, {});
+            rig.frame();
+        }
+        EXPECT_FALSE(rig.eco().props().count(1)) << "the box lingers without its window";
+        EXPECT_FALSE(box->superlayer()) << "the box is still shown";
+    }
+}
+
 TEST(EcoSites, AJobThatEndsOnAShelfTakesTheWholeSiteAtOnce)
 {
     SiteRig rig;

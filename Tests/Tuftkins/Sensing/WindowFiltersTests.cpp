@@ -52,6 +52,12 @@ TEST(WindowFilters, DropsWhatIsNotAnOrdinaryVisibleWindowOfAnotherProgram)
     const std::vector<Case> cases{
         {"plain", [](XWindowRecord&) {}, true},
         {"this program's own", [](XWindowRecord& w) { w.pid = filterOwnPID; }, false},
+        {"this program's own utility (its handle)",
+         [](XWindowRecord& w) {
+             w.pid = filterOwnPID;
+             w.kind = XWindowRecord::Kind::utility;
+         },
+         false},
         {"no pid", [](XWindowRecord& w) { w.pid.reset(); }, true},
         {"a panel", [](XWindowRecord& w) { w.kind = XWindowRecord::Kind::dock; }, false},
         {"the desktop", [](XWindowRecord& w) { w.kind = XWindowRecord::Kind::desktop; }, false},
@@ -75,6 +81,22 @@ TEST(WindowFilters, DropsWhatIsNotAnOrdinaryVisibleWindowOfAnotherProgram)
         c.change(d.windows[0]);
         EXPECT_EQ(filterIDs(d).size(), c.kept ? 1u : 0u) << c.what;
     }
+}
+
+// A dialog of this program's own (the friend code, the key) covers the
+// troupe behind it as any window does, but carries none of it.
+TEST(WindowFilters, ThisProgramsOwnDialogOnlyCovers)
+{
+    XDesktopState d;
+    d.windows = {filterWindow(1, {100, 100, 400, 200}), filterWindow(2, {0, 0, 800, 600})};
+    d.windows[0].pid = filterOwnPID;
+    d.windows[0].kind = XWindowRecord::Kind::dialog;
+    const auto out = WindowFilters::windows(d, filterBottom, filterOwnPID);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].id, 1);
+    EXPECT_EQ(out[0].frame, (Rect{100, 600, 400, 200}));
+    EXPECT_TRUE(out[0].coversOnly);
+    EXPECT_FALSE(out[1].coversOnly);
 }
 
 TEST(WindowFilters, LedgesFollowTheExactWindowClass)

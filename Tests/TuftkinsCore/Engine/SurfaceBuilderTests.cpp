@@ -119,6 +119,23 @@ TEST(SurfaceBuilder, TextLinesAreClippedToTheScreen)
     EXPECT_EQ(ledges, (std::vector<Surface>{{7, Kind::windowLedge, 350, 0, 300}}));
 }
 
+// This program's own dialog hides what lies behind it, as any window does,
+// but nothing stands on it.
+TEST(SurfaceBuilder, AWindowThatOnlyCoversCutsWhatIsBehindItAndCarriesNothing)
+{
+    auto dialog = window(2, {200, 350, 200, 200}, {50}, {{30, 10, 150}});  // top 550
+    dialog.coversOnly = true;
+    const auto back = window(1, {0, 0, 600, 500}, {100});  // top 500, its ledge at 400
+    const auto all = SurfaceBuilder::build(oneScreen, {dialog, back}, noBars, 40);
+    for (const Surface& s : all)
+        EXPECT_NE(s.ownerID, 2) << "the dialog carries a surface at " << s.y;
+    EXPECT_EQ(ofKind(all, Kind::windowTop),
+              (std::vector<Surface>{{1, Kind::windowTop, 500, 0, 200}, {1, Kind::windowTop, 500, 400, 600}}));
+    EXPECT_EQ(ofKind(all, Kind::windowLedge),
+              (std::vector<Surface>{{1, Kind::windowLedge, 400, 8, 200}, {1, Kind::windowLedge, 400, 400, 592}}));
+    EXPECT_EQ(SurfaceBuilder::topEdges(oneScreen, {dialog, back}), ofKind(all, Kind::windowTop));
+}
+
 TEST(SurfaceBuilder, WindowsSharingAnIdShareTheOwner)
 {
     const auto a = window(9, {0, 0, 200, 200});

@@ -83,6 +83,9 @@ public:
         std::int64_t beat = 0;
         bool celebrated = false;
         std::optional<double> lingerUntil;
+        // The window the site stands on or beside, as last drawn: it goes
+        // with the window.
+        std::optional<std::int64_t> window;
         // The job the site last drew: a new job starts its counters afresh.
         std::optional<std::uint64_t> jobSeed;
     };

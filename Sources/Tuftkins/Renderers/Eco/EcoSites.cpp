@@ -58,6 +58,35 @@ void ecoDropLayer(EcoFX::LayerRef& layer)
     layer.reset();
 }
 
+// The window a site stands by: its shelf's (not one on a screen's side),
+// or the one whose top the worker's spot is on; none for a spot on the floor.
+std::optional<std::int64_t> siteWindow(const Job& job, bool onShelf)
+{
+    if (onShelf)
+        return job.wall || job.snail ? std::nullopt : job.windowID;
+    if (job.spotWindow)
+        return job.spotWindow->id;
+    return std::nullopt;
+}
+
+// Takes a site off the screen at once, keeping what it has counted: its
+// window went (to another desktop, say), and the site comes back with it.
+void putAway(EcoFX::PropState& s)
+{
+    for (EcoFX::LayerRef* layer : {&s.shelf, &s.lantern, &s.extra, &s.extra2, &s.decor, &s.moss, &s.flag, &s.weatherLayer})
+        ecoDropLayer(*layer);
+    s.decorPicture.clear();
+    s.mossPicture.clear();
+    s.extraPicture.clear();
+    s.weatherPicture.clear();
+    for (const auto& helper : s.helpers)
+        helper->removeFromSuperlayer();
+    s.helpers.clear();
+    if (s.build)
+        s.build->removeFromSuperlayer();
+    s.item->removeFromSuperlayer();
+}
+
 struct EcoRoofSpot {
     double y, half;
 };
@@ -104,8 +133,19 @@ void EcoFX::updateProps()
         Job& job = *c.job;
         const std::optional<Surface> shelf = world_.jobShelf(job, c.id);
         const std::optional<Vec2> anchor = world_.jobAnchor(job, c.id);
-        // Neither: the site stays as it was until one of them comes back.
-        // Without screens there is nowhere to draw it.
+        // The window the site stands by is gone: so is the site, till it
+        // comes back. Neither a shelf nor a spot: the site stays as it was
+        // until one of them comes back. Without screens there is nowhere to
+        // draw it.
+        if (const auto it = props_.find(c.id); it != props_.end()) {
+            const std::optional<std::int64_t> by =
+                shelf || anchor ? siteWindow(job, shelf.has_value()) : it->second.window;
+            if (by && !world_.windows.contains(*by)) {
+                putAway(it->second);
+                it->second.window = by;
+                continue;
+            }
+        }
         if ((!shelf && !anchor) || screens.empty())
             continue;
         const Vec2 a = anchor ? *anchor : Vec2{shelf->minX + (shelf->maxX - shelf->minX) * 0.5, shelf->y};
@@ -161,6 +201,7 @@ void EcoFX::updateProps()
             s.anchorX = anchor->x;
         }
         s.screen = si;
+        s.window = siteWindow(job, shelf.has_value());
         props_[c.id] = std::move(s);
     }
     dropRidesOfGoneCreatures();
@@ -210,15 +251,19 @@ void EcoFX::dropSite(std::int64_t /*id*/, PropState& s, double now, bool& keep)
     fadeAway(s.extra, 0.5);
     fadeAway(s.extra2, 0.5);
 
-    // A box beside a window without a shelf stays a minute after the job;
-    // one on a shelf goes with its shelf.
+    // A box beside a window without a shelf stays a minute after the job,
+    // while its window does; one on a shelf goes with its shelf.
     if (!s.lingerUntil)
         s.lingerUntil = now + (s.wasOnShelf ? 0 : 60);
-    if (now < *s.lingerUntil && s.item->superlayer()) {
+    const bool windowGone = s.window && !world_.windows.contains(*s.window);
+    if (now < *s.lingerUntil && !windowGone && s.item->superlayer()) {
         keep = true;
         return;
     }
-    fadeOut(s.item, 0.8);
+    if (windowGone)
+        s.item->removeFromSuperlayer();
+    else
+        fadeOut(s.item, 0.8);
     if (!s.harvest.empty())
         hooks_.onGardenChange();
 }
