@@ -145,6 +145,23 @@ public:
         xcb_flush(c_);
     }
 
+    // Asks the window manager to show a window (of any program) full screen.
+    void fullScreen(xcb_window_t w)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = w;
+        message.type = atom("_NET_WM_STATE");
+        message.data.data32[0] = 1;  // add
+        message.data.data32[1] = atom("_NET_WM_STATE_FULLSCREEN");
+        message.data.data32[3] = 1;  // asked by a program
+        xcb_send_event(c_, 0, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c_);
+    }
+
     // A window's place and size on the screen (its frame's, for a framed one).
     Place geometry(xcb_window_t w) const
     {

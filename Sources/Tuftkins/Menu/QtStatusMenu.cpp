@@ -1,6 +1,7 @@
 #include "Menu/QtStatusMenu.h"
 
 #include "Menu/TrayWatch.h"
+#include "QtX11.h"
 
 #include <QAction>
 #include <QCursor>
@@ -40,22 +41,6 @@ QIcon iconOf(const std::shared_ptr<const Image>& image)
         toQImage(*image).scaled(22, 22, Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
-// The X connection Qt draws on; null on other platforms.
-xcb_connection_t* qtX11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atomNamed(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-}
-
 // Tells the window manager, before the window maps, to leave it out of the
 // taskbar, the pager and the window switcher, and to show it on every
 // desktop: the sticky state for managers that keep one (icewm, fluxbox,
@@ -68,11 +53,11 @@ void keepOutOfTheWayOnEveryDesktop(QWidget& window)
     if (!c)
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t states[] = {atomNamed(c, "_NET_WM_STATE_SKIP_TASKBAR"), atomNamed(c, "_NET_WM_STATE_SKIP_PAGER"),
-                                 atomNamed(c, "_NET_WM_STATE_STICKY")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atomNamed(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 3, states);
+    const xcb_atom_t states[] = {x11Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), x11Atom(c, "_NET_WM_STATE_SKIP_PAGER"),
+                                 x11Atom(c, "_NET_WM_STATE_STICKY")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, x11Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 3, states);
     const std::uint32_t everyDesktop = 0xFFFFFFFF;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atomNamed(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, x11Atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &everyDesktop);
 }
 

@@ -1,5 +1,7 @@
 #include "Menu/TrayWatch.h"
 
+#include "QtX11.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -35,8 +37,7 @@ QDBusConnection busAt(const std::string& address)
 // screen's tray selection.
 bool xembedTrayShows()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = qtX11Connection();
     if (!c)
         return false;
     char* host = nullptr;
@@ -45,10 +46,7 @@ bool xembedTrayShows()
     if (xcb_parse_display(nullptr, &host, &display, &screen) != 0)
         std::free(host);
     const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.constData()), nullptr);
-    const xcb_atom_t selection = atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(atom);
+    const xcb_atom_t selection = x11Atom(c, name.constData(), true);
     if (selection == XCB_ATOM_NONE)
         return false;
     xcb_get_selection_owner_reply_t* owner =

@@ -5,6 +5,7 @@
 #include "Overlay/ShownMask.h"
 #include "QtCompositor.h"
 #include "QtScreenOrder.h"
+#include "QtX11.h"
 #include "Stage.h"
 
 #include <QAbstractNativeEventFilter>
@@ -53,23 +54,6 @@ double primaryBottom()
 Vec2 toModel(QPointF global)
 {
     return {global.x(), primaryBottom() - global.y()};
-}
-
-xcb_connection_t* xcbConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
 }
 
 class OverlayPanel final : public QWidget {
@@ -323,7 +307,7 @@ struct QtOverlayWindows::Impl {
     FrameSource frames;
     OverlayPointer* pointer = nullptr;
     bool closedHand = false;
-    xcb_connection_t* x = xcbConnection();
+    xcb_connection_t* x = qtX11Connection();
     bool hasShape = false;
     // Whether a compositing manager runs: followed as it starts and quits.
     bool composited = true;
@@ -360,6 +344,7 @@ struct QtOverlayWindows::Impl {
     xcb_atom_t dockType = XCB_ATOM_NONE;
     xcb_atom_t windowState = XCB_ATOM_NONE;
     xcb_atom_t stateAbove = XCB_ATOM_NONE;
+    xcb_atom_t stateFullScreen = XCB_ATOM_NONE;
     xcb_atom_t managerCheck = XCB_ATOM_NONE;
     // The window right below each top-level window, as the last placement
     // left the stacking or as its last configure said: a window dragged
@@ -392,17 +377,18 @@ struct QtOverlayWindows::Impl {
         events = std::make_unique<PanelEvents>([this](const xcb_generic_event_t& e) { return event(e); });
         QCoreApplication::instance()->installNativeEventFilter(events.get());
         root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        kdeChangeState = atom(x, "_KDE_WM_CHANGE_STATE");
-        windowType = atom(x, "_NET_WM_WINDOW_TYPE");
-        wmState = atom(x, "WM_STATE");
+        kdeChangeState = x11Atom(x, "_KDE_WM_CHANGE_STATE");
+        windowType = x11Atom(x, "_NET_WM_WINDOW_TYPE");
+        wmState = x11Atom(x, "WM_STATE");
         for (const char* type : {"_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                                  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
                                  "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND"})
-            popUpTypes.push_back(atom(x, type));
-        dockType = atom(x, "_NET_WM_WINDOW_TYPE_DOCK");
-        windowState = atom(x, "_NET_WM_STATE");
-        stateAbove = atom(x, "_NET_WM_STATE_ABOVE");
-        managerCheck = atom(x, "_NET_SUPPORTING_WM_CHECK");
+            popUpTypes.push_back(x11Atom(x, type));
+        dockType = x11Atom(x, "_NET_WM_WINDOW_TYPE_DOCK");
+        windowState = x11Atom(x, "_NET_WM_STATE");
+        stateAbove = x11Atom(x, "_NET_WM_STATE_ABOVE");
+        stateFullScreen = x11Atom(x, "_NET_WM_STATE_FULLSCREEN");
+        managerCheck = x11Atom(x, "_NET_SUPPORTING_WM_CHECK");
         followCompositor();
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, root), nullptr);
@@ -423,7 +409,7 @@ struct QtOverlayWindows::Impl {
     // quits: the server says so.
     void followCompositor()
     {
-        compositorSelection = atom(x, compositorSelectionName().c_str());
+        compositorSelection = x11Atom(x, compositorSelectionName().c_str());
         const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(x, &xcb_xfixes_id);
         if (!fixes || !fixes->present)
             return;
@@ -643,6 +629,10 @@ struct QtOverlayWindows::Impl {
         };
         if (std::any_of(popUpTypes.begin(), popUpTypes.end(), [&](xcb_atom_t t) { return has(types, t); }))
             return StackKind::popsUp;
+        // A full-screen window is the work, even where the manager keeps it
+        // on top, over its own bar (fluxbox): the troupe's perches stand over it.
+        if (has(states, stateFullScreen))
+            return StackKind::ordinary;
         if (has(types, dockType) || has(states, stateAbove))
             return StackKind::keptAbove;
         return StackKind::ordinary;
@@ -1221,10 +1211,10 @@ struct QtOverlayWindows::Impl {
         if (!x)
             return;
         const auto window = static_cast<xcb_window_t>(panel.winId());
-        const xcb_atom_t desktop = atom(x, "_NET_WM_DESKTOP");
-        const xcb_atom_t state = atom(x, "_NET_WM_STATE");
-        const xcb_atom_t states[] = {atom(x, "_NET_WM_STATE_STICKY"), atom(x, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                     atom(x, "_NET_WM_STATE_SKIP_PAGER"), atom(x, "_NET_WM_STATE_ABOVE")};
+        const xcb_atom_t desktop = x11Atom(x, "_NET_WM_DESKTOP");
+        const xcb_atom_t state = x11Atom(x, "_NET_WM_STATE");
+        const xcb_atom_t states[] = {x11Atom(x, "_NET_WM_STATE_STICKY"), x11Atom(x, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                     x11Atom(x, "_NET_WM_STATE_SKIP_PAGER"), x11Atom(x, "_NET_WM_STATE_ABOVE")};
         const std::uint32_t all = 0xFFFFFFFF;
         xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
         xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 4, states);

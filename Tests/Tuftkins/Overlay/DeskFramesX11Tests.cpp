@@ -151,5 +151,38 @@ TEST_P(DeskFramesX11, ACreatureOverAFramedXtermIsSeenAboveItAndANotificationOver
     EXPECT_EQ(shot.pixel(690, 450), qRgb(255, 255, 255)) << "the creature is drawn over the unmanaged window";
 }
 
+// fluxbox keeps a full-screen window always on top, over its own toolbar: the
+// troupe, on its few perches then, is still over it.
+TEST_P(DeskFramesX11, AFullScreenTerminalIsUnderTheTroupe)
+{
+    ASSERT_EQ(missingDeskWindowManagers(), "")
+        << "not installed; the test command installs every program the tests use";
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm", "xdotool"}), "")
+        << "not installed; the test command installs every program the tests use";
+    const WindowManager& manager = GetParam();
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    TempFolder scratch;
+    ASSERT_GT(startDeskWindowManager(display, manager, scratch.path()), 0) << manager.name << " did not start";
+
+    RealPanelsRig real(("desk-full-screen-" + manager.name).c_str());
+    real.overlay.render();
+    DeskWindows desk;
+    ASSERT_TRUE(desk.ok());
+    const auto panel = static_cast<xcb_window_t>(real.panels->windowID(0));
+    const auto panelOver = [&](xcb_window_t w) { return desk.stackIndex(panel) > desk.stackIndex(desk.topLevel(w)); };
+
+    display.start({"xterm", "-T", "full", "-geometry", "60x20+500+300"});
+    std::optional<xcb_window_t> full;
+    ASSERT_TRUE(pumpQtUntil([&] { return (full = deskFramesXterm(display, "full")).has_value(); })) << "no terminal";
+    ASSERT_TRUE(pumpQtUntil([&] { return panelOver(*full); })) << "the terminal's frame is over the troupe";
+    desk.fullScreen(*full);
+    ASSERT_TRUE(pumpQtUntil([&] { return desk.states(*full).count("_NET_WM_STATE_FULLSCREEN") == 1; }))
+        << manager.name << " did not show the terminal full screen";
+    EXPECT_TRUE(pumpQtUntil([&] { return panelOver(*full); })) << "the full-screen terminal is over the troupe";
+    pumpQtFor(std::chrono::milliseconds(300));  // any later restack of the manager's has come
+    EXPECT_TRUE(panelOver(*full)) << "the full-screen terminal went over the troupe";
+}
+
 INSTANTIATE_TEST_SUITE_P(EachManager, DeskFramesX11, ::testing::ValuesIn(deskWindowManagers()),
                          deskWindowManagerName);
