@@ -128,39 +128,10 @@ public:
     int stackIndex(xcb_window_t w) const { return deskStackIndex(c_, w); }
 
     // Asks the window manager to maximise a window (of any program).
-    void maximise(xcb_window_t w)
-    {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = w;
-        message.type = atom("_NET_WM_STATE");
-        message.data.data32[0] = 1;  // add
-        message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-        message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-        message.data.data32[3] = 1;  // asked by a program
-        xcb_send_event(c_, 0, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(c_);
-    }
+    void maximise(xcb_window_t w) { addStates(w, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"); }
 
     // Asks the window manager to show a window (of any program) full screen.
-    void fullScreen(xcb_window_t w)
-    {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = w;
-        message.type = atom("_NET_WM_STATE");
-        message.data.data32[0] = 1;  // add
-        message.data.data32[1] = atom("_NET_WM_STATE_FULLSCREEN");
-        message.data.data32[3] = 1;  // asked by a program
-        xcb_send_event(c_, 0, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(c_);
-    }
+    void fullScreen(xcb_window_t w) { addStates(w, "_NET_WM_STATE_FULLSCREEN", nullptr); }
 
     // A window's place and size on the screen (its frame's, for a framed one).
     Place geometry(xcb_window_t w) const
@@ -211,6 +182,25 @@ public:
     }
 
 private:
+    // Asks the window manager to add one or two `_NET_WM_STATE_…` states to a
+    // window, as a program asks it.
+    void addStates(xcb_window_t w, const char* first, const char* second)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = w;
+        message.type = atom("_NET_WM_STATE");
+        message.data.data32[0] = 1;  // add
+        message.data.data32[1] = atom(first);
+        message.data.data32[2] = second ? atom(second) : 0;
+        message.data.data32[3] = 1;  // asked by a program
+        xcb_send_event(c_, 0, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c_);
+    }
+
     xcb_connection_t* c_;
     std::set<xcb_window_t> pressed_;
 };
