@@ -3,6 +3,7 @@
 
 #include "LinkTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,8 +103,13 @@ TEST(RelayNet, LinesArriveOneByOneAndPublishesFanOut)
     relay.inject("tuftkins-t", "not json at all");
     channel.publish("tuftkins-t", R"({"v":1,"type":"hello"})");
     ASSERT_TRUE(spinUntil([&] { return counts.lines.size() == 3; }));
-    EXPECT_EQ(counts.lines[1], "not json at all");
-    const auto published = nlohmann::json::parse(counts.lines[2]);
+    // The injected line and the published note reach the relay on
+    // connections of their own: on a busy machine either may come first.
+    std::vector<std::string> arrived(counts.lines.begin() + 1, counts.lines.end());
+    const auto injected = std::find(arrived.begin(), arrived.end(), "not json at all");
+    ASSERT_NE(injected, arrived.end()) << counts.lines[1] << " / " << counts.lines[2];
+    arrived.erase(injected);
+    const auto published = nlohmann::json::parse(arrived.front());
     EXPECT_EQ(published["event"], "message");
     EXPECT_EQ(published["message"], R"({"v":1,"type":"hello"})");
 }
