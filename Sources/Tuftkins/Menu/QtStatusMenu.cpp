@@ -390,7 +390,6 @@ void QtStatusMenu::useTray(bool tray)
                              if (reason == QSystemTrayIcon::Trigger)
                                  menu_->popup(QCursor::pos());
                          });
-        tray_->show();
     } else {
         tray_.reset();
         handle_ = std::make_unique<StatusHandle>([this] {
@@ -400,8 +399,12 @@ void QtStatusMenu::useTray(bool tray)
         });
         followScreens();
     }
+    // Shown once it has its picture: a tray icon shown without one is an
+    // empty slot in the tray until the picture comes.
     showLogo(logo_);
     showTitle(title_);
+    if (tray_)
+        tray_->show();
     if (handle_)
         handle_->show();
 }

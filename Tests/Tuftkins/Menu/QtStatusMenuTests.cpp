@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,25 @@ struct WidgetApp {
     char name[18] = "status-menu-test";
     char* argv[2] = {name, nullptr};
     QApplication app{(qputenv("QT_QPA_PLATFORM", "offscreen"), argc), argv};
+};
+
+// Qt's warnings while it lives, for a test that none is given.
+struct QtWarnings {
+    static std::vector<QString>& seen()
+    {
+        static std::vector<QString> messages;
+        return messages;
+    }
+    QtMessageHandler before;
+    QtWarnings()
+        : before(qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+              if (type != QtDebugMsg && type != QtInfoMsg)
+                  seen().push_back(text);
+          }))
+    {
+        seen().clear();
+    }
+    ~QtWarnings() { qInstallMessageHandler(before); }
 };
 
 QAction* actionNamed(const QMenu& menu, const QString& text)
@@ -218,10 +238,15 @@ TEST(QtStatusMenu, TheTrayIsUsedWhileAHostIsOnTheBusWatchedOnOneConnection)
     ASSERT_TRUE(pumpQtUntil([&] { return asked >= 1; })) << "the watcher that came was not asked";
     EXPECT_FALSE(status.usesTray()) << "a watcher without a host shows no icon";
     host = true;
-    watcher.connection().send(QDBusMessage::createSignal(
-        "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", "StatusNotifierHostRegistered"));
-    EXPECT_TRUE(pumpQtUntil([&] { return status.usesTray(); })) << "the host that came was not used";
-    EXPECT_EQ(status.handle(), nullptr);
+    {
+        const QtWarnings warnings;
+        watcher.connection().send(QDBusMessage::createSignal(
+            "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", "StatusNotifierHostRegistered"));
+        EXPECT_TRUE(pumpQtUntil([&] { return status.usesTray(); })) << "the host that came was not used";
+        EXPECT_EQ(status.handle(), nullptr);
+        for (const QString& text : QtWarnings::seen())
+            EXPECT_FALSE(text.contains("QSystemTrayIcon")) << "the icon came to the tray as: " << text.toStdString();
+    }
 
     // The bus numbers its connections one after the other: a probe's number
     // less the one before, less one, is how many others were made between.
