@@ -1,5 +1,6 @@
 #include "Menu/TrayWatch.h"
 
+#include "Sensing/BusAt.h"
 #include "QtX11.h"
 
 #include <QDBusConnection>
@@ -22,16 +23,6 @@ QString watcherService() { return QStringLiteral("org.kde.StatusNotifierWatcher"
 QString watcherPath() { return QStringLiteral("/StatusNotifierWatcher"); }
 // A watcher that hangs must not leave the question open for long.
 constexpr int answerWithinMs = 2000;
-
-// The bus watched: the session's own, or the one at the address given, under
-// a connection name of its own so that two addresses never share one.
-QDBusConnection busAt(const std::string& address)
-{
-    if (address.empty())
-        return QDBusConnection::sessionBus();
-    const QString text = QString::fromStdString(address);
-    return QDBusConnection::connectToBus(text, QStringLiteral("tuftkins-tray ") + text);
-}
 
 // Whether the X screen Qt draws on has an XEmbed tray: its manager owns the
 // screen's tray selection.
@@ -61,7 +52,7 @@ bool xembedTrayShows()
 TrayWatch::TrayWatch(std::string sessionBus, std::function<void()> changed)
     : sessionBus_(std::move(sessionBus)), changed_(std::move(changed))
 {
-    QDBusConnection bus = busAt(sessionBus_);
+    QDBusConnection bus = busAt(sessionBus_, QDBusConnection::SessionBus, "tray");
     if (!bus.isConnected())
         return;
     calls_ = std::make_unique<QObject>();
@@ -99,7 +90,7 @@ void TrayWatch::ask()
     question.setAutoStartService(false);
     const int asked = ++asked_;
     auto* pending =
-        new QDBusPendingCallWatcher(busAt(sessionBus_).asyncCall(question, answerWithinMs), calls_.get());
+        new QDBusPendingCallWatcher(busAt(sessionBus_, QDBusConnection::SessionBus, "tray").asyncCall(question, answerWithinMs), calls_.get());
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, calls_.get(),
                      [this, asked](QDBusPendingCallWatcher* call) {
                          call->deleteLater();

@@ -1,5 +1,7 @@
 #include "Sensing/DesktopSignals.h"
 
+#include "Sensing/BusAt.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -40,22 +42,6 @@ QString powerService() { return QStringLiteral("net.hadess.PowerProfiles"); }
 QString powerPath() { return QStringLiteral("/net/hadess/PowerProfiles"); }
 // A daemon that hangs must not leave the question open for long.
 constexpr int powerAnswerWithinMs = 2000;
-
-QDBusConnection systemBusAt(const std::string& address)
-{
-    if (address.empty())
-        return QDBusConnection::systemBus();
-    const QString text = QString::fromStdString(address);
-    return QDBusConnection::connectToBus(text, QStringLiteral("tuftkins-power ") + text);
-}
-
-QDBusConnection sessionBusAt(const std::string& address)
-{
-    if (address.empty())
-        return QDBusConnection::sessionBus();
-    const QString text = QString::fromStdString(address);
-    return QDBusConnection::connectToBus(text, QStringLiteral("tuftkins-players ") + text);
-}
 
 }  // namespace
 
@@ -98,7 +84,7 @@ void DesktopSignals::watchPowerProfiles()
     watchingPower_ = true;
     if (systemBus_.empty() && !systemBusReachable())
         return;
-    QDBusConnection bus = systemBusAt(systemBus_);
+    QDBusConnection bus = busAt(systemBus_, QDBusConnection::SystemBus, "power");
     if (!bus.isConnected())
         return;
     calls_ = std::make_unique<QObject>();
@@ -135,7 +121,7 @@ void DesktopSignals::askPowerProfile()
     question.setAutoStartService(false);
     askingPower_ = true;
     auto* pending =
-        new QDBusPendingCallWatcher(systemBusAt(systemBus_).asyncCall(question, powerAnswerWithinMs), calls_.get());
+        new QDBusPendingCallWatcher(busAt(systemBus_, QDBusConnection::SystemBus, "power").asyncCall(question, powerAnswerWithinMs), calls_.get());
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, calls_.get(), [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *call;
@@ -162,7 +148,7 @@ void DesktopSignals::askPlayers()
 {
     if (sessionBus_.empty() && !sessionBusNamed())
         return;
-    QDBusConnection bus = sessionBusAt(sessionBus_);
+    QDBusConnection bus = busAt(sessionBus_, QDBusConnection::SessionBus, "players");
     if (!bus.isConnected()) {
         musicPlaying_ = false;
         return;

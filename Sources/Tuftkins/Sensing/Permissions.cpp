@@ -1,5 +1,7 @@
 #include "Sensing/Permissions.h"
 
+#include "Sensing/BusAt.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -13,16 +15,6 @@ namespace {
 QString busName() { return QStringLiteral("org.a11y.Bus"); }
 // A bus that hangs must not leave the question open for long.
 constexpr int answerWithinMs = 2000;
-
-// The bus asked: the session's own, or the one at the address given, under a
-// connection name of its own so that two addresses never share one.
-QDBusConnection busAt(const std::string& address)
-{
-    if (address.empty())
-        return QDBusConnection::sessionBus();
-    const QString text = QString::fromStdString(address);
-    return QDBusConnection::connectToBus(text, QStringLiteral("tuftkins-permissions ") + text);
-}
 
 }  // namespace
 
@@ -40,7 +32,7 @@ bool DesktopPermissions::accessibilityTrusted()
 void DesktopPermissions::watchBus()
 {
     watching_ = true;
-    QDBusConnection bus = busAt(sessionBus_);
+    QDBusConnection bus = busAt(sessionBus_, QDBusConnection::SessionBus, "permissions");
     if (!bus.isConnected())
         return;
     calls_ = std::make_unique<QObject>();
@@ -56,7 +48,7 @@ void DesktopPermissions::ask()
         askAgain_ = true;
         return;
     }
-    QDBusConnection bus = busAt(sessionBus_);
+    QDBusConnection bus = busAt(sessionBus_, QDBusConnection::SessionBus, "permissions");
     // Only a bus that runs counts: asking without starting an unowned name,
     // as starting the bus launcher is the desktop's switch to flip, not ours.
     QDBusMessage question = QDBusMessage::createMethodCall(busName(), QStringLiteral("/org/a11y/bus"), busName(),
