@@ -5,6 +5,7 @@
 // depends on what the machine's user has set up. Header-only: each test
 // executable that needs it includes it.
 
+#include "TempFolder.h"
 #include "WaitUntil.h"
 #include "XvfbDisplay.h"
 
@@ -16,8 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct WindowManager {
@@ -166,3 +169,30 @@ inline pid_t startDeskWindowManager(XvfbDisplay& display, const WindowManager& m
     xcb_disconnect(c);
     return pid;
 }
+
+// One row of a desk table: an X server of the row's own with `manager`
+// framing windows on it, and a scratch folder for the manager's home.
+// `problem()` is what stops the row, or empty: a program the row needs that is
+// not installed (`programs`, besides Xvfb and the managers), the X server or
+// the manager not starting.
+class ManagedDesk {
+public:
+    ManagedDesk(const WindowManager& manager, std::initializer_list<std::string_view> programs,
+                const std::function<void()>& pump = {})
+    {
+        const std::string missing = missingDeskWindowManagers() + XvfbDisplay::missing(programs);
+        if (!missing.empty())
+            problem_ = "not installed: " + missing + "; the test command installs every program the tests use";
+        else if (!display.ok())
+            problem_ = "Xvfb did not start";
+        else if (startDeskWindowManager(display, manager, scratch.path(), pump) <= 0)
+            problem_ = manager.name + " did not start";
+    }
+    const std::string& problem() const { return problem_; }
+
+    TempFolder scratch;
+    XvfbDisplay display;
+
+private:
+    std::string problem_;
+};

@@ -8,7 +8,6 @@
 #include "DeskWindows.h"
 #include "Menu/MenuModel.h"
 #include "Menu/QtStatusMenu.h"
-#include "TempFolder.h"
 #include "WaitUntil.h"
 #include "QtPump.h"
 #include "WindowManagers.h"
@@ -208,14 +207,8 @@ class QtStatusMenuX11OnEachDesk : public ::testing::TestWithParam<WindowManager>
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(missingDeskWindowManagers(), "");
-        ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xdotool", "xprop", "i3-msg"}), "");
-        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        ASSERT_EQ(managed.problem(), "");
         ASSERT_TRUE(desk.ok());
-        ASSERT_GT(startDeskWindowManager(display, GetParam(), scratch.path(),
-                                         [] { QCoreApplication::processEvents(); }),
-                  0)
-            << GetParam().name << " did not start";
         h.status.setUp();
         handle = h.status.handle();
         ASSERT_NE(handle, nullptr);
@@ -239,8 +232,9 @@ protected:
         return at == std::string::npos ? -1 : std::atoi(out->c_str() + at + 1);
     }
 
-    XvfbDisplay display;
-    TempFolder scratch;
+    // GoogleTest sets the parameter before it makes the fixture.
+    ManagedDesk managed{GetParam(), {"xdotool", "xprop", "i3-msg"}};
+    XvfbDisplay& display = managed.display;
     ManagedHandle h;
     DeskWindows desk;
     QWidget* handle = nullptr;

@@ -7,7 +7,6 @@
 #include "DeskWindows.h"
 #include "Overlay/RealPanelsRig.h"
 #include "QtPump.h"
-#include "TempFolder.h"
 #include "WindowManagers.h"
 #include "XvfbDisplay.h"
 
@@ -66,14 +65,10 @@ bool deskFramesShowsBody(const QImage& shot, int x, int y)
 
 TEST_P(DeskFramesX11, ACreatureOverAFramedXtermIsSeenAboveItAndANotificationOverTheCreatureIsAboveTheTroupe)
 {
-    ASSERT_EQ(missingDeskWindowManagers(), "") << "not installed; the test command installs every program the tests use";
-    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm", "xdotool", "import"}), "")
-        << "not installed; the test command installs every program the tests use";
     const WindowManager& manager = GetParam();
-    XvfbDisplay display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    TempFolder scratch;
-    ASSERT_GT(startDeskWindowManager(display, manager, scratch.path()), 0) << manager.name << " did not start";
+    ManagedDesk managed(manager, {"xterm", "xdotool", "import"});
+    ASSERT_EQ(managed.problem(), "");
+    XvfbDisplay& display = managed.display;
 
     RealPanelsRig real(("desk-frames-" + manager.name).c_str());
     // Its body: X 606..694, 428..520, over the terminal (and under i3,
@@ -93,7 +88,7 @@ TEST_P(DeskFramesX11, ACreatureOverAFramedXtermIsSeenAboveItAndANotificationOver
     EXPECT_TRUE(pumpQtUntil([&] { return panelOver(*first); })) << "the terminal's frame is over the troupe";
     pumpQtFor(std::chrono::milliseconds(300));  // any later restack of the manager's has come
     ASSERT_TRUE(pumpQtUntil([&] { return panelOver(*first); })) << "the terminal's frame went over the troupe";
-    const QImage over = deskFramesScreenshot(display, scratch.path() / "over.png");
+    const QImage over = deskFramesScreenshot(display, managed.scratch.path() / "over.png");
     ASSERT_EQ(over.size(), QSize(1920, 1080));
     EXPECT_TRUE(deskFramesShowsBody(over, 650, 480)) << "the creature is not seen over the terminal";
 
@@ -141,7 +136,7 @@ TEST_P(DeskFramesX11, ACreatureOverAFramedXtermIsSeenAboveItAndANotificationOver
     EXPECT_TRUE(pumpQtUntil(under)) << "the troupe is over the notification or the unmanaged window";
     pumpQtFor(std::chrono::milliseconds(300));  // any answer of the panels to them has come
     EXPECT_TRUE(under()) << "the troupe went over the notification or the unmanaged window";
-    const QImage shot = deskFramesScreenshot(display, scratch.path() / "under.png");
+    const QImage shot = deskFramesScreenshot(display, managed.scratch.path() / "under.png");
     ASSERT_EQ(shot.size(), QSize(1920, 1080));
     if (note) {
         const auto where = desk.geometry(*note);
@@ -155,15 +150,10 @@ TEST_P(DeskFramesX11, ACreatureOverAFramedXtermIsSeenAboveItAndANotificationOver
 // troupe, on its few perches then, is still over it.
 TEST_P(DeskFramesX11, AFullScreenTerminalIsUnderTheTroupe)
 {
-    ASSERT_EQ(missingDeskWindowManagers(), "")
-        << "not installed; the test command installs every program the tests use";
-    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm", "xdotool"}), "")
-        << "not installed; the test command installs every program the tests use";
     const WindowManager& manager = GetParam();
-    XvfbDisplay display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    TempFolder scratch;
-    ASSERT_GT(startDeskWindowManager(display, manager, scratch.path()), 0) << manager.name << " did not start";
+    ManagedDesk managed(manager, {"xterm", "xdotool"});
+    ASSERT_EQ(managed.problem(), "");
+    XvfbDisplay& display = managed.display;
 
     RealPanelsRig real(("desk-full-screen-" + manager.name).c_str());
     real.overlay.render();

@@ -77,14 +77,10 @@ constexpr auto settle = std::chrono::seconds(15);
 TEST_P(DeskPanelsX11, TheFloorIsAboveTheBarNoCarpetCoversATopPanelAndEachOfTwoMonitorsHasAPanel)
 {
     const WindowManager& manager = GetParam();
-    ASSERT_EQ(missingDeskWindowManagers(), "") << "the test command installs every manager of the table";
-    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xrandr", "import"}), "")
-        << "not installed; the test command installs every program the tests use";
-    XvfbDisplay display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const fs::path dir = fs::temp_directory_path() / ("tuftkins-desk-panels-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    ASSERT_GT(startDeskWindowManager(display, manager, dir), 0) << manager.name << " did not start";
+    ManagedDesk managed(manager, {"xrandr", "import"});
+    ASSERT_EQ(managed.problem(), "");
+    XvfbDisplay& display = managed.display;
+    const fs::path& dir = managed.scratch.path();
 
     RealPanelsRig real("desk-panels-test");
     // As the shell does: new panels, then the usable areas again.
@@ -258,7 +254,6 @@ TEST_P(DeskPanelsX11, TheFloorIsAboveTheBarNoCarpetCoversATopPanelAndEachOfTwoMo
         pumpQtFor(std::chrono::milliseconds(300));
         EXPECT_TRUE(twoPanels());
     }
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, DeskPanelsX11, ::testing::ValuesIn(deskWindowManagers()), deskWindowManagerName);

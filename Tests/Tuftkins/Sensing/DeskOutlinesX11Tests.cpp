@@ -4,7 +4,6 @@
 // up, whose window inside keeps its size.
 
 #include "DeskWindows.h"
-#include "TempFolder.h"
 #include "WaitUntil.h"
 #include "WindowManagers.h"
 #include "X11Desktop.h"
@@ -56,14 +55,10 @@ std::string deskOutlinesText(const std::optional<XRect>& r)
 
 TEST_P(DeskOutlinesX11, AFramedXtermsOutlineIsItsFrameAndARolledUpOnesItsTitleBar)
 {
-    ASSERT_EQ(missingDeskWindowManagers(), "") << "not installed; the test command installs every program the tests use";
-    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm", "xdotool"}), "")
-        << "not installed; the test command installs every program the tests use";
     const WindowManager& manager = GetParam();
-    XvfbDisplay display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    TempFolder scratch;
-    ASSERT_GT(startDeskWindowManager(display, manager, scratch.path()), 0) << manager.name << " did not start";
+    ManagedDesk managed(manager, {"xterm", "xdotool"});
+    ASSERT_EQ(managed.problem(), "");
+    XvfbDisplay& display = managed.display;
     auto x = X11Desktop::open();
     ASSERT_TRUE(x);
     DeskWindows desk;
