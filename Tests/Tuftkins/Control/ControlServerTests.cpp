@@ -19,12 +19,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -391,6 +393,71 @@ TEST_F(Served, WithoutSocketDiagnosticsAClientBoundToOurPortIsNotTakenForOurOwnS
     EXPECT_EQ(answer, jsonReply(403, ControlWire::wrongUserBody));
     EXPECT_TRUE(calls.empty());
     std::filesystem::remove_all(root);
+}
+
+// The same with two real users and the kernel's own socket table: a client
+// of another user's ("nobody") binds the server's port on each of many
+// loopback addresses, so that the table lists its row before ours for some.
+TEST_F(Served, WithoutSocketDiagnosticsAnotherRealUserBoundToOurPortIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a client as another user";
+    ControlServer::Options options;
+    options.socketDiag = false;
+    start(options);
+    const auto port = server->port();
+    constexpr int sources = 38;
+    const std::string answers = whileServing([port] {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return std::string("no pipe");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Only plain system calls after a fork.
+            ::close(pipeFds[0]);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(1);
+            for (int host = 2; host < 2 + sources; ++host) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                const timeval timeout{10, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+                sockaddr_in from{};
+                from.sin_family = AF_INET;
+                from.sin_port = htons(port);
+                from.sin_addr.s_addr = htonl(0x7F000000u | static_cast<std::uint32_t>(host));
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(port);
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                // The status line's first 12 bytes ("HTTP/1.1 403"), then a line end.
+                char status[14] = "no answer\n";
+                if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+                    ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                    ::send(fd, statusRequest.data(), statusRequest.size(), MSG_NOSIGNAL) > 0 &&
+                    ::recv(fd, status, 12, MSG_WAITALL) == 12) {
+                    status[12] = '\n';
+                    status[13] = '\0';
+                }
+                ::close(fd);
+                if (::write(pipeFds[1], status, std::strlen(status)) < 0)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        std::string out;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            out.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
+        ::waitpid(child, nullptr, 0);
+        return out;
+    });
+    std::string refused;
+    for (int i = 0; i < sources; ++i)
+        refused += "HTTP/1.1 403\n";
+    EXPECT_EQ(answers, refused);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Served, RefusesAnotherUsersConnectionBeforeItsRequestArrives)
