@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -294,14 +295,70 @@ TEST(LinkNet, APhoneArrivalBringsTheCreatureAndItsHarvestHome)
     std::vector<Plant> harvest(5);
     harvest[0].golden = true;
     d.links->arriveFromPhone({"kindlet", harvest});
-    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
+    // One arrival takes one entry: the second kindlet is still on the phone.
+    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), (std::vector<std::string>{"flurrie", "kindlet"}));
     EXPECT_TRUE(d.app->world.creatures.empty());
     d.after(0.5);
     ASSERT_EQ(d.app->world.creatures.size(), 1u);
     EXPECT_EQ(ShellTest::rosterOf(d.app->world), std::vector<std::string>{"kindlet"});
     // An unloaded species stays on the phone.
     d.links->arriveFromPhone({"ghostkin", {}});
-    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
+    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), (std::vector<std::string>{"flurrie", "kindlet"}));
+}
+
+// Whoever can write to the link (the relay, a peer that holds the secret) can
+// send arrivals: each brings out a creature only for one of ours that is
+// away there, one for each, however many notes come.
+TEST(LinkNet, ArrivalsBringBackOnlyTheCreaturesThatAreAway)
+{
+    struct Case {
+        const char* name;
+        const char* awayKey;
+        std::function<void(LinkedDesk&)> flood;
+    };
+    const std::vector<Case> cases{
+        {"phone notes", PhoneLink::awayKey,
+         [](LinkedDesk& d) {
+             for (int i = 0; i < 20; ++i)
+                 for (const char* species : {"kindlet", "flurrie", "dandelet"})
+                     d.links->arriveFromPhone({species, std::vector<Plant>(30)});
+         }},
+        {"walks claiming our owner id", Links::bridgeAwayKey,
+         [](LinkedDesk& d) {
+             for (int i = 0; i < 20; ++i)
+                 for (const char* species : {"kindlet", "flurrie", "dandelet"})
+                     d.links->arriveThroughBridge({species, 0, -60, 0, false, d.links->bridge().owner, std::nullopt});
+         }},
+        {"walks with no owner", Links::bridgeAwayKey,
+         [](LinkedDesk& d) {
+             for (int i = 0; i < 20; ++i)
+                 for (const char* species : {"kindlet", "flurrie", "dandelet"})
+                     d.links->arriveThroughBridge({species, 0, -60, 0, false, std::nullopt, std::nullopt});
+         }},
+        {"ferries", Links::bridgeAwayKey,
+         [](LinkedDesk& d) {
+             for (int i = 0; i < 20; ++i) {
+                 d.links->ferryArrivesThroughBridge({"kindlet", "flurrie", "dandelet"}, 0.5);
+                 d.after(120);  // the ferry has sailed off again
+                 d.app->tick();
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedDesk d;
+        ASSERT_TRUE(d.links->createScreenLink("right"));
+        d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+        d.desk.defaults.set(c.awayKey, std::vector<std::string>{"kindlet", "kindlet", "mossling"});
+        c.flood(d);
+        d.after(2);
+        std::vector<std::string> out = ShellTest::rosterOf(d.app->world);
+        std::sort(out.begin(), out.end());
+        EXPECT_EQ(out, (std::vector<std::string>{"kindlet", "kindlet"}));
+        EXPECT_TRUE(d.app->guests.empty());
+        EXPECT_EQ(d.desk.defaults.strings(c.awayKey), std::vector<std::string>{"mossling"});
+        EXPECT_EQ(d.desk.defaults.strings("roster"), (std::vector<std::string>{"kindlet", "kindlet"}));
+    }
 }
 
 TEST(LinkNet, AFerryCarryingAFriendsCreatureHomeCountsOnlyOursAway)
