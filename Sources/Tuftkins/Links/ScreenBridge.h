@@ -61,9 +61,16 @@ public:
     static constexpr double peerFreshSeconds = 90;
     static constexpr double helloEvery = 45;
     // Each attempt replays this much; notes seen within `replayMemory` are
-    // not taken twice.
+    // not taken twice. Every note carries the time it was sealed ("t",
+    // seconds since 1970), and one sealed further than `replayMemory` from
+    // now is not taken at all: the relay keeps notes for hours.
     static constexpr double replaySeconds = 30;
     static constexpr double replayMemory = 300;
+    // The notes that brought or sent creatures, kept across starts so that
+    // the first attempt's replay does not act on them again: an object of
+    // nonce to the time until which it is remembered.
+    static constexpr const char* actedKey = "bridge.acted.v1";
+    static constexpr std::size_t maxActedNotes = 256;
 
     explicit ScreenBridge(Env env);
     ~ScreenBridge();
@@ -125,8 +132,11 @@ private:
     std::optional<NoteSeal::Key> noteKey();
     void hello(bool reply);
     void beat();
-    // True the first time a relay id or nonce is seen within replayMemory.
-    bool firstSighting(const std::string& mark);
+    // True the first time a relay id or nonce is seen; it is remembered
+    // until `until`.
+    bool firstSighting(const std::string& mark, double until);
+    // Keeps the nonce of a note that acted across starts.
+    void rememberActed(const std::string& nonce, double until);
 
     Env env_;
     std::unique_ptr<RelayChannel::Task> task_;
@@ -138,6 +148,7 @@ private:
         NoteSeal::Key key;
     };
     std::optional<CachedKey> cachedKey_;
+    // Mark to the time until which it is remembered.
     std::map<std::string, double> seen_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
