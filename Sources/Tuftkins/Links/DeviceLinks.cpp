@@ -105,6 +105,7 @@ void DeviceLinks::launch(AppDelegate& app)
     bridge_->onFerry = [this](const std::vector<std::string>& riders, double y) {
         ferryArrivesThroughBridge(riders, y);
     };
+    bridge_->onUnlinked = [this](const std::string& owner) { peerUnlinked(owner); };
     bridge_->moss = [this] { return static_cast<std::int64_t>(app_->world.mossMinutes); };
     bridge_->onStatus = [this] {
         updateDoor();
@@ -142,9 +143,53 @@ bool DeviceLinks::createScreenLink(const std::string& side)
 
 std::optional<std::string> DeviceLinks::inviteURL() const { return bridge_->inviteURL(); }
 
+bool DeviceLinks::walkGuestsHome()
+{
+    if (!app_ || app_->guests.empty())
+        return false;
+    std::vector<std::int64_t> ids;
+    for (const auto& [id, owner] : app_->guests)
+        ids.push_back(id);
+    for (const std::int64_t id : ids)
+        app_->takeOff(id);
+    app_->saveRoster();
+    return true;
+}
+
+void DeviceLinks::sendGuestsHome()
+{
+    // The notes must leave before the process does.
+    if (walkGuestsHome())
+        relay_->flush(quitFlushMs);
+}
+
+void DeviceLinks::peerUnlinked(const std::string& owner)
+{
+    if (!app_)
+        return;
+    std::vector<std::int64_t> theirs;
+    for (const auto& [id, guestOwner] : app_->guests)
+        if (guestOwner == owner)
+            theirs.push_back(id);
+    for (const std::int64_t id : theirs) {
+        app_->world.remove(id);
+        app_->guestLeft(id);
+    }
+    if (theirs.empty())
+        return;
+    app_->saveRoster();
+    if (app_->overlay)
+        app_->overlay->render();
+    app_->services.menu->rebuildMenu();
+}
+
 void DeviceLinks::unlinkScreen()
 {
     const auto away = defaults_.strings(bridgeAwayKey).value_or(std::vector<std::string>{});
+    // The friend's creatures here walk home, and the other side is told the
+    // link ends, so that it lets ours go: they come home below.
+    walkGuestsHome();
+    bridge_->send({{"type", "unlink"}, {"owner", bridge_->owner}});
     bridge_->unlink();
     // With no link nothing can walk back in: ours over there come home now,
     // or they would be in no list at all and gone for good.

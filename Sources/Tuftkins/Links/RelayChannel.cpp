@@ -1,6 +1,7 @@
 #include "Links/RelayChannel.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -49,6 +50,8 @@ struct RelayChannel::Impl {
     std::string base;
     Timing timing;
     bool usable = false;
+    // Notes sent whose answer has not come.
+    std::size_t publishing = 0;
     QNetworkAccessManager network;
 };
 
@@ -262,5 +265,24 @@ void RelayChannel::publish(const std::string& topic, const std::string& body)
     request.setTransferTimeout(60000);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
     QNetworkReply* reply = impl_->network.post(request, QByteArray::fromStdString(body));
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    ++impl_->publishing;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, impl = impl_.get()] {
+        --impl->publishing;
+        reply->deleteLater();
+    });
+}
+
+void RelayChannel::flush(int maxMs)
+{
+    if (impl_->publishing == 0)
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, this] {
+        if (impl_->publishing == 0)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }

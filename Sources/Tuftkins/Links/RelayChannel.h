@@ -65,6 +65,9 @@ public:
     std::unique_ptr<Task> subscribe(const std::string& topic, Handlers handlers);
     // Sends one note and forgets it: no answer is read, nothing is retried.
     void publish(const std::string& topic, const std::string& body);
+    // Runs the event loop until every note published so far has gone out,
+    // at most `maxMs`: the program is about to end.
+    void flush(int maxMs);
 
     // The relay's host name, for the pages that say where notes go.
     std::string host() const;

@@ -441,6 +441,10 @@ void ScreenBridge::dispatch(const nlohmann::json& note)
                     riders.push_back(rider.get<std::string>());
         onFerry(riders, numberOr(note, "y", 0.5));
         onStatus();
+    } else if (type == "unlink") {
+        if (const auto owner = textOf(note, "owner"))
+            onUnlinked(ControlWire::firstCharacters(*owner, 24));
+        onStatus();
     } else {
         onStatus();
     }

@@ -82,6 +82,8 @@ public:
     std::function<std::int64_t()> moss = [] { return std::int64_t{0}; };
     std::function<void(const std::vector<std::string>& riders, double y)> onFerry = [](const auto&, double) {};
     std::function<void()> onStatus = [] {};
+    // The other side ended the link; its owner id.
+    std::function<void(const std::string& owner)> onUnlinked = [](const std::string&) {};
     std::function<std::optional<nlohmann::json>()> status = [] { return std::optional<nlohmann::json>(); };
 
     // A new room with a new secret on "left" (anything else: "right"), and

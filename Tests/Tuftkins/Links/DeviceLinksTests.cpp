@@ -278,6 +278,69 @@ TEST(LinkNet, UnlinkingBringsOursHomeFromOverTheLinkForGood)
     EXPECT_EQ(ShellTest::rosterOf(d.app->world), (std::vector<std::string>{"flurrie", "kindlet"}));
 }
 
+// A friend's creature visiting here walks home when this program quits, and
+// when the link ends; the other side's end of the link lets ours go there.
+TEST(LinkNet, GuestsGoHomeWhenTheProgramQuitsOrTheLinkEnds)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    struct Way {
+        const char* name;
+        std::function<void(LinkedDesk&)> end;
+        bool toldTheEnd;
+    };
+    const std::vector<Way> ways{
+        {"quit", [](LinkedDesk& d) { d.app->applicationWillTerminate(); }, false},
+        {"unlink", [](LinkedDesk& d) { d.app->runMenuAction(MenuAction::unlinkScreen, {}); }, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        LinkedDesk d(relay.base());
+        ASSERT_TRUE(d.links->createScreenLink("right"));
+        d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+        const auto room = *d.links->bridge().room();
+        const auto key = NoteSeal::key(*d.links->bridge().secret(), room);
+        d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
+        ASSERT_EQ(d.app->guests.size(), 1u);
+        way.end(d);
+        EXPECT_TRUE(d.app->guests.empty());
+        EXPECT_TRUE(d.app->world.creatures.empty());
+        std::vector<nlohmann::json> walks, ends;
+        ASSERT_TRUE(spinUntil([&] {
+            walks.clear();
+            ends.clear();
+            for (const auto& m : relay.messages())
+                if (m["topic"] == "tuftkins-room-" + room)
+                    if (const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room)) {
+                        const auto note = nlohmann::json::parse(plain->begin(), plain->end());
+                        (note["type"] == "walk" ? walks : ends).push_back(note);
+                    }
+            return !walks.empty() && (!way.toldTheEnd || !ends.empty());
+        }));
+        ASSERT_EQ(walks.size(), 1u);
+        EXPECT_EQ(walks[0]["owner"], "friendowner");
+        EXPECT_EQ(walks[0]["species"], "flurrie");
+        if (way.toldTheEnd) {
+            ASSERT_EQ(ends.size(), 1u);
+            EXPECT_EQ(ends[0]["type"], "unlink");
+            EXPECT_EQ(ends[0]["owner"], d.links->bridge().owner);
+        }
+    }
+
+    // The friend ends the link: its creatures here went home with it.
+    LinkedDesk d;
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+    d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
+    d.links->arriveThroughBridge({"kindlet", 0, -60, 0, false, std::string("otherfriend"), std::nullopt});
+    ASSERT_EQ(d.app->guests.size(), 2u);
+    d.peerSays({{"type", "unlink"}, {"owner", "friendowner"}});
+    ASSERT_EQ(d.app->guests.size(), 1u);
+    EXPECT_EQ(d.app->guests.begin()->second, "otherfriend");
+    EXPECT_EQ(ShellTest::rosterOf(d.app->world), std::vector<std::string>{"kindlet"});
+}
+
 TEST(LinkNet, FriendTintsAreBrightFnvColours)
 {
     EXPECT_EQ(DeviceLinks::friendTint("abcdefghij"), 0xE85EF2u);
