@@ -88,11 +88,6 @@ ControlReply AppDelegate::openLink(const std::string& url)
     case UrlScheme::Use::forward:
         // What the command answers is what the link did.
         return control.handleControl("POST", "/" + opened->command, opened->parameters);
-    case UrlScheme::Use::pair:
-        if (!services.links->canPairPhone())
-            return refused(409, "the phone link is not available, so there is nothing to pair");
-        pairPhone();
-        break;
     case UrlScheme::Use::journal:
         openPage("/journal");
         break;

@@ -91,19 +91,16 @@ TEST(Links, PagesOpenInTheBrowser)
     auto links = std::make_unique<PairingLinks>();
     PairingLinks* phone = links.get();
     SchemeLinkRig rig(std::move(links));
-    rig.app->openLinks({"tuftkins://journal", "tuftkins:scrapbook", "tuftkins://pair", "tuftkins://JOURNAL/"});
+    rig.app->openLinks({"tuftkins://journal", "tuftkins:scrapbook", "tuftkins://JOURNAL/"});
     EXPECT_EQ(rig.opened, (std::vector<std::string>{"http://127.0.0.1:47920/journal", "http://127.0.0.1:47920/scrapbook",
-                                                   "http://127.0.0.1:47920/pair", "http://127.0.0.1:47920/journal"}));
-    EXPECT_EQ(phone->pairings, 1);
+                                                   "http://127.0.0.1:47920/journal"}));
     EXPECT_TRUE(rig.revealed.empty());
-}
-
-TEST(Links, PairingWithoutAPhoneLinkOpensNothingAndSaysWhy)
-{
-    SchemeLinkRig rig;
+    // Pairing starts a relay subscription the user never asked for: a web
+    // page's link does not, the menu and the API do.
     rig.app->openLinks({"tuftkins://pair"});
-    EXPECT_TRUE(rig.opened.empty());
-    EXPECT_TRUE(rig.logged("phone link is not available"));
+    EXPECT_EQ(phone->pairings, 0);
+    EXPECT_EQ(rig.opened.size(), 3u);
+    EXPECT_TRUE(rig.logged("refused the link command \"pair\""));
 }
 
 // Another program (another user's) holds the control port: a page there
@@ -122,8 +119,9 @@ TEST(Links, NoPageOpensWhileAnotherProgramHoldsTheControlPort)
     {
         auto links = std::make_unique<PairingLinks>();
         SchemeLinkRig rig(std::move(links), port);
-        rig.app->openLinks({"tuftkins://chat", "tuftkins://journal", "tuftkins://pair"});
+        rig.app->openLinks({"tuftkins://chat", "tuftkins://journal"});
         rig.app->openChatMenu();
+        rig.app->runMenuAction(MenuAction::pairPhone, {});
         rig.app->openLocalPage("/terrarium");
         EXPECT_EQ(rig.opened, std::vector<std::string>{});
         ASSERT_EQ(rig.alertTexts.size(), 5u);
@@ -146,7 +144,10 @@ TEST(Links, AHandedOverLinkIsAnsweredWithWhatBecameOfIt)
         {"tuftkins://claude?event=stop", {403, R"({"ok":false,"error":"refused the link command \"claude\": links may )"
                                                R"(only show things or start an animation"})"}},
         {"https://example.test/dance", {400, R"({"ok":false,"error":"not a tuftkins: link"})"}},
-        {"tuftkins://pair", {409, R"({"ok":false,"error":"the phone link is not available, so there is nothing to pair"})"}},
+        {"tuftkins://pair", {403, R"({"ok":false,"error":"refused the link command \"pair\": links may only show )"
+                                  R"(things or start an animation"})"}},
+        {"tuftkins://unfocus", {403, R"({"ok":false,"error":"refused the link command \"unfocus\": links may only )"
+                                     R"(show things or start an animation"})"}},
     };
     for (const auto& [url, reply] : rows)
         EXPECT_EQ(rig.app->control.handleControl("POST", "url", {{"_body", url}}), reply) << url;
