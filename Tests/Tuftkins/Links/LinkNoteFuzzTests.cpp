@@ -134,7 +134,8 @@ private:
 
 }  // namespace
 
-TEST(LinkNoteFuzz, NoStreamOfNotesGrowsTheTroupeOrBreaksItsRecords)
+// In the link tests' process: it runs a Qt event loop of its own.
+TEST(LinkNet, AFuzzOfRelayAndLinkNotesNeitherGrowsTheTroupeNorBreaksItsRecords)
 {
     ensureLinkApplication();
     std::string pattern = (fs::temp_directory_path() / "notefuzz-XXXXXX").string();
