@@ -132,20 +132,21 @@ private:
 // Takes the lock of the user's troupe into `instance`. When another program
 // holds it, hands that one what this start was given and tells the exit
 // status, as it does when no lock can be taken; none when this start goes on.
-std::optional<int> joinRunningTroupe(const std::filesystem::path& lockFile, const CommandLine::Parsed& command,
-                                     std::optional<InstanceLock>& instance)
+std::optional<int> joinRunningTroupe(const std::optional<std::filesystem::path>& storeLock,
+                                     const std::filesystem::path& sessionLock, const CommandLine::Parsed& command,
+                                     std::optional<TroupeLock>& instance)
 {
     using Outcome = LinkHandOff::HandedOver::Outcome;
     const auto started = std::chrono::steady_clock::now();
     std::size_t handed = 0;
     for (;;) {
-        instance.emplace(lockFile);
+        instance.emplace(storeLock, sessionLock);
         if (instance->state() == InstanceLock::State::ours)
             return std::nullopt;
         if (instance->state() == InstanceLock::State::failed) {
             // Unlocked, this start could be a second troupe undoing the first one's saves.
-            logLine("tuftkins: cannot take the lock " + lockFile.string() + " (" + instance->error() +
-                    "), so Tuftkins does not start: it could not tell whether another one runs");
+            logLine("tuftkins: cannot take the lock " + instance->error() +
+                    ", so Tuftkins does not start: it could not tell whether another one runs");
             return 1;
         }
         const auto pid = instance->holder();
@@ -221,9 +222,12 @@ int main(int argc, char** argv)
 
     // One troupe per user: taken before the records are read, held to the end.
     const auto folders = Folders::fromEnvironment();
-    std::optional<InstanceLock> instance;
+    std::optional<TroupeLock> instance;
+    const std::optional<std::filesystem::path> storeLock =
+        folders ? std::optional(folders->defaultsFile().parent_path() / "tuftkins.lock") : std::nullopt;
     if (const auto handedOver = joinRunningTroupe(
-            InstanceLock::fileFor([](const char* name) { return std::getenv(name); }, ::geteuid()), command, instance))
+            storeLock, InstanceLock::fileFor([](const char* name) { return std::getenv(name); }, ::geteuid()),
+            command, instance))
         return *handedOver;
     const std::vector<std::string>& links = command.links;
 

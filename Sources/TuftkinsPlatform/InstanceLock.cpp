@@ -30,8 +30,9 @@ std::optional<std::string> notPrivate(const std::filesystem::path& folder)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return folder.string() + ": " + std::strerror(errno);
+    // The folder itself, never what a link planted in its place points to.
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
+    if (::lstat(folder.c_str(), &st) != 0)
         return folder.string() + ": " + std::strerror(errno);
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return folder.string() + " is not a folder of this user's alone";
@@ -48,9 +49,19 @@ std::filesystem::path InstanceLock::fileFor(const std::function<const char*(cons
     return temp / ("tuftkins-" + std::to_string(uid)) / "tuftkins.lock";
 }
 
-InstanceLock::InstanceLock(const std::filesystem::path& file)
+// Makes the store's folder when missing; why it cannot be made, else none.
+static std::optional<std::string> cannotMake(const std::filesystem::path& folder)
 {
-    if (auto why = notPrivate(file.parent_path())) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return folder.string() + ": " + error.message();
+    return std::nullopt;
+}
+
+InstanceLock::InstanceLock(const std::filesystem::path& file, Place place)
+{
+    if (auto why = place == Place::shared ? notPrivate(file.parent_path()) : cannotMake(file.parent_path())) {
         error_ = std::move(*why);
         return;
     }
@@ -90,4 +101,40 @@ InstanceLock::~InstanceLock()
 {
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+TroupeLock::TroupeLock(const std::optional<std::filesystem::path>& storeFile, const std::filesystem::path& sessionFile)
+{
+    if (storeFile) {
+        store_.emplace(*storeFile, InstanceLock::Place::besideStore);
+        if (store_->state() != InstanceLock::State::ours) {
+            state_ = store_->state();
+            holder_ = store_->holder();
+            error_ = storeFile->string() + ": " + store_->error();
+            store_.reset();
+            return;
+        }
+    }
+    session_.emplace(sessionFile);
+    switch (session_->state()) {
+    case InstanceLock::State::ours: state_ = InstanceLock::State::ours; return;
+    case InstanceLock::State::held:
+        // Another troupe of this session, perhaps on another store, or one
+        // that took only this lock: it is the one running.
+        state_ = InstanceLock::State::held;
+        holder_ = session_->holder();
+        break;
+    case InstanceLock::State::failed:
+        if (store_) {
+            state_ = InstanceLock::State::ours;
+            sessionError_ = sessionFile.string() + ": " + session_->error();
+            session_.reset();
+            return;
+        }
+        state_ = InstanceLock::State::failed;
+        error_ = sessionFile.string() + ": " + session_->error();
+        break;
+    }
+    session_.reset();
+    store_.reset();
 }

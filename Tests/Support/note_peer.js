@@ -58,11 +58,22 @@ if (require.main === module) {
   }
 }
 
+// The note as a page sends it: stamped with the time it is sealed ("t",
+// whole seconds since 1970), so that a copy the relay hands out much later
+// is told from a fresh one.
+function stamped(text) {
+  const note = JSON.parse(text);
+  if (!('t' in note)) note.t = Math.floor(Date.now() / 1000);
+  return JSON.stringify(note);
+}
+
+module.exports.stamped = stamped;
+
 // note_peer.js publish <relay base> <secret> <room> <plaintext>
-//   seals the note and publishes it on the room's topic, as the other screen does.
+//   stamps and seals the note and publishes it on the room's topic, as the other screen does.
 if (require.main === module && process.argv[2] === 'publish') {
   const [base, secret, room, text] = process.argv.slice(3);
-  const body = seal(text, noteKey(secret, room), room);
+  const body = seal(stamped(text), noteKey(secret, room), room);
   const url = new URL(base + '/tuftkins-room-' + room);
   const req = require('http').request(url, { method: 'POST', headers: { 'Content-Type': 'text/plain' } },
     (res) => { res.resume(); res.on('end', () => process.exit(res.statusCode === 200 ? 0 : 1)); });

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -137,6 +138,69 @@ TEST(InstanceLock, AFolderThatIsNotTheUsersAloneHoldsNoLock)
         EXPECT_EQ(lock.state(), InstanceLock::State::failed) << folder;
         EXPECT_NE(lock.error().find("not a folder of this user's alone"), std::string::npos) << lock.error();
         EXPECT_FALSE(fs::exists(folder / "tuftkins.lock")) << folder;
+    }
+}
+
+// Starts of one user with and without the session's runtime folder (a
+// desktop session and `su`, cron or ssh) share the store but not that folder:
+// the store's lock keeps the second off it.
+TEST(TroupeLock, TwoStartsOnOneStoreFromTwoSessionsAreOneTroupe)
+{
+    TempFolder temp;
+    const fs::path store = temp.path() / "config" / "tuftkins" / "tuftkins.lock";
+    const TroupeLock desktop(store, temp.path() / "run-a" / "tuftkins.lock");
+    ASSERT_EQ(desktop.state(), InstanceLock::State::ours) << desktop.error();
+    EXPECT_EQ(desktop.sessionError(), "");
+    const TroupeLock ssh(store, temp.path() / "run-b" / "tuftkins.lock");
+    EXPECT_EQ(ssh.state(), InstanceLock::State::held);
+    EXPECT_EQ(ssh.holder(), ::getpid());
+    // A troupe on another store in the same session is still the session's one.
+    const TroupeLock otherStore(temp.path() / "other" / "tuftkins.lock", temp.path() / "run-a" / "tuftkins.lock");
+    EXPECT_EQ(otherStore.state(), InstanceLock::State::held);
+    // Neither kept a lock: the other store is free again.
+    const TroupeLock after(temp.path() / "other" / "tuftkins.lock", temp.path() / "run-c" / "tuftkins.lock");
+    EXPECT_EQ(after.state(), InstanceLock::State::ours) << after.error();
+}
+
+// A session folder that cannot be used (another user made it first, a link
+// was planted in its place, others may write in it) keeps the troupe on the
+// store's lock alone rather than from starting; without a store on disk the
+// session's lock is the only one and must hold.
+TEST(TroupeLock, AnUnusableSessionFolderLeavesTheStoresLockToHold)
+{
+    TempFolder temp;
+    const fs::path open = temp.path() / "open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    const fs::path target = temp.path() / "target";
+    fs::create_directories(target);
+    fs::permissions(target, fs::perms::owner_all);
+    const fs::path planted = temp.path() / "planted";
+    fs::create_directory_symlink(target, planted);
+    std::vector<fs::path> unusable{open, planted};
+    // Root can hand a folder to another user ("nobody"), as if that user had made it first.
+    if (::geteuid() == 0) {
+        const fs::path theirs = temp.path() / "theirs";
+        fs::create_directories(theirs);
+        fs::permissions(theirs, fs::perms::owner_all);
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        unusable.push_back(theirs);
+    }
+    for (const fs::path& folder : unusable) {
+        const fs::path store = temp.path() / ("store-" + folder.filename().string()) / "tuftkins.lock";
+        {
+            const TroupeLock lock(store, folder / "tuftkins.lock");
+            EXPECT_EQ(lock.state(), InstanceLock::State::ours) << folder << ": " << lock.error();
+            EXPECT_NE(lock.sessionError().find("not a folder of this user's alone"), std::string::npos)
+                << lock.sessionError();
+            EXPECT_FALSE(fs::exists(folder / "tuftkins.lock")) << folder;
+            // Still one troupe on the store.
+            const TroupeLock second(store, temp.path() / "run" / "tuftkins.lock");
+            EXPECT_EQ(second.state(), InstanceLock::State::held) << folder;
+        }
+        const TroupeLock noStore(std::nullopt, folder / "tuftkins.lock");
+        EXPECT_EQ(noStore.state(), InstanceLock::State::failed) << folder;
+        EXPECT_EQ(noStore.error().rfind((folder / "tuftkins.lock").string() + ": ", 0), 0u) << noStore.error();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Control/ControlWire.h"
 #include "Defaults.h"
+#include "Links/RelayChannel.h"
 #include "Shell/Records.h"
 
 #include <nlohmann/json.hpp>
@@ -33,7 +34,12 @@ void CompanionAI::later(std::function<void()> work)
 
 std::string CompanionAI::endpoint() const
 {
-    return host_.defaults.string(MessagesApi::endpointKey).value_or(MessagesApi::defaultEndpoint);
+    // The API key goes with every request: only over https, or plain http
+    // to this computer (a local stand-in), as for the relay.
+    const auto stored = host_.defaults.string(MessagesApi::endpointKey);
+    if (stored && RelayChannel::acceptableBase(*stored))
+        return *stored;
+    return MessagesApi::defaultEndpoint;
 }
 
 std::optional<std::string> CompanionAI::key(bool askKeyring) const

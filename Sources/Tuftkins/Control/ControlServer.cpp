@@ -195,8 +195,12 @@ void ControlServer::accept()
         }
         if (!owners)
             owners = PeerCheck::readOwners(options_.procRoot);
-        const auto owner = owners->find({socket->peerPort(), socket->localPort()});
-        if (owner != owners->end() && owner->second == *options_.user)
+        // The client's row, by all four of its ends: both ports alone may
+        // name our own side of a connection from a client that bound our port.
+        const auto owner = owners->owner(PeerCheck::ipv4Endpoints(
+            htonl(socket->peerAddress().toIPv4Address()), socket->peerPort(),
+            htonl(socket->localAddress().toIPv4Address()), socket->localPort()));
+        if (owner && *owner == *options_.user)
             admit(socket);
         else
             refuse(socket);
@@ -293,6 +297,7 @@ void ControlServer::received(const std::shared_ptr<Connection>& connection)
         finish(connection, std::string_view(connection->received).substr(0, framed.length));
         break;
     case ControlWire::Frame::State::tooLarge:
+    case ControlWire::Frame::State::malformed:
         answer(connection, ControlWire::reply(400, ControlWire::jsonType, ControlWire::badRequestBody));
         break;
     case ControlWire::Frame::State::awaitingBody:

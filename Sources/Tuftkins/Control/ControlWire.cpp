@@ -46,29 +46,40 @@ std::vector<std::string_view> lines(std::string_view text)
     }
 }
 
-// The value of Content-Length among the header lines, or none when absent or
-// not a plain decimal number. Values past the request limit are capped just
-// above it: such a request can never fit.
-std::optional<std::size_t> contentLength(std::string_view head)
+// How the head frames its body: the Content-Length when there is one, or
+// unreadable. A length that is not plain digits, a second length, or any
+// Transfer-Encoding would let a proxy or a later reader cut the bytes
+// differently from us, so such a request is refused rather than guessed at.
+// Values past the request limit are capped just above it: such a request can
+// never fit.
+struct BodyFraming {
+    bool readable = true;
+    std::optional<std::size_t> length;
+};
+
+BodyFraming bodyFraming(std::string_view head)
 {
+    BodyFraming out;
     const auto all = lines(head);
     for (std::size_t i = 1; i < all.size(); ++i) {
         const std::string line = lowered(all[i]);
+        if (line.rfind("transfer-encoding:", 0) == 0)
+            return {false, std::nullopt};
         constexpr std::string_view name = "content-length:";
         if (line.rfind(name, 0) != 0)
             continue;
         const std::string_view value = trimmedSpacesAndTabs(std::string_view(line).substr(name.size()));
-        if (value.empty())
-            return std::nullopt;
+        if (out.length || value.empty())
+            return {false, std::nullopt};
         std::size_t n = 0;
         for (char c : value) {
             if (c < '0' || c > '9')
-                return std::nullopt;
+                return {false, std::nullopt};
             n = std::min<std::size_t>(n * 10 + static_cast<std::size_t>(c - '0'), maxRequestBytes + 1);
         }
-        return n;
+        out.length = n;
     }
-    return std::nullopt;
+    return out;
 }
 
 }  // namespace
@@ -81,7 +92,9 @@ Frame frame(std::string_view received)
     const std::size_t headEnd = end + blankLine.size();
     // Without a length, the request is what has come: a body sent along in
     // the same breath still belongs to it.
-    const auto length = contentLength(received.substr(0, end));
+    const auto [readable, length] = bodyFraming(received.substr(0, end));
+    if (!readable)
+        return {Frame::State::malformed, 0};
     const std::size_t total = length ? headEnd + *length : received.size();
     if (total > maxRequestBytes)
         return {Frame::State::tooLarge, 0};

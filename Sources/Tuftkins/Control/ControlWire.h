@@ -42,8 +42,10 @@ constexpr std::string_view wrongUserBody = R"({"ok":false,"error":"wrong user"})
 struct Frame {
     // partial: the head (up to its blank line) is still coming; awaitingBody:
     // the head has come and named a Content-Length whose bytes have not all
-    // arrived, so a sender that stops now has sent a short request.
-    enum class State { partial, awaitingBody, complete, tooLarge };
+    // arrived, so a sender that stops now has sent a short request;
+    // malformed: the head frames its body in a way we do not read (a length
+    // that is not plain digits, two lengths, a Transfer-Encoding).
+    enum class State { partial, awaitingBody, complete, tooLarge, malformed };
     State state = State::partial;
     // For a complete request: how many of the bytes belong to it.
     std::size_t length = 0;
@@ -53,7 +55,8 @@ struct Frame {
 // A request is complete once its blank line and as many body bytes as its
 // Content-Length names have arrived; without a Content-Length, at its blank
 // line with whatever came along with it. A request that cannot fit in
-// maxRequestBytes is too large. Anything else waits for more bytes.
+// maxRequestBytes is too large, one whose head frames its body otherwise is
+// malformed. Anything else waits for more bytes.
 Frame frame(std::string_view received);
 
 // Whether the request's head has fully arrived and asks for a go-ahead

@@ -55,6 +55,33 @@ std::optional<std::uint16_t> port(std::string_view endpoint)
     return parse<std::uint16_t>(endpoint.substr(colon + 1), 16);
 }
 
+// The address and port of an "ADDRESS:PORT" field of either table: the
+// address as 16 bytes in network order (IPv4 as IPv4-mapped), each 32-bit
+// word of it printed in hexadecimal as this machine holds it in memory.
+std::optional<std::pair<std::array<std::uint8_t, 16>, std::uint16_t>> endpoint(std::string_view field)
+{
+    const auto colon = field.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const auto number = parse<std::uint16_t>(field.substr(colon + 1), 16);
+    const std::string_view address = field.substr(0, colon);
+    if (!number || (address.size() != 8 && address.size() != 32))
+        return std::nullopt;
+    std::array<std::uint8_t, 16> bytes{};
+    const std::size_t firstByte = address.size() == 8 ? 12 : 0;
+    if (address.size() == 8) {
+        bytes[10] = 0xFF;
+        bytes[11] = 0xFF;
+    }
+    for (std::size_t word = 0; word * 8 < address.size(); ++word) {
+        const auto value = parse<std::uint32_t>(address.substr(word * 8, 8), 16);
+        if (!value)
+            return std::nullopt;
+        std::memcpy(bytes.data() + firstByte + word * 4, &*value, 4);
+    }
+    return std::pair{bytes, *number};
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -137,6 +164,43 @@ Listener listenerOn(const std::string& procRoot, std::uint16_t port, std::uint32
                : Listener::anotherUsers;
 }
 
+Endpoints ipv4Endpoints(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
+                        std::uint16_t remotePort)
+{
+    const auto mapped = [](std::uint32_t address) {
+        std::array<std::uint8_t, 16> out{};
+        out[10] = 0xFF;
+        out[11] = 0xFF;
+        std::memcpy(out.data() + 12, &address, 4);
+        return out;
+    };
+    return {mapped(localAddress), localPort, mapped(remoteAddress), remotePort};
+}
+
+void Owners::add(const Endpoints& ends, std::uint32_t uid)
+{
+    const auto [at, added] = rows_.emplace(ends, uid);
+    if (!added)
+        at->second.reset();
+}
+
+void Owners::merge(const Owners& other)
+{
+    for (const auto& [ends, uid] : other.rows_) {
+        const auto [at, added] = rows_.emplace(ends, uid);
+        if (!added)
+            at->second.reset();
+    }
+}
+
+std::optional<std::uint32_t> Owners::owner(const Endpoints& ends) const
+{
+    const auto at = rows_.find(ends);
+    if (at == rows_.end())
+        return std::nullopt;
+    return at->second;
+}
+
 Owners owners(std::string_view table)
 {
     // Columns: sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
@@ -144,13 +208,13 @@ Owners owners(std::string_view table)
     forEachRow(table, [&out](const std::vector<std::string_view>& f) {
         if (f.size() < 10)
             return;
-        const auto local = port(f[1]);
-        const auto remote = port(f[2]);
+        const auto local = endpoint(f[1]);
+        const auto remote = endpoint(f[2]);
         const auto uid = parse<std::uint32_t>(f[7], 10);
         const auto inode = parse<std::uint64_t>(f[9], 10);
         if (!local || !remote || !uid || !inode || *inode == 0)
             return;
-        out.emplace(std::pair{*local, *remote}, *uid);
+        out.add({local->first, local->second, remote->first, remote->second}, *uid);
     });
     return out;
 }
@@ -162,23 +226,14 @@ Owners readOwners(const std::string& procRoot)
     return out;
 }
 
-std::optional<std::uint32_t> ownerIn(std::string_view table, std::uint16_t localPort, std::uint16_t remotePort)
+std::optional<std::uint32_t> ownerIn(std::string_view table, const Endpoints& ends)
 {
-    const Owners all = owners(table);
-    const auto it = all.find({localPort, remotePort});
-    if (it == all.end())
-        return std::nullopt;
-    return it->second;
+    return owners(table).owner(ends);
 }
 
-std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint16_t clientPort,
-                                         std::uint16_t serverPort)
+std::optional<std::uint32_t> clientOwner(const std::string& procRoot, const Endpoints& ends)
 {
-    const Owners all = readOwners(procRoot);
-    const auto it = all.find({clientPort, serverPort});
-    if (it == all.end())
-        return std::nullopt;
-    return it->second;
+    return readOwners(procRoot).owner(ends);
 }
 
 SocketDiag::SocketDiag() : fd_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}

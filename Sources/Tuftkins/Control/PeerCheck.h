@@ -5,6 +5,8 @@
 // socket of the machine, closed ones waiting out their time included, so they
 // are read only when the diagnostics cannot be asked.
 
+#include <array>
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,23 +17,48 @@
 
 namespace PeerCheck {
 
+// The two ends of a TCP socket as its own side sees them. Addresses are the
+// 16 bytes of an IPv6 address in network order, an IPv4 address written as
+// its IPv4-mapped form, so a connection reads the same from either table.
+struct Endpoints {
+    std::array<std::uint8_t, 16> localAddress{};
+    std::uint16_t localPort = 0;
+    std::array<std::uint8_t, 16> remoteAddress{};
+    std::uint16_t remotePort = 0;
+    auto operator<=>(const Endpoints&) const = default;
+};
+// Addresses in network byte order, ports in host order.
+Endpoints ipv4Endpoints(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
+                        std::uint16_t remotePort);
+
 // Owner uid of every socket in the tables that some process still holds
-// (inode not 0), by (local port, remote port).
-using Owners = std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint32_t>;
+// (inode not 0), by all four of its addresses and ports: two sockets may
+// share both ports (a client may bind the server's own port on another
+// loopback address), never all four. Should two held rows ever name the same
+// ends, neither decides: such a socket has no owner.
+class Owners {
+public:
+    void add(const Endpoints& ends, std::uint32_t uid);
+    void merge(const Owners& other);
+    std::optional<std::uint32_t> owner(const Endpoints& ends) const;
+
+private:
+    // None: more than one row named these ends.
+    std::map<Endpoints, std::optional<std::uint32_t>> rows_;
+};
 Owners owners(std::string_view table);
 // Both tables under `procRoot` ("/proc"), tcp first: one read serves every
 // connection accepted together.
 Owners readOwners(const std::string& procRoot);
 
-// The owner uid of the socket in one table (the text of /proc/net/tcp or
-// tcp6) whose local port is `localPort` and remote port `remotePort`. A
-// socket no process holds any more (inode 0) has no owner.
-std::optional<std::uint32_t> ownerIn(std::string_view table, std::uint16_t localPort, std::uint16_t remotePort);
+// The owner uid of the socket with these ends in one table (the text of
+// /proc/net/tcp or tcp6). A socket no process holds any more (inode 0) has no
+// owner.
+std::optional<std::uint32_t> ownerIn(std::string_view table, const Endpoints& ends);
 
-// The owner uid of the client socket of a connection to `serverPort` from
-// `clientPort`, looked up in `<procRoot>/net/tcp` and then `tcp6`.
-std::optional<std::uint32_t> clientOwner(const std::string& procRoot, std::uint16_t clientPort,
-                                         std::uint16_t serverPort);
+// The owner uid of the socket with these ends, looked up in
+// `<procRoot>/net/tcp` and `tcp6`.
+std::optional<std::uint32_t> clientOwner(const std::string& procRoot, const Endpoints& ends);
 
 // The owner uid of every socket listening where a connection to
 // 127.0.0.1:port lands: one bound to 127.0.0.1 or to every address in `tcp`

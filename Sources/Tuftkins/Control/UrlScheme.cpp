@@ -23,10 +23,11 @@ std::string schemeLowered(std::string_view text)
 
 // Commands a link may run through the dispatcher: the troupe's signals and
 // commands that hide, show or start focus. None of them spends credits,
-// deletes or writes anything the user made.
+// deletes or writes anything the user made; ending a focus session is left
+// to the menu and the API, as any page could end the user's.
 bool harmlessCommand(const std::string& command)
 {
-    static constexpr std::array<std::string_view, 4> others{"hide", "show", "focus", "unfocus"};
+    static constexpr std::array<std::string_view, 3> others{"hide", "show", "focus"};
     for (const auto o : others)
         if (command == o)
             return true;
@@ -110,7 +111,6 @@ Use use(std::string_view command)
 {
     const std::string c = ControlDispatcher::normalisedPath(command);
     if (c == "chat") return Use::chat;
-    if (c == "pair") return Use::pair;
     if (c == "journal") return Use::journal;
     if (c == "scrapbook") return Use::scrapbook;
     if (c == "wrapped") return Use::wrapped;

@@ -36,7 +36,6 @@ std::string encodeValue(std::string_view text);
 // What becomes of a command (compared without surrounding slashes, in lower case).
 enum class Use {
     chat,       // opens the chat page
-    pair,       // pairs the phone
     journal,    // opens the journal page
     scrapbook,  // opens the scrapbook page
     wrapped,    // the summary keepsake
@@ -45,7 +44,8 @@ enum class Use {
     recap,      // a recap card
     card,       // a bonsai's tree card
     forward,    // a harmless control command, posted to the dispatcher
-    refuse,     // anything else: spending, deleting, writing, agent events
+    refuse,     // anything else: spending, deleting, writing, agent events, pairing the
+                // phone (it starts a relay subscription), ending a focus session
 };
 Use use(std::string_view command);
 

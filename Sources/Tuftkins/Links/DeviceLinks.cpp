@@ -29,13 +29,19 @@ std::string baseSetting(Defaults& defaults, const char* key, const char* fallbac
     return fallback;
 }
 
-void removeAll(Defaults& defaults, const std::string& key, const std::string& species)
+// Takes one entry of `species` off the away list under `key`: one creature
+// of it came back. False when none is out there, so nothing may come back:
+// a note from whoever else can write to the link brings out no creature,
+// and two of one species sent out come back as two.
+bool takeOne(Defaults& defaults, const std::string& key, const std::string& species)
 {
     auto list = defaults.strings(key).value_or(std::vector<std::string>{});
-    const auto before = list.size();
-    std::erase(list, species);
-    if (list.size() != before)
-        defaults.set(key, list);
+    const auto found = std::find(list.begin(), list.end(), species);
+    if (found == list.end())
+        return false;
+    list.erase(found);
+    defaults.set(key, list);
+    return true;
 }
 
 bool stillOut(const World& world, std::int64_t id)
@@ -99,6 +105,7 @@ void DeviceLinks::launch(AppDelegate& app)
     bridge_->onFerry = [this](const std::vector<std::string>& riders, double y) {
         ferryArrivesThroughBridge(riders, y);
     };
+    bridge_->onUnlinked = [this](const std::string& owner) { peerUnlinked(owner); };
     bridge_->moss = [this] { return static_cast<std::int64_t>(app_->world.mossMinutes); };
     bridge_->onStatus = [this] {
         updateDoor();
@@ -136,9 +143,53 @@ bool DeviceLinks::createScreenLink(const std::string& side)
 
 std::optional<std::string> DeviceLinks::inviteURL() const { return bridge_->inviteURL(); }
 
+bool DeviceLinks::walkGuestsHome()
+{
+    if (!app_ || app_->guests.empty())
+        return false;
+    std::vector<std::int64_t> ids;
+    for (const auto& [id, owner] : app_->guests)
+        ids.push_back(id);
+    for (const std::int64_t id : ids)
+        app_->takeOff(id);
+    app_->saveRoster();
+    return true;
+}
+
+void DeviceLinks::sendGuestsHome()
+{
+    // The notes must leave before the process does.
+    if (walkGuestsHome())
+        relay_->flush(quitFlushMs);
+}
+
+void DeviceLinks::peerUnlinked(const std::string& owner)
+{
+    if (!app_)
+        return;
+    std::vector<std::int64_t> theirs;
+    for (const auto& [id, guestOwner] : app_->guests)
+        if (guestOwner == owner)
+            theirs.push_back(id);
+    for (const std::int64_t id : theirs) {
+        app_->world.remove(id);
+        app_->guestLeft(id);
+    }
+    if (theirs.empty())
+        return;
+    app_->saveRoster();
+    if (app_->overlay)
+        app_->overlay->render();
+    app_->services.menu->rebuildMenu();
+}
+
 void DeviceLinks::unlinkScreen()
 {
     const auto away = defaults_.strings(bridgeAwayKey).value_or(std::vector<std::string>{});
+    // The friend's creatures here walk home, and the other side is told the
+    // link ends, so that it lets ours go: they come home below.
+    walkGuestsHome();
+    bridge_->send({{"type", "unlink"}, {"owner", bridge_->owner}});
     bridge_->unlink();
     // With no link nothing can walk back in: ours over there come home now,
     // or they would be in no list at all and gone for good.
@@ -316,7 +367,8 @@ void DeviceLinks::arriveFromPhone(const PhoneLink::Arrival& arrival)
     const auto loaded = app.species.find(arrival.species);
     if (loaded == app.species.end())
         return;  // stays recorded as on the phone
-    removeAll(defaults_, PhoneLink::awayKey, arrival.species);
+    if (!takeOne(defaults_, PhoneLink::awayKey, arrival.species))
+        return;
     if (app.world.screens.empty())
         return;
     const Rect screen = app.world.screens.front();
@@ -379,17 +431,22 @@ void DeviceLinks::arriveThroughBridge(const ScreenBridge::Walk& walk)
         return;
     bool ours;
     if (walk.owner) {
+        // Our owner id is in every walk note we send: claiming it brings one
+        // of ours home only while one of its species is over there.
         ours = *walk.owner == bridge_->owner;
+        if (ours && !takeOne(defaults_, bridgeAwayKey, walk.species))
+            return;
     } else {
-        const auto away = defaults_.strings(bridgeAwayKey).value_or(std::vector<std::string>{});
-        ours = std::find(away.begin(), away.end(), walk.species) != away.end();
+        // Without an owner it can only be one of ours coming home; anything
+        // else would join the troupe without limit.
+        ours = takeOne(defaults_, bridgeAwayKey, walk.species);
+        if (!ours)
+            return;
     }
     const bool visitor = !ours && walk.owner;
     // A flood of visitors (a replay, a misbehaving peer) stops at a handful.
     if (visitor && app.guests.size() >= maxGuests)
         return;
-    if (ours)
-        removeAll(defaults_, bridgeAwayKey, walk.species);
     if (!world.door())
         updateDoor();
     Creature* arrived = world.arriveThroughDoor(loaded->second.info, walk.y, walk.vx, walk.vy, walk.air);
@@ -459,12 +516,13 @@ void DeviceLinks::ferryArrivesThroughBridge(const std::vector<std::string>& ride
 {
     AppDelegate& app = *app_;
     World& world = app.world;
+    // Only ours ride home, one for each of them over there; a rider of an
+    // unloaded species stays recorded as away.
     std::vector<SpeciesInfo> kept;
     for (std::size_t i = 0; i < riders.size() && i < 3; ++i)
-        if (const auto loaded = app.species.find(riders[i]); loaded != app.species.end())
+        if (const auto loaded = app.species.find(riders[i]);
+            loaded != app.species.end() && takeOne(defaults_, bridgeAwayKey, riders[i]))
             kept.push_back(loaded->second.info);
-    for (const auto& rider : riders)
-        removeAll(defaults_, bridgeAwayKey, rider);
     if (!world.door())
         updateDoor();
     const auto aboard = world.ferryArrivesThroughDoor(kept, yFrac);

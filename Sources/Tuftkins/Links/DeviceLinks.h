@@ -30,6 +30,8 @@ public:
     static constexpr const char* defaultCompanion = "https://tuftkins.github.io/tuftkins/web/";
     // At most this many visitors from other people's screens at once.
     static constexpr std::size_t maxGuests = 6;
+    // How long a quit waits for the guests' walks home to reach the relay.
+    static constexpr int quitFlushMs = 2000;
 
     struct Options {
         // Where secrets.json lives (the application's data folder).
@@ -52,6 +54,7 @@ public:
     void crossOut(const std::shared_ptr<Creature>& creature) override;
     void ferryCrossedOut(const std::vector<std::string>& riders, const std::vector<std::int64_t>& riderIDs,
                          double yFrac) override;
+    void sendGuestsHome() override;
 
     bool canLinkScreens() const override { return true; }
     bool screenLinked() const override;
@@ -84,6 +87,8 @@ public:
     void arriveFromPhone(const PhoneLink::Arrival& arrival);
     void arriveThroughBridge(const ScreenBridge::Walk& walk);
     void ferryArrivesThroughBridge(const std::vector<std::string>& riders, double yFrac);
+    // The other side ended the link: its creatures here went home with it.
+    void peerUnlinked(const std::string& owner);
 
     ScreenBridge& bridge() { return *bridge_; }
     PhoneLink& phone() { return *phone_; }
@@ -96,6 +101,8 @@ public:
 
 private:
     std::optional<nlohmann::json> statusNote();
+    // Every guest walks home through the link; whether any did.
+    bool walkGuestsHome();
     bool showNames() const;
 
     Defaults& defaults_;

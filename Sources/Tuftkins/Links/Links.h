@@ -34,6 +34,9 @@ public:
     virtual void crossOut(const std::shared_ptr<Creature>&) {}
     virtual void ferryCrossedOut(const std::vector<std::string>& /*riders*/, const std::vector<std::int64_t>& /*riderIDs*/,
                                  double /*yFrac*/) {}
+    // The program quits: every guest walks home now, or its owner's screen
+    // would wait for it for good.
+    virtual void sendGuestsHome() {}
 
     // Whether screens can be linked at all: false until the screen link is
     // built, so the link commands say so instead of pretending to link.

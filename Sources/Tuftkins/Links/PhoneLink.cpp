@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 PhoneLink::PhoneLink(Env env) : env_(std::move(env))
@@ -52,7 +53,7 @@ void PhoneLink::start()
         return;
     task_ = env_.relay.subscribe(
         *t, {[this] {
-                 if (auto last = env_.defaults.string(lastKey))
+                 if (auto last = env_.defaults.string(lastKey); last && isMessageID(*last))
                      return *last;
                  return std::to_string(static_cast<std::int64_t>(std::floor(env_.now())) - 120);
              },
@@ -87,13 +88,20 @@ void PhoneLink::sendToPhone(const std::string& species)
     env_.defaults.set(awayKey, away);
 }
 
+bool PhoneLink::isMessageID(std::string_view id)
+{
+    return !id.empty() && id.size() <= maxMessageIDLength && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
+
 void PhoneLink::handleLine(const std::string& line)
 {
     const auto parsed = nlohmann::json::parse(line, nullptr, false);
     if (!parsed.is_object() || parsed.value("event", nlohmann::json()) != "message")
         return;
     const auto id = parsed.find("id");
-    if (id == parsed.end() || !id->is_string())
+    if (id == parsed.end() || !id->is_string() || !isMessageID(id->get_ref<const std::string&>()))
         return;
     // Every message line moves the resume point, also one ignored below.
     env_.defaults.set(lastKey, id->get<std::string>());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Links/RelayChannel.h"
@@ -35,6 +36,10 @@ public:
     static constexpr const char* lastKey = "phonelink.lastID";
     static constexpr const char* awayKey = "phonelink.onPhone";
     static constexpr std::string_view codeAlphabet = "abcdefghjkmnpqrstuvwxyz23456789";
+    // A relay message id is a short word of letters, digits, "-" and "_";
+    // anything else is not one, and is neither kept nor resumed from.
+    static constexpr std::size_t maxMessageIDLength = 64;
+    static bool isMessageID(std::string_view id);
 
     explicit PhoneLink(Env env);
     ~PhoneLink();

@@ -1,6 +1,7 @@
 #include "Links/RelayChannel.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -49,6 +50,8 @@ struct RelayChannel::Impl {
     std::string base;
     Timing timing;
     bool usable = false;
+    // Notes sent whose answer has not come.
+    std::size_t publishing = 0;
     QNetworkAccessManager network;
 };
 
@@ -127,8 +130,10 @@ public:
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
         opened_ = false;
         refused_ = false;
-        buffer_.clear();
+        std::string().swap(buffer_);
         reply_ = network_.get(request);
+        // What the network layer holds back for us is bounded too.
+        reply_->setReadBufferSize(static_cast<qint64>(RelayChannel::maxLineBytes));
         QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { read(); });
         QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { finished(); });
     }
@@ -156,18 +161,45 @@ private:
     {
         if (!reply_ || !answeredOK())
             return;
-        buffer_ += reply_->readAll().toStdString();
-        std::size_t start = 0;
-        for (auto end = buffer_.find('\n'); end != std::string::npos; end = buffer_.find('\n', start)) {
-            std::string line = buffer_.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            start = end + 1;
-            handlers_.onLine(line);
-            if (cancelled_ || !reply_)
-                return;
+        while (reply_->bytesAvailable() > 0) {
+            buffer_ += reply_->read(static_cast<qint64>(RelayChannel::maxLineBytes)).toStdString();
+            std::size_t start = 0;
+            for (auto end = buffer_.find('\n'); end != std::string::npos; end = buffer_.find('\n', start)) {
+                if (end - start > RelayChannel::maxLineBytes)
+                    return abandon();
+                std::string line = buffer_.substr(start, end - start);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                start = end + 1;
+                handlers_.onLine(line);
+                if (cancelled_ || !reply_)
+                    return;
+            }
+            buffer_.erase(0, start);
+            if (buffer_.size() > RelayChannel::maxLineBytes)
+                return abandon();
         }
-        buffer_.erase(0, start);
+    }
+
+    // A line too long to be a note: the attempt ends as a failed one, and
+    // what it sent is let go at once.
+    void abandon()
+    {
+        std::string().swap(buffer_);
+        drop();
+        handlers_.onClose();
+        if (cancelled_)
+            return;
+        retryAfter(backoff_);
+    }
+
+    void retryAfter(double delay)
+    {
+        backoff_ = std::min(2 * delay, 60.0);
+        cancelWait_ = timing_.after(delay * timing_.delayScale, [this] {
+            cancelWait_ = nullptr;
+            attempt();
+        });
     }
 
     void finished()
@@ -186,11 +218,7 @@ private:
         handlers_.onClose();
         if (cancelled_)
             return;
-        backoff_ = std::min(2 * delay, 60.0);
-        cancelWait_ = timing_.after(delay * timing_.delayScale, [this] {
-            cancelWait_ = nullptr;
-            attempt();
-        });
+        retryAfter(delay);
     }
 
     void drop()
@@ -237,5 +265,24 @@ void RelayChannel::publish(const std::string& topic, const std::string& body)
     request.setTransferTimeout(60000);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
     QNetworkReply* reply = impl_->network.post(request, QByteArray::fromStdString(body));
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    ++impl_->publishing;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, impl = impl_.get()] {
+        --impl->publishing;
+        reply->deleteLater();
+    });
+}
+
+void RelayChannel::flush(int maxMs)
+{
+    if (impl_->publishing == 0)
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, this] {
+        if (impl_->publishing == 0)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }

@@ -7,6 +7,7 @@
 // Everything runs on the main thread's event loop: the subscription is read
 // as it streams in, split into lines, and handed over line by line.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,11 @@
 
 class RelayChannel {
 public:
+    // The longest line a stream may send. A note is small (the relay keeps
+    // each message to a few kilobytes): a longer line, or one that never
+    // ends, is not a note, and the attempt that sent it is dropped.
+    static constexpr std::size_t maxLineBytes = 64 * 1024;
+
     struct Timing {
         // The longest a stream may stay silent (not even a keep-alive) before
         // it counts as dropped.
@@ -53,11 +59,15 @@ public:
 
     // Starts subscribing to the topic (lower-case letters, digits and "-").
     // The first attempt starts at once; failures are retried after 2, 4, 8,
-    // ... 60 seconds, a dropped stream after 2. None when no address can be
-    // formed for the topic.
+    // ... 60 seconds, a dropped stream after 2; a stream that sends a line
+    // longer than maxLineBytes is dropped and counts as a failure. None when
+    // no address can be formed for the topic.
     std::unique_ptr<Task> subscribe(const std::string& topic, Handlers handlers);
     // Sends one note and forgets it: no answer is read, nothing is retried.
     void publish(const std::string& topic, const std::string& body);
+    // Runs the event loop until every note published so far has gone out,
+    // at most `maxMs`: the program is about to end.
+    void flush(int maxMs);
 
     // The relay's host name, for the pages that say where notes go.
     std::string host() const;

@@ -81,6 +81,10 @@ ScreenBridge::ScreenBridge(Env env)
         env_.after = RelayChannel::eventLoopTimer();
     if (!env_.soon)
         env_.soon = [](std::function<void()> work) { work(); };
+    if (const nlohmann::json* acted = env_.defaults.find(actedKey); acted && acted->is_object())
+        for (const auto& [nonce, until] : acted->items())
+            if (until.is_number())
+                seen_.emplace("n:" + nonce, until.get<double>());
 }
 
 ScreenBridge::~ScreenBridge()
@@ -287,6 +291,7 @@ void ScreenBridge::send(nlohmann::json note)
         return;
     note["v"] = 1;
     note["from"] = device;
+    note["t"] = static_cast<std::int64_t>(std::floor(env_.now()));
     std::string plain;
     try {
         plain = note.dump();
@@ -310,11 +315,31 @@ void ScreenBridge::sendStatus(const nlohmann::json& note)
         send(note);
 }
 
-bool ScreenBridge::firstSighting(const std::string& mark)
+bool ScreenBridge::firstSighting(const std::string& mark, double until)
 {
     const double now = env_.now();
-    std::erase_if(seen_, [now](const auto& entry) { return now - entry.second > replayMemory; });
-    return seen_.emplace(mark, now).second;
+    std::erase_if(seen_, [now](const auto& entry) { return entry.second < now; });
+    return seen_.emplace(mark, until).second;
+}
+
+void ScreenBridge::rememberActed(const std::string& nonce, double until)
+{
+    const double now = env_.now();
+    nlohmann::json kept = nlohmann::json::object();
+    if (const nlohmann::json* acted = env_.defaults.find(actedKey); acted && acted->is_object())
+        for (const auto& [mark, time] : acted->items())
+            if (time.is_number() && time.get<double>() >= now)
+                kept[mark] = time;
+    // A flood of notes forgets the soonest to expire first.
+    while (kept.size() >= maxActedNotes) {
+        auto soonest = kept.begin();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->get<double>() < soonest->get<double>())
+                soonest = it;
+        kept.erase(soonest);
+    }
+    kept[nonce] = until;
+    env_.defaults.set(actedKey, std::move(kept));
 }
 
 void ScreenBridge::handleLine(const std::string& line)
@@ -332,12 +357,6 @@ void ScreenBridge::handleLine(const std::string& line)
     const auto plain = NoteSeal::open(*message, *key, *r);
     if (!plain)
         return;
-    // Every attempt replays the last 30 s: a note already taken (by the
-    // relay's id, or by its nonce when the relay gives none) is not taken again.
-    if (const auto id = textOf(parsed, "id"); id && !firstSighting("id:" + *id))
-        return;
-    if (!firstSighting("n:" + nlohmann::json::parse(*message).value("n", std::string())))
-        return;
     auto note = nlohmann::json::parse(plain->begin(), plain->end(), nullptr, false);
     if (!note.is_object())
         return;
@@ -347,6 +366,24 @@ void ScreenBridge::handleLine(const std::string& line)
     const auto from = textOf(note, "from");
     if (!from || *from == device)
         return;
+    // A note sealed long ago (or far ahead of this clock) is a replay: the
+    // memory below could not tell it from a fresh one.
+    const auto sealedAt = note.find("t");
+    const double now = env_.now();
+    if (sealedAt == note.end() || !sealedAt->is_number() || !std::isfinite(sealedAt->get<double>()) ||
+        std::abs(now - sealedAt->get<double>()) > replayMemory)
+        return;
+    // Every attempt replays the last 30 s: a note already taken (by the
+    // relay's id, or by its nonce when the relay gives none) is not taken
+    // again while it could still come.
+    const double until = std::max(now, sealedAt->get<double>()) + replayMemory;
+    if (const auto id = textOf(parsed, "id"); id && !firstSighting("id:" + *id, until))
+        return;
+    const std::string nonce = nlohmann::json::parse(*message).value("n", std::string());
+    if (!firstSighting("n:" + nonce, until))
+        return;
+    if (const auto type = textOf(note, "type"); type == "walk" || type == "visitor")
+        rememberActed(nonce, until);
     std::weak_ptr<bool> alive = alive_;
     env_.soon([this, alive, note = std::move(note)] {
         if (const auto still = alive.lock(); still && *still)
@@ -403,6 +440,10 @@ void ScreenBridge::dispatch(const nlohmann::json& note)
                 if (rider.is_string() && acceptableSpecies(rider.get<std::string>()) && riders.size() < 3)
                     riders.push_back(rider.get<std::string>());
         onFerry(riders, numberOr(note, "y", 0.5));
+        onStatus();
+    } else if (type == "unlink") {
+        if (const auto owner = textOf(note, "owner"))
+            onUnlinked(ControlWire::firstCharacters(*owner, 24));
         onStatus();
     } else {
         onStatus();

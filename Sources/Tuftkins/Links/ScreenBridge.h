@@ -61,9 +61,16 @@ public:
     static constexpr double peerFreshSeconds = 90;
     static constexpr double helloEvery = 45;
     // Each attempt replays this much; notes seen within `replayMemory` are
-    // not taken twice.
+    // not taken twice. Every note carries the time it was sealed ("t",
+    // seconds since 1970), and one sealed further than `replayMemory` from
+    // now is not taken at all: the relay keeps notes for hours.
     static constexpr double replaySeconds = 30;
     static constexpr double replayMemory = 300;
+    // The notes that brought or sent creatures, kept across starts so that
+    // the first attempt's replay does not act on them again: an object of
+    // nonce to the time until which it is remembered.
+    static constexpr const char* actedKey = "bridge.acted.v1";
+    static constexpr std::size_t maxActedNotes = 256;
 
     explicit ScreenBridge(Env env);
     ~ScreenBridge();
@@ -75,6 +82,8 @@ public:
     std::function<std::int64_t()> moss = [] { return std::int64_t{0}; };
     std::function<void(const std::vector<std::string>& riders, double y)> onFerry = [](const auto&, double) {};
     std::function<void()> onStatus = [] {};
+    // The other side ended the link; its owner id.
+    std::function<void(const std::string& owner)> onUnlinked = [](const std::string&) {};
     std::function<std::optional<nlohmann::json>()> status = [] { return std::optional<nlohmann::json>(); };
 
     // A new room with a new secret on "left" (anything else: "right"), and
@@ -125,8 +134,11 @@ private:
     std::optional<NoteSeal::Key> noteKey();
     void hello(bool reply);
     void beat();
-    // True the first time a relay id or nonce is seen within replayMemory.
-    bool firstSighting(const std::string& mark);
+    // True the first time a relay id or nonce is seen; it is remembered
+    // until `until`.
+    bool firstSighting(const std::string& mark, double until);
+    // Keeps the nonce of a note that acted across starts.
+    void rememberActed(const std::string& nonce, double until);
 
     Env env_;
     std::unique_ptr<RelayChannel::Task> task_;
@@ -138,6 +150,7 @@ private:
         NoteSeal::Key key;
     };
     std::optional<CachedKey> cachedKey_;
+    // Mark to the time until which it is remembered.
     std::map<std::string, double> seen_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -176,12 +176,11 @@ std::string AppDelegate::chatPage()
         first = false;
     }
     pics += "}";
-    // Inside a script element "</" would end it early.
+    // Inside a script element "</", "<!--" and "<script" change how the
+    // page is read: no "<" is written as itself (a JSON string may say it as
+    // "\u003c").
     std::string safe;
-    for (std::size_t i = 0; i < pics.size(); ++i) {
-        safe += pics[i];
-        if (pics[i] == '<' && i + 1 < pics.size() && pics[i + 1] == '/')
-            safe += "\\";
-    }
+    for (const char c : pics)
+        safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
     return ChatPage::html(safe);
 }

@@ -199,6 +199,7 @@ void AppDelegate::applicationWillTerminate()
     // Sessions in flight end with the process: their records are logged
     // (and recapped) now rather than lost.
     control.endAllSessions();
+    services.links->sendGuestsHome();
     saveGrove();
     saveMoss();
     saveBonsai();

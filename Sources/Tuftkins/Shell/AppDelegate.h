@@ -393,6 +393,11 @@ public:
     void openChat(std::int64_t id);
     // The address of a local page ("/journal") on the control server.
     std::string localPage(const std::string& path) const;
+    // Opens the page at 127.0.0.1:port only while what listens there is
+    // ours, else says why in an alert: another user's program may hold the
+    // port and serve a look-alike (the chat page is where the API key is
+    // pasted). Whether it opened.
+    bool openServedPage(std::uint16_t port, const std::string& path);
     void openChatMenu();
 
     // ---- Chat ----

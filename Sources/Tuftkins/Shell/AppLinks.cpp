@@ -4,10 +4,13 @@
 #include "Control/ControlJson.h"
 #include "Control/ControlParams.h"
 #include "Control/ControlServer.h"
+#include "Control/PeerCheck.h"
 #include "Control/UrlScheme.h"
 #include "Shell/AppDelegate.h"
 
 #include <nlohmann/json.hpp>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,31 @@ std::string AppDelegate::localPage(const std::string& path) const
     return "http://127.0.0.1:" + std::to_string(host_.controlPort.value_or(ControlServer::defaultPort)) + path;
 }
 
+bool AppDelegate::openServedPage(std::uint16_t port, const std::string& path)
+{
+    if (!host_.openURL)
+        return false;
+    // A run with no server of its own (the tests') opens what it is asked.
+    const ControlServer* server = control.server();
+    if (host_.controlPort && server) {
+        const std::uint16_t ourPort =
+            server->isListening() ? server->port() : server->portUnavailable().value_or(*host_.controlPort);
+        const bool ours = port == ourPort ? server->isListening()
+                                          : PeerCheck::listenerOn("/proc", port, static_cast<std::uint32_t>(::geteuid())) ==
+                                                PeerCheck::Listener::users;
+        if (!ours) {
+            // Said as the menu says it for the control port.
+            alert("Tuftkins can't open that page now",
+                  port == ourPort ? "Control port " + std::to_string(port) +
+                                        " is in use — retrying. Until Tuftkins has it, a page there isn't Tuftkins'."
+                                  : "Port " + std::to_string(port) + " isn't Tuftkins', so a page there isn't either.");
+            return false;
+        }
+    }
+    host_.openURL("http://127.0.0.1:" + std::to_string(port) + path);
+    return true;
+}
+
 void AppDelegate::openLinks(const std::vector<std::string>& urls)
 {
     for (const std::string& url : urls) {
@@ -43,10 +71,7 @@ void AppDelegate::openLinks(const std::vector<std::string>& urls)
 ControlReply AppDelegate::openLink(const std::string& url)
 {
     const auto refused = [](int status, const std::string& why) { return ControlReply{status, ControlJson::okError(why)}; };
-    const auto open = [this](const std::string& path) {
-        if (host_.openURL)
-            host_.openURL(localPage(path));
-    };
+    const auto open = [this](const std::string& path) { openLocalPage(path); };
     const auto opened = UrlScheme::parse(url);
     if (!opened)
         return refused(400, "not a tuftkins: link");
@@ -63,11 +88,6 @@ ControlReply AppDelegate::openLink(const std::string& url)
     case UrlScheme::Use::forward:
         // What the command answers is what the link did.
         return control.handleControl("POST", "/" + opened->command, opened->parameters);
-    case UrlScheme::Use::pair:
-        if (!services.links->canPairPhone())
-            return refused(409, "the phone link is not available, so there is nothing to pair");
-        pairPhone();
-        break;
     case UrlScheme::Use::journal:
         openPage("/journal");
         break;

@@ -433,8 +433,7 @@ void AppDelegate::askPicked(std::int64_t id, const std::string& what)
 void AppDelegate::openChat(std::int64_t id)
 {
     const Creature* c = world.creature(id);
-    if (host_.openURL)
-        host_.openURL(localPage("/chat#" + (c ? c->species.id : std::string())));
+    openLocalPage("/chat#" + (c ? c->species.id : std::string()));
 }
 
 void AppDelegate::openChatMenu()

@@ -26,8 +26,7 @@ void AppDelegate::openLocalPage(const std::string& path)
 {
     // The local pages other than the journal and the scrapbook are always
     // served on the control port.
-    if (host_.openURL)
-        host_.openURL(localPage(path));
+    openServedPage(host_.controlPort.value_or(ControlServer::defaultPort), path);
 }
 
 void AppDelegate::pairPhone()
@@ -230,8 +229,7 @@ void AppDelegate::openPage(const std::string& path)
                         std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || std::stoi(port) < 1 || std::stoi(port) > 65535)
         return;
-    if (host_.openURL)
-        host_.openURL("http://127.0.0.1:" + port + path);
+    openServedPage(static_cast<std::uint16_t>(std::stoi(port)), path);
 }
 
 void AppDelegate::copyCLISetup()

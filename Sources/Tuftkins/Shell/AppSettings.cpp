@@ -233,9 +233,8 @@ void AppDelegate::makeTerrarium()
         if (links.createScreenLink(side))
             links.updateDoor();
     }
-    // The page shows the Terrarium's code; it is served on the fixed port.
-    if (host_.openURL)
-        host_.openURL("http://127.0.0.1:47920/terrarium");
+    // The page shows the Terrarium's code; it is served on the control port.
+    openLocalPage("/terrarium");
     services.menu->rebuildMenu();
 }
 

@@ -132,6 +132,28 @@ TEST(CompanionAI, AFailedCallKeepsTheProblemAndAnswersBuiltIn)
     }
 }
 
+TEST(CompanionAI, TheKeyGoesOnlyToAnHttpsEndpointOrOneOnThisComputer)
+{
+    const std::string fallback = MessagesApi::defaultEndpoint;
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"https://api.example/v1/messages", "https://api.example/v1/messages"},
+        {"http://127.0.0.1:8080/v1/messages", "http://127.0.0.1:8080/v1/messages"},
+        {"http://localhost:8080/v1/messages", "http://localhost:8080/v1/messages"},
+        {"http://[::1]:8080/v1/messages", "http://[::1]:8080/v1/messages"},
+        {"http://api.example/v1/messages", fallback},
+        {"http://127.0.0.1.example/v1/messages", fallback},
+        {"ftp://api.example/v1/messages", fallback},
+        {"file:///etc/passwd", fallback},
+        {"https://user:pass@api.example/v1/messages", fallback},
+        {"api.example/v1/messages", fallback},
+    };
+    for (const auto& [stored, used] : cases) {
+        ChatRig rig;
+        rig.defaults.set(MessagesApi::endpointKey, stored);
+        EXPECT_EQ(rig.ai->endpoint(), used) << stored;
+    }
+}
+
 TEST(CompanionAI, TheEnvironmentKeyWins)
 {
     ChatRig rig(std::string("sk-env"));

@@ -131,15 +131,55 @@ constexpr std::string_view table =
     "garbage line\n"
     "   4: 0100007F:ZZZZ 0100007F:BB30 01 0 0 0 77 0 444\n";
 
-TEST(PeerCheck, FindsTheOwnerOfTheClientSocketByItsPorts)
+// The ends of a connection over 127.0.0.<host> as its one side sees them.
+PeerCheck::Endpoints loopbackEnds(std::uint8_t localHost, std::uint16_t localPort, std::uint8_t remoteHost,
+                                  std::uint16_t remotePort)
+{
+    return PeerCheck::ipv4Endpoints(htonl(0x7F000000u | localHost), localPort, htonl(0x7F000000u | remoteHost),
+                                    remotePort);
+}
+
+TEST(PeerCheck, FindsTheOwnerOfTheClientSocketByItsEnds)
 {
     // 0xBB30 is the server port 47920; 0xD431 the client's.
-    EXPECT_EQ(PeerCheck::ownerIn(table, 0xD431, 47920), 1000u);
-    EXPECT_EQ(PeerCheck::ownerIn(table, 47920, 0xD431), 0u);
+    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(1, 0xD431, 1, 47920)), 1000u);
+    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(1, 47920, 1, 0xD431)), 0u);
+    // The same ports from another loopback address are another socket.
+    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(2, 0xD431, 1, 47920)), std::nullopt);
+    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(1, 0xD431, 2, 47920)), std::nullopt);
     // A socket no process holds has no owner; a port nobody uses neither.
-    EXPECT_EQ(PeerCheck::ownerIn(table, 0xD432, 47920), std::nullopt);
-    EXPECT_EQ(PeerCheck::ownerIn(table, 0xD433, 47920), std::nullopt);
-    EXPECT_EQ(PeerCheck::ownerIn("", 1, 2), std::nullopt);
+    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(1, 0xD432, 1, 47920)), std::nullopt);
+    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(1, 0xD433, 1, 47920)), std::nullopt);
+    EXPECT_EQ(PeerCheck::ownerIn("", loopbackEnds(1, 1, 1, 2)), std::nullopt);
+}
+
+TEST(PeerCheck, AClientBoundToTheServersPortOnAnotherAddressIsNotTakenForTheServer)
+{
+    const std::string head =
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+    const auto row = [](const char* local, const char* remote, int uid, int inode) {
+        return std::string("   0: ") + local + " " + remote + " 01 00000000:00000000 00:00000000 00000000  " +
+               std::to_string(uid) + "        0 " + std::to_string(inode) + " 1\n";
+    };
+    // Another user's client bound to 127.0.0.2:47920 connects to our server
+    // on 127.0.0.1:47920: both rows have the ports (47920, 47920).
+    const std::string ours = row("0100007F:BB30", "0200007F:BB30", 1000, 11);
+    const std::string theirs = row("0200007F:BB30", "0100007F:BB30", 1001, 12);
+    const auto client = loopbackEnds(2, 47920, 1, 47920);
+    struct Case {
+        std::string table;
+        std::optional<std::uint32_t> owner;
+    };
+    const std::vector<Case> cases{
+        {head + ours + theirs, 1001u},
+        {head + theirs + ours, 1001u},
+        // Two held rows with the same ends: neither decides.
+        {head + ours + theirs + row("0200007F:BB30", "0100007F:BB30", 1000, 13), std::nullopt},
+        // A row nobody holds any more does not make the key ambiguous.
+        {head + theirs + row("0200007F:BB30", "0100007F:BB30", 1000, 0), 1001u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PeerCheck::ownerIn(c.table, client), c.owner) << c.table;
 }
 
 TEST(PeerCheck, LooksInTheIPv6TableToo)
@@ -152,9 +192,9 @@ TEST(PeerCheck, LooksInTheIPv6TableToo)
            "tr tm->when retrnsmt   uid  timeout inode\n"
            "   0: 0000000000000000FFFF00000100007F:E001 0000000000000000FFFF00000100007F:BB30 01 "
            "00000000:00000000 00:00000000 00000000  4242        0 555 1\n";
-    EXPECT_EQ(PeerCheck::clientOwner(root.string(), 0xE001, 47920), 4242u);
-    EXPECT_EQ(PeerCheck::clientOwner(root.string(), 0xE002, 47920), std::nullopt);
-    EXPECT_EQ(PeerCheck::clientOwner((root / "absent").string(), 0xE001, 47920), std::nullopt);
+    EXPECT_EQ(PeerCheck::clientOwner(root.string(), loopbackEnds(1, 0xE001, 1, 47920)), 4242u);
+    EXPECT_EQ(PeerCheck::clientOwner(root.string(), loopbackEnds(1, 0xE002, 1, 47920)), std::nullopt);
+    EXPECT_EQ(PeerCheck::clientOwner((root / "absent").string(), loopbackEnds(1, 0xE001, 1, 47920)), std::nullopt);
     std::filesystem::remove_all(root);
 }
 

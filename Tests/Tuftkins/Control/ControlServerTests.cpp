@@ -18,11 +18,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -86,11 +90,23 @@ TimingApplication& ensureApplication()
 struct Client {
     int fd = -1;
 
-    explicit Client(std::uint16_t port)
+    // From `fromAddress` (host order) and `fromPort` when given, else from wherever the kernel picks.
+    explicit Client(std::uint16_t port, std::uint32_t fromAddress = 0, std::uint16_t fromPort = 0)
     {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         timeval timeout{10, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        if (fromAddress != 0) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_port = htons(fromPort);
+            from.sin_addr.s_addr = htonl(fromAddress);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+                ::close(fd);
+                fd = -1;
+                return;
+            }
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
@@ -346,6 +362,104 @@ TEST_F(Served, AnswersOnlyItsOwnUser)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(Served, WithoutSocketDiagnosticsAClientBoundToOurPortIsNotTakenForOurOwnSocket)
+{
+    // Another user's client on 127.0.0.2 bound to the server's own port: our
+    // side of the connection and theirs have the same two ports. The socket
+    // table names ours first, as the kernel may.
+    const auto root = std::filesystem::temp_directory_path() / ("served-proc-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "net");
+    ControlServer::Options options;
+    options.socketDiag = false;
+    options.procRoot = root.string();
+    start(options);
+    const auto port = server->port();
+    const auto row = [port](const char* local, const char* remote, std::uint32_t uid, int inode) {
+        char hexPort[5];
+        std::snprintf(hexPort, sizeof hexPort, "%04X", port);
+        return std::string("   0: ") + local + ":" + hexPort + " " + remote + ":" + hexPort +
+               " 01 00000000:00000000 00:00000000 00000000  " + std::to_string(uid) + "        0 " +
+               std::to_string(inode) + " 1\n";
+    };
+    const auto me = static_cast<std::uint32_t>(geteuid());
+    std::ofstream(root / "net/tcp")
+        << "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+        << row("0100007F", "0200007F", me, 11) << row("0200007F", "0100007F", me + 1, 12);
+    const std::string answer = whileServing([port] {
+        Client c(port, 0x7F000002u, port);
+        c.send(statusRequest);
+        return c.receiveAll();
+    });
+    EXPECT_EQ(answer, jsonReply(403, ControlWire::wrongUserBody));
+    EXPECT_TRUE(calls.empty());
+    std::filesystem::remove_all(root);
+}
+
+// The same with two real users and the kernel's own socket table: a client
+// of another user's ("nobody") binds the server's port on each of many
+// loopback addresses, so that the table lists its row before ours for some.
+TEST_F(Served, WithoutSocketDiagnosticsAnotherRealUserBoundToOurPortIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a client as another user";
+    ControlServer::Options options;
+    options.socketDiag = false;
+    start(options);
+    const auto port = server->port();
+    constexpr int sources = 38;
+    const std::string answers = whileServing([port] {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return std::string("no pipe");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Only plain system calls after a fork.
+            ::close(pipeFds[0]);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(1);
+            for (int host = 2; host < 2 + sources; ++host) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                const timeval timeout{10, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+                sockaddr_in from{};
+                from.sin_family = AF_INET;
+                from.sin_port = htons(port);
+                from.sin_addr.s_addr = htonl(0x7F000000u | static_cast<std::uint32_t>(host));
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(port);
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                // The status line's first 12 bytes ("HTTP/1.1 403"), then a line end.
+                char status[14] = "no answer\n";
+                if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+                    ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                    ::send(fd, statusRequest.data(), statusRequest.size(), MSG_NOSIGNAL) > 0 &&
+                    ::recv(fd, status, 12, MSG_WAITALL) == 12) {
+                    status[12] = '\n';
+                    status[13] = '\0';
+                }
+                ::close(fd);
+                if (::write(pipeFds[1], status, std::strlen(status)) < 0)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        std::string out;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            out.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
+        ::waitpid(child, nullptr, 0);
+        return out;
+    });
+    std::string refused;
+    for (int i = 0; i < sources; ++i)
+        refused += "HTTP/1.1 403\n";
+    EXPECT_EQ(answers, refused);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(Served, RefusesAnotherUsersConnectionBeforeItsRequestArrives)
 {
     ControlServer::Options options;
@@ -402,6 +516,23 @@ TEST_F(Served, AShortBodyIsABadRequestAndNeverReachesTheHandler)
                                "Content-Length: 50\r\n\r\nhello");
     });
     EXPECT_EQ(answer, jsonReply(400, ControlWire::badRequestBody));
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Served, ABodyFramedAnyOtherWayThanOnePlainLengthIsABadRequest)
+{
+    start();
+    const auto port = server->port();
+    const std::string head = "POST /moss?minutes=77 HTTP/1.1\r\nHost: localhost\r\nX-Tuftkins: 1\r\n";
+    const auto answers = whileServing([&] {
+        return std::vector<std::string>{
+            roundTrip(port, head + "Content-Length: 5x\r\n\r\nhello"),
+            roundTrip(port, head + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello"),
+            roundTrip(port, head + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"),
+        };
+    });
+    for (const std::string& answer : answers)
+        EXPECT_EQ(answer, jsonReply(400, ControlWire::badRequestBody));
     EXPECT_TRUE(calls.empty());
 }
 

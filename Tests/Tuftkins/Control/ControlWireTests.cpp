@@ -179,8 +179,15 @@ TEST(ControlFrame, CompleteOnceTheHeadAndContentLengthBytesArrived)
         {head + "hello", {Frame::State::complete, head.size() + 5}},
         {head + "hello, more", {Frame::State::complete, head.size() + 5}},
         {"POST / HTTP/1.1\r\ncontent-length:\t3 \r\n\r\nabc", {Frame::State::complete, 42}},
-        // An unreadable length counts as none.
-        {"POST / HTTP/1.1\r\nContent-Length: x1\r\n\r\nabc", {Frame::State::complete, 42}},
+        // A body framed in any other way than one plain length is refused.
+        {"POST / HTTP/1.1\r\nContent-Length: x1\r\n\r\nabc", {Frame::State::malformed, 0}},
+        {"POST / HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc", {Frame::State::malformed, 0}},
+        {"POST / HTTP/1.1\r\nContent-Length: 3, 3\r\n\r\nabc", {Frame::State::malformed, 0}},
+        {"POST / HTTP/1.1\r\nContent-Length:\r\n\r\nabc", {Frame::State::malformed, 0}},
+        {"POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc", {Frame::State::malformed, 0}},
+        {"POST / HTTP/1.1\r\nContent-Length: 3\r\ncontent-length: 0\r\n\r\nabc", {Frame::State::malformed, 0}},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", {Frame::State::malformed, 0}},
+        {"POST / HTTP/1.1\r\nContent-Length: 3\r\ntransfer-encoding: identity\r\n\r\nabc", {Frame::State::malformed, 0}},
         {"POST / HTTP/1.1\r\nContent-Length: 9000\r\n\r\n", {Frame::State::tooLarge, 0}},
         {"POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", {Frame::State::tooLarge, 0}},
         {std::string(8193, 'a'), {Frame::State::tooLarge, 0}},

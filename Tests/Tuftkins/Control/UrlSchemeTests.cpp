@@ -50,6 +50,9 @@ TEST(UrlScheme, OnlyHarmlessCommandsAreForwarded)
         {"claude", Use::refuse},      {"mcp", Use::refuse},       {"say", Use::refuse},
         {"send", Use::refuse},        {"url", Use::refuse},       {"gif", Use::refuse},
         {"grove/feed", Use::refuse},  {"", Use::refuse},
+        // Pairing starts a relay subscription, and a focus session is the
+        // user's to end: both stay with the menu and the API.
+        {"pair", Use::refuse},        {"unfocus", Use::refuse},   {"/Pair/", Use::refuse},
     };
     for (const auto& [command, use] : cases) {
         SCOPED_TRACE(command);

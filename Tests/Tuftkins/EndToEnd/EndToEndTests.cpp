@@ -453,12 +453,12 @@ TEST(EndToEnd, AnUnreadableSettingsFileIsToldLeftAloneAndTheQuitNamesWhatIsLost)
     EXPECT_EQ(slurp(folder / "defaults.json.last-good"), lastGood);
 }
 
-// One troupe per user, whatever a `sudo tuftkins` left in the config folder;
-// a start that can take no lock does not run.
-TEST(EndToEnd, TheLockIsTheSessionsAndAStartThatCannotTakeItDoesNotRun)
+// One troupe per store, whatever a `sudo tuftkins` left in the config folder,
+// whether or not a start has the session's runtime folder.
+TEST(EndToEnd, OneTroupePerStoreWithOrWithoutTheSessionsFolder)
 {
     Home home;
-    // Root's lock file, as the earlier lock beside the records was: nobody else may open it.
+    // Root's lock file, as an earlier lock beside the records was: nobody else may open it.
     fs::create_directories(home.path / "config" / "tuftkins" / "running.lock");
     ASSERT_TRUE(controlPortFree()) << anotherAppHoldsThePort;
     const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen"};
@@ -467,21 +467,21 @@ TEST(EndToEnd, TheLockIsTheSessionsAndAStartThatCannotTakeItDoesNotRun)
     ASSERT_TRUE(waitForControl(first)) << "no control interface: " << slurp(home.path / "stderr.txt");
     RunningApp second(home, {}, env, "second-");
     EXPECT_EQ(second.waitForExit(), 0);
-    EXPECT_EQ(slurp(home.path / "second-stderr.txt").rfind(
-                  "Tuftkins is already running (process " + std::to_string(first.pid()) + ")", 0),
-              0u)
+    const std::string running = "Tuftkins is already running (process " + std::to_string(first.pid()) + ")";
+    EXPECT_EQ(slurp(home.path / "second-stderr.txt").rfind(running, 0), 0u)
         << slurp(home.path / "second-stderr.txt");
 
-    // A runtime folder that others may write holds no lock of ours.
+    // A start of the same store whose runtime folder cannot be used (`su`,
+    // cron or ssh, a folder others may write) still finds the first by the
+    // store's lock, and never runs a second troupe on it.
     const fs::path open = home.path / "open";
     fs::create_directories(open);
     fs::permissions(open, fs::perms::all);
-    Home other;
-    RunningApp unlocked(other, {}, {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + open.string()});
-    EXPECT_EQ(unlocked.waitForExit(), 1);
-    const std::string err = slurp(other.path / "stderr.txt");
-    EXPECT_EQ(err.rfind("tuftkins: cannot take the lock " + (open / "tuftkins.lock").string(), 0), 0u) << err;
-    EXPECT_FALSE(fs::exists(other.path / "config" / "tuftkins" / "defaults.json"));
+    RunningApp elsewhere(home, {}, {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + open.string()}, "elsewhere-");
+    EXPECT_EQ(elsewhere.waitForExit(), 0) << slurp(home.path / "elsewhere-stderr.txt");
+    EXPECT_EQ(slurp(home.path / "elsewhere-stderr.txt").rfind(running, 0), 0u)
+        << slurp(home.path / "elsewhere-stderr.txt");
+    EXPECT_FALSE(fs::exists(open / "tuftkins.lock"));
     EXPECT_TRUE(first.running());
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -277,6 +278,69 @@ TEST(LinkNet, UnlinkingBringsOursHomeFromOverTheLinkForGood)
     EXPECT_EQ(ShellTest::rosterOf(d.app->world), (std::vector<std::string>{"flurrie", "kindlet"}));
 }
 
+// A friend's creature visiting here walks home when this program quits, and
+// when the link ends; the other side's end of the link lets ours go there.
+TEST(LinkNet, GuestsGoHomeWhenTheProgramQuitsOrTheLinkEnds)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    struct Way {
+        const char* name;
+        std::function<void(LinkedDesk&)> end;
+        bool toldTheEnd;
+    };
+    const std::vector<Way> ways{
+        {"quit", [](LinkedDesk& d) { d.app->applicationWillTerminate(); }, false},
+        {"unlink", [](LinkedDesk& d) { d.app->runMenuAction(MenuAction::unlinkScreen, {}); }, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        LinkedDesk d(relay.base());
+        ASSERT_TRUE(d.links->createScreenLink("right"));
+        d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+        const auto room = *d.links->bridge().room();
+        const auto key = NoteSeal::key(*d.links->bridge().secret(), room);
+        d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
+        ASSERT_EQ(d.app->guests.size(), 1u);
+        way.end(d);
+        EXPECT_TRUE(d.app->guests.empty());
+        EXPECT_TRUE(d.app->world.creatures.empty());
+        std::vector<nlohmann::json> walks, ends;
+        ASSERT_TRUE(spinUntil([&] {
+            walks.clear();
+            ends.clear();
+            for (const auto& m : relay.messages())
+                if (m["topic"] == "tuftkins-room-" + room)
+                    if (const auto plain = NoteSeal::open(m["message"].get<std::string>(), key, room)) {
+                        const auto note = nlohmann::json::parse(plain->begin(), plain->end());
+                        (note["type"] == "walk" ? walks : ends).push_back(note);
+                    }
+            return !walks.empty() && (!way.toldTheEnd || !ends.empty());
+        }));
+        ASSERT_EQ(walks.size(), 1u);
+        EXPECT_EQ(walks[0]["owner"], "friendowner");
+        EXPECT_EQ(walks[0]["species"], "flurrie");
+        if (way.toldTheEnd) {
+            ASSERT_EQ(ends.size(), 1u);
+            EXPECT_EQ(ends[0]["type"], "unlink");
+            EXPECT_EQ(ends[0]["owner"], d.links->bridge().owner);
+        }
+    }
+
+    // The friend ends the link: its creatures here went home with it.
+    LinkedDesk d;
+    ASSERT_TRUE(d.links->createScreenLink("right"));
+    d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+    d.links->arriveThroughBridge({"flurrie", 0, -60, 0, false, std::string("friendowner"), std::nullopt});
+    d.links->arriveThroughBridge({"kindlet", 0, -60, 0, false, std::string("otherfriend"), std::nullopt});
+    ASSERT_EQ(d.app->guests.size(), 2u);
+    d.peerSays({{"type", "unlink"}, {"owner", "friendowner"}});
+    ASSERT_EQ(d.app->guests.size(), 1u);
+    EXPECT_EQ(d.app->guests.begin()->second, "otherfriend");
+    EXPECT_EQ(ShellTest::rosterOf(d.app->world), std::vector<std::string>{"kindlet"});
+}
+
 TEST(LinkNet, FriendTintsAreBrightFnvColours)
 {
     EXPECT_EQ(DeviceLinks::friendTint("abcdefghij"), 0xE85EF2u);
@@ -294,14 +358,70 @@ TEST(LinkNet, APhoneArrivalBringsTheCreatureAndItsHarvestHome)
     std::vector<Plant> harvest(5);
     harvest[0].golden = true;
     d.links->arriveFromPhone({"kindlet", harvest});
-    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
+    // One arrival takes one entry: the second kindlet is still on the phone.
+    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), (std::vector<std::string>{"flurrie", "kindlet"}));
     EXPECT_TRUE(d.app->world.creatures.empty());
     d.after(0.5);
     ASSERT_EQ(d.app->world.creatures.size(), 1u);
     EXPECT_EQ(ShellTest::rosterOf(d.app->world), std::vector<std::string>{"kindlet"});
     // An unloaded species stays on the phone.
     d.links->arriveFromPhone({"ghostkin", {}});
-    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"flurrie"});
+    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), (std::vector<std::string>{"flurrie", "kindlet"}));
+}
+
+// Whoever can write to the link (the relay, a peer that holds the secret) can
+// send arrivals: each brings out a creature only for one of ours that is
+// away there, one for each, however many notes come.
+TEST(LinkNet, ArrivalsBringBackOnlyTheCreaturesThatAreAway)
+{
+    struct Case {
+        const char* name;
+        const char* awayKey;
+        std::function<void(LinkedDesk&)> flood;
+    };
+    const std::vector<Case> cases{
+        {"phone notes", PhoneLink::awayKey,
+         [](LinkedDesk& d) {
+             for (int i = 0; i < 20; ++i)
+                 for (const char* species : {"kindlet", "flurrie", "dandelet"})
+                     d.links->arriveFromPhone({species, std::vector<Plant>(30)});
+         }},
+        {"walks claiming our owner id", Links::bridgeAwayKey,
+         [](LinkedDesk& d) {
+             for (int i = 0; i < 20; ++i)
+                 for (const char* species : {"kindlet", "flurrie", "dandelet"})
+                     d.links->arriveThroughBridge({species, 0, -60, 0, false, d.links->bridge().owner, std::nullopt});
+         }},
+        {"walks with no owner", Links::bridgeAwayKey,
+         [](LinkedDesk& d) {
+             for (int i = 0; i < 20; ++i)
+                 for (const char* species : {"kindlet", "flurrie", "dandelet"})
+                     d.links->arriveThroughBridge({species, 0, -60, 0, false, std::nullopt, std::nullopt});
+         }},
+        {"ferries", Links::bridgeAwayKey,
+         [](LinkedDesk& d) {
+             for (int i = 0; i < 20; ++i) {
+                 d.links->ferryArrivesThroughBridge({"kindlet", "flurrie", "dandelet"}, 0.5);
+                 d.after(120);  // the ferry has sailed off again
+                 d.app->tick();
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedDesk d;
+        ASSERT_TRUE(d.links->createScreenLink("right"));
+        d.peerSays({{"type", "hello"}, {"device", "mac"}, {"reply", true}});
+        d.desk.defaults.set(c.awayKey, std::vector<std::string>{"kindlet", "kindlet", "mossling"});
+        c.flood(d);
+        d.after(2);
+        std::vector<std::string> out = ShellTest::rosterOf(d.app->world);
+        std::sort(out.begin(), out.end());
+        EXPECT_EQ(out, (std::vector<std::string>{"kindlet", "kindlet"}));
+        EXPECT_TRUE(d.app->guests.empty());
+        EXPECT_EQ(d.desk.defaults.strings(c.awayKey), std::vector<std::string>{"mossling"});
+        EXPECT_EQ(d.desk.defaults.strings("roster"), (std::vector<std::string>{"kindlet", "kindlet"}));
+    }
 }
 
 TEST(LinkNet, AFerryCarryingAFriendsCreatureHomeCountsOnlyOursAway)

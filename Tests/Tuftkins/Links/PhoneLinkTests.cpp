@@ -62,6 +62,35 @@ TEST(PhoneLink, JumpsToTheComputerArriveWithTheirHarvest)
     EXPECT_EQ(rig.defaults.string(PhoneLink::lastKey), "m10");
 }
 
+// The id is kept to resume from, and goes into the next subscription's
+// address: only a short word of id characters is one.
+TEST(PhoneLink, OnlyAShortIdOfIdCharactersIsKept)
+{
+    PhoneRig rig;
+    struct Case {
+        std::string id;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"aB3-_z", true},
+        {std::string(PhoneLink::maxMessageIDLength, 'q'), true},
+        {std::string(PhoneLink::maxMessageIDLength + 1, 'q'), false},
+        {std::string(2'000'000, 'q'), false},
+        {"", false},
+        {"m 1", false},
+        {"m1&since=all", false},
+        {"m\u00e91", false},
+    };
+    std::size_t arrivals = 0;
+    for (const Case& c : cases) {
+        rig.defaults.set(PhoneLink::lastKey, std::string("before"));
+        rig.message(jump("kindlet"), c.id);
+        EXPECT_EQ(rig.defaults.string(PhoneLink::lastKey), c.kept ? c.id : std::string("before")) << c.id.substr(0, 80);
+        arrivals += c.kept ? 1 : 0;
+        EXPECT_EQ(rig.arrivals.size(), arrivals) << c.id.substr(0, 80);
+    }
+}
+
 TEST(PhoneLink, UnpairKeepsWhoIsOnThePhone)
 {
     PhoneRig rig;

@@ -114,6 +114,29 @@ TEST(RelayNet, LinesArriveOneByOneAndPublishesFanOut)
     EXPECT_EQ(published["message"], R"({"v":1,"type":"hello"})");
 }
 
+// A relay that sends a line far longer than any note: the attempt is
+// dropped as a failed one, and the next one takes lines again.
+TEST(RelayNet, ALineTooLongForANoteDropsTheAttempt)
+{
+    ensureLinkApplication();
+    FakeRelay relay(fakeRelayScript());
+    ASSERT_TRUE(relay.running());
+    RecordedWaits waits;
+    RelayChannel channel(relay.base(), {.after = waits.after()});
+    Counts counts;
+    auto task = channel.subscribe("tuftkins-t", counting(counts));
+    ASSERT_TRUE(spinUntil([&] { return counts.opens == 1 && counts.lines.size() == 1; }));
+    relay.inject("tuftkins-t", std::string(RelayChannel::maxLineBytes + 1, 'x'));
+    ASSERT_TRUE(spinUntil([&] { return counts.opens == 2 && counts.lines.size() == 2; }));
+    EXPECT_EQ(counts.closes, 1);
+    EXPECT_EQ(waits.seconds, std::vector<double>{2});
+    relay.inject("tuftkins-t", "after");
+    ASSERT_TRUE(spinUntil([&] { return counts.lines.size() == 3; }));
+    EXPECT_EQ(counts.lines.back(), "after");
+    for (const std::string& line : counts.lines)
+        EXPECT_LT(line.size(), 200u);
+}
+
 TEST(RelayNet, CancellingDuringTheWaitEndsTheLoop)
 {
     ensureLinkApplication();

@@ -64,6 +64,11 @@ struct BridgeRig {
             note["v"] = 1;
         if (!note.contains("from"))
             note["from"] = "peerdev1";
+        // The time it was sealed: now, unless given (null: none).
+        if (!note.contains("t"))
+            note["t"] = static_cast<std::int64_t>(now);
+        else if (note["t"].is_null())
+            note.erase("t");
         const auto room = *bridge->room();
         const auto sealed = *NoteSeal::seal(note.dump(), NoteSeal::key(*bridge->secret(), room), room,
                                             NoteSeal::newNonce());
@@ -196,6 +201,82 @@ TEST(ScreenBridge, OnlyIntactNotesOfThePeerAreTakenAndEachOnlyOnce)
     rig.defaults.set(ScreenBridge::sideKey, "right");
     rig.bridge->handleLine(sealedWalk);
     EXPECT_EQ(rig.walks.size(), 1u);
+}
+
+// The relay keeps notes for hours: one sealed longer ago than the replay
+// memory (or as far ahead) is never taken, however it comes again.
+TEST(ScreenBridge, ANoteIsTakenOnlyNearTheTimeSealedIntoIt)
+{
+    BridgeRig rig;
+    ASSERT_TRUE(rig.bridge->create("right"));
+    const nlohmann::json walk = {{"type", "walk"}, {"to", "right"}, {"species", "mossbun"}};
+    const double now = rig.now;
+    struct Case {
+        nlohmann::json t;  // null: none
+        bool taken;
+    };
+    const std::vector<Case> cases{
+        {now, true},
+        {now - ScreenBridge::replayMemory, true},
+        {now - ScreenBridge::replayMemory - 1, false},
+        {now + ScreenBridge::replayMemory, true},
+        {now + ScreenBridge::replayMemory + 1, false},
+        {nullptr, false},
+        {"1700000000", false},
+        {-1e308, false},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json note = walk;
+        note["t"] = c.t;
+        const auto before = rig.walks.size();
+        rig.bridge->handleLine(rig.line(note));
+        EXPECT_EQ(rig.walks.size() - before, c.taken ? 1u : 0u) << c.t.dump();
+    }
+
+    // Fresh when it came; the same note again once the memory has passed.
+    const std::string fresh = rig.line(walk);
+    rig.bridge->handleLine(fresh);
+    const auto taken = rig.walks.size();
+    rig.now += ScreenBridge::replayMemory + 1;
+    rig.bridge->handleLine(fresh);
+    rig.now += 3600;
+    rig.bridge->handleLine(fresh);
+    EXPECT_EQ(rig.walks.size(), taken);
+}
+
+// A start replays the link's last 30 s: a walk the last run took is not
+// taken again, so it brings no second creature.
+TEST(ScreenBridge, ANoteTakenBeforeARestartIsNotTakenAgain)
+{
+    BridgeRig rig;
+    ASSERT_TRUE(rig.bridge->create("right"));
+    const std::string walk = rig.line({{"type", "walk"}, {"to", "right"}, {"species", "inklet"}}, "relay-7");
+    const std::string ferry =
+        rig.line({{"type", "visitor"}, {"kind", "ferry"}, {"to", "right"}, {"riders", {"inklet"}}}, "relay-8");
+    const std::string hello = rig.line({{"type", "hello"}, {"reply", true}}, "relay-9");
+    for (const auto& line : {walk, ferry, hello})
+        rig.bridge->handleLine(line);
+    ASSERT_EQ(rig.walks.size(), 1u);
+    ASSERT_EQ(rig.ferries.size(), 1u);
+
+    rig.now += 20;
+    rig.bridge = std::make_unique<ScreenBridge>(ScreenBridge::Env{
+        rig.defaults, rig.secrets, *rig.relay, [&rig] { return rig.now; }, nullptr,
+        [](double, std::function<void()>) { return std::function<void()>([] {}); }, "https://pages.example/", nullptr});
+    rig.bridge->onWalk = [&rig](const ScreenBridge::Walk& w) { rig.walks.push_back(w); };
+    rig.bridge->onFerry = [&rig](const std::vector<std::string>& r, double y) { rig.ferries.emplace_back(r, y); };
+    for (const auto& line : {walk, ferry})
+        rig.bridge->handleLine(line);
+    EXPECT_EQ(rig.walks.size(), 1u);
+    EXPECT_EQ(rig.ferries.size(), 1u);
+    // A new note still comes in; the record forgets what the memory has passed.
+    rig.bridge->handleLine(rig.line({{"type", "walk"}, {"to", "right"}, {"species", "mossbun"}}));
+    EXPECT_EQ(rig.walks.size(), 2u);
+    rig.now += ScreenBridge::replayMemory + 1;
+    rig.bridge->handleLine(rig.line({{"type", "walk"}, {"to", "right"}, {"species", "kindlet"}}));
+    const nlohmann::json* acted = rig.defaults.find(ScreenBridge::actedKey);
+    ASSERT_NE(acted, nullptr);
+    EXPECT_EQ(acted->size(), 1u) << acted->dump();
 }
 
 TEST(ScreenBridge, UnlinkForgetsTheLinkButNotTheAwayListHabitatOrOwner)

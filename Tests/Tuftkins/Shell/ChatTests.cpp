@@ -208,6 +208,31 @@ TEST(Chat, LinksRunHarmlessCommandsAndRefuseTheRest)
     EXPECT_NE(rig.app->chatPage().find("const pics = {"), std::string::npos);
 }
 
+// A species pack's folder name is the species id, and goes into the page's
+// script: no "<" of it is written as itself, so no name can end the script
+// or open a comment in it.
+TEST(Chat, NoSpeciesNameChangesHowThePagesScriptIsRead)
+{
+    ChatRig rig;
+    for (const char* id : {"<!--<script>", "a</script><b>"}) {
+        LoadedSpecies loaded = ShellTest::species(id);
+        loaded.frames = {Image::make(1, 1, {0xFF336699u})};
+        rig.app->species.emplace(id, std::move(loaded));
+        rig.app->addCreature(id);
+    }
+    const std::string page = rig.app->chatPage();
+    const auto start = page.find("const pics = ");
+    ASSERT_NE(start, std::string::npos);
+    const auto end = page.find('\n', start);
+    const std::string data = page.substr(start, end - start);
+    EXPECT_EQ(data.find('<'), std::string::npos) << data.substr(0, 200);
+    EXPECT_NE(data.find("\"\\u003c!--\\u003cscript>\":"), std::string::npos) << data.substr(0, 200);
+    const auto pics = nlohmann::json::parse(data.substr(std::string("const pics = ").size(),
+                                                        data.find_last_of('}') + 1 - std::string("const pics = ").size()));
+    EXPECT_TRUE(pics.contains("<!--<script>"));
+    EXPECT_TRUE(pics.contains("a</script><b>"));
+}
+
 // A creature of the rig standing free on the floor at x.
 void standOnFloor(Creature& c, double x)
 {

@@ -13,6 +13,11 @@
 
 #include <filesystem>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace ShellTest;
 namespace fs = std::filesystem;
 
@@ -39,11 +44,18 @@ struct SchemeLinkRig {
     int alerts = 0;
     std::unique_ptr<AppDelegate> app;
 
-    explicit SchemeLinkRig(std::unique_ptr<Links> links = std::make_unique<Links>())
+    std::vector<std::string> alertTexts;
+
+    explicit SchemeLinkRig(std::unique_ptr<Links> links = std::make_unique<Links>(),
+                           std::optional<std::uint16_t> controlPort = std::nullopt)
     {
         AppServices s;
         s.links = std::move(links);
         AppHost host = desk.host();
+        host.controlPort = controlPort;
+        if (controlPort)
+            host.pagePort = std::to_string(*controlPort);
+        host.desktop.alert = [this](const AlertText& text) { alertTexts.push_back(text.message + " / " + text.informative); };
         host.home = home.path();
         host.recapFolder = [this] { return sessions.path(); };
         host.copyPicture = [](const QImage&) {};
@@ -79,19 +91,45 @@ TEST(Links, PagesOpenInTheBrowser)
     auto links = std::make_unique<PairingLinks>();
     PairingLinks* phone = links.get();
     SchemeLinkRig rig(std::move(links));
-    rig.app->openLinks({"tuftkins://journal", "tuftkins:scrapbook", "tuftkins://pair", "tuftkins://JOURNAL/"});
+    rig.app->openLinks({"tuftkins://journal", "tuftkins:scrapbook", "tuftkins://JOURNAL/"});
     EXPECT_EQ(rig.opened, (std::vector<std::string>{"http://127.0.0.1:47920/journal", "http://127.0.0.1:47920/scrapbook",
-                                                   "http://127.0.0.1:47920/pair", "http://127.0.0.1:47920/journal"}));
-    EXPECT_EQ(phone->pairings, 1);
+                                                   "http://127.0.0.1:47920/journal"}));
     EXPECT_TRUE(rig.revealed.empty());
+    // Pairing starts a relay subscription the user never asked for: a web
+    // page's link does not, the menu and the API do.
+    rig.app->openLinks({"tuftkins://pair"});
+    EXPECT_EQ(phone->pairings, 0);
+    EXPECT_EQ(rig.opened.size(), 3u);
+    EXPECT_TRUE(rig.logged("refused the link command \"pair\""));
 }
 
-TEST(Links, PairingWithoutAPhoneLinkOpensNothingAndSaysWhy)
+// Another program (another user's) holds the control port: a page there
+// may be a look-alike, so none opens, and the alert says why.
+TEST(Links, NoPageOpensWhileAnotherProgramHoldsTheControlPort)
 {
-    SchemeLinkRig rig;
-    rig.app->openLinks({"tuftkins://pair"});
-    EXPECT_TRUE(rig.opened.empty());
-    EXPECT_TRUE(rig.logged("phone link is not available"));
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(holder, 4), 0);
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length), 0);
+    const std::uint16_t port = ntohs(at.sin_port);
+    {
+        auto links = std::make_unique<PairingLinks>();
+        SchemeLinkRig rig(std::move(links), port);
+        rig.app->openLinks({"tuftkins://chat", "tuftkins://journal"});
+        rig.app->openChatMenu();
+        rig.app->runMenuAction(MenuAction::pairPhone, {});
+        rig.app->openLocalPage("/terrarium");
+        EXPECT_EQ(rig.opened, std::vector<std::string>{});
+        ASSERT_EQ(rig.alertTexts.size(), 5u);
+        for (const std::string& text : rig.alertTexts)
+            EXPECT_EQ(text, "Tuftkins can't open that page now / Control port " + std::to_string(port) +
+                                " is in use — retrying. Until Tuftkins has it, a page there isn't Tuftkins'.");
+    }
+    ::close(holder);
 }
 
 // A link handed over by a second start is answered with what became of it,
@@ -106,7 +144,10 @@ TEST(Links, AHandedOverLinkIsAnsweredWithWhatBecameOfIt)
         {"tuftkins://claude?event=stop", {403, R"({"ok":false,"error":"refused the link command \"claude\": links may )"
                                                R"(only show things or start an animation"})"}},
         {"https://example.test/dance", {400, R"({"ok":false,"error":"not a tuftkins: link"})"}},
-        {"tuftkins://pair", {409, R"({"ok":false,"error":"the phone link is not available, so there is nothing to pair"})"}},
+        {"tuftkins://pair", {403, R"({"ok":false,"error":"refused the link command \"pair\": links may only show )"
+                                  R"(things or start an animation"})"}},
+        {"tuftkins://unfocus", {403, R"({"ok":false,"error":"refused the link command \"unfocus\": links may only )"
+                                     R"(show things or start an animation"})"}},
     };
     for (const auto& [url, reply] : rows)
         EXPECT_EQ(rig.app->control.handleControl("POST", "url", {{"_body", url}}), reply) << url;
