@@ -532,6 +532,7 @@ XDesktopState X11Desktop::scan()
         if (managed && tree && tree->parent != s.root && tree->parent != XCB_NONE &&
             (cardinals(extents.p).size() != 4 || shaded))
             byFrame.push_back({out.windows.size(), tree->parent, shadows, shaded});
+        r.shaded = shaded;
         if (const auto v = cardinals(desktop.p); !v.empty())
             r.desktop = v[0];
         if (const auto v = cardinals(opacity.p); !v.empty())
