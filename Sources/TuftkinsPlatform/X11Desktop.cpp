@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -292,13 +293,25 @@ void outlineByFrames(X11Desktop::State& s, const std::vector<Pending>& pending, 
     for (std::size_t p = 0; p < pending.size(); ++p)
         level.emplace_back(p, pending[p].parent);
     for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
-        std::vector<std::pair<xcb_query_tree_cookie_t, xcb_get_geometry_cookie_t>> asked;
-        for (const auto& [p, w] : level)
-            asked.emplace_back(xcb_query_tree(s.connection, w), xcb_get_geometry(s.connection, w));
+        struct Asked {
+            xcb_query_tree_cookie_t tree;
+            xcb_get_geometry_cookie_t geometry;
+            std::optional<xcb_get_window_attributes_cookie_t> attributes;
+        };
+        std::vector<Asked> asked;
+        for (const auto& [p, w] : level) {
+            Asked a{xcb_query_tree(s.connection, w), xcb_get_geometry(s.connection, w), std::nullopt};
+            if (pending[p].rolledUp)
+                a.attributes = xcb_get_window_attributes(s.connection, w);
+            asked.push_back(a);
+        }
         std::vector<std::pair<std::size_t, xcb_window_t>> next;
         for (std::size_t k = 0; k < level.size(); ++k) {
-            Owned tree(xcb_query_tree_reply(s.connection, asked[k].first, nullptr));
-            Owned geometry(xcb_get_geometry_reply(s.connection, asked[k].second, nullptr));
+            Owned tree(xcb_query_tree_reply(s.connection, asked[k].tree, nullptr));
+            Owned geometry(xcb_get_geometry_reply(s.connection, asked[k].geometry, nullptr));
+            Owned attributes(asked[k].attributes
+                                 ? xcb_get_window_attributes_reply(s.connection, *asked[k].attributes, nullptr)
+                                 : nullptr);
             if (!tree || !geometry)
                 continue;  // gone: the window keeps its own outline
             if (tree->parent != s.root && tree->parent != XCB_NONE) {
@@ -312,6 +325,11 @@ void outlineByFrames(X11Desktop::State& s, const std::vector<Pending>& pending, 
                         geometry->width + 2 * border, geometry->height + 2 * border};
             leaveOutShadows(frame, of.shadows);
             records[of.record].frame = frame;
+            // A rolled-up window shows its title bar while its frame is
+            // mapped, whatever its state says: mutter calls it hidden too,
+            // as its window inside is unmapped. Minimised, the frame goes.
+            if (attributes)
+                records[of.record].hidden = attributes->map_state != XCB_MAP_STATE_VIEWABLE;
         }
         level = std::move(next);
     }
@@ -438,6 +456,7 @@ XDesktopState X11Desktop::scan()
         std::size_t record;
         xcb_window_t parent;
         std::vector<std::uint32_t> shadows;
+        bool rolledUp;
     };
     std::vector<OutlinedByFrame> byFrame;
 
@@ -512,7 +531,8 @@ XDesktopState X11Desktop::scan()
         }
         if (managed && tree && tree->parent != s.root && tree->parent != XCB_NONE &&
             (cardinals(extents.p).size() != 4 || shaded))
-            byFrame.push_back({out.windows.size(), tree->parent, shadows});
+            byFrame.push_back({out.windows.size(), tree->parent, shadows, shaded});
+        r.shaded = shaded;
         if (const auto v = cardinals(desktop.p); !v.empty())
             r.desktop = v[0];
         if (const auto v = cardinals(opacity.p); !v.empty())

@@ -31,6 +31,7 @@ struct XWindowRecord {
     Kind kind = Kind::normal;
     bool hidden = false;      // minimised (_NET_WM_STATE_HIDDEN)
     bool fullscreen = false;  // _NET_WM_STATE_FULLSCREEN
+    bool shaded = false;      // rolled up to its title bar (_NET_WM_STATE_SHADED)
     bool overrideRedirect = false;
     std::optional<std::uint32_t> desktop;  // _NET_WM_DESKTOP; 0xFFFFFFFF: every desktop
     std::optional<double> opacity;         // _NET_WM_WINDOW_OPACITY as 0...1

@@ -61,6 +61,38 @@ void keepOutOfTheWayOnEveryDesktop(QWidget& window)
                         &everyDesktop);
 }
 
+// Some managers put the handle on the current desktop only, whatever it
+// asked before the map: KWin reads no desktop of a window that Qt marks as a
+// tool's (transient for the program's leader window) and leaves it where its
+// main window would be. Once mapped, a handle the manager put on one desktop
+// asks to be on every desktop, as a pager would ask.
+void askForEveryDesktop(xcb_window_t id)
+{
+    xcb_connection_t* c = qtX11Connection();
+    if (!c)
+        return;
+    const xcb_atom_t desktop = x11Atom(c, "_NET_WM_DESKTOP");
+    constexpr std::uint32_t everyDesktop = 0xFFFFFFFF;
+    xcb_get_property_reply_t* now =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, desktop, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool onOne = now && now->format == 32 && xcb_get_property_value_length(now) == 4 &&
+                       *static_cast<const std::uint32_t*>(xcb_get_property_value(now)) != everyDesktop;
+    std::free(now);
+    if (!onOne)
+        return;
+    xcb_client_message_event_t ask{};
+    ask.response_type = XCB_CLIENT_MESSAGE;
+    ask.format = 32;
+    ask.window = id;
+    ask.type = desktop;
+    ask.data.data32[0] = everyDesktop;
+    ask.data.data32[1] = 1;  // asked by the program itself
+    xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ask));
+    xcb_flush(c);
+}
+
 // Where a window stands on the screen as the X server has it: its client
 // area, and its outline (the frame the manager put it in, a child of the
 // root; the window itself when it has none). Qt's own idea can be behind:
@@ -180,6 +212,7 @@ protected:
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
                 reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == winId()) {
                 mapped_ = true;
+                askForEveryDesktop(static_cast<xcb_window_t>(winId()));
                 placeAt(corner_);
             }
         }

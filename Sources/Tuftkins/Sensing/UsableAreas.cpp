@@ -75,24 +75,6 @@ XRect UsableAreas::of(const XRect& monitor, const XDesktopState& desktop)
                     if (s[3] && f.top > m.top + monitor.h / 2)
                         u.bottom = std::min(u.bottom, f.top);
                 }
-            } else if (w.kind == XWindowRecord::Kind::dock && w.dockArea) {
-                // A dock that keeps no space along the edge it stands on:
-                // what it draws is kept all the same.
-                const Edges a = edgesOf(*w.dockArea);
-                if (!overlap(m, a))
-                    continue;
-                constexpr double near = 2;
-                if (w.dockArea->w >= w.dockArea->h) {
-                    if (a.bottom >= m.bottom - near)
-                        u.bottom = std::min(u.bottom, a.top);
-                    else if (a.top <= m.top + near)
-                        u.top = std::max(u.top, a.bottom);
-                } else {
-                    if (a.left <= m.left + near)
-                        u.left = std::max(u.left, a.right);
-                    else if (a.right >= m.right - near)
-                        u.right = std::min(u.right, a.left);
-                }
             }
         }
     }
@@ -102,6 +84,30 @@ XRect UsableAreas::of(const XRect& monitor, const XDesktopState& desktop)
                         std::min(u.bottom, w.bottom)};
         if (cut.left < cut.right && cut.top < cut.bottom)
             u = cut;
+    }
+    // A dock that keeps no space along the edge it stands on: what it draws
+    // is kept all the same. It stands on the monitor's edge, or on the edge
+    // the panels leave (plank over a bottom panel): the panels go first.
+    for (const auto* list : {&desktop.windows, &desktop.unlistedPanels}) {
+        for (const XWindowRecord& w : *list) {
+            if (w.strut || w.kind != XWindowRecord::Kind::dock || !w.dockArea || !WindowFilters::showing(w, desktop))
+                continue;
+            const Edges a = edgesOf(*w.dockArea);
+            if (!overlap(m, a))
+                continue;
+            constexpr double near = 2;
+            if (w.dockArea->w >= w.dockArea->h) {
+                if (a.bottom >= u.bottom - near)
+                    u.bottom = std::min(u.bottom, a.top);
+                else if (a.top <= u.top + near)
+                    u.top = std::max(u.top, a.bottom);
+            } else {
+                if (a.left <= u.left + near)
+                    u.left = std::max(u.left, a.right);
+                else if (a.right >= u.right - near)
+                    u.right = std::min(u.right, a.left);
+            }
+        }
     }
     if (!(u.left < u.right && u.top < u.bottom))
         return monitor;  // panels that would leave nothing are taken for a mistake

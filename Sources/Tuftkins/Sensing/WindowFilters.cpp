@@ -85,7 +85,9 @@ std::vector<WindowInfo> WindowFilters::windows(const XDesktopState& desktop, dou
             continue;
         if (w.opacity && !(*w.opacity > 0.05))
             continue;
-        if (w.frame.w < 80 || w.frame.h < 40)
+        // Too small to carry anything, but for a window rolled up to its
+        // title bar, which may be lower (mutter's: 39).
+        if (w.frame.w < 80 || (w.frame.h < 40 && !w.shaded))
             continue;
         WindowInfo info;
         info.id = w.id;

@@ -20,6 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -48,6 +54,96 @@ struct ManagedHandle {
         qputenv("QT_QPA_PLATFORM", "xcb");
         return argc;
     }
+};
+
+// A window manager of the test's own that does what KWin does with the
+// handle, a tool window: it puts each window it maps on the current desktop
+// whatever the window asked, and later moves a window to the desktop a
+// client's message asks for.
+class OneDesktopManager {
+public:
+    OneDesktopManager() : c_(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(c_))
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        desktop_ = atom("_NET_WM_DESKTOP");
+        const std::uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_generic_error_t* taken =
+            xcb_request_check(c_, xcb_change_window_attributes_checked(c_, root_, XCB_CW_EVENT_MASK, &redirect));
+        ok_ = !taken;
+        std::free(taken);
+        const std::uint32_t two = 2, first = 0;
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_NUMBER_OF_DESKTOPS"), XCB_ATOM_CARDINAL, 32,
+                            1, &two);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                            &first);
+        xcb_flush(c_);
+    }
+    ~OneDesktopManager() { xcb_disconnect(c_); }
+    OneDesktopManager(const OneDesktopManager&) = delete;
+    OneDesktopManager& operator=(const OneDesktopManager&) = delete;
+
+    bool ok() const { return ok_; }
+
+    // Answers what came since the last call.
+    void serve()
+    {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            const std::uint8_t type = e->response_type & 0x7f;
+            if (type == XCB_MAP_REQUEST) {
+                const xcb_window_t w = reinterpret_cast<xcb_map_request_event_t*>(e)->window;
+                setDesktop(w, 0);
+                xcb_map_window(c_, w);
+            } else if (type == XCB_CONFIGURE_REQUEST) {
+                const auto* r = reinterpret_cast<xcb_configure_request_event_t*>(e);
+                const std::uint32_t values[] = {static_cast<std::uint32_t>(r->x), static_cast<std::uint32_t>(r->y),
+                                                r->width, r->height};
+                xcb_configure_window(c_, r->window,
+                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                         XCB_CONFIG_WINDOW_HEIGHT,
+                                     values);
+            } else if (type == XCB_CLIENT_MESSAGE) {
+                const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                if (m->type == desktop_)
+                    setDesktop(m->window, m->data.data32[0]);
+            }
+            std::free(e);
+        }
+        xcb_flush(c_);
+    }
+
+    // The desktop the window is on, as the manager has it; none before it
+    // was mapped.
+    std::optional<std::uint32_t> desktopOf(xcb_window_t w)
+    {
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, desktop_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        std::optional<std::uint32_t> out;
+        if (r && r->format == 32 && xcb_get_property_value_length(r) == 4)
+            out = *static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+        std::free(r);
+        return out;
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return a;
+    }
+    void setDesktop(xcb_window_t w, std::uint32_t desktop)
+    {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, desktop_, XCB_ATOM_CARDINAL, 32, 1, &desktop);
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_atom_t desktop_ = XCB_ATOM_NONE;
+    bool ok_ = false;
 };
 
 }  // namespace
@@ -110,6 +206,30 @@ TEST(QtStatusMenuX11, AClickOnTheHandleOpensTheMenuOfTheMoment)
     ASSERT_TRUE(pumpQtUntil([&] { return status.menu()->isVisible(); }));
     EXPECT_EQ(status.menu()->actions()[0]->text(), "Tuftkins: 3 out");
     EXPECT_GE(status.menu()->geometry().top(), handle->geometry().bottom());
+}
+
+TEST(QtStatusMenuX11, AHandleTheManagerPutOnOneDesktopAsksToBeOnEveryDesktop)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb"}), "");
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    OneDesktopManager manager;
+    ASSERT_TRUE(manager.ok()) << "another manager has the display";
+    ManagedHandle h;
+    h.status.setUp();
+    QWidget* handle = h.status.handle();
+    ASSERT_NE(handle, nullptr);
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    ASSERT_TRUE(pumpQtUntil([&] {
+        manager.serve();
+        return manager.desktopOf(id).has_value();
+    })) << "the handle was never mapped";
+    std::optional<std::uint32_t> desktop;
+    EXPECT_TRUE(pumpQtUntil([&] {
+        manager.serve();
+        desktop = manager.desktopOf(id);
+        return desktop == 0xFFFFFFFFu;
+    })) << "on desktop " << desktop.value_or(0);
 }
 
 TEST(QtStatusMenuX11, TheShortcutsWrittenInTheOpenMenuDoWhatTheirItemsDo)

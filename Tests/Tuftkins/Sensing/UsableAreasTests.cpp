@@ -50,6 +50,14 @@ TEST(UsableAreas, EachMonitorLosesWhatThePanelsOnItsEdgesKeep)
     XWindowRecord plank = panel({0, 940, 960, 140}, std::nullopt);
     plank.dockArea = XRect{280, 1020, 400, 60};  // what it draws and takes clicks on
     XWindowRecord floating = panel({300, 500, 400, 60}, std::nullopt);
+    // A dock that keeps no space stands on a bottom panel where there is
+    // one (plank over tint2 or xfce4-panel), listed before or after it.
+    XWindowRecord plankOnPanel = panel({0, 900, 960, 140}, std::nullopt);
+    plankOnPanel.dockArea = XRect{280, 980, 400, 60};
+    const XWindowRecord wideBottomPanel =
+        panel({0, 1040, 1920, 40}, std::array<std::uint32_t, 12>{0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
+    XWindowRecord plankOnToolbar = panel({0, 920, 960, 140}, std::nullopt);
+    plankOnToolbar.dockArea = XRect{280, 1000, 400, 60};
     struct Case {
         const char* why;
         XDesktopState desk;
@@ -88,6 +96,16 @@ TEST(UsableAreas, EachMonitorLosesWhatThePanelsOnItsEdgesKeep)
          {0, 0, 960, 1020},
          rightMonitor},
         {"a dock in mid-screen holds no edge", desk({floating}), leftMonitor, rightMonitor},
+        {"a dock keeping no space on top of a bottom panel keeps what it draws",
+         desk({plankOnPanel, wideBottomPanel}),
+         {0, 0, 960, 980},
+         {960, 0, 960, 1040}},
+        {"the same, the panel listed first", desk({wideBottomPanel, plankOnPanel}), {0, 0, 960, 980},
+         {960, 0, 960, 1040}},
+        {"a dock keeping no space on the work area's edge (fluxbox's toolbar under it)",
+         desk({plankOnToolbar}, {}, XRect{0, 0, 1920, 1060}),
+         {0, 0, 960, 1000},
+         {960, 0, 960, 1060}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UsableAreas::of(leftMonitor, c.desk), c.left) << c.why;

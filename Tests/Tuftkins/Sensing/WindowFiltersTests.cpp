@@ -73,6 +73,12 @@ TEST(WindowFilters, DropsWhatIsNotAnOrdinaryVisibleWindowOfAnotherProgram)
         {"80 x 40", [](XWindowRecord& w) { w.frame = {10, 10, 80, 40}; }, true},
         {"79.9 wide", [](XWindowRecord& w) { w.frame = {10, 10, 79.9, 40}; }, false},
         {"39.9 high", [](XWindowRecord& w) { w.frame = {10, 10, 80, 39.9}; }, false},
+        {"rolled up to a title bar 39 high (mutter's)",
+         [](XWindowRecord& w) {
+             w.frame = {10, 10, 400, 39};
+             w.shaded = true;
+         },
+         true},
     };
     for (const Case& c : cases) {
         XDesktopState d;

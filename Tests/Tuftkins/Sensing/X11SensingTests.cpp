@@ -459,3 +459,55 @@ TEST_F(X11SensingTest, EachMonitorsUsableAreaIsWhatThePanelsOnItLeave)
     EXPECT_EQ(bars[1]->height, 20);
     xcb_disconnect(other);
 }
+
+TEST_F(X11SensingTest, ARolledUpWindowIsItsTitleBarWhileItsFrameShowsWhateverItsStateSays)
+{
+    // Mutter rolls a window up by unmapping the window inside its frame, and
+    // calls it hidden as well as rolled up: its title bar shows all the same.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const auto intern = [other](const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            other, xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : 0;
+        std::free(reply);
+        return a;
+    };
+    const xcb_window_t frame = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, frame, screen->root, 100, 200, 400, 30, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const xcb_window_t client = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, client, frame, 0, 30, 400, 300, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const xcb_atom_t states[] = {intern("_NET_WM_STATE_SHADED"), intern("_NET_WM_STATE_HIDDEN")};
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, client, intern("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    const std::uint32_t extents[] = {0, 0, 30, 0};
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, client, intern("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4,
+                        extents);
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, intern("_NET_CLIENT_LIST_STACKING"),
+                        XCB_ATOM_WINDOW, 32, 1, &client);
+    xcb_map_window(other, frame);
+    xcb_flush(other);
+
+    const auto record = [&]() -> std::optional<XWindowRecord> {
+        for (const XWindowRecord& w : sensing_->desktop().windows)
+            if (w.id == client)
+                return w;
+        return std::nullopt;
+    };
+    std::optional<XWindowRecord> sensed;
+    EXPECT_TRUE(until([&] {
+        sensed = record();
+        return sensed && !sensed->hidden && sensed->frame == XRect{100, 200, 400, 30};
+    })) << (sensed ? (sensed->hidden ? "hidden" : "shown") : "not listed") << describe(client);
+
+    // Minimised as well, its frame goes too.
+    xcb_unmap_window(other, frame);
+    xcb_flush(other);
+    EXPECT_TRUE(until([&] {
+        sensed = record();
+        return sensed && sensed->hidden;
+    })) << "a rolled-up window whose frame is gone still shows";
+    xcb_disconnect(other);
+}
