@@ -262,13 +262,51 @@ def sha256(data):
     return digest(data).hexdigest()
 
 
+def cache_folder():
+    cache = os.environ.get("XDG_CACHE_HOME") or ""
+    base = cache if os.path.isabs(cache) else os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(base, "tuftkins")
+
+
 def cache_file(folder, key):
     """The file under the user's cache folder that keeps what the hooks know
     of `key` (a session, a repository) between runs. The key comes from
     outside: only its digest names the file."""
-    cache = os.environ.get("XDG_CACHE_HOME") or ""
-    base = cache if os.path.isabs(cache) else os.path.join(os.path.expanduser("~"), ".cache")
-    return os.path.join(base, "tuftkins", folder, sha256(key.encode("utf-8", "replace"))[:32] + ".json")
+    return os.path.join(cache_folder(), folder, sha256(key.encode("utf-8", "replace"))[:32] + ".json")
+
+
+# The folders that keep one file per session.
+SESSION_FOLDERS = ("tasks", "helpers", "requests", "test-runs", "report-turns")
+# How long a session's notes outlive their last change when its end was
+# never heard (the agent was killed): a conversation taken up within it
+# finds them.
+SESSION_NOTES_KEPT = 14 * 24 * 3600
+
+
+def forget_session(session):
+    """Removes what the hooks kept of a session that has ended."""
+    for folder in SESSION_FOLDERS:
+        try:
+            os.unlink(cache_file(folder, session))
+        except OSError:
+            pass
+
+
+def prune_cache(now=None, kept=SESSION_NOTES_KEPT):
+    """Removes the notes of sessions unchanged for longer than `kept`
+    seconds; the repositories' facts stay (one file per repository)."""
+    now = time.time() if now is None else now
+    for folder in SESSION_FOLDERS:
+        try:
+            entries = list(os.scandir(os.path.join(cache_folder(), folder)))
+        except OSError:
+            continue
+        for entry in entries:
+            try:
+                if entry.is_file(follow_symlinks=False) and entry.stat(follow_symlinks=False).st_mtime < now - kept:
+                    os.unlink(entry.path)
+            except OSError:
+                pass
 
 
 def task_file(session):
@@ -760,6 +798,9 @@ def session_params(data, event):
         "event": event,
         "session": text(data.get("session_id")),
         "project": project_name(data),
+        # When it happened: an app stopped for a while takes the requests
+        # made meanwhile all at once when it wakes.
+        "at": "%.3f" % time.time(),
     }
     # The agent runs below its terminal: the app walks up from it to the
     # terminal's window. The shell running the hook's command line may be gone
@@ -817,8 +858,10 @@ def parameters(data, deadline=None, facts=None):
         note_new_request(session)
     # Helpers end with their agent's process: a session resumed after the
     # agent was killed has none of its own left, however many were noted.
-    if session and (name == "SessionEnd" or (name == "SessionStart" and text(data.get("source")) == "resume")):
+    if session and name == "SessionStart" and text(data.get("source")) == "resume":
         forget_helpers(session)
+    if session and name == "SessionEnd":
+        forget_session(session)
     if name == "SessionStart":
         facts = facts or RepositoryFacts(project_root(data))
         facts.settle(deadline.left(NAME_WAIT), only="head")
@@ -1039,6 +1082,8 @@ def main():
     def finish():
         if facts is not None:
             facts.finish()
+            # Once a session: the notes of sessions whose end never came.
+            prune_cache()
         for connection in connections:
             # The app may be stopped, or busy: it takes the request later.
             await_answer(connection)

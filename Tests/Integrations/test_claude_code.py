@@ -238,6 +238,41 @@ class HookParameters(unittest.TestCase):
                           ("tool", None, None), ("toolfail", None, "test"), ("done", "report", None), None,
                           ("start", None, None), ("done", None, None)])
 
+    def test_a_sessions_notes_go_with_its_end_and_old_ones_are_pruned(self):
+        def notes():
+            found = {}
+            for folder in Path(self.cache.name, "tuftkins").iterdir():
+                found[folder.name] = sorted(p.name for p in folder.iterdir())
+            return {folder: names for folder, names in found.items() if names}
+
+        helper = {"id": "a1", "type": "subagent", "status": "running", "agent_type": "x"}
+        for session in ("ended", "killed"):
+            for name, fields in [
+                ("UserPromptSubmit", {"prompt": "Plan it"}),
+                ("PostToolUse", {"tool_name": "TaskCreate", "tool_input": {"subject": "One"},
+                                 "tool_response": {"task": {"id": "1"}}}),
+                ("PostToolUse", {"tool_name": "Bash", "tool_input": {"command": "pytest", "run_in_background": True},
+                                 "tool_response": {"backgroundTaskId": "b1"}}),
+                ("Stop", {"last_assistant_message": "Started.", "background_tasks": [helper]}),
+                ("UserPromptSubmit", {"prompt": "<task-notification>\n<task-id>a1</task-id>\n"}),
+                ("Stop", {"last_assistant_message": "Done.", "background_tasks": []}),
+                ("UserPromptSubmit", {"prompt": "<task-notification>\n<task-id>b9</task-id>\n"}),
+            ]:
+                self.event(name, session_id=session, **fields)
+        killed = {folder: [hook.cache_file(folder, "killed").rpartition("/")[2]] for folder in hook.SESSION_FOLDERS}
+        self.assertEqual(notes(), {folder: sorted(names + [hook.cache_file(folder, "ended").rpartition("/")[2]])
+                                   for folder, names in killed.items()})
+        self.event("SessionEnd", session_id="ended", reason="prompt_input_exit")
+        self.assertEqual(notes(), killed)
+        # A session whose end never came: pruned once its notes are old.
+        repository = Path(hook.repository_file("/home/u/proj"))
+        repository.parent.mkdir(parents=True)
+        repository.write_text("{}")
+        hook.prune_cache(time.time() + hook.SESSION_NOTES_KEPT - 60)
+        self.assertEqual(notes(), dict(killed, repositories=[repository.name]))
+        hook.prune_cache(time.time() + hook.SESSION_NOTES_KEPT + 60)
+        self.assertEqual(notes(), {"repositories": [repository.name]})
+
     def test_a_test_run_in_the_background_counts_once_when_its_result_comes(self):
         def notification(task, status):
             return {"session_id": "s1", "hook_event_name": "UserPromptSubmit",

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -33,7 +34,7 @@ bool buddyIs(const ControlQuery& query, const std::string& name, std::string_vie
 
 ClaudeBuddy::ClaudeBuddy(ClaudeBuddyHost host)
     : host_(std::move(host)), creations_(host_.defaults, host_.today, host_.log),
-      sessionLog_(host_.defaults, host_.now, host_.log)
+      sessionLog_(host_.defaults, [this] { return eventTime_.value_or(host_.now()); }, host_.log)
 {
 }
 
@@ -103,6 +104,19 @@ void ClaudeBuddy::bubble(const std::string& text, Creature* over, double seconds
 }
 
 ControlReply ClaudeBuddy::handle(const ControlQuery& query)
+{
+    // The log keeps each event at the time the agent posted it: requests
+    // made while the app was stopped are taken together when it wakes.
+    const double now = host_.now();
+    eventTime_ = now;
+    if (const auto at = ControlParams::number(query, "at"); at && *at < now && *at > now - idleEnd)
+        eventTime_ = *at;
+    const ControlReply reply = handleEvent(query);
+    eventTime_.reset();
+    return reply;
+}
+
+ControlReply ClaudeBuddy::handleEvent(const ControlQuery& query)
 {
     if (!enabled())
         return {200, R"({"ok":true,"buddy":"off"})"};
@@ -327,11 +341,18 @@ ControlReply ClaudeBuddy::start(const std::string& session, const std::string& p
     }
     if (reportTurn)
         return buddyOk();
+    // A session already live, or a conversation taken up again (its record
+    // kept, or the agent says it resumed one), was counted on its tree.
+    const auto& recent = sessionLog_.recent();
+    const bool counted = before || (source && *source == "resume") ||
+                         std::any_of(recent.begin(), recent.end(), [&](const SessionRecord& r) {
+                             return r.session == session && r.project == project;
+                         });
     if (!session.starts_with("showcase-"))
         sessionLog_.begin(session, project, world.bonsaiBook[project]);
     const auto commits = buddyInteger(query, "commits");
     const auto since = ControlParams::number(query, "since");
-    world.bonsaiStart(project, session, window, std::nullopt, commits, since);
+    world.bonsaiStart(project, session, window, std::nullopt, commits, since, counted);
     return buddyOk();
 }
 

@@ -110,6 +110,7 @@ public:
         [](const SessionRecord&, const std::optional<Bonsai>&) {};
 
 private:
+    ControlReply handleEvent(const ControlQuery& query);
     ControlReply start(const std::string& session, const std::string& project, std::optional<std::int32_t> pid,
                        std::optional<std::int32_t> agent, const ControlQuery& query);
     // Whether a session's start comes from the agent's background copy of
@@ -146,6 +147,8 @@ private:
     ClaudeBuddyHost host_;
     std::map<std::string, Session> sessions_;
     std::optional<Craft> lastCraft_;
+    // While an event is handled: when the agent posted it ("at"), else now.
+    std::optional<double> eventTime_;
     CreationLog creations_;
     SessionLog sessionLog_;
 };

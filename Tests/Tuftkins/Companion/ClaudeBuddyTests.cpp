@@ -748,3 +748,53 @@ TEST(ClaudeBuddy, TheTurnABackgroundReportStartsIsShownButCountsNoSecondRequest)
         EXPECT_EQ(desk.buddy.creationLog().days().at("2026-01-15").at("garden"), 1) << later;
     }
 }
+
+TEST(ClaudeBuddy, AResumedConversationIsNoNewSessionOnItsTree)
+{
+    BuddyDesk desk;
+    const auto sessions = [&] {
+        return desk.world.bonsaiBook.trees.at(static_cast<std::size_t>(*desk.world.bonsaiBook.index("p"))).sessions;
+    };
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"source", "startup"}});
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    desk.send({{"event", "end"}, {"session", "s"}});
+    // Continued while its record is kept.
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"source", "resume"}});
+    desk.send({{"event", "end"}, {"session", "s"}});
+    EXPECT_EQ(sessions(), 1);
+    // Resumed once thirty later sessions pushed its record out of the log.
+    for (int i = 0; i < 30; ++i) {
+        desk.send({{"event", "start"}, {"session", "o" + std::to_string(i)}, {"project", "q"}});
+        desk.send({{"event", "end"}, {"session", "o" + std::to_string(i)}});
+    }
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"source", "resume"}});
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    EXPECT_EQ(sessions(), 1);
+    desk.send({{"event", "start"}, {"session", "t"}, {"project", "p"}, {"source", "startup"}});
+    EXPECT_EQ(sessions(), 2);
+}
+
+TEST(ClaudeBuddy, EventsPostedWhileTheAppWasStoppedAreLoggedWhenTheyHappened)
+{
+    BuddyDesk desk;
+    const double woke = desk.now;
+    const auto at = [&](double ago) { return std::to_string(static_cast<std::int64_t>(woke - ago)); };
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"at", at(300)}});
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}, {"at", at(200)}});
+    desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}, {"at", at(100)}});
+    // A time from the future, or from before any session could be, is not believed.
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}, {"at", at(-500)}});
+    desk.send({{"event", "end"}, {"session", "s"}, {"at", at(50)}});
+    ASSERT_EQ(desk.ended.size(), 1u);
+    const SessionRecord& r = desk.ended[0];
+    EXPECT_EQ(r.started, woke - 300);
+    EXPECT_EQ(r.ended, woke - 50);
+    EXPECT_EQ(r.tasks, std::vector<std::int64_t>{3});
+    EXPECT_EQ(r.minutes.at(1).edits, 1);
+    EXPECT_EQ(r.minutes.at(5).edits, 1);
+
+    BuddyDesk wild;
+    wild.send({{"event", "start"}, {"session", "s"}, {"at", std::to_string(wild.now - ClaudeBuddy::idleEnd - 1)}});
+    wild.send({{"event", "end"}, {"session", "s"}});
+    EXPECT_EQ(wild.ended.at(0).started, wild.now);
+}
