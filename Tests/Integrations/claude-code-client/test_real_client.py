@@ -473,7 +473,8 @@ class ManySessions(unittest.TestCase):
         return client
 
     def test_a_fourth_session_at_work_takes_no_worker_and_a_failed_background_run_gets_its_fixing_turn(self):
-        gate, report_gate, fix_gate = (self.folder / name for name in ("gate", "report-gate", "fix-gate"))
+        gate, report_gate, fix_gate, hold = (self.folder / name for name in ("gate", "report-gate", "fix-gate",
+                                                                            "hold"))
 
         def waits(path):
             return "for i in $(seq 1200); do [ -e %s ] && break; sleep 0.1; done" % shlex.quote(str(path))
@@ -491,6 +492,13 @@ class ManySessions(unittest.TestCase):
             ("Write", {"file_path": str(first.project / "test_missing.py"), "content": "import nothing_here\n"}),
             ("Bash", {"command": waits(fix_gate) + "; python3 -m unittest test_missing", "description": "Test again"}),
         ]
+        # A handler of the user's own keeps a turn's end from going on to the
+        # session's end while the test holds it, so the resting worker shows.
+        settings_path = first.home / ".claude" / "settings.json"
+        settings = json.loads(settings_path.read_text())
+        settings["hooks"]["Stop"][0]["hooks"].append(
+            {"type": "command", "command": "while [ -e %s ]; do sleep 0.1; done" % shlex.quote(str(hold))})
+        settings_path.write_text(json.dumps(settings))
         sessions = [first] + [Session(self.folder, [at_work()], project="proj%d" % n, home=first.home)
                               for n in (2, 3)]
         for s in sessions[1:]:
@@ -517,8 +525,10 @@ class ManySessions(unittest.TestCase):
         report_gate.write_text("")
         # The report of the failed run: the worker is at work again.
         wait_for(lambda: self.workers().get("proj1") in ("travel", "working"), "the fixing turn")
+        hold.write_text("")
         fix_gate.write_text("")
-        wait_for(lambda: self.workers().get("proj1") in ("resting", "leaving"), "the fixing turn's end")
+        wait_for(lambda: self.workers().get("proj1") == "resting", "the fixing turn's end")
+        hold.unlink()
         for client in clients:
             self.assertEqual(client.wait(timeout=120), 0, client.stdout.read())
         wait_for(lambda: not hooks_running(first.home), "the last hooks")
