@@ -4,12 +4,15 @@ Runs the scripted session of the client's end-to-end test (the pinned
 client, the stand-in model) with no hooks, and with the hooks of each folder
 given, several times each: in a repository of one commit and in one of
 50,000, with the app running, not running, and stopped (SIGSTOP, as Ctrl-Z
-in its terminal does). Every hook command is timed as the client runs it
-(by its shell, with the event on standard input); the agent waits for a
-hook unless it runs in the background. Prints, per event, the hook's median
-and longest time and whether the agent waited for it, and the median time of
-the whole session; then whether every hook the agent waits for kept within
-its budget (median under 100 ms, longest under 150 ms).
+in its terminal does); and as an interactive session, the client in a
+terminal (tmux) with the prompt typed in, with the app running. Each hook's
+time is the one the client reports in its debug file (`--debug-file`): how
+long the agent waited for it, or took to move it to the background. The
+client reports no time for the session's end: that hook is timed by the
+shell running it. Prints, per event, the hook's median and longest time and
+whether the agent waited for it, and the median time of the whole session;
+then whether every hook the agent waits for kept within its budget (median
+under 100 ms, longest under 150 ms).
 
     python3 Benchmarks/hook-cost.py [--runs N] [--commits N] NAME=FOLDER ...
 
@@ -23,12 +26,15 @@ counted afresh: the slowest case.
 import argparse
 import json
 import os
+import re
+import shlex
 import shutil
 import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -38,6 +44,23 @@ import test_real_client as e2e  # noqa: E402
 MEDIAN_BUDGET_MS = 100
 LONGEST_BUDGET_MS = 150
 APP_STATES = ("running", "not running", "stopped")
+
+
+# A hook the client ran, in its debug file: the event (with its matcher),
+# the command, and how long the agent waited for it.
+HOOK_LINE = re.compile(r"Hooks: (\w+)(?::\S*)? \[(.*)\] (?:finished with status -?\d+|moved to the background) "
+                       r"\((\d+(?:\.\d+)?)ms\)")
+
+
+def reported_times(debug):
+    """Our hooks' times as the client reports them, by event."""
+    times = {}
+    if debug.exists():
+        for line in debug.read_text(errors="replace").splitlines():
+            found = HOOK_LINE.search(line)
+            if found and "tuftkins_hook.py" in found.group(2):
+                times.setdefault(found.group(1), []).append(float(found.group(3)))
+    return times
 
 
 def timed(command, log):
@@ -81,7 +104,44 @@ class App:
             self.process.wait()
 
 
-def run_once(folder, integration, repo):
+def run_interactive(session, debug):
+    """The session's client in a terminal of its own (tmux): the prompt
+    typed in, and /exit once the turn has ended; the session's time."""
+    config = session.home / ".claude.json"
+    settings = json.loads(config.read_text()) if config.exists() else {}
+    # What a user who has used the client before has answered already.
+    settings.update({"hasCompletedOnboarding": True,
+                     "customApiKeyResponses": {"approved": [session.env["ANTHROPIC_API_KEY"][-20:]], "rejected": []},
+                     "projects": {str(session.project): {"hasTrustDialogAccepted": True}}})
+    config.write_text(json.dumps(settings))
+    env = dict(session.env, TERM="xterm-256color")
+    client = "cd %s && exec env -i %s %s --permission-mode acceptEdits --debug-file %s" % (
+        shlex.quote(str(session.project)), " ".join(shlex.quote("%s=%s" % kv) for kv in env.items()),
+        shlex.quote(str(e2e.client_program())), shlex.quote(str(debug)))
+    tmux = ["tmux", "-L", "tuftkins-hook-cost-%d" % os.getpid()]
+    began = time.monotonic()
+    subprocess.run(tmux + ["new-session", "-d", "-s", "agent", "-x", "160", "-y", "40", client], check=True)
+    try:
+        e2e.wait_for(lambda: "SessionStart" in (debug.read_text(errors="replace") if debug.exists() else ""),
+                     "the client's start", seconds=60)
+        time.sleep(1)  # the prompt takes keys once drawn
+        subprocess.run(tmux + ["send-keys", "-t", "agent", model_prompt(), "Enter"], check=True)
+        e2e.wait_for(lambda: (session.home / "main-turn-stopped").exists(), "the turn's end", seconds=60)
+        subprocess.run(tmux + ["send-keys", "-t", "agent", "/exit", "Enter"], check=True)
+        e2e.wait_for(lambda: subprocess.run(tmux + ["has-session", "-t", "agent"], capture_output=True).returncode,
+                     "the client's exit", seconds=60)
+    finally:
+        subprocess.run(tmux + ["kill-server"], capture_output=True)
+    took = time.monotonic() - began
+    e2e.wait_for(lambda: not e2e.hooks_running(session.home), "the last hooks")
+    return took
+
+
+def model_prompt():
+    return e2e.model.MAIN_MARK + " write hello.py"
+
+
+def run_once(folder, integration, repo, interactive=False):
     session_folder = Path(tempfile.mkdtemp(prefix="hook-cost-", dir=folder))
     saved = e2e.SOURCE
     if integration:
@@ -89,8 +149,10 @@ def run_once(folder, integration, repo):
         source = session_folder / "source"
         shutil.copytree(integration, source / "Integrations" / "claude-code")
         e2e.SOURCE = source
+    # An interactive session asks before each command: it only writes.
+    calls = [("Write", {"file_path": str(session_folder / e2e.PROJECT / "hello.py"), "content": "print(1)\n"})]
     try:
-        session = e2e.Session(str(session_folder))
+        session = e2e.Session(str(session_folder), calls if interactive else None)
     finally:
         e2e.SOURCE = saved
     # The end-to-end test's stand-in model holds its last answer until no
@@ -103,35 +165,43 @@ def run_once(folder, integration, repo):
     shutil.copytree(repo / ".git", session.project / ".git", symlinks=True)
     settings_path = session.home / ".claude" / "settings.json"
     settings = json.loads(settings_path.read_text())
-    logs = {}
+    logs, background = {}, {}
     if integration:
         for event, groups in settings["hooks"].items():
             for group in groups:
                 for handler in group["hooks"]:
                     if "tuftkins_hook.py" not in handler["command"]:
                         continue  # the session's own
-                    log = session_folder / ("%s.times" % event)
-                    logs[event] = (log, bool(handler.get("async")))
-                    handler["command"] = timed(handler["command"], log)
+                    background[event] = bool(handler.get("async"))
+                    if event == "SessionEnd":
+                        log = session_folder / ("%s.times" % event)
+                        logs[event] = log
+                        handler["command"] = timed(handler["command"], log)
     else:
-        # Only the session's own handler stays.
-        settings["hooks"] = {"Stop": [{"hooks": [h for h in settings["hooks"]["Stop"][0]["hooks"]
-                                                 if "tuftkins_hook.py" not in h["command"]]}]}
+        # Only the session's own handlers stay.
+        settings["hooks"] = {event: [{**group, "hooks": kept}] for event, groups in settings["hooks"].items()
+                             for group in groups[:1]
+                             if (kept := [h for h in group["hooks"] if "tuftkins_hook.py" not in h["command"]])}
     settings_path.write_text(json.dumps(settings))
+    debug = session_folder / "debug.txt"
     try:
-        out, took = session.run()
+        if interactive:
+            took = run_interactive(session, debug)
+        else:
+            out, took = session.run(*session.command(model_prompt() + " and test it", "--debug-file", str(debug)))
+            if out.returncode != 0:
+                raise RuntimeError(out.stdout + out.stderr)
     finally:
         session.close()
-    if out.returncode != 0:
-        raise RuntimeError(out.stdout + out.stderr)
-    times = {}
-    for event, (log, background) in logs.items():
+    reported = reported_times(debug)
+    for event, log in logs.items():
         if log.exists():
-            times[event] = ([int(line) / 1e6 for line in log.read_text().split()], background)
-    return took, times
+            reported[event] = [int(line) / 1e6 for line in log.read_text().split()]
+    return took, {event: (values, background.get(event, False)) for event, values in reported.items()
+                  if event in background}
 
 
-def measure(folder, integration, repo, state, runs):
+def measure(folder, integration, repo, state, runs, interactive=False):
     """Sessions and per-event hook times of `runs` sessions with the app in `state`."""
     app = App(folder) if state != "not running" else None
     sessions, per_event = [], {}
@@ -140,7 +210,7 @@ def measure(folder, integration, repo, state, runs):
             if state == "stopped":
                 app.process.send_signal(signal.SIGSTOP)
             try:
-                took, times = run_once(folder, integration, repo)
+                took, times = run_once(folder, integration, repo, interactive)
             finally:
                 if state == "stopped":
                     app.process.send_signal(signal.SIGCONT)
@@ -171,10 +241,11 @@ def main():
             print("no hooks, %s commits: session %.2f s (median of %d)" % (commits, statistics.median(sessions),
                                                                          args.runs))
             for name, integration in versions:
-                for state in APP_STATES:
-                    sessions, per_event = measure(folder, integration, repo, state, args.runs)
-                    print("%s, %s commits, app %s: session %.2f s (median of %d)" % (
-                        name, commits, state, statistics.median(sessions), args.runs))
+                for state, interactive in [(s, False) for s in APP_STATES] + [("running", True)]:
+                    sessions, per_event = measure(folder, integration, repo, state, args.runs, interactive)
+                    print("%s, %s commits, app %s%s: session %.2f s (median of %d)" % (
+                        name, commits, state, ", interactive" if interactive else "", statistics.median(sessions),
+                        args.runs))
                     waited = 0.0
                     for event, (values, background) in sorted(per_event.items()):
                         median, longest = statistics.median(values), max(values)
@@ -183,7 +254,8 @@ def main():
                         if not background:
                             waited += sum(values) / args.runs
                             if median >= MEDIAN_BUDGET_MS or longest >= LONGEST_BUDGET_MS:
-                                over.append("%s, %s commits, app %s: %s" % (name, commits, state, event))
+                                over.append("%s, %s commits, app %s%s: %s" % (
+                                    name, commits, state, ", interactive" if interactive else "", event))
                     print("  the agent waited %.2f s a session for the hooks" % (waited / 1000), flush=True)
     if versions:
         print("over budget (median %d ms, longest %d ms): %s" % (

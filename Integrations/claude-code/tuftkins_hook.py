@@ -24,8 +24,16 @@ turn in which the agent hears back from the helper, and that turn's Stop
 sends the "done" with its summary. A Stop that comes while the helper works,
 or after it has ended but before its report's turn (another background
 task's report may take a turn of its own in between), is not sent. A shell
-left running in the background does not hold the request open, and the Stop
-of the turn that reports its end is not sent.
+left running in the background does not hold the request open. A
+background task whose report comes after the request's end starts a turn of
+its own, in which the agent may work on for minutes (a failed test run's
+report, say): that turn is sent as a "start" and a "done" marked
+"turn=report", and the app shows it without counting a second request.
+
+The project is named by the repository's main worktree: a session in a
+worktree of its own (`git worktree add`, or the agent's `-w`) grows the
+repository's tree. The session's start learns it from its one git call, and
+keeps it for the session's other events.
 
 A test run started in the background counts when the agent hears its
 result (passed or failed), never when it starts.
@@ -56,6 +64,9 @@ BUDGET = 2.0
 # sends the facts kept from an earlier count; the background reads git's
 # answers, keeps them, and the session's next request sends them.
 GIT_WAIT = 0.0
+# The most the session's start waits for git to name the repository's main
+# worktree: git answers that at once, at any size of history.
+NAME_WAIT = 0.2
 # The most the background waits for git to count a repository's history.
 GIT_TIMEOUT = 60.0
 # How long the background looks for the note of a background task's launch
@@ -139,9 +150,48 @@ def project_root(data):
     return os.environ.get("CLAUDE_PROJECT_DIR") or text(data.get("cwd")) or os.getcwd()
 
 
-def project_name(data):
-    root = project_root(data)
+def folder_name(root):
     return os.path.basename(os.path.normpath(root)) or root
+
+
+def project_file(root):
+    return cache_file("projects", os.path.normpath(root))
+
+
+def project_name(data):
+    """The project: its main worktree's folder as the session's start kept
+    it, else the folder the agent works in."""
+    root = project_root(data)
+    kept = read_kept(project_file(root)).get("name")
+    return kept if isinstance(kept, str) and kept else folder_name(root)
+
+
+def keep_project_name(root, name):
+    """Keeps the project's name for the session's other events; replaced
+    whole, as they read it unlocked."""
+    import json
+
+    path = project_file(root)
+    if read_kept(path).get("name") == name:
+        return
+    try:
+        os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
+        fresh = "%s.%d" % (path, os.getpid())
+        with open(os.open(fresh, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w", encoding="utf-8") as f:
+            json.dump({"name": name}, f)
+        os.replace(fresh, path)
+    except OSError:
+        pass
+
+
+def main_worktree(root, common_dir):
+    """The folder of the main worktree of the repository whose git folder
+    (`git rev-parse --git-common-dir`, relative to `root`) is `common_dir`;
+    None when it has none (a bare repository, a submodule's folder)."""
+    common = os.path.normpath(os.path.join(root, common_dir))
+    if os.path.basename(common) != ".git":
+        return None
+    return os.path.dirname(common)
 
 
 def runs_tests(data):
@@ -212,13 +262,51 @@ def sha256(data):
     return digest(data).hexdigest()
 
 
+def cache_folder():
+    cache = os.environ.get("XDG_CACHE_HOME") or ""
+    base = cache if os.path.isabs(cache) else os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(base, "tuftkins")
+
+
 def cache_file(folder, key):
     """The file under the user's cache folder that keeps what the hooks know
     of `key` (a session, a repository) between runs. The key comes from
     outside: only its digest names the file."""
-    cache = os.environ.get("XDG_CACHE_HOME") or ""
-    base = cache if os.path.isabs(cache) else os.path.join(os.path.expanduser("~"), ".cache")
-    return os.path.join(base, "tuftkins", folder, sha256(key.encode("utf-8", "replace"))[:32] + ".json")
+    return os.path.join(cache_folder(), folder, sha256(key.encode("utf-8", "replace"))[:32] + ".json")
+
+
+# The folders that keep one file per session.
+SESSION_FOLDERS = ("tasks", "helpers", "requests", "test-runs", "report-turns")
+# How long a session's notes outlive their last change when its end was
+# never heard (the agent was killed): a conversation taken up within it
+# finds them.
+SESSION_NOTES_KEPT = 14 * 24 * 3600
+
+
+def forget_session(session):
+    """Removes what the hooks kept of a session that has ended."""
+    for folder in SESSION_FOLDERS:
+        try:
+            os.unlink(cache_file(folder, session))
+        except OSError:
+            pass
+
+
+def prune_cache(now=None, kept=SESSION_NOTES_KEPT):
+    """Removes the notes of sessions unchanged for longer than `kept`
+    seconds; the repositories' facts stay (one file per repository)."""
+    now = time.time() if now is None else now
+    for folder in SESSION_FOLDERS:
+        try:
+            entries = list(os.scandir(os.path.join(cache_folder(), folder)))
+        except OSError:
+            continue
+        for entry in entries:
+            try:
+                if entry.is_file(follow_symlinks=False) and entry.stat(follow_symlinks=False).st_mtime < now - kept:
+                    os.unlink(entry.path)
+            except OSError:
+                pass
 
 
 def task_file(session):
@@ -467,6 +555,31 @@ def first_stop_of_request(session):
     return True  # better a second end than none
 
 
+def report_turn_file(session):
+    return cache_file("report-turns", session)
+
+
+def begin_report_turn(session):
+    """Notes that a background task's report began a turn after the
+    request's end; True."""
+    try:
+        os.makedirs(os.path.dirname(report_turn_file(session)), mode=0o700, exist_ok=True)
+        os.close(os.open(report_turn_file(session), os.O_WRONLY | os.O_CREAT, 0o600))
+    except OSError:
+        pass
+    return True
+
+
+def end_report_turn(session):
+    """Whether a Stop after the request's end ends a turn that a report
+    began, noting that it does."""
+    try:
+        os.unlink(report_turn_file(session))
+        return True
+    except OSError:
+        return False
+
+
 def summary_of(message, limit=100):
     for line in text(message).splitlines():
         line = line.replace("**", "").replace("`", "").strip().lstrip("#*-> ").strip()
@@ -507,10 +620,13 @@ class RepositoryFacts:
         self.file = repository_file(root)
         self.kept = read_kept(self.file)
         self.head = None
+        self.main = None
         self.fresh = None
         self.whole = {}
         self.asking = {}
-        self.ask("head", "rev-parse", "--verify", "--quiet", "HEAD")
+        # One call tells the repository's git folder (its main worktree is
+        # the folder above it) and its HEAD.
+        self.ask("head", "rev-parse", "--git-common-dir", "--verify", "--quiet", "HEAD")
 
     def ask(self, key, *args):
         """Starts git on one question. Spawned directly, since loading the
@@ -528,10 +644,15 @@ class RepositoryFacts:
             os.close(into)
         self.asking[key] = (pid, answer, b"")
 
-    def answered(self, key, line):
+    def answered(self, key, lines):
+        line = lines[0]
         kept, kept_head = self.kept, self.kept.get("head")
         known = is_commit_id(kept_head) and isinstance(kept.get("commits"), int)
         if key == "head":
+            # The git folder, then HEAD when there is a commit.
+            if line:
+                self.main = main_worktree(self.root, line)
+            line = lines[1] if len(lines) > 1 else ""
             if not is_commit_id(line):
                 return  # no repository, or no commit yet
             self.head = line
@@ -558,13 +679,14 @@ class RepositoryFacts:
         self.ask("commits", "rev-list", "--count", self.head)
         self.ask("since", "log", "--reverse", "--format=%ct", "--max-parents=0", self.head)
 
-    def settle(self, seconds):
+    def settle(self, seconds, only=None):
         """Reads git's answers for up to `seconds`, asking the next question
-        as each comes; whether git has answered everything."""
+        as each comes; whether git has answered everything (or the question
+        `only`)."""
         import select
 
         until = time.monotonic() + seconds
-        while self.asking:
+        while self.asking and (only is None or only in self.asking):
             wait = until - time.monotonic()
             if wait <= 0:
                 return False
@@ -579,7 +701,7 @@ class RepositoryFacts:
                 os.close(fd)
                 reap(pid)
                 del self.asking[key]
-                self.answered(key, out.decode("ascii", "replace").strip().split("\n")[0])
+                self.answered(key, out.decode("utf-8", "replace").strip().split("\n"))
         return True
 
     def facts(self):
@@ -676,6 +798,9 @@ def session_params(data, event):
         "event": event,
         "session": text(data.get("session_id")),
         "project": project_name(data),
+        # When it happened: an app stopped for a while takes the requests
+        # made meanwhile all at once when it wakes.
+        "at": "%.3f" % time.time(),
     }
     # The agent runs below its terminal: the app walks up from it to the
     # terminal's window. The shell running the hook's command line may be gone
@@ -706,34 +831,50 @@ def parameters(data, deadline=None, facts=None):
             note_helper_launch(session, launched)
         return None
     # A background task's report starts a turn of its own, but no new
-    # request; a test run's result is counted from it (see `main`).
+    # request; a test run's result is counted from it (see `main`). After
+    # the request's end the turn is shown all the same.
+    report = False
     if name == "UserPromptSubmit" and text(data.get("prompt")).lstrip().startswith("<task-notification>"):
-        if session:
-            note_reports(session, notified_tasks(data))
-        return None
+        if not session:
+            return None
+        note_reports(session, notified_tasks(data))
+        if not os.path.exists(request_ended_file(session)):
+            return None  # the request goes on: its worker is at work
+        report = begin_report_turn(session)
     # While a helper works in the background, or its report is still to
     # come, the request goes on; the turn of its report ends it.
     if name == "Stop" and helpers_pending(data, session):
         return None
     if name == "Stop" and session and not first_stop_of_request(session):
-        return None
-    if name == "UserPromptSubmit" and session:
-        try:
-            os.unlink(request_ended_file(session))  # a new request
-        except OSError:
-            pass
+        if not end_report_turn(session):
+            return None
+        report = True
+    if name == "UserPromptSubmit" and session and not report:
+        for marker in (request_ended_file(session), report_turn_file(session)):
+            try:
+                os.unlink(marker)  # a new request
+            except OSError:
+                pass
         note_new_request(session)
     # Helpers end with their agent's process: a session resumed after the
     # agent was killed has none of its own left, however many were noted.
-    if session and (name == "SessionEnd" or (name == "SessionStart" and text(data.get("source")) == "resume")):
+    if session and name == "SessionStart" and text(data.get("source")) == "resume":
         forget_helpers(session)
+    if session and name == "SessionEnd":
+        forget_session(session)
+    if name == "SessionStart":
+        facts = facts or RepositoryFacts(project_root(data))
+        facts.settle(deadline.left(NAME_WAIT), only="head")
+        if facts.main is not None:
+            keep_project_name(project_root(data), folder_name(facts.main))
     params = session_params(data, event)
+    if report:
+        params["turn"] = "report"
     if name == "SessionStart":
         # A fork is the agent's background copy of a session (or a forked
         # conversation): the app tells them apart.
         if text(data.get("source")):
             params["source"] = text(data.get("source"))
-        facts = facts or RepositoryFacts(project_root(data))
         facts.settle(deadline.left(GIT_WAIT))
         params.update(facts.facts())
     elif name == "UserPromptSubmit":
@@ -941,6 +1082,8 @@ def main():
     def finish():
         if facts is not None:
             facts.finish()
+            # Once a session: the notes of sessions whose end never came.
+            prune_cache()
         for connection in connections:
             # The app may be stopped, or busy: it takes the request later.
             await_answer(connection)

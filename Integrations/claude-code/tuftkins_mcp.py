@@ -11,15 +11,14 @@ Add it once with:
 in the folder it was added from).
 
 Tools: say, celebrate, plan, request_review and status. Every argument
-travels only as a URL-encoded query parameter; the project is the folder
-the agent works in, and the agent's process tells its session from another
+travels only as a URL-encoded query parameter; the project is named as the
+hooks name it (by the repository's main worktree), and the agent's process tells its session from another
 in the same folder. Nothing is sent to a listener on the port that belongs
 to another user. Needs nothing beyond Python's standard library and
 tuftkins_hook.py beside it.
 """
 
 import json
-import os
 import sys
 import urllib.error
 import urllib.parse
@@ -28,6 +27,7 @@ import urllib.request
 # Installed beside the hook, whose owner check of the app's port and whose
 # finding of the agent's process it shares.
 from tuftkins_hook import agent_pid, listener_is_ours
+from tuftkins_hook import project_name as hook_project_name
 
 PORT = 47920
 # The agent waits for the tool's reply, which is the app's own: a busy app
@@ -78,8 +78,8 @@ TOOL_NAMES = {tool["name"] for tool in TOOLS}
 
 
 def project_name():
-    root = os.environ.get("CLAUDE_PROJECT_DIR") or os.getcwd()
-    return os.path.basename(os.path.normpath(root)) or root
+    # Named as the hooks name it: by the repository's main worktree.
+    return hook_project_name({})
 
 
 def query_of(name, arguments):

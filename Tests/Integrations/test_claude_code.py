@@ -124,7 +124,7 @@ class HookParameters(unittest.TestCase):
         self.assertEqual(sent[-1]["summary"], "All done.")
         # A shell left running in the background (a server, a slow build)
         # does not hold the request open, and the turn that reports its end
-        # ends no second request.
+        # is shown as a turn of the request, not a second one.
         sent = [self.event(name, session_id="s2", **fields) for name, fields in [
             ("UserPromptSubmit", {"prompt": "Build it"}),
             ("Stop", {"last_assistant_message": "Building.", "background_tasks": [shell, dict(helper, status="completed")]}),
@@ -133,7 +133,9 @@ class HookParameters(unittest.TestCase):
             ("UserPromptSubmit", {"prompt": "Fix it"}),
             ("Stop", {"last_assistant_message": "Fixed.", "background_tasks": "garbage"}),
         ]]
-        self.assertEqual([p and p["event"] for p in sent], ["start", "done", None, None, "start", "done"])
+        self.assertEqual([p and (p["event"], p.get("turn")) for p in sent],
+                         [("start", None), ("done", None), ("start", "report"), ("done", "report"),
+                          ("start", None), ("done", None)])
 
     def test_a_request_with_a_helper_and_a_test_run_in_the_background_ends_once_with_its_summary_in_every_order(self):
         # The real client's events for one request whose main turn leaves a
@@ -192,9 +194,13 @@ class HookParameters(unittest.TestCase):
             with self.subTest(order):
                 session = "s%d" % number
                 sent = [self.event(name, session_id=session, **fields) for name, fields in [request, *events, *after]]
-                posted = [(p["event"], p.get("summary")) for p in sent if p and p["event"] in ("start", "done")]
+                posted = [(p["event"], p.get("summary")) for p in sent
+                          if p and p["event"] in ("start", "done") and "turn" not in p]
                 self.assertEqual(posted, [("start", None), ("done", "All done.")])
                 self.assertEqual(sent[len(events)] and sent[len(events)]["event"], "done")
+                # A report after the request's end is a turn of its own, shown.
+                self.assertEqual([p and (p["event"], p.get("turn")) for p in sent[len(events) + 1:]],
+                                 [("start", "report"), ("done", "report")] if after else [])
                 # Nothing of the request holds the next one open.
                 again = [self.event(name, session_id=session, **fields)
                          for name, fields in [("UserPromptSubmit", {"prompt": "And once more"}), stop("Once more.")]]
@@ -211,6 +217,61 @@ class HookParameters(unittest.TestCase):
                         [request, *events, ("UserPromptSubmit", {"prompt": "Go on"}), stop("Went on.")]]
                 self.assertEqual([p and (p["event"], p.get("summary")) for p in sent[-2:]],
                                  [("start", None), ("done", "Went on.")])
+
+    def test_the_turn_a_report_starts_after_the_requests_end_is_sent_as_a_turn_of_that_request(self):
+        report = "<task-notification>\n<task-id>b1</task-id>\n<status>failed</status>\n</task-notification>"
+        sent = [self.event(name, **fields) for name, fields in [
+            ("UserPromptSubmit", {"prompt": "Test it"}),
+            ("Stop", {"last_assistant_message": "The slow tests run.", "background_tasks": []}),
+            ("UserPromptSubmit", {"prompt": report}),
+            ("PostToolUse", {"tool_name": "Edit", "tool_input": {"file_path": "/home/u/proj/a.py"}}),
+            ("PostToolUseFailure", {"tool_name": "Bash", "tool_input": {"command": "pytest -q"},
+                                    "error": "Exit code 1"}),
+            ("Stop", {"last_assistant_message": "Still failing.", "background_tasks": []}),
+            # A Stop with no turn of either kind open ends nothing.
+            ("Stop", {"last_assistant_message": "Again.", "background_tasks": []}),
+            ("UserPromptSubmit", {"prompt": "Fix it for good"}),
+            ("Stop", {"last_assistant_message": "Fixed.", "background_tasks": []}),
+        ]]
+        self.assertEqual([p and (p["event"], p.get("turn"), p.get("kind")) for p in sent],
+                         [("start", None, None), ("done", None, None), ("start", "report", None),
+                          ("tool", None, None), ("toolfail", None, "test"), ("done", "report", None), None,
+                          ("start", None, None), ("done", None, None)])
+
+    def test_a_sessions_notes_go_with_its_end_and_old_ones_are_pruned(self):
+        def notes():
+            found = {}
+            for folder in Path(self.cache.name, "tuftkins").iterdir():
+                found[folder.name] = sorted(p.name for p in folder.iterdir())
+            return {folder: names for folder, names in found.items() if names}
+
+        helper = {"id": "a1", "type": "subagent", "status": "running", "agent_type": "x"}
+        for session in ("ended", "killed"):
+            for name, fields in [
+                ("UserPromptSubmit", {"prompt": "Plan it"}),
+                ("PostToolUse", {"tool_name": "TaskCreate", "tool_input": {"subject": "One"},
+                                 "tool_response": {"task": {"id": "1"}}}),
+                ("PostToolUse", {"tool_name": "Bash", "tool_input": {"command": "pytest", "run_in_background": True},
+                                 "tool_response": {"backgroundTaskId": "b1"}}),
+                ("Stop", {"last_assistant_message": "Started.", "background_tasks": [helper]}),
+                ("UserPromptSubmit", {"prompt": "<task-notification>\n<task-id>a1</task-id>\n"}),
+                ("Stop", {"last_assistant_message": "Done.", "background_tasks": []}),
+                ("UserPromptSubmit", {"prompt": "<task-notification>\n<task-id>b9</task-id>\n"}),
+            ]:
+                self.event(name, session_id=session, **fields)
+        killed = {folder: [hook.cache_file(folder, "killed").rpartition("/")[2]] for folder in hook.SESSION_FOLDERS}
+        self.assertEqual(notes(), {folder: sorted(names + [hook.cache_file(folder, "ended").rpartition("/")[2]])
+                                   for folder, names in killed.items()})
+        self.event("SessionEnd", session_id="ended", reason="prompt_input_exit")
+        self.assertEqual(notes(), killed)
+        # A session whose end never came: pruned once its notes are old.
+        repository = Path(hook.repository_file("/home/u/proj"))
+        repository.parent.mkdir(parents=True)
+        repository.write_text("{}")
+        hook.prune_cache(time.time() + hook.SESSION_NOTES_KEPT - 60)
+        self.assertEqual(notes(), dict(killed, repositories=[repository.name]))
+        hook.prune_cache(time.time() + hook.SESSION_NOTES_KEPT + 60)
+        self.assertEqual(notes(), {"repositories": [repository.name]})
 
     def test_a_test_run_in_the_background_counts_once_when_its_result_comes(self):
         def notification(task, status):
@@ -571,6 +632,39 @@ class HookBounds(unittest.TestCase):
             self.assertEqual(sorted(asked_now), sorted(questions), what)
             since = since or facts["since"]
             self.assertEqual(facts["since"], since, what)
+
+    def test_a_worktree_is_named_by_its_repositorys_main_worktree(self):
+        repo = self.repository(1)
+        git(repo, "worktree", "add", "-q", str(repo.parent / "repo-feature"))
+        git(repo, "worktree", "add", "-q", str(repo / ".claude" / "worktrees" / "snuggly-sniffing-cray"))
+        (repo / "sub dir").mkdir()
+        plain = Path(self.folder.name) / "plain één"
+        plain.mkdir()
+        # (the folder the agent works in, the project it is named)
+        cases = [
+            (repo, "repo"),
+            (repo.parent / "repo-feature", "repo"),
+            (repo / ".claude" / "worktrees" / "snuggly-sniffing-cray", "repo"),
+            (repo / "sub dir", "repo"),
+            (plain, "plain één"),
+        ]
+        for root, name in cases:
+            with self.subTest(str(root)):
+                data = {"session_id": "s", "cwd": str(root), "hook_event_name": "SessionStart"}
+                facts = hook.RepositoryFacts(str(root))
+                started = hook.parameters(data, facts=facts)
+                facts.finish()
+                # The session's other events, and its tool server, say the same.
+                later = hook.parameters(dict(data, hook_event_name="PostToolUse", tool_name="Read"))
+                saved = os.environ.get("CLAUDE_PROJECT_DIR")
+                os.environ["CLAUDE_PROJECT_DIR"] = str(root)
+                try:
+                    served = mcp.query_of("say", {"text": "hi"})["project"]
+                finally:
+                    os.environ.pop("CLAUDE_PROJECT_DIR")
+                    if saved is not None:
+                        os.environ["CLAUDE_PROJECT_DIR"] = saved
+                self.assertEqual((started["project"], later["project"], served), (name, name, name))
 
     def test_git_answering_late_is_sent_with_the_sessions_next_request(self):
         repo = self.repository(2)

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -33,21 +34,28 @@ bool buddyIs(const ControlQuery& query, const std::string& name, std::string_vie
 
 ClaudeBuddy::ClaudeBuddy(ClaudeBuddyHost host)
     : host_(std::move(host)), creations_(host_.defaults, host_.today, host_.log),
-      sessionLog_(host_.defaults, host_.now, host_.log)
+      sessionLog_(host_.defaults, [this] { return eventTime_.value_or(host_.now()); }, host_.log)
 {
 }
 
 bool ClaudeBuddy::enabled() const { return host_.defaults.boolean("claudeBuddy.enabled").value_or(true); }
 
-Creature* ClaudeBuddy::worker(std::int64_t creatureID)
+Creature* ClaudeBuddy::worker(std::optional<std::int64_t> creatureID)
 {
+    if (!creatureID)
+        return nullptr;
     for (const auto& c : host_.world.creatures)
-        if (c->id == creatureID)
+        if (c->id == *creatureID)
             return c.get();
     return nullptr;
 }
 
-std::optional<std::int64_t> ClaudeBuddy::workerOfAgent(std::int32_t agentPid) const
+bool ClaudeBuddy::atWork(const Session& entry, double now) const
+{
+    return !entry.finishedAt && !entry.awaitingRequest && now - entry.lastHeard <= quietTurn;
+}
+
+std::optional<AgentSession> ClaudeBuddy::sessionOfAgent(std::int32_t agentPid) const
 {
     // A client that cleared its conversation began a new session: the one
     // it posted to last is the one it speaks for.
@@ -57,7 +65,7 @@ std::optional<std::int64_t> ClaudeBuddy::workerOfAgent(std::int32_t agentPid) co
             found = &entry;
     if (!found)
         return std::nullopt;
-    return found->creatureID;
+    return AgentSession{found->creatureID, found->project};
 }
 
 std::string ClaudeBuddy::cleanSession(const std::optional<std::string>& raw)
@@ -97,6 +105,19 @@ void ClaudeBuddy::bubble(const std::string& text, Creature* over, double seconds
 
 ControlReply ClaudeBuddy::handle(const ControlQuery& query)
 {
+    // The log keeps each event at the time the agent posted it: requests
+    // made while the app was stopped are taken together when it wakes.
+    const double now = host_.now();
+    eventTime_ = now;
+    if (const auto at = ControlParams::number(query, "at"); at && *at < now && *at > now - idleEnd)
+        eventTime_ = *at;
+    const ControlReply reply = handleEvent(query);
+    eventTime_.reset();
+    return reply;
+}
+
+ControlReply ClaudeBuddy::handleEvent(const ControlQuery& query)
+{
     if (!enabled())
         return {200, R"({"ok":true,"buddy":"off"})"};
 
@@ -130,6 +151,7 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
     // the request's "done": they count in the session's totals but leave the
     // finished worker and its board as they are.
     const bool finished = live && live->finishedAt;
+    const std::optional<std::int64_t> workerID = live ? live->creatureID : std::nullopt;
 
     using State = TerrariumStatus::State;
     if (event == "start" || (event == "tool" && !finished))
@@ -150,21 +172,21 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
     if (event == "tool") {
         tool(session, query);
     } else if (event == "context") {
-        if (const auto pct = buddyInteger(query, "pct"); live && pct)
-            world.claudeContext(live->creatureID, *pct);
+        if (const auto pct = buddyInteger(query, "pct"); workerID && pct)
+            world.claudeContext(*workerID, *pct);
     } else if (event == "toolfail") {
         const bool test = buddyIs(query, "kind", "test");
-        if (live && !finished)
-            world.claudeToolFailed(live->creatureID, test);
+        if (workerID && !finished)
+            world.claudeToolFailed(*workerID, test);
         sessionLog_.tool(session, false, true, test);
     } else if (event == "helperdone") {
-        if (live)
-            world.claudeHelperDone(live->creatureID);
+        if (workerID)
+            world.claudeHelperDone(*workerID);
         if (SessionRecord* r = sessionLog_.active(session))
             r->helpers += 1;
     } else if (event == "compact") {
-        if (live)
-            world.claudeCompact(live->creatureID);
+        if (workerID)
+            world.claudeCompact(*workerID);
     } else if (event == "end") {
         endSession(session, std::nullopt);
     }
@@ -183,15 +205,26 @@ bool ClaudeBuddy::startsInBackground(std::optional<std::int32_t> pid, std::optio
     return !(process && host_.terminals.tty(*process));
 }
 
+void ClaudeBuddy::endTree(const std::string& project)
+{
+    // Two sessions may work on one project: its tree stays out until the last ends.
+    for (const auto& [id, other] : sessions_)
+        if (other.project == project)
+            return;
+    host_.world.bonsaiEnd(project);
+}
+
 void ClaudeBuddy::endSession(const std::string& session, std::optional<double> endedAt)
 {
     if (const auto it = sessions_.find(session); it != sessions_.end()) {
         const Session ended = it->second;
         sessions_.erase(it);
         World& world = host_.world;
-        world.endJob(ended.creatureID);
-        world.bonsaiEnd(ended.project);
-        world.claudeGoodbye(ended.creatureID);
+        if (ended.creatureID)
+            world.endJob(*ended.creatureID);
+        endTree(ended.project);
+        if (ended.creatureID)
+            world.claudeGoodbye(*ended.creatureID);
     }
     closeLog(session, endedAt);
 }
@@ -201,50 +234,97 @@ bool ClaudeBuddy::agentGone(const Session& entry) const
     return entry.agentPid && entry.agentStarted && host_.terminals.startTime(*entry.agentPid) != entry.agentStarted;
 }
 
+std::optional<std::int64_t> ClaudeBuddy::findWorker(const std::string& session, std::optional<std::int64_t> window,
+                                                    std::optional<std::int64_t> prefer)
+{
+    World& world = host_.world;
+    // A worker stays with its session until that session ends, also after
+    // its job is done: a new session takes another creature while one is free.
+    std::set<std::int64_t> reserved;
+    for (const auto& [id, other] : sessions_)
+        if (id != session && other.creatureID)
+            reserved.insert(*other.creatureID);
+    // Every coding job grows a window box: there is no other craft to vary to.
+    if (const auto free = world.startJob(window, Craft::garden, prefer, reserved))
+        return free;
+    // Every creature works for another session. One whose agent waits for
+    // the user gives its worker up, the one quiet longest first; one at work
+    // keeps its own.
+    const double now = host_.now();
+    Session* quiet = nullptr;
+    for (auto& [id, other] : sessions_)
+        if (id != session && worker(other.creatureID) && !atWork(other, now) &&
+            (!quiet || other.lastHeard < quiet->lastHeard))
+            quiet = &other;
+    if (!quiet)
+        return std::nullopt;
+    const std::int64_t taken = *quiet->creatureID;
+    quiet->creatureID.reset();
+    quiet->hookPlan.reset();
+    return world.startJob(window, Craft::garden, taken, reserved);
+}
+
+void ClaudeBuddy::placeWaitingSessions()
+{
+    const double now = host_.now();
+    for (auto& [id, entry] : sessions_) {
+        if (entry.creatureID || !atWork(entry, now))
+            continue;
+        const auto found = findWorker(id, entry.window, std::nullopt);
+        if (!found)
+            return;
+        entry.creatureID = found;
+        host_.world.labelJob(*found, entry.project);
+        if (Creature* w = worker(found); w && w->job)
+            lastCraft_ = w->job->craft;
+    }
+}
+
 ControlReply ClaudeBuddy::start(const std::string& session, const std::string& project,
                                 std::optional<std::int32_t> pid, std::optional<std::int32_t> agent,
                                 const ControlQuery& query)
 {
     World& world = host_.world;
+    if (world.creatures.empty())
+        return {409, ControlJson::okError("no Tuftkins are out")};
     std::optional<std::int64_t> window = buddyInteger(query, "window");
     if (!window && pid)
         window = host_.terminals.frontWindow(*pid);
-    std::optional<std::int64_t> prefer;
-    if (const auto it = sessions_.find(session); it != sessions_.end())
-        prefer = it->second.creatureID;
-    // A worker stays with its session until that session ends, also after
-    // its job is done: a new session takes another creature while one is free.
-    std::set<std::int64_t> reserved;
-    for (const auto& [id, other] : sessions_)
-        if (id != session)
-            reserved.insert(other.creatureID);
-    // Every coding job grows a window box: there is no other craft to vary to.
-    const Craft craft = Craft::garden;
-    const auto workerID = world.startJob(window, craft, prefer, reserved);
-    if (!workerID)
-        return {409, ControlJson::okError("no Tuftkins are out")};
-    // With nobody else free the worker was taken from another session: that
-    // session ends here, so its timers and its end never touch the new job.
-    std::vector<std::string> displaced;
-    for (const auto& [id, other] : sessions_)
-        if (id != session && other.creatureID == *workerID)
-            displaced.push_back(id);
-    for (const std::string& id : displaced) {
-        world.bonsaiEnd(sessions_[id].project);
-        sessions_.erase(id);
-        closeLog(id);
+    const auto known = sessions_.find(session);
+    const Session* before = known == sessions_.end() ? nullptr : &known->second;
+    // A background task's report after the request's end starts a turn of
+    // the same request: shown, but no new request.
+    const bool reportTurn =
+        buddyIs(query, "turn", "report") && before && (before->finishedAt || before->reportTurn);
+    Creature* own = before ? worker(before->creatureID) : nullptr;
+    std::optional<std::int64_t> workerID;
+    if (reportTurn && own && own->job && own->job->kind == Job::Kind::claude &&
+        own->job->phase == Job::Phase::finished) {
+        world.claudeReopen(own->id);
+        workerID = own->id;
+    } else {
+        workerID = findWorker(session, window, own ? std::optional(own->id) : std::nullopt);
     }
-    if (Creature* w = worker(*workerID); w && w->job)
+    if (Creature* w = worker(workerID); w && w->job)
         lastCraft_ = w->job->craft;
 
     Session entry;
     // The same worker keeps its board through the session's requests.
-    if (const auto it = sessions_.find(session); it != sessions_.end() && it->second.creatureID == *workerID)
-        entry.hookPlan = it->second.hookPlan;
-    entry.creatureID = *workerID;
+    if (before && before->creatureID == workerID)
+        entry.hookPlan = before->hookPlan;
+    entry.creatureID = workerID;
     entry.project = project;
+    entry.window = window;
     entry.lastEvent = host_.now();
     entry.lastHeard = entry.lastEvent;
+    entry.reportTurn = reportTurn;
+    // The agent's own start (it names its source) comes before any request:
+    // the worker waits at the terminal, resting, until the user asks. A
+    // compaction restarts the session in the middle of a request.
+    const auto source = ControlParams::text(query, "source");
+    entry.awaitingRequest = source ? *source != "compact" : false;
+    if (source && *source == "compact" && before)
+        entry.awaitingRequest = before->awaitingRequest;
     if (agent) {
         entry.agentPid = agent;
         entry.agentStarted = host_.terminals.startTime(*agent);
@@ -254,12 +334,25 @@ ControlReply ClaudeBuddy::start(const std::string& session, const std::string& p
         entry.app = host_.terminals.terminalApp(*pid);
     }
     sessions_[session] = entry;
-    world.labelJob(*workerID, project);
+    if (workerID) {
+        world.labelJob(*workerID, project);
+        if (entry.awaitingRequest)
+            world.claudeRest(*workerID);
+    }
+    if (reportTurn)
+        return buddyOk();
+    // A session already live, or a conversation taken up again (its record
+    // kept, or the agent says it resumed one), was counted on its tree.
+    const auto& recent = sessionLog_.recent();
+    const bool counted = before || (source && *source == "resume") ||
+                         std::any_of(recent.begin(), recent.end(), [&](const SessionRecord& r) {
+                             return r.session == session && r.project == project;
+                         });
     if (!session.starts_with("showcase-"))
         sessionLog_.begin(session, project, world.bonsaiBook[project]);
     const auto commits = buddyInteger(query, "commits");
     const auto since = ControlParams::number(query, "since");
-    world.bonsaiStart(project, session, window, std::nullopt, commits, since);
+    world.bonsaiStart(project, session, window, std::nullopt, commits, since, counted);
     return buddyOk();
 }
 
@@ -271,12 +364,23 @@ ControlReply ClaudeBuddy::done(const std::string& session, const std::string& pr
     if (it != sessions_.end() && it->second.finishedAt)
         return buddyOk();
     World& world = host_.world;
+    Creature* w = it == sessions_.end() ? nullptr : worker(it->second.creatureID);
+    // The end of a turn that a background task's report started: the worker
+    // rests again, and the request's task was counted at its own end.
+    if (it != sessions_.end() && it->second.reportTurn) {
+        it->second.reportTurn = false;
+        it->second.finishedAt = host_.now();
+        it->second.lastEvent = *it->second.finishedAt;
+        if (w)
+            world.claudeRest(w->id);
+        onChange();
+        return buddyOk();
+    }
     world.feedGrove(1);
     world.bonsaiGrow(project, BonsaiPart::bloom, 1);
     sessionLog_.task(session);
     const std::string text = project + ": Claude is done ✓";
 
-    Creature* w = it == sessions_.end() ? nullptr : worker(it->second.creatureID);
     if (w && w->job && w->job->phase != Job::Phase::finished) {
         world.plantWinFlag(w->id);
         const auto summaryIt = query.find("summary");
@@ -290,6 +394,12 @@ ControlReply ClaudeBuddy::done(const std::string& session, const std::string& pr
         host_.showBubble(text, w->id, 10);
         onChange();
         return buddyOk();
+    }
+    // A session without a worker finished all the same.
+    if (it != sessions_.end() && !it->second.creatureID) {
+        it->second.finishedAt = host_.now();
+        it->second.lastEvent = *it->second.finishedAt;
+        onChange();
     }
     bubble(text, nullptr, 10);
     return buddyOk();
@@ -316,8 +426,11 @@ ControlReply ClaudeBuddy::attention(const std::string& session, const std::strin
 void ClaudeBuddy::tool(const std::string& session, const ControlQuery& query)
 {
     const auto it = sessions_.find(session);
-    Creature* w = it == sessions_.end() ? nullptr : worker(it->second.creatureID);
-    if (!w)
+    if (it == sessions_.end())
+        return;
+    Creature* w = worker(it->second.creatureID);
+    // A worker gone from the desk ends its session on the next tick.
+    if (it->second.creatureID && !w)
         return;
     const auto toolIt = query.find("tool");
     const std::string name = toolIt == query.end() ? std::string() : ControlParams::decoded(toolIt->second);
@@ -328,6 +441,16 @@ void ClaudeBuddy::tool(const std::string& session, const ControlQuery& query)
         return;
     }
     World& world = host_.world;
+    if (!w) {
+        // Without a worker the session's tree still grows with its work.
+        if (kind == ClaudeTool::build)
+            world.bonsaiGrow(it->second.project, BonsaiPart::leaf, 1);
+        if (test)
+            world.bonsaiGrow(it->second.project, BonsaiPart::fruit, 1);
+        sessionLog_.tool(session, kind == ClaudeTool::build, false, test);
+        it->second.lastEvent = host_.now();
+        return;
+    }
     const std::int64_t id = w->id;
     world.claudeTool(id, kind, test ? "Test" : name);
     if (test)
@@ -375,9 +498,9 @@ void ClaudeBuddy::tick()
             continue;
         const Session entry = it->second;
         Creature* w = worker(entry.creatureID);
-        if (!w) {
-            world.bonsaiEnd(entry.project);
+        if (entry.creatureID && !w) {
             sessions_.erase(it);
+            endTree(entry.project);
             closeLog(id);
             continue;
         }
@@ -388,25 +511,28 @@ void ClaudeBuddy::tick()
             endSession(id, entry.lastHeard);
             continue;
         }
-        if (entry.finishedAt && now - *entry.finishedAt > finishedLinger && w->job)
-            world.endJob(entry.creatureID);
+        if (w && entry.finishedAt && now - *entry.finishedAt > finishedLinger && w->job)
+            world.endJob(w->id);
         if (now - entry.lastEvent > idleEnd) {
-            world.endJob(entry.creatureID);
-            world.bonsaiEnd(entry.project);
+            if (w)
+                world.endJob(w->id);
             sessions_.erase(id);
+            endTree(entry.project);
             closeLog(id, entry.lastHeard);
             continue;
         }
-        if (!entry.finishedAt && now - entry.lastHeard > quietTurn && w->job && !w->job->needsYou)
-            world.claudeRest(entry.creatureID);
+        if (w && !entry.finishedAt && now - entry.lastHeard > quietTurn && w->job && !w->job->needsYou)
+            world.claudeRest(w->id);
     }
+    placeWaitingSessions();
 }
 
 void ClaudeBuddy::endAll()
 {
     const auto all = std::exchange(sessions_, {});
     for (const auto& [id, entry] : all) {
-        host_.world.endJob(entry.creatureID);
+        if (entry.creatureID)
+            host_.world.endJob(*entry.creatureID);
         host_.world.bonsaiEnd(entry.project);
         closeLog(id);
     }

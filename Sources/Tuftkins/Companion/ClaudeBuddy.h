@@ -6,6 +6,7 @@
 
 #include "Companion/CreationLog.h"
 #include "Companion/SessionLog.h"
+#include "Control/AgentSession.h"
 #include "Control/ControlWire.h"
 #include "Link/TerrariumNote.h"
 
@@ -38,8 +39,18 @@ struct ClaudeBuddyHost {
 class ClaudeBuddy {
 public:
     struct Session {
-        std::int64_t creatureID = 0;
+        // The worker; none while every creature works for another session
+        // that is at work (the session then takes the first one set free).
+        std::optional<std::int64_t> creatureID;
         std::string project;
+        // The terminal's window the session started in, for a worker that
+        // comes later.
+        std::optional<std::int64_t> window;
+        // The agent opened the session and no request of the user has come.
+        bool awaitingRequest = false;
+        // A background task's report started a turn after the request had
+        // ended: the turn is shown, and its end counts no second task.
+        bool reportTurn = false;
         double lastEvent = 0;
         std::optional<double> finishedAt;
         std::optional<std::string> tty;
@@ -74,9 +85,14 @@ public:
     void tick();
     // Ends every session at once (the companion was switched off).
     void endAll();
-    Creature* worker(std::int64_t creatureID);
-    // The worker of the live session whose agent runs as that process.
-    std::optional<std::int64_t> workerOfAgent(std::int32_t agentPid) const;
+    Creature* worker(std::optional<std::int64_t> creatureID);
+    // The live session whose agent runs as that process: its worker, if it
+    // has one, and its project.
+    std::optional<AgentSession> sessionOfAgent(std::int32_t agentPid) const;
+    // Whether the session's agent is at work on a request: one is in
+    // progress and the agent has posted lately. Only such a session keeps
+    // its worker from a newcomer when every creature is taken.
+    bool atWork(const Session& entry, double now) const;
 
     const std::map<std::string, Session>& sessions() const { return sessions_; }
     SessionLog& sessionLog() { return sessionLog_; }
@@ -94,14 +110,25 @@ public:
         [](const SessionRecord&, const std::optional<Bonsai>&) {};
 
 private:
+    ControlReply handleEvent(const ControlQuery& query);
     ControlReply start(const std::string& session, const std::string& project, std::optional<std::int32_t> pid,
                        std::optional<std::int32_t> agent, const ControlQuery& query);
     // Whether a session's start comes from the agent's background copy of
     // a session (it has no terminal) rather than from a session at work.
     bool startsInBackground(std::optional<std::int32_t> pid, std::optional<std::int32_t> agent,
                             const ControlQuery& query) const;
+    // A worker for the session: a creature no other session keeps, else the
+    // worker of the session quiet longest that is not at work (that session
+    // goes on without one); none when every other session is at work.
+    std::optional<std::int64_t> findWorker(const std::string& session, std::optional<std::int64_t> window,
+                                           std::optional<std::int64_t> prefer);
+    // Hands the first worker set free to each session at work without one.
+    void placeWaitingSessions();
     // Whether the session's agent process has ended since its start.
     bool agentGone(const Session& entry) const;
+    // Takes the project's tree off the desk unless another live session
+    // works on the project.
+    void endTree(const std::string& project);
     // Ends a live session as its "end" event does: the worker says goodbye
     // and leaves, the tree goes to the nursery, and the record closes at
     // `endedAt` (now when none).
@@ -120,6 +147,8 @@ private:
     ClaudeBuddyHost host_;
     std::map<std::string, Session> sessions_;
     std::optional<Craft> lastCraft_;
+    // While an event is handled: when the agent posted it ("at"), else now.
+    std::optional<double> eventTime_;
     CreationLog creations_;
     SessionLog sessionLog_;
 };

@@ -3,6 +3,7 @@
 // services its commands reach. The application delegate implements it; tests
 // use a fake.
 
+#include "Control/AgentSession.h"
 #include "Control/ControlWire.h"
 #include "Engine/Geometry.h"
 #include "Engine/WorldEvent.h"
@@ -84,9 +85,9 @@ public:
     virtual ControlReply claudeBuddy(const ControlQuery& query) = 0;
     // The agent tool server's requests.
     virtual ControlReply handleMCP(const ControlQuery& query) = 0;
-    // The creature working for the live coding session whose agent runs as
-    // that process; none when no session of that agent is live.
-    virtual std::optional<std::int64_t> agentWorker(std::int32_t /*agentPid*/) { return std::nullopt; }
+    // The live coding session whose agent runs as that process; none when
+    // no session of that agent is live.
+    virtual std::optional<AgentSession> agentSession(std::int32_t /*agentPid*/) { return std::nullopt; }
 
     // Bubble text cleaned for showing: none when nothing is left.
     virtual std::optional<std::string> cleanSpeech(const std::string& text) = 0;

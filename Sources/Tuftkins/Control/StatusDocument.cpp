@@ -119,7 +119,9 @@ std::string statusDocument(const World& world, const HostStatus& host)
             return false;
         const Job& job = *c->job;
         w.key("tuftkin").text(c->species.id);
-        w.key("phase").text(name(job.phase));
+        // A worker dozing at its box while the agent waits is not at work.
+        const bool resting = job.resting && (job.phase == Job::Phase::travel || job.phase == Job::Phase::working);
+        w.key("phase").text(resting ? "resting" : name(job.phase));
         w.key("blocks").integer(job.blocks);
         w.key("work").integer(cut(job.workSeconds));
         w.key("window").optionalInteger(job.windowID);

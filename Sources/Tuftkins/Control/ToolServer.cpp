@@ -23,18 +23,23 @@ const ControlReply toolOK{200, R"({"ok":true})"};
 
 namespace ToolServer {
 
-Creature* worker(World& world, std::optional<std::int64_t> agentWorker, const std::string& project)
+Creature* worker(World& world, const std::optional<AgentSession>& agent, const std::string& project)
 {
-    if (agentWorker)
-        if (Creature* own = world.creature(*agentWorker))
+    if (agent && agent->worker)
+        if (Creature* own = world.creature(*agent->worker))
             return own;
     const auto coding = [](const Creature& c) { return c.job && c.job->kind == Job::Kind::claude; };
+    const std::string& ownProject = agent ? agent->project : project;
     for (const auto& c : world.creatures)
-        if (coding(*c) && c->job->label && *c->job->label == project)
+        if (coding(*c) && c->job->label && *c->job->label == ownProject)
             return c.get();
+    // A known session without a worker of its own speaks through a creature
+    // that works for nobody, never through another project's worker.
     for (const auto& c : world.creatures)
-        if (coding(*c))
+        if (!agent ? coding(*c) : !coding(*c))
             return c.get();
+    if (agent)
+        return nullptr;
     return world.creatures.empty() ? nullptr : world.creatures.front().get();
 }
 
@@ -62,10 +67,10 @@ ControlReply handle(ControlHost& host, const ControlQuery& query)
         if (const auto cleaned = host.cleanSpeech(*raw))
             text = ControlWire::firstCharacters(*cleaned, 80);
     const std::string action = ControlParams::text(query, "action").value_or("");
-    std::optional<std::int64_t> agentWorker;
+    std::optional<AgentSession> agentSession;
     if (const auto agent = ControlParams::processID(query, "agent"))
-        agentWorker = host.agentWorker(*agent);
-    Creature* w = worker(world, agentWorker, project);
+        agentSession = host.agentSession(*agent);
+    Creature* w = worker(world, agentSession, project);
 
     host.schedule(60);
 

@@ -5,6 +5,7 @@
 // the request's session: the tool server runs below the agent, and names the
 // agent's process; without it, on the creature working for its project.
 
+#include "Control/AgentSession.h"
 #include "Control/ControlWire.h"
 
 #include <cstdint>
@@ -21,11 +22,12 @@ namespace ToolServer {
 // every request, refused ones included.
 ControlReply handle(ControlHost& host, const ControlQuery& query);
 
-// The creature a request speaks through: the worker of the session whose
-// agent is `agentWorker`'s, else the coding worker labelled with the
-// project, else any coding worker, else the first creature out; none when
-// nobody is out.
-Creature* worker(World& world, std::optional<std::int64_t> agentWorker, const std::string& project);
+// The creature a request speaks through: the worker of the agent's live
+// session; when that session has none, a coding worker of its project, else
+// a creature working for nobody, else none. Without a known session: the
+// coding worker labelled with the project, else any coding worker, else the
+// first creature out; none when nobody is out.
+Creature* worker(World& world, const std::optional<AgentSession>& agent, const std::string& project);
 
 // What the status tells of one creature ("helping Claude on P", "asleep"...).
 std::string doing(const Creature& c);

@@ -1,5 +1,7 @@
 #include "Menu/StatusLook.h"
 
+#include <algorithm>
+
 namespace {
 
 // The sessions that count: coding-agent jobs not on their way out.
@@ -14,7 +16,8 @@ std::vector<const Job*> activeSessions(const std::vector<Job>& jobs)
 
 }  // namespace
 
-std::optional<std::string> StatusLook::title(const std::vector<Job>& jobs, const std::optional<std::string>& focusLabel)
+std::optional<std::string> StatusLook::title(const std::vector<Job>& jobs, const std::optional<std::string>& focusLabel,
+                                             std::int64_t workerless)
 {
     if (focusLabel)
         return focusLabel;
@@ -22,11 +25,12 @@ std::optional<std::string> StatusLook::title(const std::vector<Job>& jobs, const
     std::int64_t waiting = 0;
     for (const Job* j : active)
         waiting += j->needsYou ? 1 : 0;
-    if (active.size() < 2)
+    const auto sessions = static_cast<std::int64_t>(active.size()) + std::max<std::int64_t>(workerless, 0);
+    if (sessions < 2)
         return std::nullopt;
     if (waiting >= 1)
         return std::to_string(waiting) + " need" + (waiting == 1 ? "s" : "") + " you";
-    return std::to_string(active.size()) + " growing";
+    return std::to_string(sessions) + " growing";
 }
 
 MenuLogo::State StatusLook::logo(const std::vector<Job>& jobs, double worldTime)
@@ -43,7 +47,8 @@ MenuLogo::State StatusLook::logo(const std::vector<Job>& jobs, double worldTime)
 }
 
 StatusLook::Gate::Change StatusLook::Gate::update(double now, const std::vector<Job>& jobs, double worldTime,
-                                                  const std::optional<std::string>& focusLabel)
+                                                  const std::optional<std::string>& focusLabel,
+                                                  std::int64_t workerless)
 {
     Change change;
     if (now - lastIconSwap_ > logoInterval) {
@@ -54,7 +59,7 @@ StatusLook::Gate::Change StatusLook::Gate::update(double now, const std::vector<
             change.logo = state;
         }
     }
-    auto text = title(jobs, focusLabel);
+    auto text = title(jobs, focusLabel, workerless);
     if (text != lastTitle_) {
         lastTitle_ = text;
         change.title = std::move(text);

@@ -6,6 +6,7 @@
 #include "MenuLogo.h"
 #include "Work/Work.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@
 namespace StatusLook {
 
 // " 2 need you" style text without its leading space; none below two sessions.
-// The focus timer's label, while one runs, wins.
-std::optional<std::string> title(const std::vector<Job>& jobs, const std::optional<std::string>& focusLabel);
+// The focus timer's label, while one runs, wins. `workerless` sessions go on
+// without a worker (every creature works for another) and count all the same.
+std::optional<std::string> title(const std::vector<Job>& jobs, const std::optional<std::string>& focusLabel,
+                                 std::int64_t workerless = 0);
 // Waiting when a session needs the user; working when one called a tool in
 // the last 90 s of world time; else idle.
 MenuLogo::State logo(const std::vector<Job>& jobs, double worldTime);
@@ -31,7 +34,7 @@ public:
     };
     // One housekeeping pass at media time `now`.
     Change update(double now, const std::vector<Job>& jobs, double worldTime,
-                  const std::optional<std::string>& focusLabel);
+                  const std::optional<std::string>& focusLabel, std::int64_t workerless = 0);
 
     MenuLogo::State shown() const { return shown_; }
     const std::optional<std::string>& lastTitle() const { return lastTitle_; }

@@ -211,9 +211,9 @@ void AppControl::showEcoEvents()
 
 ControlReply AppControl::handleMCP(const ControlQuery& query) { return ToolServer::handle(*this, query); }
 
-std::optional<std::int64_t> AppControl::agentWorker(std::int32_t agentPid)
+std::optional<AgentSession> AppControl::agentSession(std::int32_t agentPid)
 {
-    return buddy_ ? buddy_->workerOfAgent(agentPid) : std::nullopt;
+    return buddy_ ? buddy_->sessionOfAgent(agentPid) : std::nullopt;
 }
 
 std::optional<std::string> AppControl::cleanSpeech(const std::string& text) { return SpeechText::clean(text); }

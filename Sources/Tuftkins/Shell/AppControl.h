@@ -73,7 +73,7 @@ public:
     void showEcoEvents() override;
     ControlReply claudeBuddy(const ControlQuery& query) override;
     ControlReply handleMCP(const ControlQuery& query) override;
-    std::optional<std::int64_t> agentWorker(std::int32_t agentPid) override;
+    std::optional<AgentSession> agentSession(std::int32_t agentPid) override;
     void sparkle(Vec2 at) override;
     std::optional<SessionRecord> lastSession(const std::string& project) override;
     std::optional<std::string> saveRecap(const SessionRecord& record, const std::optional<Bonsai>& after,

@@ -1,6 +1,7 @@
 #include "Shell/AppDelegate.h"
 
 #include "Clocks.h"
+#include "Companion/ClaudeBuddy.h"
 #include "Defaults.h"
 #include "Input.h"
 #include "Keepsakes/TimeLapse.h"
@@ -600,7 +601,11 @@ void AppDelegate::updateStatusItem(double now)
     for (const auto& c : world.creatures)
         if (c->job)
             jobs.push_back(*c->job);
-    const auto change = statusLook.update(now, jobs, world.clock, focus.label(host_.clocks.wall()));
+    std::int64_t workerless = 0;
+    if (const ClaudeBuddy* buddy = control.buddy())
+        for (const auto& [id, session] : buddy->sessions())
+            workerless += session.creatureID ? 0 : 1;
+    const auto change = statusLook.update(now, jobs, world.clock, focus.label(host_.clocks.wall()), workerless);
     if (change.logo)
         services.menu->showLogo(*change.logo);
     if (change.title)

@@ -130,13 +130,18 @@ double Bonsai::stature() const
 
 double Bonsai::ageDays(double now) const { return std::max(0.0, now - plantedAt()) / 86400; }
 
-bool Bonsai::startSession(const std::string& id, double now)
+bool Bonsai::startSession(const std::string& id, double now, bool countedBefore)
 {
     lastSeen = now;
     const auto count = static_cast<std::int64_t>(branches.size());
     if (currentSession == id && currentBranch && *currentBranch >= 0 && *currentBranch < count)
         return false;
     currentSession = id;
+    if (countedBefore && count > 0) {
+        if (!currentBranch || *currentBranch < 0 || *currentBranch >= count)
+            currentBranch = leastGrownBranch(branches);
+        return false;
+    }
     ++sessions;
     if (count < maxBranches) {
         const double side = form == BonsaiForm::windswept ? leanSide() : (count % 2 == 0 ? 1.0 : -1.0);
@@ -264,7 +269,7 @@ const std::array<MilestoneFamily, 3>& milestoneFamilies()
 
 void World::bonsaiStart(const std::string& project, const std::string& session, std::optional<std::int64_t> windowID,
                         std::optional<double> floorX, std::optional<std::int64_t> repoCommits,
-                        std::optional<double> repoSince)
+                        std::optional<double> repoSince, bool countedBefore)
 {
     const double now = wallClock;
     if (!bonsaiBook.index(project)) {
@@ -277,7 +282,7 @@ void World::bonsaiStart(const std::string& project, const std::string& session, 
         tree.repoCommits = *repoCommits;
     if (repoSince && *repoSince > 0 && *repoSince < now)
         tree.repoSince = *repoSince;
-    if (tree.startSession(session, now) && tree.currentBranch)
+    if (tree.startSession(session, now, countedBefore) && tree.currentBranch)
         bonsaiEvents.push_back(BonsaiEvent::Sprouted{project, *tree.currentBranch});
     checkMilestones(index);
 

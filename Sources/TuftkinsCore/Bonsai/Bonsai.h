@@ -83,8 +83,9 @@ struct Bonsai {
     // Days since plantedAt(), never negative.
     double ageDays(double now) const;
     // True when a new branch sprouted. The same session continuing on a
-    // valid branch only stamps lastSeen.
-    bool startSession(const std::string& id, double now);
+    // valid branch only stamps lastSeen. A session counted before (a resumed
+    // conversation) grows on without being counted again or sprouting.
+    bool startSession(const std::string& id, double now, bool countedBefore = false);
     void endSession() { currentSession.reset(); }
     // Where new leaves, blooms and fruit go: the current branch when valid,
     // else the branch with the fewest edits (the first on ties).

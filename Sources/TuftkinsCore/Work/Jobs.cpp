@@ -86,11 +86,11 @@ std::optional<std::int64_t> World::startJob(std::optional<std::int64_t> windowID
                 chosen = c.get();
             }
         }
+        // A creature kept by another live session is never taken here: whose
+        // worker may go to the new session is the caller's choice.
         for (const auto& c : creatures)
             if (!chosen && !reserved.contains(c->id))
                 chosen = c.get();
-        if (!chosen && !creatures.empty())
-            chosen = creatures.front().get();
     }
     if (!chosen)
         return std::nullopt;

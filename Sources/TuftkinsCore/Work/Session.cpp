@@ -175,6 +175,22 @@ void World::claudeRest(std::int64_t workerID)
         c->job->resting = true;
 }
 
+void World::claudeReopen(std::int64_t workerID)
+{
+    Creature* c = creature(workerID);
+    if (!c || !c->job || c->job->kind != Job::Kind::claude || c->job->phase != Job::Phase::finished)
+        return;
+    Job& job = *c->job;
+    // Back at its box as the work loop puts it: a worker that wandered off
+    // while it lingered finds its way back first.
+    job.phase = Job::Phase::working;
+    job.finishedAt.reset();
+    job.resting = false;
+    job.needsYou = false;
+    job.poseTimer = 0;
+    job.lastToolTime = clock;
+}
+
 void World::claudeGoodbye(std::int64_t workerID)
 {
     Creature* c = creature(workerID);

@@ -89,6 +89,10 @@ class Script:
         # has been let end, before that turn is answered: the helper's end
         # must come before the turn's Stop.
         self.before_test_report_answered = lambda: None
+        # The calls of the turn that a background task's report starts, one
+        # reply each, once the main calls are answered (the agent fixing
+        # what a failed test run in the background reported).
+        self.report_calls = []
         # The id of the `plan` call, whose result the test reads.
         self.plan_call = "toolu_main_%d" % next(i for i, c in enumerate(self.calls) if c[0].endswith("__plan"))
         # The client reports each background task's end with the id of the
@@ -120,6 +124,13 @@ class Script:
         if step is not None:
             name, arguments = self.calls[step]
             return [("tool_use", "toolu_main_%d" % step, name, arguments)]
+        if self.report_calls and any("<task-notification>" in t for t in said):
+            with self.lock:
+                step = next((i for i in range(len(self.report_calls)) if "toolu_fix_%d" % i not in self.results),
+                            None)
+            if step is not None:
+                name, arguments = self.report_calls[step]
+                return [("tool_use", "toolu_fix_%d" % step, name, arguments)]
         reported = any(self.test_report in t for t in said)
         with self.lock:
             self.test_reported = self.test_reported or reported

@@ -19,6 +19,7 @@ TUFTKINS_CLIENT_DIR (where the client is installed) set.
 import http.server
 import json
 import os
+import shlex
 import shutil
 import signal
 import socket
@@ -151,12 +152,14 @@ class Recorder:
 class Session:
     """A scratch HOME with our hooks and tool server installed, a project
     with one commit, and the stand-in model (the main script's tool calls,
-    or `calls`); runs the client."""
+    or `calls`); runs the client. Sessions given the `home` of another share
+    its installation, as the terminals of one user do."""
 
-    def __init__(self, folder, calls=None):
-        self.home = Path(folder) / "agent"
-        self.project = Path(folder) / PROJECT
-        self.home.mkdir()
+    def __init__(self, folder, calls=None, project=PROJECT, home=None):
+        self.home = Path(home) if home else Path(folder) / "agent"
+        self.project = Path(folder) / project
+        if not home:
+            self.home.mkdir()
         self.project.mkdir()
         git = ["git", "-C", str(self.project), "-c", "user.name=T", "-c", "user.email=t@example.com"]
         subprocess.run(git + ["init", "-q"], check=True)
@@ -191,6 +194,8 @@ class Session:
             # The client's own scratch files stay in the test's folder.
             "TMPDIR": str(self.home / "tmp"),
         }
+        if home:
+            return
         (self.home / "tmp").mkdir()
         installed = subprocess.run([sys.executable, str(SOURCE / "Integrations" / "claude-code" / "install.py")],
                                    env=self.env, capture_output=True, text=True, timeout=60)
@@ -234,7 +239,7 @@ class Session:
 
 
 class RunningApp:
-    def __init__(self, folder):
+    def __init__(self, folder, troupe="kindlet"):
         self.home = Path(folder) / "app"
         self.home.mkdir()
         env = {
@@ -249,7 +254,7 @@ class RunningApp:
             "LSAN_OPTIONS": "suppressions=%s" % (SOURCE / "Tests" / "Support" / "lsan.supp"),
         }
         self.stderr = open(self.home / "stderr.txt", "w")
-        self.process = subprocess.Popen([PROGRAM, "--spawn", "kindlet"], env=env, stdout=self.stderr,
+        self.process = subprocess.Popen([PROGRAM, "--spawn", troupe], env=env, stdout=self.stderr,
                                         stderr=self.stderr, stdin=subprocess.DEVNULL)
 
     def status(self):
@@ -303,7 +308,9 @@ class RealClient(unittest.TestCase):
         self.assertTrue(session.script.notified, "the helper did not outlive the main turn")
 
         posts = [q for path, q in recorder.queries if path == "/claude"]
-        events = [q["event"] for q in posts]
+        # A background task reported after the request's end gets a turn of
+        # its own, sent as such: it is no second request.
+        events = [q["event"] if "turn" not in q else q["event"] + " " + q["turn"] for q in posts]
         # One request: one start of the session and one of the request, one
         # done, whatever the background tasks' report turns did. The order
         # of the turns, and of the helper's end against their Stops, is the
@@ -314,8 +321,8 @@ class RealClient(unittest.TestCase):
         self.assertEqual(events.count("helperdone"), 1, events)
         # What may follow the done: the end, and the background test run's
         # result when its report came after the helper's.
-        after = [(q["event"], q.get("kind")) for q in posts[events.index("done") + 1:-1]]
-        self.assertLessEqual(set(after), {("toolfail", "test")}, events)
+        after = [(q["event"], q.get("kind") or q.get("turn")) for q in posts[events.index("done") + 1:-1]]
+        self.assertLessEqual(set(after), {("toolfail", "test"), ("start", "report"), ("done", "report")}, events)
         start = posts[0]
         self.assertEqual((start["event"], start["project"]), ("start", PROJECT))
         # Git's count comes with the session's start when git answers at
@@ -437,6 +444,105 @@ class AgentSessions(unittest.TestCase):
         self.assertEqual(len(records), 1, records)
         self.assertEqual(len(records[0]["tasks"]), 2, records[0])
         self.assertEqual(sum(m["edits"] for m in records[0]["minutes"]), 1, records[0])
+
+
+class ManySessions(unittest.TestCase):
+    """Four terminals with the agent at work and three Tuftkins out."""
+
+    setUpClass = RealClient.setUpClass
+
+    def setUp(self):
+        self.assertTrue(PROGRAM and os.access(PROGRAM, os.X_OK), "TUFTKINS_PROGRAM is not the app")
+        self.folder = Path(tempfile.mkdtemp(prefix="tuftkins-client-"))
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.app = RunningApp(self.folder, "kindlet,mossbun,inklet")
+        self.addCleanup(self.app.close)
+        wait_for(lambda: (s := self.app.status()) and sum(bool(c.get("grounded")) for c in s.get("who", [])) == 3,
+                 "the app and three landed Tuftkins")
+
+    def workers(self):
+        """The coding workers' (label, phase), by label."""
+        return {c["label"]: c["phase"] for c in (self.app.status() or {}).get("claude", [])}
+
+    def start(self, session):
+        client = subprocess.Popen(session.command("%s work on %s" % (model.MAIN_MARK, session.project.name)),
+                                  cwd=session.project, env=session.env, start_new_session=True, text=True,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.addCleanup(end_group, client, session.home)
+        self.addCleanup(client.stdout.close)
+        return client
+
+    def test_a_fourth_session_at_work_takes_no_worker_and_a_failed_background_run_gets_its_fixing_turn(self):
+        gate, report_gate, fix_gate, hold = (self.folder / name for name in ("gate", "report-gate", "fix-gate",
+                                                                            "hold"))
+
+        def waits(path):
+            return "for i in $(seq 1200); do [ -e %s ] && break; sleep 0.1; done" % shlex.quote(str(path))
+
+        def at_work():
+            return ("Bash", {"command": waits(gate), "description": "Wait for the build"})
+
+        # The first session's test run in the background fails once its
+        # request has ended; the agent then fixes and runs the tests again.
+        first = Session(self.folder, [("Bash", {"command": waits(report_gate) + "; python3 -m unittest test_missing",
+                                                "description": "Run the slow tests", "run_in_background": True}),
+                                      at_work()], project="proj1")
+        self.addCleanup(first.close)
+        first.script.report_calls = [
+            ("Write", {"file_path": str(first.project / "test_missing.py"), "content": "import nothing_here\n"}),
+            ("Bash", {"command": waits(fix_gate) + "; python3 -m unittest test_missing", "description": "Test again"}),
+        ]
+        # A handler of the user's own keeps a turn's end from going on to the
+        # session's end while the test holds it, so the resting worker shows.
+        settings_path = first.home / ".claude" / "settings.json"
+        settings = json.loads(settings_path.read_text())
+        settings["hooks"]["Stop"][0]["hooks"].append(
+            {"type": "command", "command": "while [ -e %s ]; do sleep 0.1; done" % shlex.quote(str(hold))})
+        settings_path.write_text(json.dumps(settings))
+        sessions = [first] + [Session(self.folder, [at_work()], project="proj%d" % n, home=first.home)
+                              for n in (2, 3)]
+        for s in sessions[1:]:
+            self.addCleanup(s.close)
+        clients = [self.start(s) for s in sessions]
+        wait_for(lambda: set(self.workers()) == {"proj1", "proj2", "proj3"}, "three sessions at work")
+
+        # The fourth finds every Tuftkin at work for another: it goes on
+        # without one, and its tool server's words reach none of theirs.
+        fourth = Session(self.folder, [("Write", {"file_path": str(self.folder / "proj4" / "a.py"), "content": "a\n"}),
+                                       ("ToolSearch", {"query": "select:mcp__tuftkins__say"}),
+                                       ("mcp__tuftkins__say", {"text": "hello from four"})],
+                         project="proj4", home=first.home)
+        self.addCleanup(fourth.close)
+        out, _ = fourth.run(*fourth.command("%s work on proj4" % model.MAIN_MARK))
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertIn("nothing to say", fourth.script.results.get("toolu_main_2", ""))
+        workers = self.workers()
+        self.assertEqual(sorted(workers), ["proj1", "proj2", "proj3"])
+        self.assertLessEqual(set(workers.values()), {"travel", "working"}, workers)
+
+        gate.write_text("")
+        wait_for(lambda: self.workers().get("proj1") == "finished", "the first request's end")
+        report_gate.write_text("")
+        # The report of the failed run: the worker is at work again.
+        wait_for(lambda: self.workers().get("proj1") in ("travel", "working"), "the fixing turn")
+        hold.write_text("")
+        fix_gate.write_text("")
+        wait_for(lambda: self.workers().get("proj1") == "resting", "the fixing turn's end")
+        hold.unlink()
+        for client in clients:
+            self.assertEqual(client.wait(timeout=120), 0, client.stdout.read())
+        wait_for(lambda: not hooks_running(first.home), "the last hooks")
+        wait_for(lambda: set(self.workers().values()) <= {"leaving"}, "the sessions' ends")
+
+        records = {r["project"]: r for r in self.app.saved().get("sessions.v1", [])}
+        self.assertEqual(sorted(records), ["proj1", "proj2", "proj3", "proj4"])
+        for project, record in records.items():
+            self.assertIn("ended", record, project)
+            self.assertEqual(len(record["tasks"]), 1, record)
+        self.assertEqual(sum(m["edits"] for m in records["proj4"]["minutes"]), 1, records["proj4"])
+        # The failed run in the background and the fixing turn's run.
+        self.assertEqual(len(records["proj1"]["testsFailed"]), 2, records["proj1"])
+        self.assertEqual(sum(m["edits"] for m in records["proj1"]["minutes"]), 1, records["proj1"])
 
 
 def session_folder(folder):

@@ -76,7 +76,7 @@ struct BuddyDesk {
     }
 
     ControlReply send(ControlQuery q) { return buddy.handle(q); }
-    Creature& creature(std::int64_t id) { return *world.creature(id); }
+    Creature& creature(std::optional<std::int64_t> id) { return *world.creature(id.value()); }
 };
 
 const ControlReply buddyAccepted{200, R"({"ok":true})"};
@@ -183,7 +183,7 @@ TEST(ClaudeBuddy, ASecondDoneWithoutANewRequestBetweenCountsNothing)
 {
     BuddyDesk desk;
     desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
-    const std::int64_t worker = desk.buddy.sessions().at("s").creatureID;
+    const std::int64_t worker = desk.buddy.sessions().at("s").creatureID.value();
     desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}, {"summary", "First"}});
     desk.now += 1;
     const auto flags = desk.world.flags.size();
@@ -297,7 +297,7 @@ TEST(ClaudeBuddy, ARepeatedStartKeepsTheWorkerAndClearsTheFinishedMark)
 {
     BuddyDesk desk(3);
     desk.send({{"event", "start"}, {"session", "s"}, {"window", "7"}});
-    const std::int64_t first = desk.buddy.sessions().at("s").creatureID;
+    const std::int64_t first = desk.buddy.sessions().at("s").creatureID.value();
     desk.send({{"event", "done"}, {"session", "s"}});
     ASSERT_TRUE(desk.buddy.sessions().at("s").finishedAt);
     desk.send({{"event", "start"}, {"session", "s"}, {"window", "8"}});
@@ -330,7 +330,7 @@ TEST(ClaudeBuddy, FailuresBringRainRainAndAStorm)
 {
     BuddyDesk desk;
     desk.send({{"event", "start"}, {"session", "s"}});
-    const std::int64_t id = desk.buddy.sessions().at("s").creatureID;
+    const std::int64_t id = desk.buddy.sessions().at("s").creatureID.value();
     desk.world.drainClaudeEvents();
     for (int i = 0; i < 3; ++i)
         desk.send({{"event", "toolfail"}, {"session", "s"}, {"tool", "Bash"}});
@@ -349,7 +349,7 @@ TEST(ClaudeBuddy, TimersLetFinishedWorkersGoAndEndIdleOrOrphanedSessions)
     desk.send({{"event", "start"}, {"session", "done"}, {"window", "7"}});
     desk.send({{"event", "start"}, {"session", "busy"}, {"window", "8"}});
     desk.send({{"event", "start"}, {"session", "gone"}});
-    const auto worker = [&](const char* s) { return desk.buddy.sessions().at(s).creatureID; };
+    const auto worker = [&](const char* s) { return desk.buddy.sessions().at(s).creatureID.value(); };
     const std::int64_t finished = worker("done"), gone = worker("gone");
     desk.send({{"event", "done"}, {"session", "done"}});
     std::erase_if(desk.world.creatures, [&](const auto& c) { return c->id == gone; });
@@ -385,7 +385,7 @@ TEST(ClaudeBuddy, AnAgentThatDiedEndsItsSessionAtOnceLoggedUntilItsLastPost)
         BuddyDesk desk;
         desk.terminals.alive[5000] = 300;
         desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"pid", "4242"}, {"agent", "5000"}});
-        const std::int64_t worker = desk.buddy.sessions().at("s").creatureID;
+        const std::int64_t worker = desk.buddy.sessions().at("s").creatureID.value();
         desk.now += 8;
         desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}});
         desk.now += 2;
@@ -531,10 +531,15 @@ TEST(ClaudeBuddy, TheWorkerOfAnAgentIsFoundByItsProcess)
     desk.terminals.alive[5002] = 2;
     desk.send({{"event", "start"}, {"session", "a"}, {"project", "p"}, {"agent", "5001"}, {"window", "7"}});
     desk.send({{"event", "start"}, {"session", "b"}, {"project", "p"}, {"agent", "5002"}, {"window", "8"}});
-    EXPECT_EQ(desk.buddy.workerOfAgent(5001), desk.buddy.sessions().at("a").creatureID);
-    EXPECT_EQ(desk.buddy.workerOfAgent(5002), desk.buddy.sessions().at("b").creatureID);
-    EXPECT_NE(desk.buddy.workerOfAgent(5001), desk.buddy.workerOfAgent(5002));
-    EXPECT_EQ(desk.buddy.workerOfAgent(5003), std::nullopt);
+    const auto workerOf = [&](std::int32_t agent) -> std::optional<std::int64_t> {
+        const auto found = desk.buddy.sessionOfAgent(agent);
+        return found ? found->worker : std::nullopt;
+    };
+    EXPECT_EQ(workerOf(5001), desk.buddy.sessions().at("a").creatureID);
+    EXPECT_EQ(workerOf(5002), desk.buddy.sessions().at("b").creatureID);
+    EXPECT_NE(workerOf(5001), workerOf(5002));
+    EXPECT_EQ(desk.buddy.sessionOfAgent(5003), std::nullopt);
+    EXPECT_EQ(desk.buddy.sessionOfAgent(5001)->project, "p");
 }
 
 TEST(ClaudeBuddy, ShowcaseSessionsAreActedButNeverLogged)
@@ -570,7 +575,7 @@ TEST(ClaudeBuddy, AFinishedSessionKeepsItsWorkerFromTheNextSession)
 {
     BuddyDesk desk(2);
     desk.send({{"event", "start"}, {"session", "a"}, {"project", "pa"}, {"window", "7"}});
-    const std::int64_t first = desk.buddy.sessions().at("a").creatureID;
+    const std::int64_t first = desk.buddy.sessions().at("a").creatureID.value();
     desk.send({{"event", "done"}, {"session", "a"}});
     desk.now += 41;
     desk.buddy.tick();
@@ -578,7 +583,7 @@ TEST(ClaudeBuddy, AFinishedSessionKeepsItsWorkerFromTheNextSession)
 
     desk.now += 1;
     desk.send({{"event", "start"}, {"session", "b"}, {"project", "pb"}, {"window", "7"}});
-    const std::int64_t second = desk.buddy.sessions().at("b").creatureID;
+    const std::int64_t second = desk.buddy.sessions().at("b").creatureID.value();
     EXPECT_NE(second, first);
     for (int i = 0; i < 3; ++i) {
         desk.now += 1;
@@ -588,23 +593,208 @@ TEST(ClaudeBuddy, AFinishedSessionKeepsItsWorkerFromTheNextSession)
     EXPECT_EQ(desk.creature(second).job->label, std::optional<std::string>("pb"));
 }
 
-TEST(ClaudeBuddy, WithNobodyElseFreeANewSessionTakesOverAndEndsTheFinishedOne)
+// A session at work with a prompt typed and an edit made, at window 7.
+void buddyAtWork(BuddyDesk& desk, const std::string& session)
 {
-    BuddyDesk desk(1);
-    desk.send({{"event", "start"}, {"session", "a"}, {"project", "pa"}, {"window", "7"}});
-    desk.send({{"event", "tool"}, {"session", "a"}, {"tool", "Edit"}});
-    desk.send({{"event", "done"}, {"session", "a"}});
-    desk.now += 42;
-    desk.buddy.tick();
+    desk.send({{"event", "start"}, {"session", session}, {"project", "p" + session}, {"window", "7"}});
+    desk.send({{"event", "tool"}, {"session", session}, {"tool", "Edit"}});
+}
 
-    desk.send({{"event", "start"}, {"session", "b"}, {"project", "pb"}, {"window", "7"}});
-    EXPECT_EQ(desk.buddy.sessions().count("a"), 0u);
-    ASSERT_EQ(desk.ended.size(), 1u);
-    EXPECT_EQ(desk.ended.front().session, "a");
-    const std::int64_t worker = desk.buddy.sessions().at("b").creatureID;
-    for (int i = 0; i < 3; ++i) {
-        desk.now += 1;
-        desk.buddy.tick();
+std::int64_t buddyBranchEdits(BuddyDesk& desk, const std::string& project)
+{
+    const auto& tree = desk.world.bonsaiBook.trees.at(static_cast<std::size_t>(*desk.world.bonsaiBook.index(project)));
+    std::int64_t edits = 0;
+    for (const BonsaiBranch& b : tree.branches)
+        edits += b.edits;
+    return edits;
+}
+
+TEST(ClaudeBuddy, MoreSessionsThanCreaturesNeverTakeTheWorkerOfASessionAtWork)
+{
+    BuddyDesk desk(3);
+    for (const char* s : {"a", "b", "c"})
+        buddyAtWork(desk, s);
+    std::map<std::string, std::int64_t> workers;
+    for (const char* s : {"a", "b", "c"})
+        workers[s] = desk.buddy.sessions().at(s).creatureID.value();
+
+    // A fourth session finds every worker at work: it goes on without one,
+    // and keeps its record and its tree's count.
+    buddyAtWork(desk, "d");
+    EXPECT_EQ(desk.buddy.sessions().at("d").creatureID, std::nullopt);
+    for (const auto& [s, id] : workers) {
+        EXPECT_EQ(desk.buddy.sessions().at(s).creatureID, id) << s;
+        EXPECT_EQ(desk.creature(id).job->label, std::optional<std::string>("p" + s)) << s;
     }
-    EXPECT_TRUE(desk.creature(worker).job);
+    EXPECT_TRUE(desk.ended.empty());
+    desk.send({{"event", "tool"}, {"session", "d"}, {"tool", "Write"}});
+    EXPECT_EQ(buddyBranchEdits(desk, "pd"), 2);
+
+    // The first worker set free goes to it.
+    desk.send({{"event", "done"}, {"session", "a"}, {"project", "pa"}});
+    desk.now += 1;
+    desk.buddy.tick();
+    EXPECT_EQ(desk.buddy.sessions().at("d").creatureID, workers["a"]);
+    EXPECT_EQ(desk.creature(workers["a"]).job->label, std::optional<std::string>("pd"));
+    EXPECT_EQ(desk.buddy.sessions().at("a").creatureID, std::nullopt);
+
+    // The finished session without its worker asks again, with b, c and d at work.
+    buddyAtWork(desk, "a");
+    EXPECT_EQ(desk.buddy.sessions().at("a").creatureID, std::nullopt);
+    desk.send({{"event", "done"}, {"session", "a"}, {"project", "pa"}});
+    desk.send({{"event", "done"}, {"session", "d"}, {"project", "pd"}});
+    desk.send({{"event", "end"}, {"session", "a"}});
+    desk.send({{"event", "end"}, {"session", "d"}});
+    ASSERT_EQ(desk.ended.size(), 2u);
+    for (const SessionRecord& r : desk.ended) {
+        EXPECT_EQ(r.tasks.size(), r.session == "a" ? 2u : 1u) << r.session;
+        std::int64_t edits = 0;
+        for (const auto& m : r.minutes)
+            edits += m.edits;
+        EXPECT_EQ(edits, 2) << r.session;
+    }
+    for (const char* p : {"pa", "pd"})
+        EXPECT_EQ(desk.world.bonsaiBook.trees.at(static_cast<std::size_t>(*desk.world.bonsaiBook.index(p))).sessions,
+                  1)
+            << p;
+}
+
+TEST(ClaudeBuddy, WithEveryCreatureTakenANewSessionTakesTheWorkerOfOneNotAtWork)
+{
+    const struct {
+        const char* what;
+        std::vector<ControlQuery> first;
+        double later;
+        bool yields;
+    } cases[] = {
+        {"at work", {{{"event", "start"}}, {{"event", "tool"}, {"tool", "Edit"}}}, 60, false},
+        {"finished", {{{"event", "start"}}, {{"event", "done"}}}, 0, true},
+        {"quiet", {{{"event", "start"}}, {{"event", "tool"}, {"tool", "Edit"}}}, ClaudeBuddy::quietTurn + 1, true},
+        {"opened, no request yet", {{{"event", "start"}, {"source", "startup"}}}, 0, true},
+    };
+    for (const auto& c : cases) {
+        BuddyDesk desk(1);
+        for (ControlQuery q : c.first) {
+            q["session"] = "a";
+            q["window"] = "7";
+            desk.send(q);
+        }
+        const std::int64_t worker = desk.buddy.sessions().at("a").creatureID.value();
+        desk.now += c.later;
+        desk.send({{"event", "start"}, {"session", "b"}, {"project", "pb"}, {"window", "8"}});
+        EXPECT_EQ(desk.buddy.sessions().at("b").creatureID,
+                  c.yields ? std::optional(worker) : std::nullopt)
+            << c.what;
+        EXPECT_EQ(desk.buddy.sessions().at("a").creatureID,
+                  c.yields ? std::nullopt : std::optional(worker))
+            << c.what;
+        EXPECT_EQ(desk.creature(worker).job->windowID, c.yields ? 8 : 7) << c.what;
+        // The session that gave its worker up lives on, its record open.
+        EXPECT_TRUE(desk.ended.empty()) << c.what;
+        EXPECT_NE(desk.buddy.sessionLog().active("a"), nullptr) << c.what;
+    }
+}
+
+TEST(ClaudeBuddy, AnOpenedSessionWaitsRestingUntilTheFirstRequest)
+{
+    BuddyDesk desk;
+    desk.send({{"event", "start"}, {"session", "s"}, {"source", "startup"}, {"window", "7"}});
+    Creature& worker = desk.creature(desk.buddy.sessions().at("s").creatureID);
+    ASSERT_TRUE(worker.job);
+    EXPECT_TRUE(worker.job->resting);
+    EXPECT_FALSE(desk.buddy.atWork(desk.buddy.sessions().at("s"), desk.now));
+    desk.send({{"event", "start"}, {"session", "s"}, {"window", "7"}});
+    EXPECT_FALSE(worker.job->resting);
+    EXPECT_TRUE(desk.buddy.atWork(desk.buddy.sessions().at("s"), desk.now));
+    // A compaction in the middle of a request keeps it at work.
+    desk.send({{"event", "start"}, {"session", "s"}, {"source", "compact"}, {"window", "7"}});
+    EXPECT_FALSE(worker.job->resting);
+}
+
+TEST(ClaudeBuddy, TheTurnABackgroundReportStartsIsShownButCountsNoSecondRequest)
+{
+    for (const double later : {5.0, ClaudeBuddy::finishedLinger + 2}) {
+        BuddyDesk desk;
+        desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"window", "7"}});
+        desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}});
+        desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}});
+        Creature& worker = desk.creature(desk.buddy.sessions().at("s").creatureID);
+        const std::int64_t blooms = desk.world.bonsaiBook.trees.at(0).branches.at(0).blooms;
+        desk.now += later;
+        desk.buddy.tick();
+
+        // The failed test run's report: the agent works on it.
+        desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"window", "7"}, {"turn", "report"}});
+        ASSERT_TRUE(worker.job) << later;
+        EXPECT_NE(worker.job->phase, Job::Phase::finished) << later;
+        desk.world.drainClaudeEvents();
+        desk.send({{"event", "toolfail"}, {"session", "s"}, {"tool", "Bash"}, {"kind", "test"}});
+        EXPECT_EQ(worker.job->weather, SessionWeather::storm) << later;
+        desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}});
+        EXPECT_EQ(worker.job->blocks, later < ClaudeBuddy::finishedLinger ? 2 : 1) << later;
+
+        // Its Stop rests the worker; the request was counted at its own end.
+        desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}});
+        EXPECT_TRUE(worker.job->resting) << later;
+        desk.now += ClaudeBuddy::finishedLinger + 1;
+        desk.buddy.tick();
+        EXPECT_FALSE(worker.job) << later;
+        desk.send({{"event", "end"}, {"session", "s"}});
+        ASSERT_EQ(desk.ended.size(), 1u);
+        EXPECT_EQ(desk.ended[0].tasks.size(), 1u) << later;
+        EXPECT_EQ(desk.ended[0].testsFailed.size(), 1u) << later;
+        EXPECT_EQ(desk.world.bonsaiBook.trees.at(0).branches.at(0).blooms, blooms) << later;
+        EXPECT_EQ(desk.world.bonsaiBook.trees.at(0).sessions, 1) << later;
+        EXPECT_EQ(desk.buddy.creationLog().days().at("2026-01-15").at("garden"), 1) << later;
+    }
+}
+
+TEST(ClaudeBuddy, AResumedConversationIsNoNewSessionOnItsTree)
+{
+    BuddyDesk desk;
+    const auto sessions = [&] {
+        return desk.world.bonsaiBook.trees.at(static_cast<std::size_t>(*desk.world.bonsaiBook.index("p"))).sessions;
+    };
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"source", "startup"}});
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    desk.send({{"event", "end"}, {"session", "s"}});
+    // Continued while its record is kept.
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"source", "resume"}});
+    desk.send({{"event", "end"}, {"session", "s"}});
+    EXPECT_EQ(sessions(), 1);
+    // Resumed once thirty later sessions pushed its record out of the log.
+    for (int i = 0; i < 30; ++i) {
+        desk.send({{"event", "start"}, {"session", "o" + std::to_string(i)}, {"project", "q"}});
+        desk.send({{"event", "end"}, {"session", "o" + std::to_string(i)}});
+    }
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"source", "resume"}});
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}});
+    EXPECT_EQ(sessions(), 1);
+    desk.send({{"event", "start"}, {"session", "t"}, {"project", "p"}, {"source", "startup"}});
+    EXPECT_EQ(sessions(), 2);
+}
+
+TEST(ClaudeBuddy, EventsPostedWhileTheAppWasStoppedAreLoggedWhenTheyHappened)
+{
+    BuddyDesk desk;
+    const double woke = desk.now;
+    const auto at = [&](double ago) { return std::to_string(static_cast<std::int64_t>(woke - ago)); };
+    desk.send({{"event", "start"}, {"session", "s"}, {"project", "p"}, {"at", at(300)}});
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}, {"at", at(200)}});
+    desk.send({{"event", "done"}, {"session", "s"}, {"project", "p"}, {"at", at(100)}});
+    // A time from the future, or from before any session could be, is not believed.
+    desk.send({{"event", "tool"}, {"session", "s"}, {"tool", "Edit"}, {"at", at(-500)}});
+    desk.send({{"event", "end"}, {"session", "s"}, {"at", at(50)}});
+    ASSERT_EQ(desk.ended.size(), 1u);
+    const SessionRecord& r = desk.ended[0];
+    EXPECT_EQ(r.started, woke - 300);
+    EXPECT_EQ(r.ended, woke - 50);
+    EXPECT_EQ(r.tasks, std::vector<std::int64_t>{3});
+    EXPECT_EQ(r.minutes.at(1).edits, 1);
+    EXPECT_EQ(r.minutes.at(5).edits, 1);
+
+    BuddyDesk wild;
+    wild.send({{"event", "start"}, {"session", "s"}, {"at", std::to_string(wild.now - ClaudeBuddy::idleEnd - 1)}});
+    wild.send({{"event", "end"}, {"session", "s"}});
+    EXPECT_EQ(wild.ended.at(0).started, wild.now);
 }

@@ -85,12 +85,12 @@ struct FakeControlHost : ControlHost {
         mcpCalls.push_back(query);
         return mcpReply;
     }
-    // The workers of the live sessions by their agent's process.
-    std::map<std::int32_t, std::int64_t> agentWorkers;
-    std::optional<std::int64_t> agentWorker(std::int32_t agentPid) override
+    // The live sessions by their agent's process.
+    std::map<std::int32_t, AgentSession> agentSessions;
+    std::optional<AgentSession> agentSession(std::int32_t agentPid) override
     {
-        const auto it = agentWorkers.find(agentPid);
-        return it == agentWorkers.end() ? std::nullopt : std::optional(it->second);
+        const auto it = agentSessions.find(agentPid);
+        return it == agentSessions.end() ? std::nullopt : std::optional(it->second);
     }
     std::vector<Vec2> sparkles;
     void sparkle(Vec2 at) override { sparkles.push_back(at); }

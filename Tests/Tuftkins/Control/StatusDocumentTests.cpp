@@ -132,6 +132,14 @@ TEST_F(BusyDesk, JobsListEveryWorkerAndCodingWorkersAgain)
                                     R"("side":-1,"label":""}])");
 }
 
+TEST_F(BusyDesk, ACodingWorkerDozingWhileTheAgentWaitsIsResting)
+{
+    for (const auto& c : w.creatures)
+        if (c->job && c->job->kind == Job::Kind::claude)
+            c->job->resting = true;
+    EXPECT_EQ(document()["claude"][0]["phase"], "resting");
+}
+
 TEST_F(BusyDesk, ExpeditionsChestsTreesAndWho)
 {
     const Ordered doc = document();

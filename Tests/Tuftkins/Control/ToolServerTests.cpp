@@ -106,7 +106,7 @@ TEST(ToolServer, TwoSessionsInOneProjectEachReachTheirOwnWorkerByTheirAgent)
     ToolDesk desk;
     desk.coding(1, "proj");
     Creature& second = desk.coding(2, "proj");
-    desk.host.agentWorkers = {{501, 1}, {502, 2}};
+    desk.host.agentSessions = {{501, {1, "proj"}}, {502, {2, "proj"}}};
     const std::vector<std::pair<ControlQuery, std::int64_t>> cases{
         {{{"agent", "502"}}, 2},
         {{{"agent", "501"}}, 1},
@@ -129,6 +129,30 @@ TEST(ToolServer, TwoSessionsInOneProjectEachReachTheirOwnWorkerByTheirAgent)
               (ControlReply{200, R"({"ok":true})"}));
     EXPECT_EQ(second.job->planTotal, 4);
     EXPECT_EQ(desk.host.model.creature(1)->job->planTotal, 0);
+}
+
+TEST(ToolServer, ASessionWithoutAWorkerNeverReachesAnotherProjectsWorker)
+{
+    ToolDesk desk;
+    desk.coding(1, "other");
+    desk.host.agentSessions = {{501, {std::nullopt, "mine"}}};
+    const ControlQuery say{{"action", "say"}, {"project", "mine"}, {"agent", "501"}, {"text", "hi"}};
+    EXPECT_EQ(desk.ask(say).status, 400);
+    EXPECT_EQ(desk.ask({{"action", "plan"}, {"project", "mine"}, {"agent", "501"}, {"total", "4"}, {"done", "1"}})
+                  .status,
+              409);
+    EXPECT_EQ(desk.host.model.creature(1)->job->planTotal, 0);
+    EXPECT_TRUE(desk.host.bubbles.empty());
+
+    // A creature that works for nobody answers for it; so does a worker of
+    // its own project, first.
+    desk.out(2);
+    desk.ask(say);
+    ASSERT_EQ(desk.host.bubbles.size(), 1u);
+    EXPECT_EQ(desk.host.bubbles.back().creature, 2);
+    desk.coding(3, "mine");
+    desk.ask(say);
+    EXPECT_EQ(desk.host.bubbles.back().creature, 3);
 }
 
 TEST(ToolServer, ABrokenEscapeInTheProjectIsComparedRaw)

@@ -1042,14 +1042,20 @@ TEST(EndToEnd, OnTheRunningOverlayADoubleClickGreetsAHoverTellsAndAClickRaisesTh
                                    status))
         << status.dump() << slurp(home.path / "stderr.txt");
 
-    // A coding session in a terminal: the hook runs below the xterm, so the
-    // app finds the terminal's window and the creature works on its top.
+    // A coding session in a terminal, asked to work: the hooks run below the
+    // xterm, so the app finds the terminal's window and the creature works on
+    // its top.
     const fs::path input = home.path / "start.json";
     std::ofstream(input) << nlohmann::json{{"session_id", "e2e-click"}, {"cwd", project.string()},
                                            {"hook_event_name", "SessionStart"}, {"source", "startup"}}
                                 .dump();
+    const fs::path prompt = home.path / "prompt.json";
+    std::ofstream(prompt) << nlohmann::json{{"session_id", "e2e-click"}, {"cwd", project.string()},
+                                            {"hook_event_name", "UserPromptSubmit"}, {"prompt", "go"}}
+                                 .dump();
     const std::string inTerminal = "export HOME='" + home.path.string() + "'; cd '" + project.string() + "' && { " +
-                                   hookCommand(settings, "SessionStart") + "; } < '" + input.string() +
+                                   hookCommand(settings, "SessionStart") + "; } < '" + input.string() + "'; { " +
+                                   hookCommand(settings, "UserPromptSubmit") + "; } < '" + prompt.string() +
                                    "'; exec sleep 100000";
     ASSERT_GT(display.start({"xterm", "-title", "tuftterm", "-geometry", "80x24+300+300", "-e", "sh", "-c", inTerminal}),
               0);

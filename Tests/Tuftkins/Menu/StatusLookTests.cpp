@@ -37,6 +37,10 @@ TEST(StatusLookTitle, CountsOfSessions)
     for (const Case& c : cases)
         EXPECT_EQ(StatusLook::title(c.jobs, std::nullopt), c.title) << c.jobs.size();
     EXPECT_EQ(StatusLook::title(cases[1].jobs, "Focusing · 12:00"), "Focusing · 12:00");
+    // Sessions that go on without a worker count too.
+    EXPECT_EQ(StatusLook::title(cases[3].jobs, std::nullopt, 2), "5 growing");
+    EXPECT_EQ(StatusLook::title({session(P::working)}, std::nullopt, 1), "2 growing");
+    EXPECT_EQ(StatusLook::title(cases[1].jobs, std::nullopt, 2), "1 needs you");
 }
 
 TEST(StatusLookLogo, WaitingWorkingAndIdle)

@@ -82,6 +82,25 @@ TEST(WorkJobs, BusyCodingWorkersAreTakenOverFromTheFirst)
     EXPECT_EQ(first.job->windowID, 8);
 }
 
+TEST(WorkJobs, CreaturesKeptByOtherSessionsAreNeverTakenUnlessPreferred)
+{
+    JobDesk desk({window(7, {300, 100, 400, 300}), window(8, {50, 500, 300, 100})});
+    Creature& first = desk.onFloor(1, 900);
+    Creature& second = desk.onFloor(2, 520);
+    ASSERT_EQ(desk.world.startJob(7, Craft::garden, 1), 1);
+    ASSERT_EQ(desk.world.startJob(7, Craft::garden, 2), 2);
+    const SplitMix64 before = desk.world.rng;
+    EXPECT_EQ(desk.world.startJob(8, Craft::garden, std::nullopt, {1, 2}), std::nullopt);
+    EXPECT_EQ(first.job->windowID, 7);
+    EXPECT_EQ(second.job->windowID, 7);
+    EXPECT_EQ(desk.world.rng, before);
+    // A creature busy with something else than a session is taken first.
+    EXPECT_EQ(desk.world.startJob(8, Craft::garden, std::nullopt, {1}), 2);
+    // The caller may still hand a kept creature over by name.
+    EXPECT_EQ(desk.world.startJob(8, Craft::garden, 1, {1, 2}), 1);
+    EXPECT_EQ(first.job->windowID, 8);
+}
+
 TEST(WorkJobs, ShelfSideFollowsTheRoomBesideTheWindow)
 {
     struct Case {
