@@ -812,9 +812,19 @@ void OverlayStage::positionBubble(std::int64_t id)
         return;
     const auto& layer = it->second.layer;
     const OverlayGeometry::BubbleBox box{layer->bounds().width, layer->bounds().height - 7};
+    const Rect& frame = screens_[it->second.screen].frame;
+    // Over the sprite where it is shown, which moves at its creature's own
+    // pace: the two go together, and the bubble is not moved more often.
+    Vec2 at = c->pos;
+    const auto sprite = layers_.find(id);
+    const auto spriteScreen = layerScreen_.find(id);
+    if (sprite != layers_.end() && !sprite->second->isHidden() && spriteScreen != layerScreen_.end() &&
+        spriteScreen->second == it->second.screen) {
+        const stage::Point shown = sprite->second->position();
+        at = {shown.x + frame.x, shown.y + frame.y};
+    }
     const Vec2 p = OverlayGeometry::bubblePosition(
-        screens_[it->second.screen].frame, c->pos,
-        static_cast<double>(c->species.frameHeight) * c->species.scale, box);
+        frame, at, static_cast<double>(c->species.frameHeight) * c->species.scale, box);
     if (layer->position() != point(p))
         layer->setPosition(point(p));
 }

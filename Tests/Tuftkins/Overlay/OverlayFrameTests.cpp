@@ -509,7 +509,8 @@ TEST(OverlayFrames, ARestingTroupesTicksDrawTheEffectsAndPaintNoMoreThanTheyTick
 
 // One creature in the air makes the ticks come at 60 a second; the walkers
 // and the idler beside it are still shown at their own paces, all of one
-// pace in the same ticks, and a creature whose pace rises is shown at once.
+// pace in the same ticks, a walker's bubble with it, and a creature whose
+// pace rises is shown at once.
 TEST(OverlayFrames, EachCreatureIsShownAtItsOwnPaceWhateverTheTicks)
 {
     OverlayRig rig;
@@ -522,6 +523,11 @@ TEST(OverlayFrames, EachCreatureIsShownAtItsOwnPaceWhateverTheTicks)
     auto idler = rig.standing(4, {700, 0});
     rig.overlay->setTickRate(60);
     rig.overlay->render();
+    rig.overlay->showBubble("On my way", 2, 60);
+    const auto bubble = rig.overlay->bubbleLayer(2);
+    ASSERT_TRUE(bubble);
+    stage::Point bubbleAt = bubble->position();
+    int bubbleMoves = 0;
 
     std::map<std::int64_t, int> moves;
     std::map<std::int64_t, stage::Point> last;
@@ -544,7 +550,14 @@ TEST(OverlayFrames, EachCreatureIsShownAtItsOwnPaceWhateverTheTicks)
         const bool b = rig.overlay->spriteLayer(3)->position().x == other->pos.x;
         walkerTicks += a || b;
         bothWalkers += a && b;
+        // The walker's bubble goes with its sprite, not more often.
+        if (bubble->position() != bubbleAt) {
+            ++bubbleMoves;
+            EXPECT_TRUE(a);
+        }
+        bubbleAt = bubble->position();
     }
+    EXPECT_NEAR(bubbleMoves, 24, 1);
     EXPECT_EQ(moves[1], 60);
     EXPECT_NEAR(moves[2], 24, 1);
     EXPECT_NEAR(moves[3], 24, 1);
