@@ -3,7 +3,7 @@
 # another build to run instead); perf_start_xvfb starts a private Xvfb at
 # 1920x1080 (no compositor) and sets $display and $xvfb_pid; perf_start_desk
 # puts on it what a user's desk has, a window manager (openbox) and two
-# terminal windows, and perf_start_compositor a compositing manager (picom,
+# terminal windows (perf_more_windows adds more), and perf_start_compositor a compositing manager (picom,
 # drawing with XRender) and sets $compositor_pid; perf_start_app starts the
 # program on it with the performance report on and the given troupe (none:
 # the troupe a first start brings out), and sets $time_pid (the
@@ -84,6 +84,19 @@ perf_start_desk() {
     DISPLAY=":${display}" xterm -geometry 90x30+900+420 >>"$work/desk.log" 2>&1 &
     desk_pids+=($!)
     sleep 1
+}
+
+# perf_more_windows count: that many more terminal windows, small, in a grid
+# across the screen over and beside the two of perf_start_desk, as a busy
+# desk has them; perf_stop_desk ends them with the rest.
+perf_more_windows() {
+    local i
+    for i in $(seq 0 $(($1 - 1))); do
+        DISPLAY=":${display}" xterm -geometry "50x12+$((30 + (i % 6) * 310))+$((40 + (i / 6) * 330))" \
+            >>"$work/desk.log" 2>&1 &
+        desk_pids+=($!)
+    done
+    sleep 2
 }
 
 perf_start_compositor() {

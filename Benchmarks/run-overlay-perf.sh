@@ -9,14 +9,23 @@
 #               sent to sleep: nobody wakes while the session lasts (a
 #               creature busy with a job keeps at it; the table says how
 #               many slept);
-#   three awake the troupe a first start brings out (no --spawn).
+#   three awake the troupe a first start brings out (no --spawn);
+#   thirty awake the ten three times over;
+#   ten, 20 windows  the ten awake on a busier desk: eighteen more terminal
+#               windows, twenty in all, across the screen, so a cost that
+#               follows what lies under the panels shows.
 # Each is measured for `seconds` after `settle` seconds (loading, the
 # troupe's entrance, the first paint of every panel), the asleep one 10 s
 # after the troupe is sent to bed. The table gives, per scene, the % of one
 # core the program, the X server and the compositor used, the program's
 # paints, ticks and damaged pixels a second (from its [perf] lines) and its
-# peak memory; with `runs` > 1 every figure is the median of the runs.
+# peak memory, and per paint the milliseconds of the program's and the X
+# server's time (their CPU over the paints: what one paint costs, whatever
+# the frame rate); with `runs` > 1 every figure is the median of the runs.
 # Usage: Benchmarks/run-overlay-perf.sh [seconds] [asleep seconds] [settle seconds] [runs]
+# $PERF_SCENES picks scenes, a list of "ten", "three", "thirty" and "busy"
+# (the 20-window desk); all of them unless set. "ten" brings the asleep row
+# when asleep seconds are more than 0.
 # $TUFTKINS_PROGRAM runs another build; $PERF_FIRST_DISPLAY is where the
 # search for a free X display starts (99). As root each program runs in a
 # network of its own, so runs can share a machine.
@@ -27,6 +36,12 @@ asleep_seconds="${2:-45}"
 settle_seconds="${3:-15}"
 runs="${4:-1}"
 ten="kindlet,flurrie,dandelet,bubblot,bumblet,chirplet,drizzlet,inklet,mossbun,sootling"
+thirty="$ten,$ten,$ten"
+scenes=" ${PERF_SCENES:-ten three thirty busy} "
+scenes="${scenes//,/ }"
+wants() {
+    [[ "$scenes" == *" $1 "* ]]
+}
 
 source Benchmarks/perf-desk.sh
 perf_use_private_net
@@ -71,8 +86,12 @@ measure() {
         -v damage="$(perf_figure "$home/stdout.txt" "$lines" damage/s)" -v mem="$(peak_megabytes "$app_pid")" \
         -v hascomp="$([ -n "$compositor_pid" ] && echo 1 || echo 0)" \
         'BEGIN { d = t1 - t0; comp = hascomp ? sprintf("%.2f", 100 * (c1 - c0) / d) : "-"
-                 printf "%s\t%s\t%.2f\t%.2f\t%s\t%s\t%s\t%s\t%s\n", s, c, 100 * (a1 - a0) / d, 100 * (x1 - x0) / d,
-                        comp, paints, ticks, damage, mem }' >>"$rows"
+                 # CPU seconds over the paints of the span, in ms a paint.
+                 n = paints == "-" ? 0 : paints * d
+                 appms = n > 0 ? sprintf("%.2f", 1000 * (a1 - a0) / n) : "-"
+                 xms = n > 0 ? sprintf("%.2f", 1000 * (x1 - x0) / n) : "-"
+                 printf "%s\t%s\t%.2f\t%.2f\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", s, c, 100 * (a1 - a0) / d,
+                        100 * (x1 - x0) / d, comp, paints, ticks, damage, mem, appms, xms }' >>"$rows"
 }
 stop_app() {
     [ -n "$app_pid" ] && kill -TERM "$app_pid" 2>/dev/null || true
@@ -112,22 +131,39 @@ for round in $(seq "$runs"); do
         perf_start_desk
         [ "$comp" = picom ] && perf_start_compositor
 
-        start_troupe "$ten"
-        measure "ten awake" "$comp" "$seconds"
-        if [ "$asleep_seconds" -gt 0 ]; then
-            # Calm for three hours, then to bed: whoever sleeps stays asleep.
-            control -X POST "http://127.0.0.1:${perf_port}/focus?minutes=180" >/dev/null
-            control -X POST "http://127.0.0.1:${perf_port}/sleep" >/dev/null
-            sleep 10  # the yawns end and the frame rate settles
-            start_count="$(asleep_count)"
-            measure "ten asleep" "$comp" "$asleep_seconds"
-            echo "round $round, $comp: asleep $start_count at the start, $(asleep_count) at the end" >>"$notes"
+        if wants ten; then
+            start_troupe "$ten"
+            measure "ten awake" "$comp" "$seconds"
+            if [ "$asleep_seconds" -gt 0 ]; then
+                # Calm for three hours, then to bed: whoever sleeps stays asleep.
+                control -X POST "http://127.0.0.1:${perf_port}/focus?minutes=180" >/dev/null
+                control -X POST "http://127.0.0.1:${perf_port}/sleep" >/dev/null
+                sleep 10  # the yawns end and the frame rate settles
+                start_count="$(asleep_count)"
+                measure "ten asleep" "$comp" "$asleep_seconds"
+                echo "round $round, $comp: asleep $start_count at the start, $(asleep_count) at the end" >>"$notes"
+            fi
+            stop_app "ten, $comp"
         fi
-        stop_app "ten, $comp"
 
-        start_troupe ""
-        measure "three awake" "$comp" "$seconds"
-        stop_app "three, $comp"
+        if wants three; then
+            start_troupe ""
+            measure "three awake" "$comp" "$seconds"
+            stop_app "three, $comp"
+        fi
+
+        if wants thirty; then
+            start_troupe "$thirty"
+            measure "thirty awake" "$comp" "$seconds"
+            stop_app "thirty, $comp"
+        fi
+
+        if wants busy; then
+            perf_more_windows 18
+            start_troupe "$ten"
+            measure "ten, 20 win" "$comp" "$seconds"
+            stop_app "ten, 20 windows, $comp"
+        fi
         perf_stop_desk
     done
 done
@@ -146,16 +182,17 @@ awk -F'\t' '
     {
         key = $1 "\t" $2
         if (!(key in seen)) { seen[key] = 1; order[++count] = key }
-        for (f = 3; f <= 9; ++f) col[key, f] = col[key, f] " " $f
+        for (f = 3; f <= 11; ++f) col[key, f] = col[key, f] " " $f
     }
     END {
-        printf "%-12s %-10s %7s %9s %11s %9s %8s %13s %8s\n", "scene", "compositor", "app %", "X server %",
-               "compositor %", "paints/s", "ticks/s", "damage px/s", "peak MB"
+        printf "%-12s %-10s %7s %9s %11s %9s %8s %13s %8s %12s %10s\n", "scene", "compositor", "app %", "X server %",
+               "compositor %", "paints/s", "ticks/s", "damage px/s", "peak MB", "app ms/paint", "X ms/paint"
         for (i = 1; i <= count; ++i) {
             split(order[i], k, "\t")
-            printf "%-12s %-10s %7s %9s %11s %9s %8s %13s %8s\n", k[1], k[2], median(col[order[i], 3]),
+            printf "%-12s %-10s %7s %9s %11s %9s %8s %13s %8s %12s %10s\n", k[1], k[2], median(col[order[i], 3]),
                    median(col[order[i], 4]), median(col[order[i], 5]), median(col[order[i], 6]),
-                   median(col[order[i], 7]), median(col[order[i], 8]), median(col[order[i], 9])
+                   median(col[order[i], 7]), median(col[order[i], 8]), median(col[order[i], 9]),
+                   median(col[order[i], 10]), median(col[order[i], 11])
         }
     }' "$rows"
 cat "$notes"

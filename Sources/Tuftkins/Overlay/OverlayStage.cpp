@@ -3,6 +3,7 @@
 #include "Overlay/FocusGardenRenderer.h"
 
 #include "Effects.h"
+#include "Engine/TickRate.h"
 #include "Overlay/GroveHits.h"
 #include "Overlay/OverlayGeometry.h"
 #include "Renderers/Bonsai/BonsaiFX.h"
@@ -258,6 +259,7 @@ void OverlayStage::render()
             layer->removeFromSuperlayer();
             screens_[b].root->addSublayer(layer);
             layerScreen_[c.id] = b;
+            shownAt_.erase(c.id);
         }
         const Vec2 origin{screens_[b].frame.x, screens_[b].frame.y};
         const bool home = c.homeUntil.has_value();
@@ -266,35 +268,15 @@ void OverlayStage::render()
         if (home) {
             if (const auto s = shadows_.find(c.id); s != shadows_.end() && !s->second->isHidden())
                 s->second->setHidden(true);
+            shownAt_.erase(c.id);
             continue;
         }
-        const stage::Point position{OverlayGeometry::roundPoint(c.pos.x - origin.x),
-                                    OverlayGeometry::roundPoint(c.pos.y - origin.y)};
-        if (layer->position() != position)
-            layer->setPosition(position);
-        if (const double z = spriteZ(c); layer->zPosition() != z)
-            layer->setZPosition(z);
 
         std::optional<double> spin;
         if (const auto t0 = fx().spinning(c.id))
             spin = now - *t0;
-        // The spin turns the sprite inside its mirror and squash, so that it
-        // turns the way the creature faces.
-        const auto turn = OverlayGeometry::spriteTurn(c, spin);
-        const stage::Transform transform =
-            stage::Transform::scale(turn.scaleX, turn.scaleY) * stage::Transform::rotation(turn.rotation);
-        if (layer->transform() != transform)
-            layer->setTransform(transform);
-
-        updateShadow(c, b, origin);
-
-        const std::int64_t f = c.currentFrame();
-        const auto shown = shownFrame_.find(c.id);
-        if ((shown == shownFrame_.end() || shown->second != f) && f >= 0 &&
-            f < static_cast<std::int64_t>(sp->second.frames.size())) {
-            layer->setContents(sp->second.frames[static_cast<std::size_t>(f)]);
-            shownFrame_[c.id] = f;
-        }
+        if (spriteDue(c, spin.has_value(), now))
+            showSprite(c, *layer, sp->second, b, origin, spin);
 
         // Asleep or dozing at work, not while still yawning.
         if (c.activity == Activity::sleep || c.isDozingAtWork()) {
@@ -343,6 +325,7 @@ void OverlayStage::render()
         if (alive.count(it->first) == 0) {
             it->second->removeFromSuperlayer();
             shownFrame_.erase(it->first);
+            shownAt_.erase(it->first);
             layerScreen_.erase(it->first);
             it = layers_.erase(it);
         } else {
@@ -359,6 +342,50 @@ void OverlayStage::render()
         return;
     }
     askForFrames(present(lastClickable_));
+}
+
+bool OverlayStage::spriteDue(const Creature& c, bool spinning, double now)
+{
+    const double rate = spinning ? 60 : creatureTickRate(c);
+    const auto slot = static_cast<std::int64_t>(std::floor(now * rate));
+    auto [shown, first] = shownAt_.try_emplace(c.id, ShownAt{rate, slot});
+    // Ticks no faster than the creature's own pace show every one of them.
+    // Faster ones (another creature runs) show it once a slot of its pace,
+    // the slots counted from the same clock for every creature, so the
+    // creatures of one pace change in the same frames; a new pace shows at once.
+    const bool due = first || tickRate_ <= rate || shown->second.rate != rate || shown->second.slot != slot;
+    if (due)
+        shown->second = {rate, slot};
+    return due;
+}
+
+void OverlayStage::showSprite(const Creature& c, Layer& layer, const LoadedSpecies& frames, std::size_t si, Vec2 origin,
+                              std::optional<double> spin)
+{
+    const stage::Point position{OverlayGeometry::roundPoint(c.pos.x - origin.x),
+                                OverlayGeometry::roundPoint(c.pos.y - origin.y)};
+    if (layer.position() != position)
+        layer.setPosition(position);
+    if (const double z = spriteZ(c); layer.zPosition() != z)
+        layer.setZPosition(z);
+
+    // The spin turns the sprite inside its mirror and squash, so that it
+    // turns the way the creature faces.
+    const auto turn = OverlayGeometry::spriteTurn(c, spin);
+    const stage::Transform transform =
+        stage::Transform::scale(turn.scaleX, turn.scaleY) * stage::Transform::rotation(turn.rotation);
+    if (layer.transform() != transform)
+        layer.setTransform(transform);
+
+    updateShadow(c, si, origin);
+
+    const std::int64_t f = c.currentFrame();
+    const auto shown = shownFrame_.find(c.id);
+    if ((shown == shownFrame_.end() || shown->second != f) && f >= 0 &&
+        f < static_cast<std::int64_t>(frames.frames.size())) {
+        layer.setContents(frames.frames[static_cast<std::size_t>(f)]);
+        shownFrame_[c.id] = f;
+    }
 }
 
 void OverlayStage::frame()
@@ -785,9 +812,19 @@ void OverlayStage::positionBubble(std::int64_t id)
         return;
     const auto& layer = it->second.layer;
     const OverlayGeometry::BubbleBox box{layer->bounds().width, layer->bounds().height - 7};
+    const Rect& frame = screens_[it->second.screen].frame;
+    // Over the sprite where it is shown, which moves at its creature's own
+    // pace: the two go together, and the bubble is not moved more often.
+    Vec2 at = c->pos;
+    const auto sprite = layers_.find(id);
+    const auto spriteScreen = layerScreen_.find(id);
+    if (sprite != layers_.end() && !sprite->second->isHidden() && spriteScreen != layerScreen_.end() &&
+        spriteScreen->second == it->second.screen) {
+        const stage::Point shown = sprite->second->position();
+        at = {shown.x + frame.x, shown.y + frame.y};
+    }
     const Vec2 p = OverlayGeometry::bubblePosition(
-        screens_[it->second.screen].frame, c->pos,
-        static_cast<double>(c->species.frameHeight) * c->species.scale, box);
+        frame, at, static_cast<double>(c->species.frameHeight) * c->species.scale, box);
     if (layer->position() != point(p))
         layer->setPosition(point(p));
 }

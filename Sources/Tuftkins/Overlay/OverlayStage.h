@@ -177,6 +177,12 @@ private:
     const EcoRenderer& ecoView() const { return const_cast<OverlayStage*>(this)->ecoFX(); }
     std::vector<Rect> frames() const;
     void updateShadow(const Creature& c, std::size_t si, Vec2 origin);
+    // Whether this tick brings the creature's sprite up to date: once a
+    // slot of its own pace (a spin turns at the display's).
+    bool spriteDue(const Creature& c, bool spinning, double now);
+    // Its place, turn, ground shadow and picture as the model has them now.
+    void showSprite(const Creature& c, stage::Layer& layer, const LoadedSpecies& frames, std::size_t si, Vec2 origin,
+                    std::optional<double> spin);
     void applyCompact();
     void react(const WorldEvent& event);
     void blockPlaced(std::int64_t workerID, std::int64_t count);
@@ -219,6 +225,12 @@ private:
     std::map<std::int64_t, std::shared_ptr<stage::Layer>> shadows_;
     std::map<std::int64_t, std::shared_ptr<stage::Layer>> layers_;
     std::map<std::int64_t, std::int64_t> shownFrame_;
+    // The pace and the slot of it at which each sprite was last brought up to date.
+    struct ShownAt {
+        double rate = 0;
+        std::int64_t slot = 0;
+    };
+    std::map<std::int64_t, ShownAt> shownAt_;
     std::map<std::int64_t, std::size_t> layerScreen_;
     std::map<std::int64_t, double> sleepBubbleTimer_;
     std::map<std::int64_t, Bubble> bubbles_;

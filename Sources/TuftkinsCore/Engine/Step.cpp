@@ -4,6 +4,8 @@
 
 #include "Engine/World.h"
 
+#include "Engine/TickRate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -113,17 +115,20 @@ void World::updateMossBookkeeping(double dt)
         mossMinutes = std::min(mossMinutes + (0.4 + mossCare) * growth, mossMax);
 }
 
+double creatureTickRate(const Creature& c)
+{
+    const Activity a = c.activity;
+    if (a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::run)
+        return 60;
+    return a != Activity::idle && a != Activity::sleep ? 24 : 12;
+}
+
 double World::desiredTickRate() const
 {
-    bool active = false;
-    for (const auto& c : creatures) {
-        const Activity a = c->activity;
-        if (a == Activity::airborne || a == Activity::dragged || a == Activity::fly || a == Activity::run)
-            return 60;
-        if (a != Activity::idle && a != Activity::sleep)
-            active = true;
-    }
-    return active ? 24 : 12;
+    double rate = 12;
+    for (const auto& c : creatures)
+        rate = std::max(rate, creatureTickRate(*c));
+    return rate;
 }
 
 void World::update(Creature& c, double dt)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace {
@@ -504,4 +505,69 @@ TEST(OverlayFrames, ARestingTroupesTicksDrawTheEffectsAndPaintNoMoreThanTheyTick
         }
         EXPECT_TRUE(rootLayersNamed(rig, "fx").empty()) << "the burst is over";
     }
+}
+
+// One creature in the air makes the ticks come at 60 a second; the walkers
+// and the idler beside it are still shown at their own paces, all of one
+// pace in the same ticks, a walker's bubble with it, and a creature whose
+// pace rises is shown at once.
+TEST(OverlayFrames, EachCreatureIsShownAtItsOwnPaceWhateverTheTicks)
+{
+    OverlayRig rig;
+    auto flier = rig.standing(1, {100, 300});
+    flier->activity = Activity::airborne;
+    auto walker = rig.standing(2, {300, 0});
+    walker->activity = Activity::walk;
+    auto other = rig.standing(3, {500, 0});
+    other->activity = Activity::walk;
+    auto idler = rig.standing(4, {700, 0});
+    rig.overlay->setTickRate(60);
+    rig.overlay->render();
+    rig.overlay->showBubble("On my way", 2, 60);
+    const auto bubble = rig.overlay->bubbleLayer(2);
+    ASSERT_TRUE(bubble);
+    stage::Point bubbleAt = bubble->position();
+    int bubbleMoves = 0;
+
+    std::map<std::int64_t, int> moves;
+    std::map<std::int64_t, stage::Point> last;
+    for (const auto& c : rig.world.creatures)
+        last[c->id] = rig.overlay->spriteLayer(c->id)->position();
+    int walkerTicks = 0;  // ticks that moved a walker
+    int bothWalkers = 0;  // ... both of them
+    for (int i = 0; i < 60; ++i) {
+        rig.now += 1.0 / 60;
+        for (const auto& c : rig.world.creatures)
+            c->pos.x += 2;
+        rig.overlay->render();
+        for (const auto& c : rig.world.creatures) {
+            const stage::Point p = rig.overlay->spriteLayer(c->id)->position();
+            if (last[c->id] != p)
+                ++moves[c->id];
+            last[c->id] = p;
+        }
+        const bool a = rig.overlay->spriteLayer(2)->position().x == walker->pos.x;
+        const bool b = rig.overlay->spriteLayer(3)->position().x == other->pos.x;
+        walkerTicks += a || b;
+        bothWalkers += a && b;
+        // The walker's bubble goes with its sprite, not more often.
+        if (bubble->position() != bubbleAt) {
+            ++bubbleMoves;
+            EXPECT_TRUE(a);
+        }
+        bubbleAt = bubble->position();
+    }
+    EXPECT_NEAR(bubbleMoves, 24, 1);
+    EXPECT_EQ(moves[1], 60);
+    EXPECT_NEAR(moves[2], 24, 1);
+    EXPECT_NEAR(moves[3], 24, 1);
+    EXPECT_NEAR(moves[4], 12, 1);
+    EXPECT_EQ(bothWalkers, walkerTicks);
+
+    // The idler takes off: shown where it is at the very next tick.
+    rig.now += 1.0 / 60;
+    idler->activity = Activity::run;
+    idler->pos.x += 2;
+    rig.overlay->render();
+    EXPECT_EQ(rig.overlay->spriteLayer(4)->position().x, idler->pos.x);
 }

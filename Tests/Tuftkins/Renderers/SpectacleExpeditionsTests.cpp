@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -153,6 +154,36 @@ TEST(SpectacleExpeditions, ARouteLineFlowsThenFadesAndASecondStartReusesIt)
     c->expedition->legs.clear();
     tripFX(rig).handle(std::vector<ExpeditionEvent>{ExpeditionEvent::Started{1, ExpeditionGoal::Summit{}, 0}});
     EXPECT_TRUE(tripFX(rig).tables().routeLayers.empty());
+}
+
+// The crawling dots of a route line are pixel art at the slow pace: while
+// the troupe is paused (no ticks present the stage), the line's own frames
+// come at most 12 a second, and no frame blurs a shadow under it.
+TEST(SpectacleExpeditions, ARouteLineCrawlsAtTheSlowPaceWithoutAShadow)
+{
+    OverlayRig rig({screen0}, [] { return 0.0; });
+    auto c = rig.standing(1, {100, 100});
+    c->expedition = Expedition{};
+    c->expedition->legs = {leg(surface(100, 0, 300), surface(400, 500, 700), LegMethod::jump, 250)};
+    rig.overlay->render();
+    tripFX(rig).handle(std::vector<ExpeditionEvent>{ExpeditionEvent::Started{1, ExpeditionGoal::Summit{}, 1}});
+    const auto line = tripFX(rig).tables().routeLayers.at(1).line;
+    // The bubble's pop and anything else the start brought end first.
+    rig.overlay->setPaused(true);
+    // Each frame at the time it asks for, no sooner than the display's next refresh.
+    const auto runFor = [&rig](double seconds) {
+        int frames = 0;
+        for (const double end = rig.now + seconds; rig.now < end && rig.windows->frameWanted; ++frames) {
+            rig.now += std::max(*rig.windows->frameWanted, 1.0 / 60);
+            rig.windows->fireFrame();
+        }
+        return frames;
+    };
+    runFor(1);
+    const int frames = runFor(1);
+    EXPECT_GE(frames, 10);
+    EXPECT_LE(frames, 13);
+    EXPECT_EQ(line->model().shadowOpacity, 0);
 }
 
 TEST(SpectacleExpeditions, ExpeditionEventsSpeakAndBurst)

@@ -163,13 +163,18 @@ void SpectacleFX::showRoute(std::int64_t id)
         style.dashPattern = {1, 9};
         route.line->setShapeStyle(style);
         route.line->setZPosition(25);
-        // The dots crawl along the path.
+        // The dots crawl along the path, a dot's gap in 0.6 s: at the slow
+        // pace each frame steps them a point or so, which reads as the same
+        // crawl as the display's full rate at a fifth of the paints.
         auto flow = stage::Animation::basic("lineDashPhase", stage::Value{0.0}, stage::Value{-10.0}, 0.6);
         flow.repeatCount = std::numeric_limits<double>::infinity();
+        flow.frameRate = stage::slowFrameRate;
         animate(route.line, "flow", std::move(flow));
     }
+    // No shadow: under a line of dots 2.5 px thick a blur shows as little
+    // more than a dark rim, and it would be blurred anew for every step of
+    // the dots.
     route.line->setStrokeColor({1.0, 0.93, 0.6, 0.95});
-    route.line->setShadow({0.2, 0.15, 0.1, 1.0}, 0.8, 2, {0, 0});
     route.line->setPath(routePath(*c->expedition, centre, {f.minX(), f.minY()}));
     route.line->setOpacity(1);
     attach(route.line, at->first);
