@@ -534,6 +534,7 @@ public:
         PeriodGate icons{15};
         PeriodGate daysSeen{60};
         PeriodGate bondSave{300};
+        PeriodGate drift{3600};
     } gates;
     std::optional<double> liftKeysSince;
     bool lowPower = false;

@@ -65,7 +65,13 @@ void AppDelegate::housekeeping(double elapsed)
     // its writes, so a burst of clicks or the coding agent's stamps cost one
     // write. A write that failed (a full disk) is tried again here too.
     const bool failing = host_.defaults.saveProblem().has_value();
-    host_.defaults.flush();
+    // What only drifts at rest (snow on the roof, hours together) rides along
+    // with those writes; at rest it goes out once an hour, so a crash loses
+    // at most an hour of drift and an idle troupe leaves the disk alone.
+    if (gates.drift.due(now))
+        host_.defaults.flushAll();
+    else
+        host_.defaults.flush();
     // The menu says while saves fail; a tray's exported copy is renewed.
     if (host_.defaults.saveProblem().has_value() != failing)
         services.menu->rebuildMenu();
