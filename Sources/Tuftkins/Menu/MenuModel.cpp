@@ -315,7 +315,7 @@ MenuNode MenuModel::focusTimerMenu(const MenuSnapshot& s)
         items.push_back(g.lastWatered == s.today ? quiet("💧 Watered today")
                                                  : MenuNode::item("💧 Water the Focus Garden", MenuAction::waterGarden));
     std::string snack;
-    if (s.lastFed == s.today) {
+    if (s.lastFed && *s.lastFed >= s.today) {
         snack = "🍓 Snack given today";
         if (s.snackStreak >= 2)
             snack += " · " + std::to_string(s.snackStreak) + "-day streak";
