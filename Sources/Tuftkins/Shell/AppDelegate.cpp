@@ -839,8 +839,10 @@ void AppDelegate::restoreRoster()
     auto restored =
         Roster::restore(requested, loadedIDs(species), stored(Links::phoneAwayKey), stored(Links::bridgeAwayKey));
     // A "--spawn" list is the new troupe: its unknown names were told at launch.
-    if (spawn)
+    if (spawn) {
         restored.waiting.clear();
+        restored.standIns = false;
+    }
     waitingForPack = std::move(restored.waiting);
     if (!waitingForPack.empty() && host_.log) {
         std::vector<std::string> ids;
@@ -849,8 +851,11 @@ void AppDelegate::restoreRoster()
         host_.log("Tuftkins: no species pack for " + joined(ids) +
                   " at this start; kept in the roster, they come out when their pack is back");
     }
-    for (const auto& id : restored.bringOut)
-        world.spawn(species.at(id).info, std::nullopt);
+    for (const auto& id : restored.bringOut) {
+        const Creature& c = world.spawn(species.at(id).info, std::nullopt);
+        if (restored.standIns)
+            standIns.insert(c.id);
+    }
     saveRoster();
 }
 
@@ -906,7 +911,7 @@ void AppDelegate::saveRoster()
 {
     std::vector<std::string> out;
     for (const auto& c : world.creatures)
-        if (!guests.count(c->id))
+        if (!guests.count(c->id) && !standIns.count(c->id))
             out.push_back(c->species.id);
     host_.defaults.set(rosterKey, json(Roster::withWaiting(std::move(out), waitingForPack)));
 }
