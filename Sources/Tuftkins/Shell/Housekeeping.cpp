@@ -181,8 +181,11 @@ void AppDelegate::tourDuty(double now)
     if (const json* raw = d.find("tour.grownWorld"); raw && !raw->is_boolean())
         Records::keepUnreadable(d, "tour.grownWorld", *raw, host_.log);
     d.set("tour.grownWorld", true);
-    overlay->showBubble("New: your Claude projects grow bonsai on their terminals now. Start a Claude Code session "
-                        "and watch, or try 'tuftkin demo'. The Garden Journal is in the menu.",
+    // Seen once, by new users as by those who had an older version: no
+    // "now", and where the menu is.
+    overlay->showBubble("Your Claude projects grow bonsai on their terminals. Start a Claude Code session and watch, "
+                        "or try 'tuftkin demo'. The menu, with the Garden Journal, is behind the tuft icon in your "
+                        "panel (or at the top right of the screen).",
                         *speaker, 16);
     world.receive(Signal::wave);
 }
