@@ -113,9 +113,9 @@ tuftkins_install_packages() {
     # Unattended upgrades hold the package lock for a while after a fresh
     # install: wait for it rather than stop.
     local wait_for_lock=(-o DPkg::Lock::Timeout=600)
-    $sudo apt-get "${wait_for_lock[@]}" update -qq
+    $sudo apt-get update -qq "${wait_for_lock[@]}"
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends $missing
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wait_for_lock[@]}" $missing
 }
 
 # Precompiled headers are cached only when ccache may ignore their defines
