@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -248,9 +249,15 @@ X11ClipSense::X11ClipSense(Host host)
               if (pictures.size() < HighlightClips::fewestPictures || !folder_)
                   return;
               worker_->post([pictures = std::move(pictures), folder = *folder_,
-                             file = HighlightClips::fileName(name, host_.localTime())] {
+                             file = HighlightClips::fileName(name, host_.localTime())]() mutable {
                   if (HighlightClips::write(pictures, folder, file))
                       HighlightClips::keepUnder(folder, HighlightClips::folderBytes);
+                  pictures = {};
+                  // A clip's pictures (some 150 MB for a long one) and the
+                  // full-screen captures they were shrunk from are freed now,
+                  // but the allocator keeps the pages: give them back, or a
+                  // busy day's clips stay resident for the rest of the run.
+                  ::malloc_trim(0);
               });
           }})
 {
