@@ -2,7 +2,9 @@
 # The long run: the optimised program under Xvfb at 1920x1080 for an hour with
 # ten creatures, while windows open, move and close and 10,000 control
 # requests, valid and hostile, arrive spread over the run (all to 127.0.0.1;
-# Benchmarks/soak-drive.py sends them and samples the program). Prints the
+# Benchmarks/soak-drive.py sends them and samples the program). It is a busy
+# day: highlight GIFs are on ("sense.clips"), and keepsakes, demos,
+# expeditions and boosts (each recording a clip) are among the requests. Prints the
 # peak memory, the memory at the end, the medians of the memory over each of
 # the last three quarters of the run, the CPU use, the answers by kind of
 # request and whether the program was alive at the end; then ends the
@@ -26,6 +28,10 @@ if curl -s -m 2 -o /dev/null "http://127.0.0.1:47920/"; then
     exit 1
 fi
 perf_start_xvfb
+# Highlight clips on, as a user who keeps them has it.
+mkdir -p "$work/config/tuftkins"
+printf '{"sense.clips":true}\n' >"$work/config/tuftkins/defaults.json"
+chmod 600 "$work/config/tuftkins/defaults.json"
 perf_start_app "$troupe"
 
 # The program is the child of /usr/bin/time; it answers once launched.

@@ -186,6 +186,11 @@ class Traffic:
             ("season/night preview", 4, self.season),
             ("claude hook event", 15, self.claude),
             ("home", 2, self.home),
+            # a busy day: keepsakes written, demos played, expeditions and
+            # boosts, each of which records a highlight clip
+            ("keepsake", 2, self.keepsake),
+            ("demo", 1, self.demo),
+            ("expedition or boost", 2, self.adventure),
             # hostile
             ("no X-Tuftkins header", 4, self.no_header),
             ("bad host", 4, self.bad_host),
@@ -247,6 +252,15 @@ class Traffic:
         path = self.rng.choice(["/jar", "/porch", query("/porch", {"what": "clear"}),
                                 query("/pantry", {"n": str(self.rng.randint(0, 9))})])
         return exchange(request("POST", path))
+
+    def keepsake(self):
+        return exchange(request("POST", "/" + self.rng.choice(["snapshot", "forest", "card", "wrapped", "recap"])))
+
+    def demo(self):
+        return exchange(request("POST", query("/demo", {"seconds": "20"})))
+
+    def adventure(self):
+        return exchange(request("POST", "/" + self.rng.choice(["expedition", "boost"])))
 
     # hostile
 

@@ -79,10 +79,14 @@ if ! command -v npm >/dev/null 2>&1; then
     TUFTKINS_TEST_PACKAGES+=(npm)
 fi
 
+# A package is there once it is configured: "installed", or configured with
+# its triggers still to run ("triggers-pending", "triggers-awaited"), as it
+# is for a while after unattended upgrades on a fresh install.
 tuftkins_missing_packages() {
     local missing=()
     for p in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null |
+            grep -Eqx "install ok (installed|triggers-pending|triggers-awaited)"; then
             missing+=("$p")
         fi
     done
@@ -106,9 +110,12 @@ tuftkins_install_packages() {
             return 1
         fi
     fi
-    $sudo apt-get update -qq
+    # Unattended upgrades hold the package lock for a while after a fresh
+    # install: wait for it rather than stop.
+    local wait_for_lock=(-o DPkg::Lock::Timeout=600)
+    $sudo apt-get update -qq "${wait_for_lock[@]}"
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wait_for_lock[@]}" $missing
 }
 
 # Precompiled headers are cached only when ccache may ignore their defines
@@ -123,8 +130,14 @@ tuftkins_jobs() {
 # long step; ninja counts the build's steps as it goes.
 tuftkins_build_release() {
     export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+    local first=1
+    [ -e build/release/build.ninja ] && first=0
     echo "Configuring the release build in build/release..."
     cmake --preset release >/dev/null
-    echo "Building Tuftkins (the first build compiles everything: the README says how long it takes)..."
+    if [ "$first" = 1 ]; then
+        echo "Building Tuftkins (the first build compiles everything: the README says how long it takes)..."
+    else
+        echo "Building Tuftkins (only what changed since the last build)..."
+    fi
     cmake --build --preset release -j "$(tuftkins_jobs)"
 }

@@ -350,6 +350,17 @@ void Defaults::setSoon(const std::string& key, nlohmann::json value)
     unwritten_ = true;
 }
 
+void Defaults::setDrifting(const std::string& key, nlohmann::json value)
+{
+    auto it = values_.find(key);
+    if (it != values_.end() && *it == value)
+        return;
+    values_[key] = std::move(value);
+    noteUnsaved(key);
+    if (file_)
+        drifted_ = true;
+}
+
 void Defaults::noteUnsaved(const std::string& key)
 {
     if (file_)
@@ -359,6 +370,12 @@ void Defaults::noteUnsaved(const std::string& key)
 void Defaults::flush()
 {
     if (unwritten_)
+        write();
+}
+
+void Defaults::flushAll()
+{
+    if (unwritten_ || drifted_)
         write();
 }
 
@@ -394,6 +411,7 @@ void Defaults::write()
 {
     if (!file_) {
         unwritten_ = false;
+        drifted_ = false;
         return;
     }
     if (stopped_) {
@@ -402,7 +420,9 @@ void Defaults::write()
     }
     std::string text;
     try {
-        text = values_.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
+        // Compact: indenting made a year's store half as large again, and
+        // every write is of the whole file.
+        text = values_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } catch (const nlohmann::json::exception& e) {
         ++failedWrites_;
         if (log_)
@@ -427,8 +447,10 @@ void Defaults::write()
     }
     // The whole store went out, so whatever was set soon went with it.
     unwritten_ = false;
+    drifted_ = false;
     unsaved_.clear();
     ++writes_;
+    bytesWritten_ += static_cast<std::int64_t>(text.size());
     if (saveProblem_) {
         saveProblem_.reset();
         if (log_)

@@ -21,6 +21,15 @@
 // to the next flush() or the next write of any other change. A store told to
 // deferWrites() treats every change that way, and its owner flushes it often.
 //
+// A value that drifts while nothing happens (snow settling on a roof, hours
+// together ticking up) is not worth a write of its own: setDrifting() keeps
+// it in memory and lets it ride along with the next write of a change the
+// user would miss, or with flushAll() (at quit, and now and then). A store
+// at rest is not written at all.
+//
+// The file is compact JSON; a file written indented by an older version
+// reads the same.
+//
 // A write that fails (a full disk) keeps the change waiting: the next change
 // or flush() tries again, and saveProblem() says why it failed until a write
 // succeeds. unsavedKeys() names what has not reached the file.
@@ -72,9 +81,17 @@ public:
     // Sets the value in memory now, for every reader at once; the file gets
     // it with the next write, which flush() makes when nothing else did.
     void setSoon(const std::string& key, nlohmann::json value);
-    // Writes the file now if a change has not reached it yet.
+    // Sets a value that drifts at rest: in memory now, for every reader; the
+    // file gets it with the next write for any other change, or flushAll().
+    void setDrifting(const std::string& key, nlohmann::json value);
+    // Writes the file now if a change has not reached it yet; values that
+    // only drifted wait.
     void flush();
+    // flush(), and values that only drifted go out too.
+    void flushAll();
     bool unwritten() const { return unwritten_; }
+    // A drifting value has not reached the file yet.
+    bool drifted() const { return drifted_; }
     // From now on changes wait for the next flush(), so many changes close
     // together cost one write; the owner flushes at least once a second and
     // at quit.
@@ -99,6 +116,8 @@ public:
     std::int64_t failedWrites() const { return failedWrites_; }
     // Times the whole file was written.
     std::int64_t writes() const { return writes_; }
+    // Bytes of the file written in all.
+    std::int64_t bytesWritten() const { return bytesWritten_; }
 
 private:
     void changed();
@@ -122,6 +141,9 @@ private:
     std::set<std::string> unsaved_;
     std::int64_t failedWrites_ = 0;
     std::int64_t writes_ = 0;
+    std::int64_t bytesWritten_ = 0;
     // A change is in memory but not yet in the file.
     bool unwritten_ = false;
+    // A drifting value is in memory but not yet in the file.
+    bool drifted_ = false;
 };

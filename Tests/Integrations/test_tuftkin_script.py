@@ -159,6 +159,21 @@ class TuftkinScript(unittest.TestCase):
                 self.assertEqual(result.returncode, status)
                 self.assertEqual(self.paths(), [signal])
 
+    def test_run_of_a_program_that_is_not_there_says_so_in_its_own_words(self):
+        result = self.tuftkin("run", "nosuchprog", "--flag")
+        self.assertEqual(result.returncode, 127)
+        self.assertEqual(result.stderr, "tuftkin: run: nosuchprog: command not found\n")
+        self.assertEqual(self.paths(), ["/fail"])
+
+    def test_a_reader_that_stops_early_ends_the_output_quietly(self):
+        status = {"ok": True, "who": [{"id": i, "species": "kindlet", "activity": "idle"} for i in range(400)],
+                  "tuftkins": ["kindlet"] * 400}
+        self.start_app(200, json.dumps(status))
+        result = subprocess.run(["bash", "-c", f"'{SCRIPT}' status | head -1"], env=self.env, capture_output=True,
+                                text=True, timeout=20, cwd=self.desk.path)
+        self.assertEqual(result.stdout, "400 Tuftkins out:\n")
+        self.assertEqual(result.stderr, "")
+
     def test_run_passes_words_as_arguments_not_shell_text(self):
         marker = self.desk.path / "pwned"
         result = self.tuftkin("run", "echo", "$(touch pwned)", ";", "touch", "pwned")
@@ -363,6 +378,14 @@ class TuftkinScript(unittest.TestCase):
         self.assertEqual(shell.returncode, 0, shell.stderr)
         self.assertTrue(wait_for(lambda: len(self.paths()) >= 2), self.paths())
         self.assertEqual(sorted(self.paths()), ["/done", "/fail"])
+
+    @unittest.skipUnless(shutil.which("zsh"), "zsh is not installed (scripts/setup.sh installs it for the tests)")
+    def test_the_zsh_hook_has_nothing_to_say_under_nounset(self):
+        hook = self.tuftkin("hook", "zsh", "0")
+        shell = self.interactive("zsh", "setopt nounset\n" + hook.stdout, "true\nexit 0\n")
+        self.assertEqual(shell.returncode, 0, shell.stderr)
+        self.assertNotIn("parameter not set", shell.stderr)
+        self.assertTrue(wait_for(lambda: len(self.paths()) >= 1), self.paths())
 
     def test_usage_errors(self):
         for args in ([], ["run"], ["hook"], ["hook", "fish"], ["hook", "bash", "soon"], ["--json"]):

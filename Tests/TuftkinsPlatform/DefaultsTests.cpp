@@ -480,6 +480,58 @@ TEST(Defaults, DeferredChangesCostOneWriteAndReachTheFileAtTheFlush)
     EXPECT_EQ(d.writes(), 1);
 }
 
+TEST(Defaults, ValuesThatOnlyDriftWaitForAWriteTheUserWouldMissOrTheFlushOfAll)
+{
+    TempFolder dir;
+    const fs::path file = dir.path() / "defaults.json";
+    Defaults d(file, nullptr, 0);
+    d.deferWrites();
+    d.set("roster", json{"kindlet"});
+    d.flush();
+    ASSERT_EQ(d.writes(), 1);
+    // An idle hour of snow settling costs no write.
+    for (int i = 1; i <= 120; ++i) {
+        d.setDrifting("house.snow", 0.01 * i);
+        d.flush();
+    }
+    EXPECT_EQ(d.writes(), 1);
+    EXPECT_EQ(d.number("house.snow"), 1.2);
+    EXPECT_TRUE(d.drifted());
+    EXPECT_EQ(d.unsavedKeys(), std::vector<std::string>{"house.snow"});
+    // A change the user would miss takes the drift along.
+    d.set("roster", json{"kindlet", "flurrie"});
+    d.flush();
+    EXPECT_EQ(d.writes(), 2);
+    EXPECT_FALSE(d.drifted());
+    EXPECT_EQ(json::parse(readFile(file)).at("house.snow"), 1.2);
+    // At quit what drifted goes out too; the same value again is no drift.
+    d.setDrifting("house.snow", 2.0);
+    d.setDrifting("moss.care", 0.0);
+    d.flushAll();
+    EXPECT_EQ(d.writes(), 3);
+    EXPECT_EQ(Defaults(file, nullptr, 0).number("house.snow"), 2.0);
+    d.setDrifting("house.snow", 2.0);
+    d.flushAll();
+    EXPECT_EQ(d.writes(), 3);
+}
+
+TEST(Defaults, TheFileIsCompactAndAnIndentedFileOfAnOlderVersionReadsTheSame)
+{
+    TempFolder dir;
+    const fs::path file = dir.path() / "defaults.json";
+    const json values = {{"roster", {"kindlet", "flurrie"}},
+                         {"daylog.v1", {{"2026-03-07", {{"tasks", 3}, {"edits", 41}, {"minutes", 0.5}}}}},
+                         {"chat.kindlet", {{{"role", "user"}, {"text", "hi there"}}}}};
+    writeFile(file, values.dump(1, '\t') + "\n");
+    Defaults d(file, nullptr, 0);
+    EXPECT_EQ(*d.find("daylog.v1"), values.at("daylog.v1"));
+    d.set("sounds.enabled", true);
+    json expected = values;
+    expected["sounds.enabled"] = true;
+    EXPECT_EQ(readFile(file), expected.dump() + "\n");
+    EXPECT_EQ(*Defaults(file, nullptr, 0).find("chat.kindlet"), values.at("chat.kindlet"));
+}
+
 TEST(Defaults, ASaveCutShortByACrashLeavesNoTemporaryFileAtTheNextStart)
 {
     TempFolder dir;

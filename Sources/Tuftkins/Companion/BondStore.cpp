@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <tuple>
 #include <type_traits>
 
 using nlohmann::json;
@@ -24,6 +26,7 @@ BondStore::BondStore(Defaults& defaults, std::function<std::string()> today,
     });
     if (read)
         records_ = std::move(*read);
+    saved_ = records_;
 }
 
 json BondStore::encode(const Records& records)
@@ -92,10 +95,24 @@ std::optional<BondStore::Read> BondStore::decode(const json& stored)
     return read;
 }
 
+bool BondStore::countsChanged() const
+{
+    const auto counts = [](const Record& r) { return std::tie(r.days, r.pets, r.pokes, r.focus, r.lastDay); };
+    return !std::equal(records_.begin(), records_.end(), saved_.begin(), saved_.end(),
+                       [&counts](const auto& a, const auto& b) {
+                           return a.first == b.first && counts(a.second) == counts(b.second);
+                       });
+}
+
 void BondStore::save()
 {
-    if (defaults_)
+    if (!defaults_)
+        return;
+    if (countsChanged())
         defaults_->set(key, encode(records_));
+    else
+        defaults_->setDrifting(key, encode(records_));
+    saved_ = records_;
 }
 
 Bond BondStore::bond(const std::string& speciesID) const
@@ -139,8 +156,13 @@ void BondStore::markSeenToday(const std::string& speciesID)
 {
     const std::string today = today_ ? today_() : std::string();
     Record& r = record(speciesID);
-    if (r.lastDay != today)
-        r.days += 1;
+    // A last day later than today is a clock set back (an NTP step over
+    // midnight, a manual change): it counts as today, or the day would be
+    // counted now and once more when the clock reaches it again. Day keys
+    // sort as dates.
+    if (r.lastDay >= today)
+        return;
+    r.days += 1;
     r.lastDay = today;
 }
 

@@ -118,7 +118,11 @@ ControlReply ClaudeBuddy::handle(const ControlQuery& query)
 
 ControlReply ClaudeBuddy::handleEvent(const ControlQuery& query)
 {
-    if (!enabled())
+    // The demo is asked for by the user, so it plays with the help switched
+    // off too; only real sessions follow the switch.
+    const auto named = query.find("session");
+    const bool demo = named != query.end() && named->second.starts_with("showcase-");
+    if (!enabled() && !demo)
         return {200, R"({"ok":true,"buddy":"off"})"};
 
     const auto eventIt = query.find("event");
@@ -388,7 +392,9 @@ ControlReply ClaudeBuddy::done(const std::string& session, const std::string& pr
             if (const auto summary = SpeechText::clean(summaryIt->second))
                 world.claudeSummary(w->id, *summary);
         world.finishJob(w->id);
-        creations_.add(Craft::garden);
+        // The demo's garden is not the user's work: the records stay theirs.
+        if (!session.starts_with("showcase-"))
+            creations_.add(Craft::garden);
         it->second.finishedAt = host_.now();
         it->second.lastEvent = *it->second.finishedAt;
         host_.showBubble(text, w->id, 10);

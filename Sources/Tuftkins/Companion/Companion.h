@@ -47,7 +47,9 @@ public:
     BondStore(const BondStore&) = delete;
     BondStore& operator=(const BondStore&) = delete;
 
-    // Writes every bond record.
+    // Writes every bond record. When only the hours and the time at places
+    // grew, which they do every second at rest, the records ride along with
+    // the store's next write rather than cost one of their own.
     virtual void save();
     // Bond bookkeeping of a tick's general events: a pet or a poke for the
     // creature's species; the species whose level rose, in event order.
@@ -95,8 +97,13 @@ public:
 private:
     Record& record(const std::string& speciesID) { return records_[speciesID]; }
 
+    // The counts (days, pets, pokes, focus sessions, the last day) differ
+    // from those last handed to the store.
+    bool countsChanged() const;
+
     Defaults* defaults_ = nullptr;
     std::function<std::string()> today_;
     Records records_;
+    Records saved_;
 };
 

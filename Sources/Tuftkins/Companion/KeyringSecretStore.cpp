@@ -51,7 +51,10 @@ public:
                                  return;
                              const auto error = remove->error();
                              if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
-                                 unavailable("delete", remove->errorString());
+                                 if (text)
+                                     unavailable("store", remove->errorString());
+                                 else
+                                     cannotRemove(remove->errorString());
                                  return;
                              }
                              if (text)
@@ -111,6 +114,17 @@ private:
             log_(std::string("tuftkins: could not ") + what + " the API key in the keyring (" + why.toStdString() +
                  "); it is kept for this run only.");
         told_ = true;
+        note_ = noKeyringNote;
+        noKeyringWhy_ = why;
+    }
+
+    // Removing is asked for when the user removes the key or keeps it in the
+    // file: there is no key here to keep for this run, and one kept in the
+    // file outlives it.
+    void cannotRemove(const QString& why)
+    {
+        if (log_)
+            log_("tuftkins: could not remove the API key from the keyring (" + why.toStdString() + ").");
         note_ = noKeyringNote;
         noKeyringWhy_ = why;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <tuple>
 
 namespace {
 
@@ -78,42 +79,62 @@ void to_json(json& j, const DayLogDay& day)
     writeCount(j, "lanterns", day.lanterns);
 }
 
-void from_json(const json& j, DayLogDay& day)
+namespace {
+
+// One day, field by field: a field that is missing or of the wrong type
+// keeps its default (0, or absent) and is counted, so a stray value costs
+// that field, not the whole day. Throws only when the day is no object.
+DayLogDay readDay(const json& j, Records::Entries& entries)
 {
     if (!j.is_object())
         throw json::type_error::create(302, "a day is not an object", &j);
-    DayLogDay decoded;
-    decoded.tasks = wholeNumber(j.at("tasks"), "tasks");
-    decoded.edits = wholeNumber(j.at("edits"), "edits");
-    decoded.houses = wholeNumber(j.at("houses"), "houses");
-    decoded.gems = wholeNumber(j.at("gems"), "gems");
-    const json& minutes = j.at("minutes");
-    if (!minutes.is_number())
-        throw json::type_error::create(302, "\"minutes\" is not a number", &minutes);
-    decoded.minutes = minutes.get<double>();
+    DayLogDay day;
+    const auto plain = [&](const char* name, auto& field, auto read) {
+        entries.attempt([&] { field = read(j.at(name), name); });
+    };
+    plain("tasks", day.tasks, wholeNumber);
+    plain("edits", day.edits, wholeNumber);
+    plain("houses", day.houses, wholeNumber);
+    plain("gems", day.gems, wholeNumber);
+    plain("minutes", day.minutes, [](const json& minutes, const char*) {
+        if (!minutes.is_number())
+            throw json::type_error::create(302, "\"minutes\" is not a number", &minutes);
+        return minutes.get<double>();
+    });
     if (const auto it = j.find("projects"); it != j.end() && !it->is_null()) {
-        if (!it->is_object())
-            throw json::type_error::create(302, "\"projects\" is not an object", &*it);
         std::map<std::string, std::int64_t> projects;
-        for (const auto& [name, count] : it->items())
-            projects[name] = wholeNumber(count, "projects");
-        decoded.projects = std::move(projects);
+        entries.attempt([&] {
+            entries.eachMember(*it, [&](const std::string& name, const json& count) {
+                projects[name] = wholeNumber(count, "projects");
+            });
+        });
+        day.projects = std::move(projects);
     }
-    readCount(j, "daisies", decoded.daisies);
-    readCount(j, "mushrooms", decoded.mushrooms);
-    readCount(j, "berries", decoded.berries);
-    readCount(j, "dandelions", decoded.dandelions);
-    readCount(j, "fireflies", decoded.fireflies);
-    readCount(j, "tufts", decoded.tufts);
-    readCount(j, "boxed", decoded.boxed);
-    if (const auto it = j.find("anniversaries"); it != j.end() && !it->is_null())
-        decoded.anniversaries = it->get<std::vector<std::string>>();
-    readCount(j, "harvests", decoded.harvests);
-    readCount(j, "birds", decoded.birds);
-    readCount(j, "suppers", decoded.suppers);
-    readCount(j, "lanterns", decoded.lanterns);
-    day = std::move(decoded);
+    const auto count = [&](const char* name, std::optional<std::int64_t>& field) {
+        entries.attempt([&] { readCount(j, name, field); });
+    };
+    count("daisies", day.daisies);
+    count("mushrooms", day.mushrooms);
+    count("berries", day.berries);
+    count("dandelions", day.dandelions);
+    count("fireflies", day.fireflies);
+    count("tufts", day.tufts);
+    count("boxed", day.boxed);
+    if (const auto it = j.find("anniversaries"); it != j.end() && !it->is_null()) {
+        std::vector<std::string> lines;
+        entries.attempt([&] {
+            entries.eachElement(*it, [&](const json& line) { lines.push_back(line.get<std::string>()); });
+        });
+        day.anniversaries = std::move(lines);
+    }
+    count("harvests", day.harvests);
+    count("birds", day.birds);
+    count("suppers", day.suppers);
+    count("lanterns", day.lanterns);
+    return day;
 }
+
+}  // namespace
 
 DayLog::DayLog() : now_([] { return static_cast<double>(std::time(nullptr)); }) {}
 
@@ -127,10 +148,11 @@ std::string DayLog::dayKey(double date) { return keyOf(localTime(date).date()); 
 
 void DayLog::load()
 {
-    // Each day on its own: one unreadable day must not cost the others.
-    auto days = Records::readEntries(*defaults_, key, log_, "day(s)", [](const json& j, Records::Entries& entries) {
+    // Each day and each of its fields on its own: one unreadable value must
+    // not cost its day, nor the others.
+    auto days = Records::readEntries(*defaults_, key, log_, "value(s)", [](const json& j, Records::Entries& entries) {
         std::map<std::string, DayLogDay> days;
-        entries.eachMember(j, [&](const std::string& day, const json& value) { days[day] = value.get<DayLogDay>(); });
+        entries.eachMember(j, [&](const std::string& day, const json& value) { days[day] = readDay(value, entries); });
         return days;
     });
     if (days)
@@ -141,19 +163,27 @@ void DayLog::add(const std::function<void(DayLogDay&)>& update, double date)
 {
     const std::string dayKeyText = dayKey(date);
     DayLogDay day = days_.count(dayKeyText) ? days_[dayKeyText] : DayLogDay{};
+    const auto work = [](const DayLogDay& d) {
+        return std::tie(d.tasks, d.edits, d.houses, d.gems, d.minutes, d.projects, d.anniversaries);
+    };
+    const DayLogDay before = day;
     update(day);
+    const bool worked = work(day) != work(before);
     days_[dayKeyText] = std::move(day);
     if (days_.size() > maxDays)
         days_.erase(days_.begin());
-    save();
+    save(!worked);
 }
 
-void DayLog::save()
+void DayLog::save(bool drifting)
 {
     if (!defaults_)
         return;
     try {
-        defaults_->set(key, json(days_));
+        if (drifting)
+            defaults_->setDrifting(key, json(days_));
+        else
+            defaults_->set(key, json(days_));
     } catch (const json::exception&) {
         // The stored log stays as it was; the next add stores this change too.
     }

@@ -43,9 +43,6 @@ struct DayLogDay {
 };
 
 void to_json(nlohmann::json& j, const DayLogDay& day);
-// Throws nlohmann::json::exception when a plain count is missing or a field
-// has the wrong type.
-void from_json(const nlohmann::json& j, DayLogDay& day);
 
 class DayLog {
 public:
@@ -71,7 +68,10 @@ public:
     static std::string dayKey(double date);
 
     // Applies `update` to the entry of the day holding `date` (seconds since
-    // 1970) and saves the log.
+    // 1970) and saves the log. What the troupe does on its own (daisies,
+    // fireflies, suppers...) rides along with the store's next write; the
+    // day's work (tasks, edits, houses, gems, focus minutes, projects) and
+    // its anniversaries are written soon.
     virtual void add(const std::function<void(DayLogDay&)>& update, double date);
 
     // The entry of the day holding `date`, or an empty day (nothing is stored).
@@ -90,7 +90,7 @@ public:
 
 private:
     void load();
-    void save();
+    void save(bool drifting = false);
 
     Defaults* defaults_ = nullptr;
     std::function<double()> now_;

@@ -165,8 +165,9 @@ MenuNode MenuModel::groveItem(const MenuSnapshot& s)
     items.push_back(quiet("Every Claude task you finish grows every plant here."));
     const auto buildings = std::count_if(g.village.begin(), g.village.end(),
                                          [](const House& h) { return isPlainHouse(h.biome); });
-    items.push_back(quiet("Today: " + plural(s.tasksToday, "Claude task") + " · village: " +
-                          plural(static_cast<std::int64_t>(buildings), "building")));
+    items.push_back(quiet("Today: " + plural(s.tasksToday, "Claude task") +
+                          (s.villageOn ? " · village: " + plural(static_cast<std::int64_t>(buildings), "building")
+                                       : std::string())));
     items.push_back(MenuNode::divider());
     for (const GrovePlant& p : g.plants) {
         const std::int64_t level = p.level();
@@ -183,8 +184,11 @@ MenuNode MenuModel::groveItem(const MenuSnapshot& s)
     }
     items.push_back(MenuNode::divider());
     for (MenuNode& action : groveActions())
-        items.push_back(std::move(action));
+        if (s.villageOn || action.action != MenuAction::callMerchant)
+            items.push_back(std::move(action));
     for (VillageItem item : allVillageItems) {
+        if (!s.villageOn)
+            break;
         if (s.owned.count(item))
             continue;
         std::vector<std::string> parts;
@@ -315,7 +319,7 @@ MenuNode MenuModel::focusTimerMenu(const MenuSnapshot& s)
         items.push_back(g.lastWatered == s.today ? quiet("💧 Watered today")
                                                  : MenuNode::item("💧 Water the Focus Garden", MenuAction::waterGarden));
     std::string snack;
-    if (s.lastFed == s.today) {
+    if (s.lastFed && *s.lastFed >= s.today) {
         snack = "🍓 Snack given today";
         if (s.snackStreak >= 2)
             snack += " · " + std::to_string(s.snackStreak) + "-day streak";

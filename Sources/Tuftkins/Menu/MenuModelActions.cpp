@@ -146,6 +146,31 @@ std::vector<MenuNode> MenuModel::groveActions()
     return items;
 }
 
+namespace {
+
+// No program but `command` in `folder`: every other entry is a folder or a
+// file no one may run (the command's help text).
+bool holdsOnlyTheCommand(const std::filesystem::path& folder, const std::filesystem::path& command)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename() == command)
+            continue;
+        std::error_code ignored;
+        const auto status = std::filesystem::status(it->path(), ignored);
+        const auto runnable = std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                              std::filesystem::perms::others_exec;
+        if (std::filesystem::is_regular_file(status) && (status.permissions() & runnable) != std::filesystem::perms::none)
+            return false;
+        // Scripts run with `bash file` need no mode: a shell script is a program too.
+        if (std::filesystem::is_regular_file(status) && it->path().extension() == ".sh")
+            return false;
+    }
+    return !error;
+}
+
+}  // namespace
+
 std::string MenuModel::terminalSetup(const std::optional<std::filesystem::path>& script, const std::string& loginShell)
 {
     // zsh reads ~/.zshrc; bash, Debian's shell, and any other read ~/.bashrc.
@@ -158,8 +183,14 @@ std::string MenuModel::terminalSetup(const std::optional<std::filesystem::path>&
         return "# Tuftkins terminal command: scripts/tuftkin in the Tuftkins repo. In your shell config (" + config +
                "),\n# put its folder on your PATH and add:  eval \"$(tuftkin hook " + shell + ")\"";
     const std::string command = shellQuoted(script->string());
-    return "# Tuftkins terminal command. Paste into your shell config (" + config + "):\n"
-           "export PATH=" + shellQuoted(script->parent_path().string()) + ":\"$PATH\"\n"
+    // Its folder goes on PATH only when the command is the only program in
+    // it (an install's): a source tree's scripts/ holds setup.sh, test.sh
+    // and run.sh too, which would then shadow the user's own; there the
+    // command is named by its full path.
+    const std::string reach = holdsOnlyTheCommand(script->parent_path(), script->filename())
+                                  ? "export PATH=" + shellQuoted(script->parent_path().string()) + ":\"$PATH\"\n"
+                                  : "alias tuftkin=" + command + "\n";
+    return "# Tuftkins terminal command. Paste into your shell config (" + config + "):\n" + reach +
            "if [ -x " + command + " ]; then eval \"$(" + command + " hook " + shell + ")\"; fi\n"
            "# Then:  tuftkin run npm test  (the troupe cheers or winces; the tests' exit status stays)\n"
            "#        tuftkin done  (by hand; the hook says done or fail after commands of 30 s or more)";

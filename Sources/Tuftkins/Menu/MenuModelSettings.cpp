@@ -46,11 +46,13 @@ MenuNode MenuModel::settingsMenu(const MenuSnapshot& s)
                              "or a gem turns up. Quiet, and never during focus sessions."));
     items.push_back(settingSwitch("Water & Stretch Reminders", MenuAction::toggleReminders, v.reminders));
     items.push_back(settingSwitch("Hide During Calls", MenuAction::toggleHideDuringCalls, v.hideDuringCalls)
-                        .tip("Slip away whenever an app uses your camera or microphone (Zoom, Meet, FaceTime…), so "
+                        .tip("Slip away whenever an app uses your camera or microphone (Zoom, Meet, Jitsi…), so "
                              "they never end up in a screen share."));
     items.push_back(settingSwitch("Start When I Log In", MenuAction::toggleLogin, v.launchAtLogin));
     items.push_back(MenuNode::divider());
-    items.push_back(MenuNode::line("Extras that need your permission"));
+    // Nothing here asks for a permission on this desktop; what the extras
+    // share is that they look at the screen.
+    items.push_back(MenuNode::line("Extras that look at your screen"));
 
     // Buttons and the Dock are read through the desktop's accessibility bus;
     // text and clips through screen capture.
@@ -65,10 +67,10 @@ MenuNode MenuModel::settingsMenu(const MenuSnapshot& s)
     // so that choosing it asks for the permission instead of switching off.
     items.push_back(settingSwitch("Play on the Dock" + (v.dock && !v.accessibility ? missingAccessibilityHint : std::string()),
                            MenuAction::toggleDock, v.dock && v.accessibility)
-                        .tip("Tuftkins hop across your Dock icons, cheer apps you open (an icon's bounce sends "
-                             "whoever's on it flying), knock on icons with a new badge and nap on the Trash. Uses "
-                             "the desktop's accessibility support (the same switch as above) to see where the icons "
-                             "are. Nothing is clicked."));
+                        .tip("Tuftkins hop across the launchers of your dock or panel, cheer apps you open (a "
+                             "launcher's bounce sends whoever's on it flying), knock on launchers with a new badge "
+                             "and nap on the trash can. Uses the desktop's accessibility support (the same switch as "
+                             "above) to see where the launchers are. Nothing is clicked."));
     items.push_back(settingSwitch("Stand on Text in Windows" +
                                (v.senseText && !v.screenCapture ? missingCaptureHint : std::string()),
                            MenuAction::toggleSense, v.senseText, std::string("text"))
@@ -76,7 +78,8 @@ MenuNode MenuModel::settingsMenu(const MenuSnapshot& s)
                              "window while it looks, on this computer only."));
     items.push_back(settingSwitch("Save Highlight GIFs" + (v.senseClips && !v.screenCapture ? missingCaptureHint : std::string()),
                            MenuAction::toggleSense, v.senseClips, std::string("clips"))
-                        .tip("Saves a short GIF of treasure runs and boosts to Videos › Tuftkins. Captures the "
-                             "screen only while recording."));
+                        .tip("Saves a short GIF of treasure runs and boosts to Videos › Tuftkins › Highlights, at "
+                             "most 4 a day; past 50 MB the oldest are removed. Captures the screen only while "
+                             "recording."));
     return MenuNode::submenu("Settings", std::move(items));
 }

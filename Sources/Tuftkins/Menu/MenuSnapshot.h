@@ -102,6 +102,9 @@ struct MenuSnapshot {
 
     // ---- Grove ----
     Grove grove;
+    // The village, its buildings and its merchant are there (the model's
+    // switch); while they are off the menu does not speak of them.
+    bool villageOn = true;
     std::int64_t tasksToday = 0;
     std::set<VillageItem> owned;
     std::set<VillageItem> affordable;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -55,6 +56,72 @@ std::optional<std::filesystem::path> write(const std::vector<GIFMaker::Frame>& p
     }
     std::filesystem::remove(part, error);
     return written;
+}
+
+namespace {
+
+// A clip's name: "<name> yyyy-MM-dd HH.mm.ss.gif", or with " <n>" before
+// ".gif"; its day is the "yyyy-MM-dd" part.
+std::optional<std::string> clipDay(const std::string& name)
+{
+    if (!name.ends_with(".gif") || name.starts_with("."))
+        return std::nullopt;
+    const std::string stem = name.substr(0, name.size() - 4);
+    // The stamp is the last "yyyy-MM-dd HH.mm.ss" in the stem.
+    for (std::size_t at = stem.size(); at-- > 0;) {
+        if (at + 19 > stem.size() || (at > 0 && stem[at - 1] != ' '))
+            continue;
+        const std::string stamp = stem.substr(at, 19);
+        int y, mo, d, h, mi, se;
+        char tail;
+        if (std::sscanf(stamp.c_str(), "%4d-%2d-%2d %2d.%2d.%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) == 6 &&
+            stamp[4] == '-' && stamp[7] == '-' && stamp[13] == '.' && stamp[16] == '.')
+            return stamp.substr(0, 10);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::size_t madeOn(const std::filesystem::path& folder, const std::tm& local)
+{
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+    std::size_t count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (clipDay(it->path().filename().string()) == std::optional<std::string>(day))
+            ++count;
+    return count;
+}
+
+void keepUnder(const std::filesystem::path& folder, std::uintmax_t bytes)
+{
+    struct Clip {
+        std::filesystem::file_time_type written;
+        std::uintmax_t size;
+        std::filesystem::path path;
+    };
+    std::vector<Clip> clips;
+    std::uintmax_t total = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored) || !clipDay(it->path().filename().string()))
+            continue;
+        const auto size = it->file_size(ignored);
+        const auto written = it->last_write_time(ignored);
+        if (ignored)
+            continue;
+        clips.push_back({written, size, it->path()});
+        total += size;
+    }
+    std::sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.written < b.written; });
+    for (std::size_t i = 0; i + 1 < clips.size() && total > bytes; ++i) {
+        std::error_code ignored;
+        if (std::filesystem::remove(clips[i].path, ignored))
+            total -= clips[i].size;
+    }
 }
 
 GIFMaker::Frame shrink(const GIFMaker::Frame& picture, int width, int height)
@@ -182,8 +249,15 @@ X11ClipSense::X11ClipSense(Host host)
               if (pictures.size() < HighlightClips::fewestPictures || !folder_)
                   return;
               worker_->post([pictures = std::move(pictures), folder = *folder_,
-                             file = HighlightClips::fileName(name, host_.localTime())] {
-                  HighlightClips::write(pictures, folder, file);
+                             file = HighlightClips::fileName(name, host_.localTime())]() mutable {
+                  if (HighlightClips::write(pictures, folder, file))
+                      HighlightClips::keepUnder(folder, HighlightClips::folderBytes);
+                  pictures = {};
+                  // A clip's pictures (some 150 MB for a long one) and the
+                  // full-screen captures they were shrunk from are freed now,
+                  // but the allocator keeps the pages: give them back, or a
+                  // busy day's clips stay resident for the rest of the run.
+                  ::malloc_trim(0);
               });
           }})
 {
@@ -195,5 +269,7 @@ void X11ClipSense::startClip(const std::string& name, double until)
 {
     if (!folder_)
         folder_ = host_.folder();
+    if (recorder_.recording() || HighlightClips::madeOn(*folder_, host_.localTime()) >= HighlightClips::clipsPerDay)
+        return;
     recorder_.start(name, until);
 }

@@ -12,6 +12,7 @@
 
 #include <ctime>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +27,10 @@ inline constexpr int pictureWidth = 720;
 inline constexpr std::size_t maxPictures = 140;
 inline constexpr double pictureInterval = 0.2;
 inline constexpr std::size_t fewestPictures = 4;
+// A busy day of treasure runs would otherwise fill the folder: at most this
+// many clips a day, and past this size the oldest clips go.
+inline constexpr std::size_t clipsPerDay = 4;
+inline constexpr std::uintmax_t folderBytes = 50'000'000;
 
 // A picture of a display of that size: 720 wide, the height in proportion
 // (a width below 2 counts as 1).
@@ -40,6 +45,13 @@ std::string fileName(const std::string& name, const std::tm& local);
 // Nothing with fewer than four pictures; none when nothing was written.
 std::optional<std::filesystem::path> write(const std::vector<GIFMaker::Frame>& pictures,
                                            const std::filesystem::path& folder, const std::string& fileName);
+
+// The clips in `folder` made on the local day of `local` (by their names).
+std::size_t madeOn(const std::filesystem::path& folder, const std::tm& local);
+// Removes the oldest clips of `folder` until those left take at most
+// `bytes`; the newest stays whatever its size. Only clips go, by their
+// names: no other file in the folder is touched.
+void keepUnder(const std::filesystem::path& folder, std::uintmax_t bytes);
 
 // The picture scaled to `width` x `height` (nearest pixel).
 GIFMaker::Frame shrink(const GIFMaker::Frame& picture, int width, int height);

@@ -164,6 +164,8 @@ void WeatherService::setCity(const std::string& text, std::function<void(std::op
             (*self)->setPlace(found);
         else if (!body && self && *self)
             (*self)->reportError(error);
+        else if (self && *self)
+            (*self)->lastError_.reset();  // the service answered: the network is there
         if (done)
             done(found);
     });

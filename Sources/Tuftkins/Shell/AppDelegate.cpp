@@ -206,7 +206,7 @@ void AppDelegate::applicationWillTerminate()
     saveBonsai();
     saveRoster();
     services.bonds->save();
-    host_.defaults.flush();
+    host_.defaults.flushAll();
 }
 
 // ---- Frame pipeline ----
@@ -712,21 +712,31 @@ void AppDelegate::saveGrove()
 
 void AppDelegate::saveMoss()
 {
-    std::vector<std::pair<std::string, json>> values{
-        {mossKey, world.mossMinutes},       {"moss.care", world.mossCare},
-        {"house.daisies", world.houseDaisies}, {"house.pantry", world.pantry},
-        {"house.care", world.homeCare},     {"house.barrel", world.rainBarrel},
-        {"house.patch", world.patchSaved()}, {"house.seeds", world.seedTinSaved()},
-        {"house.leaves", world.porchLeaves}, {"house.snow", world.roofSnow},
-        {"house.jar", world.fireflyJar}};
+    // What changes by itself at rest (moss care fading, rain in the barrel,
+    // leaves and snow settling, the crops growing, the troupe's own daisies,
+    // suppers and chores) rides along with the next write of a change the
+    // user would miss, and goes out at quit and once an hour. The seed tin,
+    // the mail and the task flags are such changes.
+    Defaults& d = host_.defaults;
+    d.setDrifting(mossKey, world.mossMinutes);
+    d.setDrifting("moss.care", world.mossCare);
+    d.setDrifting("house.daisies", world.houseDaisies);
+    d.setDrifting("house.pantry", world.pantry);
+    d.setDrifting("house.care", world.homeCare);
+    d.setDrifting("house.barrel", world.rainBarrel);
+    d.setDrifting("house.patch", world.patchSaved());
+    d.setDrifting("house.leaves", world.porchLeaves);
+    d.setDrifting("house.snow", world.roofSnow);
+    std::vector<std::pair<std::string, json>> values{{"house.seeds", world.seedTinSaved()},
+                                                     {"house.jar", world.fireflyJar}};
     if (allFinite(world.mailbox))
         values.emplace_back("house.mail", json(world.mailbox));
     if (allFinite(world.winFlags)) {
         values.emplace_back(WinFlagRecord::key, json(world.winFlags));
         world.winFlagsChanged = false;
     }
-    values.emplace_back("house.daisiesDay", world.houseDaisiesDay);
-    host_.defaults.set(std::move(values));
+    d.setDrifting("house.daisiesDay", world.houseDaisiesDay);
+    d.set(std::move(values));
 }
 
 void AppDelegate::saveBonsai()
@@ -835,8 +845,10 @@ void AppDelegate::restoreRoster()
     auto restored =
         Roster::restore(requested, loadedIDs(species), stored(Links::phoneAwayKey), stored(Links::bridgeAwayKey));
     // A "--spawn" list is the new troupe: its unknown names were told at launch.
-    if (spawn)
+    if (spawn) {
         restored.waiting.clear();
+        restored.standIns = false;
+    }
     waitingForPack = std::move(restored.waiting);
     if (!waitingForPack.empty() && host_.log) {
         std::vector<std::string> ids;
@@ -845,8 +857,11 @@ void AppDelegate::restoreRoster()
         host_.log("Tuftkins: no species pack for " + joined(ids) +
                   " at this start; kept in the roster, they come out when their pack is back");
     }
-    for (const auto& id : restored.bringOut)
-        world.spawn(species.at(id).info, std::nullopt);
+    for (const auto& id : restored.bringOut) {
+        const Creature& c = world.spawn(species.at(id).info, std::nullopt);
+        if (restored.standIns)
+            standIns.insert(c.id);
+    }
     saveRoster();
 }
 
@@ -902,7 +917,7 @@ void AppDelegate::saveRoster()
 {
     std::vector<std::string> out;
     for (const auto& c : world.creatures)
-        if (!guests.count(c->id))
+        if (!guests.count(c->id) && !standIns.count(c->id))
             out.push_back(c->species.id);
     host_.defaults.set(rosterKey, json(Roster::withWaiting(std::move(out), waitingForPack)));
 }

@@ -40,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -519,6 +520,9 @@ public:
     // each save keeps them at their places, and the start that finds the
     // pack again brings them out.
     std::vector<Roster::Waiting> waitingForPack;
+    // The default troupe out in place of species waiting for their pack:
+    // never stored, so the roster stays the user's.
+    std::set<std::int64_t> standIns;
     // Media time at which each guest arrived.
     std::map<std::int64_t, double> guestSince;
     // Media time from which the next own creature may go visiting.
@@ -539,6 +543,7 @@ public:
         PeriodGate icons{15};
         PeriodGate daysSeen{60};
         PeriodGate bondSave{300};
+        PeriodGate drift{3600};
     } gates;
     std::optional<double> liftKeysSince;
     bool lowPower = false;

@@ -81,6 +81,7 @@ MenuSnapshot AppDelegate::menuSnapshot()
     s.snackStreak = garden.streak(s.today);
 
     s.grove = *world.grove;
+    s.villageOn = world.villageOn;
     s.tasksToday = world.tasksToday();
     for (VillageItem item : allVillageItems) {
         if (world.owns(item))

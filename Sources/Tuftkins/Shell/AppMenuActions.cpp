@@ -16,7 +16,7 @@ namespace {
 // Texts that talk about the friend's side say "computer": the program runs on
 // computers of every make.
 constexpr const char* inviteText =
-    "It's copied. Send it to a friend who has Tuftkins; they choose Join a Friend's computer and paste it. Your "
+    "It's copied. Send it to a friend who has Tuftkins; they choose Join a Friend's Code… and paste it. Your "
     "Tuftkins walk off the right edge of your screen and onto theirs (and theirs onto yours), and wander home when "
     "they're ready. Only Tuftkin names travel, through a public relay.";
 
@@ -156,7 +156,17 @@ void AppDelegate::showKeepsake(const std::optional<std::string>& file)
     }
 }
 
-void AppDelegate::saveForest() { showKeepsake(control.saveForest()); }
+void AppDelegate::saveForest()
+{
+    // Said as `tuftkin forest` says it: a beep alone does not tell why.
+    if (world.bonsaiBook.trees.empty()) {
+        alert("No trees yet",
+              "Each Claude Code project grows its own tree on its terminal. The poster gathers them once there is "
+              "one; 'tuftkin demo' shows how one grows.");
+        return;
+    }
+    showKeepsake(control.saveForest());
+}
 
 void AppDelegate::saveSnapshot() { showKeepsake(control.saveSnapshot()); }
 
@@ -259,7 +269,10 @@ void AppDelegate::summonEvent(std::int64_t tag)
 {
     static constexpr std::array<SpectacleKind, 3> kinds{SpectacleKind::meteors, SpectacleKind::festival,
                                                         SpectacleKind::lanterns};
-    world.startEvent(kinds[static_cast<std::size_t>(std::clamp<std::int64_t>(tag, 1, 3) - 1)]);
+    if (!world.startEvent(kinds[static_cast<std::size_t>(std::clamp<std::int64_t>(tag, 1, 3) - 1)])) {
+        alert("An event is already running", "Wait until it ends, then start this one.");
+        return;
+    }
     schedule(60);
 }
 

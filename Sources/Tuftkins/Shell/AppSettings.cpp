@@ -91,8 +91,13 @@ void AppDelegate::toggleSounds()
     host_.defaults.set("sounds.enabled", now);
     // Switching off also silences a chime in flight.
     services.sounds->setEnabled(now);
-    if (now)
+    if (now) {
         services.sounds->play(GardenSounds::Cue::bloom);  // what they will hear
+        if (services.sounds->hasNoOutput())
+            alert("No sound output",
+                  "Tuftkins found no sound server (PulseAudio or PipeWire) to play through. Sounds stay on and "
+                  "play once there is one.");
+    }
     services.menu->rebuildMenu();
 }
 
@@ -195,9 +200,15 @@ void AppDelegate::toggleLogin()
 
 void AppDelegate::askWeatherCity()
 {
-    // Without a network there is no weather service to look the city up.
-    if (!host_.desktop.ask || !weather)
+    if (!host_.desktop.ask)
         return;
+    // Without a network there is no weather service to look the city up.
+    if (!weather) {
+        alert("No network for the weather",
+              "Tuftkins started without a network connection, so there is no weather to look up. Quit and start "
+              "Tuftkins again once the computer is online.");
+        return;
+    }
     const auto place = weather->place();
     const auto typed = host_.desktop.ask({{"Weather where you are",
                                            "Type your city. The Tuftkins get the weather there from Open-Meteo every "
@@ -210,7 +221,10 @@ void AppDelegate::askWeatherCity()
         return;
     // The service lives as long as the delegate, so its answer finds it here.
     weather->setCity(*typed, [this](const std::optional<WeatherService::Place>& found) {
-        if (!found)
+        if (!found && weather && weather->lastError())
+            alert("Couldn't reach the weather service",
+                  "Check that this computer is online, then choose the city again (" + *weather->lastError() + ").");
+        else if (!found)
             alert("Couldn't find that city", "Try just the city's name, like \"Austin\".");
         services.menu->rebuildMenu();
     });

@@ -13,8 +13,9 @@ int FinalSave::run()
         return *status_;
     status_ = 0;
     delegate_.applicationWillTerminate();
-    // Changes wait for a flush: the last ones go out now, launched or not.
-    defaults_.flush();
+    // Changes wait for a flush: the last ones go out now, launched or not,
+    // with what only drifted.
+    defaults_.flushAll();
     const auto unsaved = defaults_.unsavedKeys();
     if (unsaved.empty())
         return *status_;

@@ -65,7 +65,13 @@ void AppDelegate::housekeeping(double elapsed)
     // its writes, so a burst of clicks or the coding agent's stamps cost one
     // write. A write that failed (a full disk) is tried again here too.
     const bool failing = host_.defaults.saveProblem().has_value();
-    host_.defaults.flush();
+    // What only drifts at rest (snow on the roof, hours together) rides along
+    // with those writes; at rest it goes out once an hour, so a crash loses
+    // at most an hour of drift and an idle troupe leaves the disk alone.
+    if (gates.drift.due(now))
+        host_.defaults.flushAll();
+    else
+        host_.defaults.flush();
     // The menu says while saves fail; a tray's exported copy is renewed.
     if (host_.defaults.saveProblem().has_value() != failing)
         services.menu->rebuildMenu();
@@ -175,8 +181,11 @@ void AppDelegate::tourDuty(double now)
     if (const json* raw = d.find("tour.grownWorld"); raw && !raw->is_boolean())
         Records::keepUnreadable(d, "tour.grownWorld", *raw, host_.log);
     d.set("tour.grownWorld", true);
-    overlay->showBubble("New: your Claude projects grow bonsai on their terminals now. Start a Claude Code session "
-                        "and watch, or try 'tuftkin demo'. The Garden Journal is in the menu.",
+    // Seen once, by new users as by those who had an older version: no
+    // "now", and where the menu is.
+    overlay->showBubble("Your Claude projects grow bonsai on their terminals. Start a Claude Code session and watch, "
+                        "or try 'tuftkin demo'. The menu, with the Garden Journal, is behind the tuft icon in your "
+                        "panel (or at the top right of the screen).",
                         *speaker, 16);
     world.receive(Signal::wave);
 }

@@ -26,6 +26,49 @@ bool hiddenEntry(const std::string& text)
     return hidden;
 }
 
+// The program the main group's Exec line starts: its first argument, with
+// the entry format's string escapes and the Exec quoting undone.
+std::optional<std::string> execProgram(const std::string& text)
+{
+    std::optional<std::string> exec;
+    KeyFileText::forEachEntry(text, [&](std::string_view group, std::string_view key, std::string_view value) {
+        if (group == "Desktop Entry" && key == "Exec")
+            exec = std::string(value);
+    });
+    if (!exec)
+        return std::nullopt;
+    std::string unescaped;
+    for (std::size_t i = 0; i < exec->size(); ++i) {
+        const char c = (*exec)[i];
+        if (c != '\\' || i + 1 == exec->size()) {
+            unescaped += c;
+            continue;
+        }
+        const char next = (*exec)[++i];
+        unescaped += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+    }
+    std::string program;
+    std::size_t i = 0;
+    if (!unescaped.empty() && unescaped[0] == '"') {
+        for (i = 1; i < unescaped.size() && unescaped[i] != '"'; ++i) {
+            if (unescaped[i] == '\\' && i + 1 < unescaped.size())
+                ++i;
+            program += unescaped[i];
+        }
+        if (i == unescaped.size())
+            return std::nullopt;  // no closing quote
+    } else {
+        program = unescaped.substr(0, unescaped.find(' '));
+    }
+    std::string out;
+    for (std::size_t k = 0; k < program.size(); ++k) {
+        out += program[k];
+        if (program[k] == '%' && k + 1 < program.size() && program[k + 1] == '%')
+            ++k;
+    }
+    return out;
+}
+
 // The key an entry carries when the program made the autostart folder for
 // it: switching off (or the uninstall) then takes the folder too, once empty.
 constexpr std::string_view madeFolderLine = "X-Tuftkins-Made-Folder=true";
@@ -58,7 +101,20 @@ LoginItem::LoginItem(fs::path entry, fs::path program) : entry_(std::move(entry)
 
 bool LoginItem::enabled() const
 {
-    return std::ifstream(entry_).good() && !hiddenEntry(fileText(entry_));
+    if (!std::ifstream(entry_).good())
+        return false;
+    const std::string text = fileText(entry_);
+    if (hiddenEntry(text))
+        return false;
+    // An entry of another build (a source tree's, an older install's) starts
+    // that one, not this program: ticking it would say the wrong thing.
+    const auto program = execProgram(text);
+    if (!program)
+        return false;
+    if (*program == program_.string())
+        return true;
+    std::error_code error;
+    return fs::equivalent(*program, program_, error) && !error;
 }
 
 std::string LoginItem::execArgument(const std::string& argument)

@@ -50,12 +50,14 @@ Roster::Restored Roster::restore(const std::vector<std::string>& requested, cons
         else
             out.bringOut.push_back(id);
     }
-    if (out.bringOut.empty())
-        for (const auto& id : defaultRoster)
-            if (loaded.count(id))
-                out.bringOut.push_back(id);
+    if (!out.bringOut.empty())
+        return out;
+    for (const auto& id : defaultRoster)
+        if (loaded.count(id))
+            out.bringOut.push_back(id);
     if (out.bringOut.empty() && !loaded.empty())
         out.bringOut.push_back(*loaded.begin());
+    out.standIns = !out.waiting.empty();
     return out;
 }
 

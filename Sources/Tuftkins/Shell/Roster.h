@@ -31,13 +31,17 @@ struct Waiting {
 struct Restored {
     std::vector<std::string> bringOut;
     std::vector<Waiting> waiting;
+    // The default troupe came out in place of the species waiting for their
+    // pack: company for this run, not the user's choice to keep.
+    bool standIns = false;
     bool operator==(const Restored&) const = default;
 };
 
 // The species to bring out, in order. Creatures away are taken off the
 // requested list by count: one kindlet away leaves a second one at home.
 // Requested ids of no loaded species wait for their pack; nothing left to
-// bring out brings out the default roster (or the first loaded species).
+// bring out brings out the default roster (or the first loaded species),
+// as stand-ins when some wait.
 Restored restore(const std::vector<std::string>& requested, const std::set<std::string>& loaded,
                  const std::vector<std::string>& awayOnPhone, const std::vector<std::string>& awayOnScreen);
 

@@ -46,6 +46,8 @@ public:
     // closes the output, and the next play opens it anew.
     void setEnabled(bool on);
     bool started() const { return started_; }
+    // A play found no sound output (no sound server) and none has opened since.
+    virtual bool hasNoOutput() const { return !started_ && reportedNoOutput_; }
 
     static constexpr double sampleRate = 44100;
 

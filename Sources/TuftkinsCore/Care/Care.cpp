@@ -120,7 +120,7 @@ std::optional<double> Bond::pointsToNext() const
 
 std::int64_t DailyCare::streak(std::string_view today, std::string_view yesterday) const
 {
-    return lastFed && (*lastFed == today || *lastFed == yesterday) ? streakCount : 0;
+    return fedToday(today) || (lastFed && *lastFed == yesterday) ? streakCount : 0;
 }
 
 bool DailyCare::hungry(std::string_view today, std::int64_t hour) const

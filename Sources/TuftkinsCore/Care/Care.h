@@ -124,7 +124,9 @@ struct DailyCare {
     std::int64_t best = 0;
     std::int64_t snacksToday = 0;
 
-    bool fedToday(std::string_view today) const { return lastFed && *lastFed == today; }
+    // A day stored later than today (the clock was ahead for a while) counts
+    // as today: day keys sort as dates.
+    bool fedToday(std::string_view today) const { return lastFed && std::string_view(*lastFed) >= today; }
     // The streak while it is alive (fed today or yesterday), else 0.
     std::int64_t streak(std::string_view today, std::string_view yesterday) const;
     bool hungry(std::string_view today, std::int64_t hour) const;

@@ -1,6 +1,7 @@
 #include "Companion/Companion.h"
 
 #include "Defaults.h"
+#include "TempFolder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,57 @@ TEST(BondStore, DaysCountOncePerLocalDay)
     store.markSeenToday("kindlet");
     EXPECT_EQ(store.daysTogether("kindlet"), 2);
     EXPECT_EQ(store.daysTogether("flurrie"), 0);
+}
+
+TEST(BondStore, AClockSetBackOverMidnightCountsNoDayAndTheNextMidnightNoSecond)
+{
+    BondRig rig;
+    BondStore store = rig.make();
+    rig.today = "2026-03-01";
+    store.markSeenToday("kindlet");
+    rig.today = "2026-03-02";
+    store.markSeenToday("kindlet");
+    ASSERT_EQ(store.daysTogether("kindlet"), 2);
+    // An NTP step of an hour back, just after midnight.
+    rig.today = "2026-03-01";
+    store.markSeenToday("kindlet");
+    EXPECT_EQ(store.daysTogether("kindlet"), 2);
+    EXPECT_EQ(store.lastDay("kindlet"), "2026-03-02");
+    // The same midnight again, an hour later.
+    rig.today = "2026-03-02";
+    store.markSeenToday("kindlet");
+    EXPECT_EQ(store.daysTogether("kindlet"), 2);
+    rig.today = "2026-03-03";
+    store.markSeenToday("kindlet");
+    EXPECT_EQ(store.daysTogether("kindlet"), 3);
+}
+
+TEST(BondStore, HoursAndPlacesAloneCostNoWriteAtRestButACountedPetDoes)
+{
+    TempFolder dir;
+    Defaults defaults(dir.path() / "defaults.json", nullptr, 0);
+    defaults.deferWrites();
+    BondStore store(defaults, [] { return std::string("2026-03-01"); });
+    store.markSeenToday("kindlet");
+    store.save();
+    defaults.flush();
+    ASSERT_EQ(defaults.writes(), 1);
+    for (int minute = 0; minute < 30; ++minute) {
+        store.addHours("kindlet", 1.0 / 60);
+        store.addSpot("kindlet", "the porch", 60);
+        store.save();
+        defaults.flush();
+    }
+    EXPECT_EQ(defaults.writes(), 1);
+    EXPECT_NEAR(BondStore::decode(*defaults.find(BondStore::key))->records.at("kindlet").hours, 0.5, 1e-9);
+    store.addPet("kindlet");
+    store.save();
+    defaults.flush();
+    EXPECT_EQ(defaults.writes(), 2);
+    Defaults reread(dir.path() / "defaults.json", nullptr, 0);
+    const auto saved = BondStore::decode(*reread.find(BondStore::key))->records.at("kindlet");
+    EXPECT_EQ(saved.pets, 1);
+    EXPECT_NEAR(saved.hours, 0.5, 1e-9);
 }
 
 TEST(BondStore, SavesEveryMemberAndLoadsItBack)

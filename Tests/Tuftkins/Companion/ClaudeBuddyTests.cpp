@@ -553,6 +553,27 @@ TEST(ClaudeBuddy, ShowcaseSessionsAreActedButNeverLogged)
     EXPECT_FALSE(desk.defaults.find(SessionLog::key));
 }
 
+// The demo plays when the user asks for it, with the help switched off as
+// with it on; a real session then gets no worker. Nothing of it counts as
+// the user's Claude work.
+TEST(ClaudeBuddy, TheDemoPlaysWithTheHelpOffAndItsTaskIsNotTheUsers)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        BuddyDesk desk(2);
+        desk.defaults.set("claudeBuddy.enabled", on);
+        desk.send({{"event", "start"}, {"session", "showcase-1"}, {"project", "demo"}, {"window", "7"}});
+        ASSERT_EQ(desk.buddy.sessions().count("showcase-1"), 1u);
+        const std::int64_t worker = desk.buddy.sessions().at("showcase-1").creatureID;
+        desk.send({{"event", "done"}, {"session", "showcase-1"}, {"project", "demo"}});
+        EXPECT_EQ(desk.creature(worker).job->phase, Job::Phase::finished);
+        EXPECT_EQ(desk.buddy.creationLog().todaySummary(), std::nullopt);
+        EXPECT_FALSE(desk.defaults.contains("creations.v1"));
+        desk.send({{"event", "start"}, {"session", "real"}, {"project", "p"}, {"window", "8"}});
+        EXPECT_EQ(desk.buddy.sessions().count("real"), on ? 1u : 0u);
+    }
+}
+
 TEST(ClaudeBuddy, SwitchingOffEndsEverySessionWithoutGoodbyes)
 {
     BuddyDesk desk(2);

@@ -1,10 +1,12 @@
 #include "Keepsakes/DayLog.h"
 
 #include "Defaults.h"
+#include "TempFolder.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -184,24 +186,64 @@ TEST(DayLog, RecentListsTheLastDaysOldestFirst)
     EXPECT_EQ(days.back().second, DayLogDay{});
 }
 
-TEST(DayLog, AnUnreadableDayIsSkippedAndTheStoredLogKept)
+TEST(DayLog, ABadFieldCostsOnlyItselfNotTheDayAndTheStoredLogIsKept)
 {
     LogDesk desk;
     const json stored = json::parse(R"({
         "2025-03-05":{"tasks":1,"edits":2,"houses":0,"gems":0,"minutes":0,"surprise":true},
-        "2025-03-06":{"tasks":4,"edits":0,"houses":0,"gems":0},
-        "2025-03-04":{"tasks":"two","edits":0,"houses":0,"gems":0,"minutes":0}})");
+        "2025-03-06":{"tasks":4,"edits":0,"houses":0,"gems":0,"fireflies":2},
+        "2025-03-04":{"tasks":"two","edits":7,"houses":1,"gems":0,"minutes":12.5,"berries":"3",
+                      "projects":{"tuftkins":5,"other":"x"},"anniversaries":["Kindlet: 30 days together",4]},
+        "2025-03-03":"not a day"})");
     desk.defaults.set(DayLog::key, stored);
     DayLog log = desk.open();
-    ASSERT_EQ(log.days().size(), 1u);
+    ASSERT_EQ(log.days().size(), 3u);
     EXPECT_EQ(log.days().at("2025-03-05").edits, 2);
+    const DayLogDay& noMinutes = log.days().at("2025-03-06");
+    EXPECT_EQ(noMinutes.tasks, 4);
+    EXPECT_EQ(noMinutes.minutes, 0);
+    EXPECT_EQ(noMinutes.fireflies, 2);
+    const DayLogDay& badTasks = log.days().at("2025-03-04");
+    EXPECT_EQ(badTasks.tasks, 0);
+    EXPECT_EQ(badTasks.edits, 7);
+    EXPECT_EQ(badTasks.houses, 1);
+    EXPECT_EQ(badTasks.minutes, 12.5);
+    EXPECT_EQ(badTasks.berries, std::nullopt);
+    EXPECT_EQ(badTasks.projects, (std::map<std::string, std::int64_t>{{"tuftkins", 5}}));
+    EXPECT_EQ(badTasks.anniversaries, std::vector<std::string>{"Kindlet: 30 days together"});
+    // What did not read is kept before the next add writes over it.
     EXPECT_EQ(*desk.defaults.find(DayLog::badKey), stored);
     ASSERT_EQ(desk.lines.size(), 1u);
     EXPECT_NE(desk.lines[0].find("daylog.v1.bad"), std::string::npos);
 
     log.add([](DayLogDay& d) { d.tasks += 1; }, desk.now);
-    EXPECT_EQ(desk.defaults.find(DayLog::key)->size(), 2u);
+    EXPECT_EQ(desk.defaults.find(DayLog::key)->size(), 4u);
     EXPECT_EQ(*desk.defaults.find(DayLog::badKey), stored);
+}
+
+// The troupe's own doings at rest ride along with the store's next write;
+// the day's work is written soon.
+TEST(DayLog, TheTroupesOwnCountsWaitForAWriteAndTheDaysWorkDoesNot)
+{
+    TempFolder dir;
+    Defaults defaults(dir.path() / "defaults.json", nullptr, 0);
+    defaults.deferWrites();
+    const double now = noon(2025, 3, 7);
+    DayLog log(defaults, [now] { return now; }, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        log.add([](DayLogDay& d) { d.daisies = d.daisies.value_or(0) + 1; }, now);
+        log.add([](DayLogDay& d) { d.suppers = d.suppers.value_or(0) + 1; }, now);
+        defaults.flush();
+    }
+    EXPECT_EQ(defaults.writes(), 0);
+    EXPECT_EQ(log[now].daisies, 20);
+    log.add([](DayLogDay& d) { d.tasks += 1; }, now);
+    defaults.flush();
+    EXPECT_EQ(defaults.writes(), 1);
+    Defaults stored(dir.path() / "defaults.json", nullptr, 0);
+    const DayLog reread(stored, [now] { return now; }, nullptr);
+    EXPECT_EQ(reread[now].tasks, 1);
+    EXPECT_EQ(reread[now].daisies, 20);
 }
 
 TEST(DayLog, AStoredLogThatIsNoMapIsKeptAsideAndReadsEmpty)

@@ -255,6 +255,21 @@ TEST(MenuGrove, PlantsNextPlotVillageAndGems)
     EXPECT_EQ(MenuModel::progressBar(0.09), "■□□□□□");
 }
 
+// With the village off the menu speaks of no buildings, no next village
+// item and no merchant to call.
+TEST(MenuGrove, WithTheVillageOffItsLinesAreLeftOut)
+{
+    MenuSnapshot s;
+    s.villageOn = false;
+    s.grove.village = {House{"mine"}};
+    const auto items = MenuModel::groveItem(s).children;
+    EXPECT_EQ(items[1].title, "Today: 0 Claude tasks");
+    for (const MenuNode& n : items) {
+        EXPECT_EQ(n.title.find("Next for the village"), std::string::npos) << n.title;
+        EXPECT_NE(n.action, MenuAction::callMerchant) << n.title;
+    }
+}
+
 TEST(MenuGrove, EverythingOwnedLeavesNoVillageLine)
 {
     MenuSnapshot s;

@@ -36,7 +36,7 @@ TEST(SettingsMenu, AFreshUserSeesTheBuddyAndCallsCheckedAndTheDockWithAccessibil
     EXPECT_EQ(titles(items),
               (std::vector<std::string>{"Play with Desktop Icons", "Meeting Heads-Up (Calendar)", "Help with Claude Code",
                                         "Sounds", "Water & Stretch Reminders", "Hide During Calls",
-                                        "Start When I Log In", "---", "Extras that need your permission",
+                                        "Start When I Log In", "---", "Extras that look at your screen",
                                         "Stand on Buttons and Search Bars", "Play on the Dock" + hint,
                                         "Stand on Text in Windows", "Save Highlight GIFs"}));
     EXPECT_EQ(checkedTitles(items), (std::vector<std::string>{"Help with Claude Code", "Hide During Calls"}));
@@ -44,7 +44,7 @@ TEST(SettingsMenu, AFreshUserSeesTheBuddyAndCallsCheckedAndTheDockWithAccessibil
     for (const MenuNode& n : items) {
         if (n.separator)
             continue;
-        const bool heading = n.title == "Extras that need your permission";
+        const bool heading = n.title == "Extras that look at your screen";
         EXPECT_EQ(n.enabled && n.action != MenuAction::none, !heading) << n.title;
         EXPECT_EQ(n.checked.has_value(), !heading) << n.title;
     }
@@ -55,6 +55,21 @@ TEST(SettingsMenu, AFreshUserSeesTheBuddyAndCallsCheckedAndTheDockWithAccessibil
               (std::vector<std::string>{"Help with Claude Code", "Hide During Calls", "Play on the Dock"}));
     for (const MenuNode& n : items)
         EXPECT_EQ(n.title.find(hint), std::string::npos) << n.title;
+}
+
+// The tips speak of this desktop: its dock or panel, its trash can, its
+// call apps, and the highlight GIFs' limits.
+TEST(SettingsMenu, TheTipsSpeakOfThisDesktopAndTheGifsLimits)
+{
+    MenuSnapshot s;
+    for (const MenuNode& n : settingsOf(s)) {
+        const std::string tip = n.toolTip.value_or("");
+        for (const char* other : {"FaceTime", "the Trash", "Dock icons", "your Dock", "permission"})
+            EXPECT_EQ(tip.find(other), std::string::npos) << n.title << ": " << other;
+        EXPECT_EQ(n.title.find("permission"), std::string::npos) << n.title;
+        if (n.title == "Save Highlight GIFs")
+            EXPECT_NE(tip.find("at most 4 a day; past 50 MB the oldest are removed"), std::string::npos) << tip;
+    }
 }
 
 TEST(SettingsMenu, ExtrasShowTheirCheckMarkAndTheHintFromSettingAndPermission)

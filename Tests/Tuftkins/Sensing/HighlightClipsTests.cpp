@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +123,42 @@ TEST(HighlightClips, FourPicturesMakeALoopingGifOfFifthSeconds)
     const auto loop = bytes.find("NETSCAPE2.0");
     ASSERT_NE(loop, std::string::npos);
     EXPECT_EQ(bytes.substr(loop + 11, 5), std::string("\x03\x01\x00\x00\x00", 5));
+}
+
+// A busy day cannot fill the disk: the day's clips are counted by their
+// names, and past the size the oldest clips go, never another file.
+TEST(HighlightClips, TheDaysClipsAreCountedAndTheOldestGoPastTheSize)
+{
+    TempFolder temp;
+    const auto put = [&](const std::string& name, std::size_t bytes, int minutesAgo) {
+        std::ofstream(temp.path() / name) << std::string(bytes, 'g');
+        std::filesystem::last_write_time(temp.path() / name, std::filesystem::file_time_type::clock::now() -
+                                                                 std::chrono::minutes(minutesAgo));
+    };
+    put("Boost 2026-03-13 23.59.00.gif", 400, 50);
+    put("Treasure run 2026-03-14 09.00.00.gif", 300, 40);
+    put("Summit 2026-03-14 10.00.00 2.gif", 300, 30);
+    put("Boost 2026-03-14 11.00.00.gif", 300, 20);
+    put("holiday 2026-03-14.gif", 900, 60);               // the user's own, not a clip's name
+    put(".Boost 2026-03-14 12.00.00.gif.part-1", 500, 10);  // being written
+    std::tm day{};
+    day.tm_year = 126;
+    day.tm_mon = 2;
+    day.tm_mday = 14;
+    EXPECT_EQ(HighlightClips::madeOn(temp.path(), day), 3u);
+    day.tm_mday = 13;
+    EXPECT_EQ(HighlightClips::madeOn(temp.path(), day), 1u);
+
+    HighlightClips::keepUnder(temp.path(), 700);
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(temp.path()))
+        left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Summit 2026-03-14 10.00.00 2.gif", "Boost 2026-03-14 11.00.00.gif",
+                                           "holiday 2026-03-14.gif", ".Boost 2026-03-14 12.00.00.gif.part-1"}));
+    // The newest clip stays, however large.
+    HighlightClips::keepUnder(temp.path(), 1);
+    EXPECT_TRUE(std::filesystem::exists(temp.path() / "Boost 2026-03-14 11.00.00.gif"));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "Summit 2026-03-14 10.00.00 2.gif"));
 }
 
 TEST(HighlightClips, AFileAlreadyThereIsNeverReplaced)

@@ -483,7 +483,11 @@ TEST(Housekeeping, TourBubbleOnceAfterTheFirstMinuteHalf)
     for (int i = 0; i < 5; ++i)
         rig.run(1);
     ASSERT_EQ(rig.overlay->bubbles.size(), 1u);
-    EXPECT_EQ(rig.overlay->bubbles[0].first.rfind("New: your Claude projects grow bonsai", 0), 0u);
+    // A first start's bubble: no upgrade wording, and it says where the menu is.
+    const std::string& tour = rig.overlay->bubbles[0].first;
+    EXPECT_EQ(tour.rfind("Your Claude projects grow bonsai", 0), 0u);
+    EXPECT_EQ(tour.find("New:"), std::string::npos);
+    EXPECT_NE(tour.find("The menu, with the Garden Journal, is behind the tuft icon"), std::string::npos);
     EXPECT_EQ(rig.desk.defaults.boolean("tour.grownWorld"), true);
 }
 

@@ -66,6 +66,9 @@ TEST(KeepsakeActions, AFileIsShownAndNoFileBeeps)
     EXPECT_EQ(rig.revealed, std::vector<std::string>{"/home/u/Pictures/Tuftkins/Forest.png"});
     EXPECT_EQ(rig.beeps, 0);
     // Without a home folder nothing can be written: every keepsake beeps.
+    Bonsai tree;
+    tree.project = "alpha";
+    rig.app->world.bonsaiBook.trees = {tree};
     for (MenuAction action : {MenuAction::saveForest, MenuAction::saveSnapshot, MenuAction::saveWrapped,
                               MenuAction::saveTimelapse})
         rig.app->runMenuAction(action, {});
@@ -149,9 +152,16 @@ TEST(KeepsakeActions, TheSetupPutsTheInstalledCommandOnThePathForTheUsersShell)
         {"", "(~/.bashrc):", "hook bash"},
         {"/usr/bin/fish", "(~/.bashrc):", "hook bash"},
     };
+    // An install's folder of the command holds it and its help text only.
+    TempFolder install;
+    const auto scripts = install.path() / "scripts";
+    std::filesystem::create_directories(scripts);
+    for (const char* name : {"tuftkin", "tuftkin-help.txt"})
+        std::filesystem::copy(std::filesystem::path(TUFTKINS_SOURCE_DIR) / "scripts" / name, scripts / name);
+    const std::string command = "'" + (scripts / "tuftkin").string() + "'";
     for (const Case& c : cases) {
         KeepsakeRig rig([&](AppHost& host) {
-            host.builtInSpecies = "/opt/tuftkins/Species";
+            host.builtInSpecies = install.path() / "Species";
             host.loginShell = c.shell;
         });
         rig.app->runMenuAction(MenuAction::copyCLISetup, {});
@@ -160,9 +170,8 @@ TEST(KeepsakeActions, TheSetupPutsTheInstalledCommandOnThePathForTheUsersShell)
         const auto l = lines(text);
         ASSERT_GE(l.size(), 3u);
         EXPECT_TRUE(l[0].ends_with(c.config)) << c.shell;
-        EXPECT_EQ(l[1], "export PATH='/opt/tuftkins/scripts':\"$PATH\"");
-        EXPECT_EQ(l[2], "if [ -x '/opt/tuftkins/scripts/tuftkin' ]; then eval \"$('/opt/tuftkins/scripts/tuftkin' " +
-                            c.hook + ")\"; fi");
+        EXPECT_EQ(l[1], "export PATH='" + scripts.string() + "':\"$PATH\"");
+        EXPECT_EQ(l[2], "if [ -x " + command + " ]; then eval \"$(" + command + " " + c.hook + ")\"; fi");
         // A function of the command's name would hide the installed command.
         EXPECT_EQ(text.find("tuftkin()"), std::string::npos);
         EXPECT_EQ(text.find("curl"), std::string::npos);
@@ -226,6 +235,26 @@ TEST(KeepsakeActions, TheSetupPastedIntoBashAndZshGivesTheRealCommand)
                   std::string::npos)
             << shell;
     }
+}
+
+// From a source tree the setup names the command alone: the project's own
+// scripts beside it must not become the user's commands, nor be what
+// `. setup.sh` in the user's own project reads.
+TEST(KeepsakeActions, TheSetupFromASourceTreePutsNoneOfItsOtherScriptsOnThePath)
+{
+    TempFolder home;
+    const auto scripts = home.path() / "tuftkins" / "scripts";
+    std::filesystem::create_directories(scripts);
+    for (const char* name : {"tuftkin", "tuftkin-help.txt", "setup.sh", "test.sh", "run.sh"})
+        std::filesystem::copy(std::filesystem::path(TUFTKINS_SOURCE_DIR) / "scripts" / name, scripts / name);
+    std::filesystem::create_directories(home.path() / "net");
+    const std::string setup = MenuModel::terminalSetup(scripts / "tuftkin", "/bin/bash");
+    const ShellRun status = inShell("bash", home.path(), setup, "tuftkin status");
+    EXPECT_NE(status.output.find("Tuftkins is not running"), std::string::npos) << status.output;
+    const ShellRun others =
+        inShell("bash", home.path(), setup, "command -v test.sh run.sh; . setup.sh 2>/dev/null; echo \"sourced $?\"");
+    EXPECT_EQ(others.output.find("scripts/"), std::string::npos) << others.output;
+    EXPECT_NE(others.output.find("sourced 1"), std::string::npos) << others.output;
 }
 
 TEST(KeepsakeActions, TheSpritesFolderIsMadeOnceAndOpenedEachTime)

@@ -335,6 +335,24 @@ TEST(Roster, ASpeciesWhosePackIsMissingWaitsInTheRosterAndComesOutWhenItIsBack)
     EXPECT_TRUE(desk.logLines.empty());
 }
 
+// The default troupe keeps the user company while a lone species waits for
+// its pack, for this run only: the stored roster stays the lone species.
+TEST(Roster, ALoneSpeciesWaitingForItsPackBringsTheDefaultsForThisRunOnly)
+{
+    Desk desk;
+    desk.defaults.set("roster", json{"glimmer"});
+    {
+        auto app = desk.launch();
+        EXPECT_EQ(rosterOf(app->world), (std::vector<std::string>{"kindlet", "flurrie", "dandelet"}));
+        EXPECT_EQ(*desk.defaults.find("roster"), (json{"glimmer"}));
+        app->applicationWillTerminate();
+    }
+    EXPECT_EQ(*desk.defaults.find("roster"), (json{"glimmer"}));
+    desk.loaded.emplace("glimmer", ShellTest::species("glimmer"));
+    auto again = desk.launch();
+    EXPECT_EQ(rosterOf(again->world), (std::vector<std::string>{"glimmer"}));
+}
+
 // "--spawn" names what it cannot bring out; naming nothing it can, it
 // starts nothing and leaves the saved troupe alone.
 TEST(Roster, SpawnNamesTheSpeciesItDoesNotKnowAndStartsNothingWithoutOne)

@@ -178,6 +178,8 @@ TEST(LinkActions, InvitingMakesALinkOnTheRightOnlyWhenThereIsNone)
     ASSERT_EQ(rig.alerts.size(), 1u);
     EXPECT_EQ(rig.alerts[0].message, "Your friend code: abcdefgh-0123456789abcdef");
     EXPECT_TRUE(rig.alerts[0].informative.starts_with("It's copied. Send it to a friend who has Tuftkins;"));
+    // The item the friend chooses is the one the menu has.
+    EXPECT_NE(rig.alerts[0].informative.find("they choose Join a Friend's Code… and paste it"), std::string::npos);
     EXPECT_EQ(rig.menu->rebuilds, 1);
 
     // An existing link on the left stays as it is.

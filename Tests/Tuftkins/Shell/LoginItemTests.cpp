@@ -38,12 +38,12 @@ TEST(LoginItem, OnWhileTheEntryExistsAndIsNotHidden)
     EXPECT_EQ(std::filesystem::directory_iterator(entry.parent_path())->path(), entry);  // no temporary left
 
     const std::vector<std::pair<std::string, bool>> texts{
-        {"[Desktop Entry]\nExec=x\nHidden=true\n", false},
-        {"[Desktop Entry]\nHidden = true\n", false},
-        {"[Desktop Entry]\nHidden=false\n", true},
+        {"[Desktop Entry]\nExec=/usr/bin/tuftkins\nHidden=true\n", false},
+        {"[Desktop Entry]\nExec=/usr/bin/tuftkins\nHidden = true\n", false},
+        {"[Desktop Entry]\nExec=/usr/bin/tuftkins\nHidden=false\n", true},
         // Only the main group speaks for the entry.
-        {"[Desktop Entry]\nExec=x\n[Desktop Action quit]\nHidden=true\n", true},
-        {"# Hidden=true\n[Desktop Entry]\nExec=x\n", true},
+        {"[Desktop Entry]\nExec=/usr/bin/tuftkins\n[Desktop Action quit]\nHidden=true\n", true},
+        {"# Hidden=true\n[Desktop Entry]\nExec=/usr/bin/tuftkins\n", true},
     };
     for (const auto& [text, on] : texts) {
         std::ofstream(entry) << text;
@@ -58,6 +58,37 @@ TEST(LoginItem, OnWhileTheEntryExistsAndIsNotHidden)
     EXPECT_FALSE(std::filesystem::exists(entry));
     // Removing what is not there is no failure.
     EXPECT_EQ(item.setEnabled(false), std::nullopt);
+}
+
+// Ticked only for an entry that starts this very program: one written by
+// another build (a source tree's run, an older install) starts that one.
+TEST(LoginItem, OnlyAnEntryThatStartsThisProgramCountsAsOn)
+{
+    TempFolder folder;
+    const auto entry = folder.path() / "autostart" / "tuftkins.desktop";
+    std::filesystem::create_directories(entry.parent_path());
+    const auto bin = folder.path() / "odd \"100%\" $place";
+    std::filesystem::create_directories(bin);
+    const auto program = bin / "tuftkins";
+    std::ofstream(program) << "#!/bin/sh\n";
+    const auto link = folder.path() / "tuftkins-link";
+    std::filesystem::create_symlink(program, link);
+    LoginItem item(entry, program);
+    const std::vector<std::pair<std::string, bool>> execs{
+        {LoginItem::execArgument(program.string()), true},
+        {LoginItem::execArgument(program.string()) + " --spawn kindlet", true},
+        {LoginItem::execArgument(link.string()), true},  // the same file by another name
+        {"/home/me/src/tuftkins/build/release/Sources/Tuftkins/tuftkins", false},
+        {"\"/usr/bin/tuftkins\"", false},
+        {"env TUFTKINS_PERF=1 " + LoginItem::execArgument(program.string()), false},
+        {"\"" + program.string(), false},  // never closed
+    };
+    for (const auto& [exec, on] : execs) {
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nExec=" << exec << "\n";
+        EXPECT_EQ(item.enabled(), on) << exec;
+    }
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
+    EXPECT_TRUE(item.enabled());
 }
 
 TEST(LoginItem, TheAutostartFolderGoesWithTheEntryOnlyWhenTheProgramMadeIt)

@@ -171,12 +171,13 @@ std::vector<Case> cases()
                    [](Defaults& d, const Log& log) {
                        DayLog dayLog(
                            d, [] { return 1.8e9; }, log);
-                       json kept = json::array();
+                       json kept = json::object();
                        for (const auto& [day, entry] : dayLog.days())
-                           kept.push_back(day);
+                           kept[day] = entry.tasks;
                        return kept;
                    },
-                   json::array({"2026-03-01", "2026-03-03"}), "day(s)"});
+                   // Field by field: the day with a bad count keeps the rest.
+                   {{"2026-03-01", 3}, {"2026-03-02", 0}, {"2026-03-03", 5}}, "value(s)"});
 
     const json creations = {{"2026-03-01", {{"garden", 2}}}, {"2026-03-02", {{"garden", 1.5}}}};
     out.push_back({"creations.v1",

@@ -53,4 +53,26 @@ TEST(BringOut, SpeciesWithoutTheirPackWaitAtTheirPlaces)
               (List{"a", "x", "b", "c", "d", "e", "y"}));
 }
 
+TEST(BringOut, TheDefaultsStandInOnlyForSpeciesThatWait)
+{
+    const std::set<std::string> loaded{"kindlet", "flurrie", "dandelet"};
+    struct Case {
+        List requested;
+        List phone;
+        bool standIns;
+    };
+    const std::vector<Case> cases{
+        {{"glimmer"}, {}, true},
+        {{"glimmer", "kindlet"}, {}, false},
+        {{}, {}, false},                          // a first start: the defaults are the roster
+        {{"kindlet"}, {"kindlet"}, false},        // away, not waiting
+        {{"glimmer", "kindlet"}, {"kindlet"}, true},
+    };
+    for (const Case& c : cases) {
+        const auto restored = Roster::restore(c.requested, loaded, c.phone, {});
+        EXPECT_EQ(restored.standIns, c.standIns) << ::testing::PrintToString(c.requested);
+        EXPECT_FALSE(restored.bringOut.empty());
+    }
+}
+
 }  // namespace

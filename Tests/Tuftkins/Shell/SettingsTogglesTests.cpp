@@ -218,6 +218,38 @@ TEST(SettingsToggles, SoundsOnPlayOneBloomAndOffPlayNothing)
     EXPECT_EQ(rig.sounds->played.size(), 1u);
 }
 
+// A menu item that cannot do what it says tells why, as the same command
+// through `tuftkin` does, rather than do nothing without a word.
+TEST(SettingsToggles, MenuItemsThatCannotRunSayWhy)
+{
+    Rig rig;
+    rig.sounds->noOutput = true;
+    rig.choose(MenuAction::toggleSounds);
+    ASSERT_EQ(rig.alerts.size(), 1u);
+    EXPECT_EQ(rig.alerts[0].first, "No sound output");
+    rig.choose(MenuAction::toggleSounds);  // off again: nothing to say
+    EXPECT_EQ(rig.alerts.size(), 1u);
+
+    rig.choose(MenuAction::summonEvent, std::int64_t{2});
+    EXPECT_EQ(rig.alerts.size(), 1u);  // the festival starts
+    rig.choose(MenuAction::summonEvent, std::int64_t{3});
+    ASSERT_EQ(rig.alerts.size(), 2u);
+    EXPECT_EQ(rig.alerts[1].first, "An event is already running");
+
+    ASSERT_TRUE(rig.app->world.bonsaiBook.trees.empty());
+    rig.choose(MenuAction::saveForest);
+    ASSERT_EQ(rig.alerts.size(), 3u);
+    EXPECT_EQ(rig.alerts[2].first, "No trees yet");
+
+    rig.typedCity = "Bergen";
+    rig.choose(MenuAction::askWeatherCity);
+    ASSERT_FALSE(rig.weatherRequests.empty());
+    rig.weatherRequests.back().second(std::nullopt, "Host geocoding-api.open-meteo.com not found");
+    ASSERT_EQ(rig.alerts.size(), 4u);
+    EXPECT_EQ(rig.alerts[3].first, "Couldn't reach the weather service");
+    EXPECT_NE(rig.alerts[3].second.find("not found"), std::string::npos);
+}
+
 TEST(SettingsToggles, IconsAreReadWhenSwitchedOnAndForgottenWhenOff)
 {
     Rig rig;

@@ -60,7 +60,9 @@ public:
 class RecordingSounds final : public GardenSounds {
 public:
     std::vector<Cue> played;
+    bool noOutput = false;
     void play(Cue cue) override { played.push_back(cue); }
+    bool hasNoOutput() const override { return noOutput; }
 };
 
 class StubWindows final : public WindowTracker {

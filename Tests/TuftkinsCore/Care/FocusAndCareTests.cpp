@@ -42,6 +42,27 @@ TEST(DailyCare, StreaksAndMilestonesAcrossDays)
     EXPECT_EQ(care.best, 3);
 }
 
+TEST(DailyCare, AClockADayAheadForAFewMinutesKeepsAThirtyDayStreak)
+{
+    DailyCare care;
+    care.lastFed = "2024-03-03";
+    care.streakCount = 30;
+    care.best = 30;
+    // Fed today; then the clock jumps a day ahead and a snack is given then.
+    EXPECT_EQ(care.feed("2024-03-04", "2024-03-03"), std::nullopt);
+    EXPECT_EQ(care.streakCount, 31);
+    // Back to the true day: the day stored later than today counts as today.
+    EXPECT_TRUE(care.fedToday("2024-03-03"));
+    EXPECT_FALSE(care.hungry("2024-03-03", 16));
+    EXPECT_EQ(care.streak("2024-03-03", "2024-03-02"), 31);
+    EXPECT_EQ(care.feed("2024-03-03", "2024-03-02"), std::nullopt);
+    EXPECT_EQ(care.streakCount, 31);
+    // The days after carry the streak on.
+    EXPECT_EQ(care.streak("2024-03-04", "2024-03-03"), 31);
+    care.feed("2024-03-05", "2024-03-04");
+    EXPECT_EQ(care.streakCount, 32);
+}
+
 TEST(DailyCare, EveryMilestoneAndNoneBetween)
 {
     for (std::int64_t before : {2, 6, 13, 29, 49, 99, 199, 364, 365, 3, 10}) {
