@@ -785,9 +785,9 @@ void OverlayStage::positionBubble(std::int64_t id)
         return;
     const auto& layer = it->second.layer;
     const OverlayGeometry::BubbleBox box{layer->bounds().width, layer->bounds().height - 7};
+    const Screen& s = screens_[it->second.screen];
     const Vec2 p = OverlayGeometry::bubblePosition(
-        screens_[it->second.screen].frame, c->pos,
-        static_cast<double>(c->species.frameHeight) * c->species.scale, box);
+        s.frame, c->pos, static_cast<double>(c->species.frameHeight) * c->species.scale, box, s.keptInside);
     if (layer->position() != point(p))
         layer->setPosition(point(p));
 }
