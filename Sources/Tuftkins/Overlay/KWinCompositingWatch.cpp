@@ -14,9 +14,18 @@
 
 namespace {
 
-QString kwinService() { return QStringLiteral("org.kde.KWin"); }
-QString kwinCompositorPath() { return QStringLiteral("/Compositor"); }
-QString kwinCompositingInterface() { return QStringLiteral("org.kde.kwin.Compositing"); }
+QString kwinService()
+{
+    return QStringLiteral("org.kde.KWin");
+}
+QString kwinCompositorPath()
+{
+    return QStringLiteral("/Compositor");
+}
+QString kwinCompositingInterface()
+{
+    return QStringLiteral("org.kde.kwin.Compositing");
+}
 // A KWin that hangs must not leave the question open for long.
 constexpr int kwinAnswerWithinMs = 2000;
 
@@ -29,8 +38,7 @@ KWinCompositingWatch::KWinCompositingWatch(std::string sessionBus, std::function
     if (!bus.isConnected())
         return;
     calls_ = std::make_unique<QObject>();
-    auto* owner =
-        new QDBusServiceWatcher(kwinService(), bus, QDBusServiceWatcher::WatchForOwnerChange, calls_.get());
+    auto* owner = new QDBusServiceWatcher(kwinService(), bus, QDBusServiceWatcher::WatchForOwnerChange, calls_.get());
     QObject::connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, calls_.get(),
                      [this](const QString&, const QString&, const QString& newOwner) {
                          if (newOwner.isEmpty()) {

@@ -1255,10 +1255,11 @@ QtOverlayWindows::QtOverlayWindows(std::string sessionBus) : impl_(std::make_uni
         const std::size_t words = xcb_get_maximum_request_length(impl_->x);
         impl_->maxRequestBytes = std::min<std::size_t>(words * 4, 1u << 22) - 64;
         impl_->listen();
-        impl_->kwin = std::make_unique<KWinCompositingWatch>(std::move(sessionBus), [impl = impl_.get()](std::optional<bool> active) {
+        const auto kwinSaid = [impl = impl_.get()](std::optional<bool> active) {
             impl->kwinComposites = active;
             impl->showTheWayTheScreenCan(impl->compositesNow());
-        });
+        };
+        impl_->kwin = std::make_unique<KWinCompositingWatch>(std::move(sessionBus), kwinSaid);
     }
 }
 

@@ -144,8 +144,8 @@ TEST(OverlayGeometry, BubblesStayFourPointsInsideTheUsableArea)
         Vec2 creature;
         Vec2 expected;
     } cases[] = {
-        {{1400, 100}, {400, std::round(100 + 0.95 * sprite + 26)}},  // in the middle: as on a bare screen
-        {{1400, 560}, {400, 570 - 37 - 4}},                          // at the top: below the panel
+        {{1400, 100}, {400, std::round(100 + 0.95 * sprite + 26)}},          // in the middle: as on a bare screen
+        {{1400, 560}, {400, 570 - 37 - 4}},                                  // at the top: below the panel
         {{1010, 100}, {48 + 4 + 63, std::round(100 + 0.95 * sprite + 26)}},  // right of the dock
         {{1799, 590}, {800 - 63 - 4, 570 - 37 - 4}},                         // top right
     };

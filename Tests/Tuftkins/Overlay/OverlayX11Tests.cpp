@@ -10,9 +10,9 @@
 #include "Overlay/OverlayRig.h"
 #include "Overlay/QtOverlayWindows.h"
 #include "Overlay/RealPanelsRig.h"
-#include "Sensing/PrivateBus.h"
 #include "QtTextMetrics.h"
 #include "Renderers/Spectacle/SpectacleFX.h"
+#include "Sensing/PrivateBus.h"
 #include "WaitUntil.h"
 #include "QtPump.h"
 #include "XvfbDisplay.h"
@@ -823,8 +823,7 @@ TEST(OverlayX11, WhileKWinsCompositingIsSuspendedThePanelIsCutThoughKWinKeepsThe
     const xcb_window_t owner = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       screen->root_visual, 0, nullptr);
-    xcb_intern_atom_reply_t* selection =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    xcb_intern_atom_reply_t* selection = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
     ASSERT_NE(selection, nullptr);
     xcb_set_selection_owner(c, owner, selection->atom, XCB_CURRENT_TIME);
     std::free(selection);
@@ -840,8 +839,7 @@ TEST(OverlayX11, WhileKWinsCompositingIsSuspendedThePanelIsCutThoughKWinKeepsThe
     ASSERT_TRUE(kwin.registered());
     const auto toggle = [&](bool on) {
         compositing = on;
-        QDBusMessage news =
-            QDBusMessage::createSignal("/Compositor", "org.kde.kwin.Compositing", "compositingToggled");
+        QDBusMessage news = QDBusMessage::createSignal("/Compositor", "org.kde.kwin.Compositing", "compositingToggled");
         news << on;
         kwin.connection().send(news);
     };

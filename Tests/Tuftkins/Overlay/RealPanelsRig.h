@@ -26,8 +26,7 @@ class RealPanelsRig {
 public:
     explicit RealPanelsRig(const char* appName, std::string sessionBus = "unix:path=/nonexistent/tuftkins-no-bus")
         : name_(appName), sessionBus_(std::move(sessionBus)), app_(prepared(argc_, argv_, name_.data()), argv_)
-    {
-    }
+    {}
 
     OverlayRig rig{{{0, 0, 1920, 1080}}};
     QtOverlayWindows* panels = nullptr;
