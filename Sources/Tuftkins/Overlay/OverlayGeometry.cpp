@@ -101,12 +101,15 @@ BubbleBox bubbleBox(double textWidth, double textHeight)
     return {std::ceil(textWidth) + 26, std::ceil(textHeight) + 14};
 }
 
-Vec2 bubblePosition(const Rect& frame, Vec2 creaturePos, double spriteHeight, const BubbleBox& box)
+Vec2 bubblePosition(const Rect& frame, Vec2 creaturePos, double spriteHeight, const BubbleBox& box,
+                    const std::optional<Rect>& usable)
 {
+    const Rect inside = usable.value_or(Rect{0, 0, frame.w, frame.h});
     const double half = box.width / 2;
-    double x = std::max(creaturePos.x - frame.minX(), 4 + half);
-    x = std::min(x, frame.w - half - 4);
-    const double y = std::min(frame.h - box.height() - 4, creaturePos.y - frame.minY() + 0.95 * spriteHeight + 26);
+    double x = std::max(creaturePos.x - frame.minX(), inside.minX() + 4 + half);
+    x = std::min(x, inside.maxX() - half - 4);
+    const double y =
+        std::min(inside.maxY() - box.height() - 4, creaturePos.y - frame.minY() + 0.95 * spriteHeight + 26);
     return {roundPoint(x), roundPoint(y)};
 }
 

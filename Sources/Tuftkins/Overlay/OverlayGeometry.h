@@ -71,7 +71,10 @@ BubbleBox bubbleBox(double textWidth, double textHeight);
 
 // Where the middle of the bubble's bottom edge goes in the root of a screen
 // with frame `frame`: above 95 % of the sprite's height, kept 4 points inside
-// the screen's sides and below its top (the right edge wins on a narrow screen).
-Vec2 bubblePosition(const Rect& frame, Vec2 creaturePos, double spriteHeight, const BubbleBox& box);
+// the screen's sides and below its top (the right edge wins on a narrow
+// screen). With a usable area (the root's points the panel draws in) the
+// bubble is kept inside that instead: a top panel would cut its text off.
+Vec2 bubblePosition(const Rect& frame, Vec2 creaturePos, double spriteHeight, const BubbleBox& box,
+                    const std::optional<Rect>& usable = std::nullopt);
 
 }  // namespace OverlayGeometry

@@ -812,7 +812,8 @@ void OverlayStage::positionBubble(std::int64_t id)
         return;
     const auto& layer = it->second.layer;
     const OverlayGeometry::BubbleBox box{layer->bounds().width, layer->bounds().height - 7};
-    const Rect& frame = screens_[it->second.screen].frame;
+    const Screen& s = screens_[it->second.screen];
+    const Rect& frame = s.frame;
     // Over the sprite where it is shown, which moves at its creature's own
     // pace: the two go together, and the bubble is not moved more often.
     Vec2 at = c->pos;
@@ -824,7 +825,7 @@ void OverlayStage::positionBubble(std::int64_t id)
         at = {shown.x + frame.x, shown.y + frame.y};
     }
     const Vec2 p = OverlayGeometry::bubblePosition(
-        frame, at, static_cast<double>(c->species.frameHeight) * c->species.scale, box);
+        frame, at, static_cast<double>(c->species.frameHeight) * c->species.scale, box, s.keptInside);
     if (layer->position() != point(p))
         layer->setPosition(point(p));
 }

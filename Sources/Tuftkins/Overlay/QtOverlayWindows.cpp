@@ -1,6 +1,7 @@
 #include "Overlay/QtOverlayWindows.h"
 
 #include "Damage.h"
+#include "Overlay/KWinCompositingWatch.h"
 #include "Overlay/PanelStacking.h"
 #include "Overlay/ShownMask.h"
 #include "QtCompositor.h"
@@ -315,6 +316,12 @@ struct QtOverlayWindows::Impl {
     // when the selection's owner changes (0: nothing tells).
     xcb_atom_t compositorSelection = XCB_ATOM_NONE;
     std::uint8_t selectionEvents = 0;
+    // The selection's owner, and KWin's word on whether it composites: it
+    // keeps the selection while compositing is suspended. The word holds
+    // until the selection changes hands (another compositor's is its own).
+    xcb_window_t compositorOwner = XCB_NONE;
+    std::optional<bool> kwinComposites;
+    std::unique_ptr<KWinCompositingWatch> kwin;
     // Pixels go to the windows in requests no longer than this.
     std::size_t maxRequestBytes = 0;
     // One request's pixels, reused (and not cleared first: every byte is copied over).
@@ -410,6 +417,7 @@ struct QtOverlayWindows::Impl {
     void followCompositor()
     {
         compositorSelection = x11Atom(x, compositorSelectionName().c_str());
+        readComposited();
         const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(x, &xcb_xfixes_id);
         if (!fixes || !fixes->present)
             return;
@@ -433,7 +441,11 @@ struct QtOverlayWindows::Impl {
             // The new owner is in the notice, none when the compositor
             // quit. Qt's own screen watches this selection too, for its
             // word on compositing: the notice goes on to it.
-            showTheWayTheScreenCan(notify.owner != XCB_NONE);
+            if (notify.owner != compositorOwner) {
+                compositorOwner = notify.owner;
+                kwinComposites.reset();
+            }
+            showTheWayTheScreenCan(compositesNow());
             return false;
         }
         if (type == XCB_CLIENT_MESSAGE) {
@@ -1054,16 +1066,23 @@ struct QtOverlayWindows::Impl {
         return "_NET_WM_CM_S" + std::to_string(screen);
     }
 
-    bool readComposited() const
+    bool readComposited()
     {
         if (!x)
             return true;  // nothing to cut without X
         xcb_get_selection_owner_reply_t* r =
             xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, compositorSelection), nullptr);
-        const bool owned = r && r->owner != XCB_NONE;
+        const xcb_window_t owner = r ? r->owner : XCB_NONE;
         std::free(r);
-        return owned;
+        if (owner != compositorOwner) {
+            compositorOwner = owner;
+            kwinComposites.reset();
+        }
+        return compositesNow();
     }
+
+    // A compositor owns the selection and, if it is KWin, composites.
+    bool compositesNow() const { return compositorOwner != XCB_NONE && kwinComposites.value_or(true); }
 
     // Each panel shown the way the screen can show it now, at once: with a
     // compositor as it is, translucent; without one cut to what it draws
@@ -1222,7 +1241,7 @@ struct QtOverlayWindows::Impl {
 
 };
 
-QtOverlayWindows::QtOverlayWindows() : impl_(std::make_unique<Impl>())
+QtOverlayWindows::QtOverlayWindows(std::string sessionBus) : impl_(std::make_unique<Impl>())
 {
     if (impl_->x) {
         const xcb_query_extension_reply_t* shape = xcb_get_extension_data(impl_->x, &xcb_shape_id);
@@ -1236,6 +1255,11 @@ QtOverlayWindows::QtOverlayWindows() : impl_(std::make_unique<Impl>())
         const std::size_t words = xcb_get_maximum_request_length(impl_->x);
         impl_->maxRequestBytes = std::min<std::size_t>(words * 4, 1u << 22) - 64;
         impl_->listen();
+        const auto kwinSaid = [impl = impl_.get()](std::optional<bool> active) {
+            impl->kwinComposites = active;
+            impl->showTheWayTheScreenCan(impl->compositesNow());
+        };
+        impl_->kwin = std::make_unique<KWinCompositingWatch>(std::move(sessionBus), kwinSaid);
     }
 }
 

@@ -14,10 +14,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QtOverlayWindows final : public OverlayWindows {
 public:
-    QtOverlayWindows();
+    // `sessionBus`: the address of the bus KWin's word on compositing is read
+    // from; empty: the session's own.
+    explicit QtOverlayWindows(std::string sessionBus = {});
     ~QtOverlayWindows() override;
     QtOverlayWindows(const QtOverlayWindows&) = delete;
     QtOverlayWindows& operator=(const QtOverlayWindows&) = delete;
@@ -36,7 +39,8 @@ public:
     void setClosedHandCursor(bool on) override;
     void setPointer(OverlayPointer* pointer) override;
 
-    // A compositing manager owns the screen's _NET_WM_CM_S selection.
+    // A compositing manager owns the screen's _NET_WM_CM_S selection and
+    // composites (KWin keeps it while suspended, and says so on the bus).
     bool composited() const;
     // The X window of panel i (0 when there is none or no X).
     unsigned long windowID(std::size_t panel) const;

@@ -4,6 +4,7 @@
 #include "Shell/AppDelegate.h"
 
 #include "Clocks.h"
+#include "Control/ControlServer.h"
 #include "Keepsakes/TimeLapse.h"
 #include "Menu/MenuModel.h"
 #include "NotchArt.h"

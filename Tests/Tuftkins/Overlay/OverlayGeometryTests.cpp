@@ -131,3 +131,25 @@ TEST(OverlayGeometry, BubblesStayFourPointsInsideTheScreen)
     // A screen narrower than the bubble: the right edge wins.
     EXPECT_EQ(bubblePosition({0, 0, 100, 600}, {50, 0}, sprite, box).x, 100 - 63 - 4);
 }
+
+// Panels at the screen's edges leave a usable area (the root's points): the
+// whole bubble stays 4 points inside it, so no panel cuts its text off.
+TEST(OverlayGeometry, BubblesStayFourPointsInsideTheUsableArea)
+{
+    const Rect frame{1000, 0, 800, 600};
+    const BubbleBox box = bubbleBox(99.2, 15.5);  // 126 x 37
+    const double sprite = 86.4;
+    const Rect usable{48, 0, 800 - 48, 570};  // a dock on the left, a 30-point panel at the top
+    struct Case {
+        Vec2 creature;
+        Vec2 expected;
+    } cases[] = {
+        {{1400, 100}, {400, std::round(100 + 0.95 * sprite + 26)}},          // in the middle: as on a bare screen
+        {{1400, 560}, {400, 570 - 37 - 4}},                                  // at the top: below the panel
+        {{1010, 100}, {48 + 4 + 63, std::round(100 + 0.95 * sprite + 26)}},  // right of the dock
+        {{1799, 590}, {800 - 63 - 4, 570 - 37 - 4}},                         // top right
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bubblePosition(frame, c.creature, sprite, box, usable), c.expected)
+            << c.creature.x << ", " << c.creature.y;
+}

@@ -659,6 +659,21 @@ TEST(OverlayStage, ABubbleReplacesTheOldOneFollowsItsCreatureAndFadesWhenItsTime
     EXPECT_FALSE(bubble->superlayer());
 }
 
+// A creature near the top of a screen with a top panel: its bubble goes
+// below the panel, whole, not under it where the panel's edge cuts it off.
+TEST(OverlayStage, ABubbleNearTheTopStaysBelowATopPanel)
+{
+    OverlayRig rig({{0, 0, 1000, 800}});
+    rig.standing(1, {500, 740});
+    rig.overlay->keepInside({{{0, 0, 1000, 800}, {0, 0, 1000, 770}}});
+    rig.overlay->render();
+    rig.overlay->showBubble("hello up there", 1, 10);
+    const auto bubble = rig.overlay->bubbleLayer(1);
+    ASSERT_TRUE(bubble);
+    rig.overlay->render();
+    EXPECT_EQ(bubble->position().y + bubble->bounds().height, 770 - 4);
+}
+
 TEST(OverlayStage, ABubbleGoesWithItsCreatureButOneAtHomeKeepsItsBubble)
 {
     OverlayRig rig;

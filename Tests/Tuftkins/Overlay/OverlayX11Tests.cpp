@@ -12,11 +12,15 @@
 #include "Overlay/RealPanelsRig.h"
 #include "QtTextMetrics.h"
 #include "Renderers/Spectacle/SpectacleFX.h"
+#include "Sensing/PrivateBus.h"
 #include "WaitUntil.h"
 #include "QtPump.h"
 #include "XvfbDisplay.h"
 
 #include <QApplication>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -798,6 +802,66 @@ TEST(OverlayX11, WhenTheCompositorQuitsOrStartsThePanelShowsTheOtherWayAtOnce)
     EXPECT_TRUE(pumpQtUntil(deskAndCreatureShow)) << "after the compositor started again";
     xcb_disconnect(c);
     fs::remove_all(dir);
+}
+
+// KWin keeps the compositing selection while its compositing is suspended
+// and says so only on the bus: while it does not composite the panel is cut
+// to what it draws, or the X server would show it whole, in black. A window
+// of the test's own owns the selection, as KWin's does, and a stand-in for
+// KWin's service answers on a bus of the test's own.
+TEST(OverlayX11, WhileKWinsCompositingIsSuspendedThePanelIsCutThoughKWinKeepsTheSelection)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "dbus-daemon"}), "")
+        << "not installed; the test command installs every program the tests use";
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.empty()) << "dbus-daemon did not start";
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t owner = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, 0, nullptr);
+    xcb_intern_atom_reply_t* selection = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    ASSERT_NE(selection, nullptr);
+    xcb_set_selection_owner(c, owner, selection->atom, XCB_CURRENT_TIME);
+    std::free(selection);
+    xcb_flush(c);
+    ASSERT_TRUE(overlayX11Composited(c));
+
+    std::atomic<bool> compositing{false};
+    SlowBusService kwin(bus.address, "org.kde.KWin", "/Compositor", [&](const QDBusMessage& call) {
+        if (call.member() != "Get" || call.arguments().value(1).toString() != "active")
+            return call.createErrorReply(QDBusError::UnknownProperty, "no such property");
+        return call.createReply(QVariant::fromValue(QDBusVariant(compositing.load())));
+    });
+    ASSERT_TRUE(kwin.registered());
+    const auto toggle = [&](bool on) {
+        compositing = on;
+        QDBusMessage news = QDBusMessage::createSignal("/Compositor", "org.kde.kwin.Compositing", "compositingToggled");
+        news << on;
+        kwin.connection().send(news);
+    };
+
+    RealPanelsRig real("overlay-x11-kwin-suspended-test", bus.address);
+    QtOverlayWindows* panels = real.panels;
+    real.rig.standing(1, {400, 400});
+    real.overlay.render();
+    const unsigned long window = panels->windowID(0);
+    const QRegion whole(0, 0, 1920, 1080);
+    const auto cutToTheCreature = [&] {
+        const QRegion outline = overlayX11Outline(c, window);
+        return !panels->composited() && outline != whole && outline.contains(QPoint(400, 650));
+    };
+    EXPECT_TRUE(pumpQtUntil(cutToTheCreature)) << "suspended when the troupe started";
+
+    toggle(true);
+    EXPECT_TRUE(pumpQtUntil([&] { return panels->composited() && overlayX11Outline(c, window) == whole; }))
+        << "resumed";
+    toggle(false);
+    EXPECT_TRUE(pumpQtUntil(cutToTheCreature)) << "suspended again";
+    xcb_disconnect(c);
 }
 
 // Without a compositor a pixel shows whole or not at all: a fading bubble

@@ -11,16 +11,22 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 class RealPanelsRig {
     // First, so that they outlive everything below: Qt keeps argc and argv.
     int argc_ = 1;
     char* argv_[2] = {};
     std::string name_;
+    // The bus the panels hear KWin on: by default none, so that no test
+    // reaches the machine's session bus.
+    std::string sessionBus_;
     QApplication app_;
 
 public:
-    explicit RealPanelsRig(const char* appName) : name_(appName), app_(prepared(argc_, argv_, name_.data()), argv_) {}
+    explicit RealPanelsRig(const char* appName, std::string sessionBus = "unix:path=/nonexistent/tuftkins-no-bus")
+        : name_(appName), sessionBus_(std::move(sessionBus)), app_(prepared(argc_, argv_, name_.data()), argv_)
+    {}
 
     OverlayRig rig{{{0, 0, 1920, 1080}}};
     QtOverlayWindows* panels = nullptr;
@@ -38,7 +44,7 @@ private:
     std::unique_ptr<OverlayWindows> takePanels()
     {
         rig.overlay.reset();  // the stage goes on real panels instead
-        auto windows = std::make_unique<QtOverlayWindows>();
+        auto windows = std::make_unique<QtOverlayWindows>(sessionBus_);
         panels = windows.get();
         return windows;
     }
