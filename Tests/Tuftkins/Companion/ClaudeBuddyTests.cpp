@@ -564,7 +564,9 @@ TEST(ClaudeBuddy, TheDemoPlaysWithTheHelpOffAndItsTaskIsNotTheUsers)
         desk.defaults.set("claudeBuddy.enabled", on);
         desk.send({{"event", "start"}, {"session", "showcase-1"}, {"project", "demo"}, {"window", "7"}});
         ASSERT_EQ(desk.buddy.sessions().count("showcase-1"), 1u);
-        const std::int64_t worker = desk.buddy.sessions().at("showcase-1").creatureID;
+        const std::optional<std::int64_t> shown = desk.buddy.sessions().at("showcase-1").creatureID;
+        ASSERT_TRUE(shown.has_value()) << "the demo has no worker";
+        const std::int64_t worker = *shown;
         desk.send({{"event", "done"}, {"session", "showcase-1"}, {"project", "demo"}});
         EXPECT_EQ(desk.creature(worker).job->phase, Job::Phase::finished);
         EXPECT_EQ(desk.buddy.creationLog().todaySummary(), std::nullopt);
