@@ -159,10 +159,13 @@ TEST(LinkPictures, KeepsakesAreMadeAndShownOrTheFailureIsHeard)
     SchemeLinkRig rig;
     const fs::path pictures = rig.home.path() / "Pictures" / "Tuftkins";
 
-    // No tree yet: the forest makes nothing and the alert sounds; a card has
+    // No tree yet: the forest makes nothing and says why, once; a card has
     // no tree to show and stays silent.
+    const auto heard = [&rig] { return rig.alerts + static_cast<int>(rig.alertTexts.size()); };
     rig.app->openLinks({"tuftkins://forest", "tuftkins://card"});
-    EXPECT_EQ(rig.alerts, 1);
+    EXPECT_EQ(heard(), 1);
+    ASSERT_EQ(rig.alertTexts.size(), 1u);
+    EXPECT_EQ(rig.alertTexts[0].rfind("No trees yet", 0), 0u) << rig.alertTexts[0];
     EXPECT_TRUE(rig.revealed.empty());
 
     const double now = rig.desk.clocks.wall();
@@ -172,7 +175,7 @@ TEST(LinkPictures, KeepsakesAreMadeAndShownOrTheFailureIsHeard)
 
     rig.app->openLinks({"tuftkins://card?project=nothing+here"});
     EXPECT_TRUE(rig.revealed.empty());
-    EXPECT_EQ(rig.alerts, 1);
+    EXPECT_EQ(heard(), 1);
 
     rig.app->openLinks({"tuftkins://card?project=older%20app", "tuftkins://card", "tuftkins://forest",
                         "tuftkins://wrapped"});
@@ -183,7 +186,7 @@ TEST(LinkPictures, KeepsakesAreMadeAndShownOrTheFailureIsHeard)
     }
     EXPECT_NE(rig.revealed[0].filename().string().find("older"), std::string::npos) << rig.revealed[0];
     EXPECT_NE(rig.revealed[1].filename().string().find("newest"), std::string::npos) << rig.revealed[1];
-    EXPECT_EQ(rig.alerts, 1);
+    EXPECT_EQ(heard(), 1);
 }
 
 TEST(LinkPictures, ARecapShowsTheLatestEndedSession)
