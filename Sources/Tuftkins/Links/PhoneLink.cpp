@@ -151,7 +151,8 @@ std::string PhoneLink::pairPage() const
 {
     const auto url = pairURL();
     if (!url)
-        return "<p>Not paired.</p>";
+        return linkNoticePage("Pair Tuftkins with your phone",
+                              "Not paired yet. Use the Tuftkins menu → Pair with Phone… to show the code.");
     std::string page = "<!doctype html><html><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
                        "<title>Pair Tuftkins with your phone</title>" +

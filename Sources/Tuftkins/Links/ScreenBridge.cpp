@@ -70,8 +70,19 @@ std::string linkPageStyle(int mainWidth, const std::string& extra)
            "px;padding:32px 20px;text-align:center}h1{font-size:1.5rem;margin:0 0 8px}"
            "img{width:240px;height:240px;image-rendering:pixelated;background:#fff;padding:12px;"
            "border-radius:12px;margin:16px 0}p{color:#5c6b5f;margin:8px 0}"
-           "code{font-size:.8rem;word-break:break-all;background:#e7eee3;padding:4px 6px;border-radius:4px}" +
+           "code{font-size:.8rem;word-break:break-all;background:#e7eee3;padding:4px 6px;border-radius:4px}"
+           // A command to type stays whole; only addresses may break anywhere.
+           "code.command{word-break:normal;white-space:nowrap}" +
            extra + "</style>";
+}
+
+std::string linkNoticePage(const std::string& title, const std::string& text)
+{
+    return "<!doctype html><html><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+           "<title>" +
+           title + "</title>" + linkPageStyle(440) + "</head><body><main><h1>" + title + "</h1><p>" + text +
+           "</p></main></body></html>";
 }
 
 ScreenBridge::ScreenBridge(Env env)
@@ -452,7 +463,8 @@ void ScreenBridge::dispatch(const nlohmann::json& note)
 
 std::string ScreenBridge::linkPage(bool terrarium)
 {
-    const std::string noLink = "<p>No screen linked. Use the Tuftkins menu → Link Another Screen.</p>";
+    const std::string noLink =
+        linkNoticePage("Link another screen", "No screen linked. Use the Tuftkins menu → Link Another Screen.");
     if (terrarium) {
         const auto address = invite(true);
         return address && side() ? terrariumPage(*address) : noLink;
@@ -476,7 +488,8 @@ std::string ScreenBridge::linkPage(bool terrarium)
     else
         page += "<p class=\"\">Waiting for the other screen to open the link…</p>";
     page += "<p>Then watch: a Tuftkin that wanders to that edge walks straight off your computer and in from the edge "
-            "of the other screen, and wanders back the same way. <code>tuftkin cross</code> sends one over now.</p>";
+            "of the other screen, and wanders back the same way. <code class=\"command\">tuftkin cross</code> sends one "
+            "over now.</p>";
     page += "<p><a href=\"/terrarium\">Make this tablet a Terrarium →</a> (a home for Tuftkins that stays on all day, "
             "and shows what Claude is up to)</p>";
     page += "<p style=\"font-size:.85rem\">Only Tuftkin names, which edge they left through and how fast they were "

@@ -157,3 +157,6 @@ private:
 
 // The shared look of the link pages.
 std::string linkPageStyle(int mainWidth, const std::string& extra = {});
+// A link page that only says one thing (nothing linked yet), in that look.
+// `title` and `text` are our own words, written as they are.
+std::string linkNoticePage(const std::string& title, const std::string& text);

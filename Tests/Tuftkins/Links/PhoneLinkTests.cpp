@@ -96,7 +96,11 @@ TEST(PhoneLink, UnpairKeepsWhoIsOnThePhone)
     PhoneRig rig;
     int statuses = 0;
     rig.phone->onStatus = [&] { ++statuses; };
-    EXPECT_EQ(rig.phone->pairPage(), "<p>Not paired.</p>");
+    const std::string unpaired = rig.phone->pairPage();
+    EXPECT_NE(unpaired.find("<p>Not paired yet. Use the Tuftkins menu → Pair with Phone… to show the code.</p>"),
+              std::string::npos)
+        << unpaired;
+    EXPECT_NE(unpaired.find("<style>"), std::string::npos) << "the page has the link pages' look";
     const auto code = rig.phone->pair();
     EXPECT_EQ(code.size(), 24u);
     EXPECT_EQ(code.find_first_not_of(PhoneLink::codeAlphabet), std::string::npos);

@@ -295,7 +295,9 @@ TEST(ScreenBridge, UnlinkForgetsTheLinkButNotTheAwayListHabitatOrOwner)
     EXPECT_TRUE(rig.defaults.contains(ScreenBridge::awayKey));
     EXPECT_TRUE(rig.defaults.contains(ScreenBridge::habitatKey));
     EXPECT_EQ(rig.defaults.string(ScreenBridge::ownerKey), owner);
-    EXPECT_EQ(rig.bridge->linkPage(false), "<p>No screen linked. Use the Tuftkins menu → Link Another Screen.</p>");
+    const std::string noLink = rig.bridge->linkPage(false);
+    EXPECT_NE(noLink.find("<p>No screen linked. Use the Tuftkins menu → Link Another Screen.</p>"), std::string::npos);
+    EXPECT_NE(noLink.find("<style>"), std::string::npos) << "the page has the link pages' look";
 }
 
 TEST(ScreenBridge, OnlyAnHttpsHabitatTakesThePlaceOfTheCompanionPagesAndPagesEscapeIt)
@@ -313,6 +315,9 @@ TEST(ScreenBridge, OnlyAnHttpsHabitatTakesThePlaceOfTheCompanionPagesAndPagesEsc
     EXPECT_NE(page.find("a=1&amp;b=&#39;2&#39;?room=" + room + "&amp;side=left"), std::string::npos);
     EXPECT_NE(page.find("Waiting for the other screen to open the link…"), std::string::npos);
     EXPECT_NE(page.find("sealed with a key that's only in this code"), std::string::npos);
+    // The command to type is never broken inside a word, as the address may be.
+    EXPECT_NE(page.find("<code class=\"command\">tuftkin cross</code>"), std::string::npos);
+    EXPECT_NE(page.find("code.command{word-break:normal;white-space:nowrap}"), std::string::npos);
 }
 
 TEST(ScreenBridge, ThePagesSpeakOfATabletAndThisComputer)
