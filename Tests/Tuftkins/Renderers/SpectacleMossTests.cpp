@@ -327,6 +327,7 @@ TEST(SpectacleMoss, TheMossIsPlacedAnewWhenAnythingItIsPlacedFromChanges)
                  MossSprout{4, MossSprout::Kind::mushroom, 5, 250, 0.5, std::nullopt, std::nullopt, std::nullopt});
          }, true},
         {"a vine grown", [](MossRig& r) { r.world.mossVines[0].top = 360; }, true},
+        {"a vine grown less than a pixel", [](MossRig& r) { r.world.mossVines[0].top = 300.2; }, false},
         {"a bridge woven", [](MossRig& r) { r.world.mossBridges = {MossBridge{"5-6", 500, 560, 500, 5, 6}}; }, true},
         {"a pad woven", [](MossRig& r) { r.world.mossPads = {MossPad{9, "e0l", 100}}; }, true},
         {"the panels rebuilt", [](MossRig& r) { r.fx().rebuild(); }, true},

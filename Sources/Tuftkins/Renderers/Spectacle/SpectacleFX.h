@@ -250,13 +250,17 @@ private:
         std::set<std::string> placed;
     };
     // Everything the moss sprites are placed and painted from, as of the last
-    // time they were. The world's continuous clocks (moss minutes, patch and
-    // sprout growth) enter only as the steps the sprites show.
+    // time they were. What the world grows continuously (moss minutes,
+    // vines, patches, sprouts) enters only as the steps and whole points the
+    // sprites show.
     struct MossSteps {
         std::vector<std::pair<stage::Layer*, Rect>> screens;
         std::vector<double> sway;
         std::vector<int> carpetLengths;
         std::vector<int> floorLengths;
+        // Each vine's key, anchor, screen, rounded place and length, and each pad's id, screen and rounded place.
+        std::vector<std::tuple<std::string, MossVine::Anchor, std::size_t, stage::Point, int>> vines;
+        std::vector<std::tuple<std::int64_t, std::size_t, stage::Point>> pads;
         // Each patch's id, screen, rounded place, length and density.
         std::vector<std::tuple<std::int64_t, std::size_t, stage::Point, int, double>> patches;
         // Each sprout's id, kind, bed, offset, drawing stage and tint.
@@ -277,9 +281,7 @@ private:
         std::map<std::int64_t, Rect> windows;
         std::vector<Surface> topEdges;
         std::vector<Surface> surfaces;
-        std::vector<MossVine> vines;
         std::vector<MossBridge> bridges;
-        std::vector<MossPad> pads;
         MossSteps steps;
     };
     // Forgets what the moss was placed from, so that the next frame places it anew.

@@ -193,6 +193,39 @@ void SpectacleFX::renderMoss()
         return PatchPlace{at->first, {std::round(at->second.x), std::round(at->second.y - 9)}, length, density};
     };
 
+    struct Place {
+        std::size_t si;
+        stage::Point at;
+    };
+    const auto vineLength = [](const MossVine& V) {
+        const int length = static_cast<int>(4 * mossFloor((V.top - V.bottom) / 12));
+        return length < 7 ? 6 : length;
+    };
+    // A strand hangs from its top, an edge carpet climbs from its bottom.
+    const auto vinePlace = [&](const MossVine& V) -> std::optional<Place> {
+        std::optional<std::pair<std::size_t, stage::Point>> at;
+        if (V.onWindowSide()) {
+            at = local({V.x, V.top});
+            if (at)
+                at->second.y += 4;
+        } else {
+            at = local({V.x - 6 * V.anchorSide(), V.bottom});
+        }
+        if (!at)
+            return std::nullopt;
+        return Place{at->first, {std::round(at->second.x), std::round(at->second.y)}};
+    };
+    const auto padPlace = [&](const MossPad& D) -> std::optional<Place> {
+        const MossVine* V = world_.findVine(D.vine);
+        if (!V || V->onWindowSide())
+            return std::nullopt;
+        const double x = V->anchorSide() < 0 ? V->x - 8 : V->x - 50;
+        const auto at = local({x, V->bottom + D.height});
+        if (!at)
+            return std::nullopt;
+        return Place{at->first, {std::round(at->second.x), std::round(at->second.y - 18)}};
+    };
+
     // Placing some thirty sprites is most of a quiet frame's cost, and on
     // most frames nothing they are placed from has moved: the same inputs
     // would place every sprite where it is, with the picture it shows.
@@ -211,6 +244,14 @@ void SpectacleFX::renderMoss()
     for (std::size_t i = 0; i < world_.screens.size(); ++i)
         for (const Span& span : world_.floorMoss(static_cast<std::int64_t>(i)))
             steps.floorLengths.push_back(mossFloorLength(span));
+    steps.vines.clear();
+    for (const MossVine& V : world_.mossVines)
+        if (const auto place = vinePlace(V))
+            steps.vines.emplace_back(V.key, V.anchor, place->si, place->at, vineLength(V));
+    steps.pads.clear();
+    for (const MossPad& D : world_.mossPads)
+        if (const auto place = padPlace(D))
+            steps.pads.emplace_back(D.id, place->si, place->at);
     steps.patches.clear();
     for (const MossPatch& T : world_.mossPatches)
         if (const auto place = patchPlace(T))
@@ -228,11 +269,9 @@ void SpectacleFX::renderMoss()
     steps.floorStep = floorStep;
     if (mossShown_ && mossShown_->steps == steps && mossShown_->windows == world_.windows &&
         mossShown_->topEdges == world_.topEdges && mossShown_->surfaces == world_.surfaces &&
-        mossShown_->vines == world_.mossVines && mossShown_->bridges == world_.mossBridges &&
-        mossShown_->pads == world_.mossPads)
+        mossShown_->bridges == world_.mossBridges)
         return;
-    mossShown_ = MossInputs{world_.windows,    world_.topEdges,    world_.surfaces, world_.mossVines,
-                            world_.mossBridges, world_.mossPads,    steps};
+    mossShown_ = MossInputs{world_.windows, world_.topEdges, world_.surfaces, world_.mossBridges, steps};
     ++mossRebuilds_;
     MossPass pass;
 
@@ -276,22 +315,17 @@ void SpectacleFX::renderMoss()
 
     // Strands beside windows and carpets climbing the screen edges.
     for (const MossVine& V : world_.mossVines) {
-        int length = static_cast<int>(4 * mossFloor((V.top - V.bottom) / 12));
-        if (length < 7)
-            length = 6;
+        const auto place = vinePlace(V);
+        if (!place)
+            continue;
+        const int length = vineLength(V);
         if (const auto* side = V.anchor.as<MossVine::Anchor::WindowSide>()) {
-            const auto at = local({V.x, V.top});
-            if (!at)
-                continue;
             const bool bloom = m >= 90;
-            placeMoss(pass, "s" + V.key, at->first, {at->second.x, at->second.y + 4}, {0.5, 1}, false,
-                      swayOf(side->window), &MossArt::strand, length, mossKeyHash(V.key), bloom);
+            placeMoss(pass, "s" + V.key, place->si, place->at, {0.5, 1}, false, swayOf(side->window),
+                      &MossArt::strand, length, mossKeyHash(V.key), bloom);
         } else if (const auto* edge = V.anchor.as<MossVine::Anchor::ScreenEdge>()) {
-            const auto at = local({V.x - 6 * edge->side, V.bottom});
-            if (!at)
-                continue;
             const std::uint64_t seed = 7 * static_cast<std::uint64_t>(edge->screen) + (edge->side >= 0 ? 2 : 1);
-            placeMoss(pass, "v" + V.key, at->first, at->second, {0, 0.5}, false, std::numbers::pi / 2, carpet, length,
+            placeMoss(pass, "v" + V.key, place->si, place->at, {0, 0.5}, false, std::numbers::pi / 2, carpet, length,
                       edgeDensity, seed, night, dry, winter);
         }
     }
@@ -308,15 +342,9 @@ void SpectacleFX::renderMoss()
     }
 
     for (const MossPad& D : world_.mossPads) {
-        const MossVine* V = world_.findVine(D.vine);
-        if (!V || V->onWindowSide())
-            continue;
-        const double x = V->anchorSide() < 0 ? V->x - 8 : V->x - 50;
-        const auto at = local({x, V->bottom + D.height});
-        if (!at)
-            continue;
-        placeMoss(pass, "pad" + std::to_string(D.id), at->first, {at->second.x, at->second.y - 18}, {0, 0}, false, 0,
-                  &MossArt::pad, static_cast<std::uint64_t>(D.id), night);
+        if (const auto place = padPlace(D))
+            placeMoss(pass, "pad" + std::to_string(D.id), place->si, place->at, {0, 0}, false, 0, &MossArt::pad,
+                      static_cast<std::uint64_t>(D.id), night);
     }
 
     for (const MossPatch& T : world_.mossPatches) {
