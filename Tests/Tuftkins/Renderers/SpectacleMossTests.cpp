@@ -260,6 +260,116 @@ TEST(SpectacleMoss, ASettlingSwayComesToRestInsteadOfEasingForEver)
     EXPECT_LT(passes, 30);
 }
 
+// ---- Placing only when the inputs change ----
+
+namespace {
+
+// A desk with every kind of moss sprite on it, placed once.
+MossRig& furnished(MossRig& rig)
+{
+    World& w = rig.world;
+    w.month = 6;
+    w.mossCare = 1;
+    w.testMood = 0.5;
+    w.mossVines = {MossVine{"e0l", MossVine::Anchor::ScreenEdge{0, -1}, 0, 0, 300}};
+    w.mossPatches = {MossPatch{2, 5, 200, 0.55, 0}};
+    w.sprouts = {MossSprout{3, MossSprout::Kind::daisy, 5, 150, 0.5, std::nullopt, std::nullopt, std::nullopt}};
+    rig.pass();
+    return rig;
+}
+
+}  // namespace
+
+TEST(SpectacleMoss, AFrameWhoseMossInputsAreThoseOfTheLastPlacesNothingAnew)
+{
+    MossRig rig(100);
+    furnished(rig);
+    const auto placed = rig.fx().mossRebuilds();
+    const auto keys = mossKeys(rig);
+    // Two carpets, the edge carpet, the patch, the sprout and floor moss from both corners.
+    ASSERT_EQ(keys.size(), 7u);
+    for (int frame = 0; frame < 5; ++frame) {
+        rig.now += 0.05;
+        rig.world.mossMinutes += 0.01;  // the minutes go on between the steps the sprites show
+        rig.pass();
+    }
+    EXPECT_EQ(rig.fx().mossRebuilds(), placed);
+    EXPECT_EQ(mossKeys(rig), keys);
+}
+
+TEST(SpectacleMoss, TheMossIsPlacedAnewWhenAnythingItIsPlacedFromChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MossRig&)> change;
+        bool places;
+    };
+    const std::vector<Case> cases{
+        {"a window moved", [](MossRig& r) { r.world.setEnvironment({screen0}, {window(5, {150, 200, 400, 300})}, {}); },
+         true},
+        {"a window opened", [](MossRig& r) {
+             r.world.setEnvironment({screen0}, {window(5, mossWindow), window(6, {700, 100, 300, 200})}, {});
+         }, true},
+        {"the carpets' cover a step on", [](MossRig& r) { r.world.mossMinutes = 120; }, true},
+        {"the edge moss an hour older", [](MossRig& r) { r.world.mossMinutes = 160; }, true},
+        {"night", [](MossRig& r) { r.world.isNight = true; }, true},
+        {"winter", [](MossRig& r) { r.world.month = 1; }, true},
+        {"the moss gone dry", [](MossRig& r) { r.world.mossCare = 0.2; }, true},
+        {"the tests going better", [](MossRig& r) { r.world.testMood = 0.9; }, true},
+        {"the tests' mood within its quarter", [](MossRig& r) { r.world.testMood = 0.55; }, false},
+        {"a patch grown a quarter", [](MossRig& r) { r.world.mossPatches[0].size = 0.75; }, true},
+        {"a patch grown less than a point", [](MossRig& r) { r.world.mossPatches[0].size = 0.551; }, false},
+        {"a patch tended", [](MossRig& r) { r.world.mossPatches[0].lastTended = 50; }, false},
+        {"a sprout at its next stage", [](MossRig& r) { r.world.sprouts[0].growth = 1; }, true},
+        {"a sprout grown within its stage", [](MossRig& r) { r.world.sprouts[0].growth = 0.6; }, false},
+        {"a sprout planted", [](MossRig& r) {
+             r.world.sprouts.push_back(
+                 MossSprout{4, MossSprout::Kind::mushroom, 5, 250, 0.5, std::nullopt, std::nullopt, std::nullopt});
+         }, true},
+        {"a vine grown", [](MossRig& r) { r.world.mossVines[0].top = 360; }, true},
+        {"a vine grown less than a pixel", [](MossRig& r) { r.world.mossVines[0].top = 300.2; }, false},
+        {"a bridge woven", [](MossRig& r) { r.world.mossBridges = {MossBridge{"5-6", 500, 560, 500, 5, 6}}; }, true},
+        {"a pad woven", [](MossRig& r) { r.world.mossPads = {MossPad{9, "e0l", 100}}; }, true},
+        {"the panels rebuilt", [](MossRig& r) { r.fx().rebuild(); }, true},
+        {"a frame in compact mode", [](MossRig& r) { r.fx().renderCompact(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MossRig rig(100);
+        furnished(rig);
+        const auto placed = rig.fx().mossRebuilds();
+        c.change(rig);
+        rig.now += 0.05;
+        rig.pass();
+        EXPECT_EQ(rig.fx().mossRebuilds(), placed + (c.places ? 1 : 0));
+    }
+}
+
+TEST(SpectacleMoss, AStillWindowsSwayIsPlacedUntilItRests)
+{
+    MossRig rig(100);
+    furnished(rig);
+    rig.world.setEnvironment({screen0}, {window(5, {150, 200, 400, 300})}, {});
+    rig.now += 0.05;
+    rig.pass();
+    ASSERT_NE(rig.fx().tables().windowSway.at(5), 0);
+    // The window stands still from here on; the strands and sprout settle frame by frame.
+    const auto sprout = rig.layer("s3");
+    int frames = 0;
+    while (rig.fx().tables().windowSway.at(5) != 0 && frames < 100) {
+        const auto placed = rig.fx().mossRebuilds();
+        rig.now += 0.02;
+        rig.pass();
+        EXPECT_EQ(rig.fx().mossRebuilds(), placed + 1);
+        ++frames;
+    }
+    EXPECT_EQ(sprout->transform(), stage::Transform::scale(1, 1));
+    const auto rested = rig.fx().mossRebuilds();
+    rig.now += 0.02;
+    rig.pass();
+    EXPECT_EQ(rig.fx().mossRebuilds(), rested);
+}
+
 // ---- Vines, bridges, pads, patches, sprouts and the floor ----
 
 TEST(SpectacleMoss, EachMossThingHasItsKeyPlaceAnchorAndPicture)

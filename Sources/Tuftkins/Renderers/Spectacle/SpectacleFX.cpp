@@ -124,6 +124,8 @@ void SpectacleFX::render()
 void SpectacleFX::renderCompact()
 {
     runPasses(compactPasses().data(), compactPasses().data() + compactPasses().size());
+    // Compact mode takes the moss off the screen: the first full frame after it places it again.
+    forgetMossInputs();
     // A creature that lands in compact mode stops spinning too.
     cleanSpinMarks();
     roots_.clear();
@@ -193,6 +195,7 @@ void SpectacleFX::rebuild()
             plant.glow->removeFromSuperlayer();
     }
     t_.plants.clear();
+    forgetMossInputs();
 
     // Every other layer keeps its table entry and moves to the new root of
     // the screen it was on; the pass that owns it places it again next frame

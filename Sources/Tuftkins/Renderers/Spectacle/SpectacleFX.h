@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -240,10 +241,54 @@ public:
     // The seed of a strand or bridge from its key: stable across runs.
     static std::uint64_t mossKeyHash(std::string_view key);
 
+    // How many times the moss pass has placed its sprites anew; a frame whose
+    // moss inputs are those of the last one places nothing.
+    std::int64_t mossRebuilds() const { return mossRebuilds_; }
+
 private:
     struct MossPass {
         std::set<std::string> placed;
     };
+    // Everything the moss sprites are placed and painted from, as of the last
+    // time they were. What the world grows continuously (moss minutes,
+    // vines, patches, sprouts) enters only as the steps and whole points the
+    // sprites show.
+    struct MossSteps {
+        std::vector<std::pair<stage::Layer*, Rect>> screens;
+        std::vector<double> sway;
+        std::vector<int> carpetLengths;
+        std::vector<int> floorLengths;
+        // Each vine's key, anchor, screen, rounded place and length, and each pad's id, screen and rounded place.
+        std::vector<std::tuple<std::string, MossVine::Anchor, std::size_t, stage::Point, int>> vines;
+        std::vector<std::tuple<std::int64_t, std::size_t, stage::Point>> pads;
+        // Each patch's id, screen, rounded place, length and density.
+        std::vector<std::tuple<std::int64_t, std::size_t, stage::Point, int, double>> patches;
+        // Each sprout's id, kind, bed, offset, drawing stage and tint.
+        std::vector<std::tuple<std::int64_t, MossSprout::Kind, std::int64_t, double, std::int64_t,
+                               std::optional<std::uint32_t>>>
+            sprouts;
+        bool carpets = false;
+        bool bloom = false;
+        bool night = false;
+        bool winter = false;
+        bool dry = false;
+        double cover = 0;
+        double edgeDensity = 0;
+        double floorStep = 0;
+        bool operator==(const MossSteps&) const = default;
+    };
+    struct MossInputs {
+        std::map<std::int64_t, Rect> windows;
+        std::vector<Surface> topEdges;
+        std::vector<Surface> surfaces;
+        std::vector<MossBridge> bridges;
+        MossSteps steps;
+    };
+    // Forgets what the moss was placed from, so that the next frame places it anew.
+    void forgetMossInputs() { mossShown_.reset(); }
+    std::optional<MossInputs> mossShown_;
+    MossSteps mossNext_;
+    std::int64_t mossRebuilds_ = 0;
     // Puts one moss sprite at a point of screen si's root, painting it with
     // `paint` only when it is handed other arguments than before.
     template <class Paint, class... Args>

@@ -37,6 +37,18 @@ double mossStep(double v, int stepsPerUnit)
     return std::floor(v * stepsPerUnit) / stepsPerUnit;
 }
 
+// The length of a window-top carpet, in art pixels, from the top's width and
+// how far the moss has spread.
+int mossCarpetLength(double width, double spread)
+{
+    return std::max<int>(4, static_cast<int>(4 * mossFloor(width * 0.5 * std::max(0.12, spread) / 12)));
+}
+
+int mossFloorLength(Span span)
+{
+    return std::max(8, static_cast<int>(4 * mossFloor(span.width() / 12)));
+}
+
 SproutArt::Kind mossSproutArtKind(MossSprout::Kind kind)
 {
     switch (kind) {
@@ -118,7 +130,6 @@ void SpectacleFX::renderMoss()
     const double dt = std::clamp(now - t_.lastMoss, 0.001, 0.1);
     t_.lastMoss = now;
     const double k = std::min(9 * dt, 1.0);
-    MossPass pass;
 
     // Window motion since the last pass, and the sway it gives strands and sprouts.
     std::map<std::int64_t, Vec2> motion;
@@ -149,11 +160,123 @@ void SpectacleFX::renderMoss()
     const bool winter = world_.month == 12 || world_.month == 1 || world_.month == 2;
     const bool dry = world_.mossCare < 0.35;
     const auto carpet = &MossArt::carpet;
+    const double cover = mossClamped((m - 10) / 110, 0, 1);
+    const double spread = mossClamped((m - 10) / 55, 0, 1);
+    // Thicker with every hour of moss.
+    const double edgeDensity = mossClamped(std::round(m / 60) / 5, 0.1, 1);
+    const double f = mossClamped((m - 15) / 200, 0.35, 1);
+    const double floorStep = std::max(0.35, mossStep(f, 4));
+
+    struct PatchPlace {
+        std::size_t si;
+        stage::Point at;
+        int length;
+        double density;
+    };
+    const auto patchPlace = [&](const MossPatch& T) -> std::optional<PatchPlace> {
+        const auto bed = world_.bed(T.windowID);
+        if (!bed)
+            return std::nullopt;
+        const double x = bed->minX + T.offset;
+        const auto S = world_.bedSurface(T.windowID, x);
+        if (!S)
+            return std::nullopt;
+        const double w = T.width();
+        const double x0 = mossClamped(x - w / 2, S->minX, S->maxX - 10);
+        const int length = std::max(6, static_cast<int>(3 * mossFloor(std::min(w, S->maxX - x0) / 9)));
+        const auto at = local({x0, S->y});
+        if (!at)
+            return std::nullopt;
+        // Thicker as the patch grows and the tests go well, in quarters of each.
+        const double mood = std::max(0.0, mossStep(world_.testMood, 4));
+        const double density = std::min(1.0, 0.3 + 0.7 * mossStep(T.size, 4) + 0.3 * mood);
+        return PatchPlace{at->first, {std::round(at->second.x), std::round(at->second.y - 9)}, length, density};
+    };
+
+    struct Place {
+        std::size_t si;
+        stage::Point at;
+    };
+    const auto vineLength = [](const MossVine& V) {
+        const int length = static_cast<int>(4 * mossFloor((V.top - V.bottom) / 12));
+        return length < 7 ? 6 : length;
+    };
+    // A strand hangs from its top, an edge carpet climbs from its bottom.
+    const auto vinePlace = [&](const MossVine& V) -> std::optional<Place> {
+        std::optional<std::pair<std::size_t, stage::Point>> at;
+        if (V.onWindowSide()) {
+            at = local({V.x, V.top});
+            if (at)
+                at->second.y += 4;
+        } else {
+            at = local({V.x - 6 * V.anchorSide(), V.bottom});
+        }
+        if (!at)
+            return std::nullopt;
+        return Place{at->first, {std::round(at->second.x), std::round(at->second.y)}};
+    };
+    const auto padPlace = [&](const MossPad& D) -> std::optional<Place> {
+        const MossVine* V = world_.findVine(D.vine);
+        if (!V || V->onWindowSide())
+            return std::nullopt;
+        const double x = V->anchorSide() < 0 ? V->x - 8 : V->x - 50;
+        const auto at = local({x, V->bottom + D.height});
+        if (!at)
+            return std::nullopt;
+        return Place{at->first, {std::round(at->second.x), std::round(at->second.y - 18)}};
+    };
+
+    // Placing some thirty sprites is most of a quiet frame's cost, and on
+    // most frames nothing they are placed from has moved: the same inputs
+    // would place every sprite where it is, with the picture it shows.
+    MossSteps& steps = mossNext_;
+    steps.screens.clear();
+    for (const auto& screen : overlay_.screenRefs())
+        steps.screens.emplace_back(screen.root.get(), screen.frame);
+    steps.sway.clear();
+    for (const auto& [id, sway] : t_.windowSway)
+        steps.sway.push_back(sway);
+    steps.carpetLengths.clear();
+    for (const Surface& s : world_.topEdges)
+        if (s.width() >= 40)
+            steps.carpetLengths.push_back(mossCarpetLength(s.width(), spread));
+    steps.floorLengths.clear();
+    for (std::size_t i = 0; i < world_.screens.size(); ++i)
+        for (const Span& span : world_.floorMoss(static_cast<std::int64_t>(i)))
+            steps.floorLengths.push_back(mossFloorLength(span));
+    steps.vines.clear();
+    for (const MossVine& V : world_.mossVines)
+        if (const auto place = vinePlace(V))
+            steps.vines.emplace_back(V.key, V.anchor, place->si, place->at, vineLength(V));
+    steps.pads.clear();
+    for (const MossPad& D : world_.mossPads)
+        if (const auto place = padPlace(D))
+            steps.pads.emplace_back(D.id, place->si, place->at);
+    steps.patches.clear();
+    for (const MossPatch& T : world_.mossPatches)
+        if (const auto place = patchPlace(T))
+            steps.patches.emplace_back(T.id, place->si, place->at, place->length, place->density);
+    steps.sprouts.clear();
+    for (const MossSprout& U : world_.sprouts)
+        steps.sprouts.emplace_back(U.id, U.kind, U.windowID, U.offset, U.stage(), U.tint);
+    steps.carpets = m >= 10;
+    steps.bloom = m >= 90;
+    steps.night = night;
+    steps.winter = winter;
+    steps.dry = dry;
+    steps.cover = mossStep(cover, 5);
+    steps.edgeDensity = edgeDensity;
+    steps.floorStep = floorStep;
+    if (mossShown_ && mossShown_->steps == steps && mossShown_->windows == world_.windows &&
+        mossShown_->topEdges == world_.topEdges && mossShown_->surfaces == world_.surfaces &&
+        mossShown_->bridges == world_.mossBridges)
+        return;
+    mossShown_ = MossInputs{world_.windows, world_.topEdges, world_.surfaces, world_.mossBridges, steps};
+    ++mossRebuilds_;
+    MossPass pass;
 
     // Window-top carpets.
     if (m >= 10) {
-        const double cover = mossClamped((m - 10) / 110, 0, 1);
-        const double spread = mossClamped((m - 10) / 55, 0, 1);
         std::vector<Surface> tops;
         for (const Surface& s : world_.topEdges)
             if (s.width() >= 40)
@@ -176,8 +299,7 @@ void SpectacleFX::renderMoss()
                                        {-20, 20}, {-60, -20}, 0.9);
                     }
             }
-            const int length =
-                std::max<int>(4, static_cast<int>(4 * mossFloor(S.width() * 0.5 * std::max(0.12, spread) / 12)));
+            const int length = mossCarpetLength(S.width(), spread);
             const std::uint64_t magnitude = W < 0 ? 0 - static_cast<std::uint64_t>(W) : static_cast<std::uint64_t>(W);
             const std::uint64_t base = 31 * magnitude;
             for (const bool right : {false, true}) {
@@ -193,25 +315,18 @@ void SpectacleFX::renderMoss()
 
     // Strands beside windows and carpets climbing the screen edges.
     for (const MossVine& V : world_.mossVines) {
-        int length = static_cast<int>(4 * mossFloor((V.top - V.bottom) / 12));
-        if (length < 7)
-            length = 6;
+        const auto place = vinePlace(V);
+        if (!place)
+            continue;
+        const int length = vineLength(V);
         if (const auto* side = V.anchor.as<MossVine::Anchor::WindowSide>()) {
-            const auto at = local({V.x, V.top});
-            if (!at)
-                continue;
             const bool bloom = m >= 90;
-            placeMoss(pass, "s" + V.key, at->first, {at->second.x, at->second.y + 4}, {0.5, 1}, false,
-                      swayOf(side->window), &MossArt::strand, length, mossKeyHash(V.key), bloom);
+            placeMoss(pass, "s" + V.key, place->si, place->at, {0.5, 1}, false, swayOf(side->window),
+                      &MossArt::strand, length, mossKeyHash(V.key), bloom);
         } else if (const auto* edge = V.anchor.as<MossVine::Anchor::ScreenEdge>()) {
-            const auto at = local({V.x - 6 * edge->side, V.bottom});
-            if (!at)
-                continue;
             const std::uint64_t seed = 7 * static_cast<std::uint64_t>(edge->screen) + (edge->side >= 0 ? 2 : 1);
-            // Thicker with every hour of moss.
-            const double density = mossClamped(std::round(m / 60) / 5, 0.1, 1);
-            placeMoss(pass, "v" + V.key, at->first, at->second, {0, 0.5}, false, std::numbers::pi / 2, carpet, length,
-                      density, seed, night, dry, winter);
+            placeMoss(pass, "v" + V.key, place->si, place->at, {0, 0.5}, false, std::numbers::pi / 2, carpet, length,
+                      edgeDensity, seed, night, dry, winter);
         }
     }
 
@@ -227,36 +342,17 @@ void SpectacleFX::renderMoss()
     }
 
     for (const MossPad& D : world_.mossPads) {
-        const MossVine* V = world_.findVine(D.vine);
-        if (!V || V->onWindowSide())
-            continue;
-        const double x = V->anchorSide() < 0 ? V->x - 8 : V->x - 50;
-        const auto at = local({x, V->bottom + D.height});
-        if (!at)
-            continue;
-        placeMoss(pass, "pad" + std::to_string(D.id), at->first, {at->second.x, at->second.y - 18}, {0, 0}, false, 0,
-                  &MossArt::pad, static_cast<std::uint64_t>(D.id), night);
+        if (const auto place = padPlace(D))
+            placeMoss(pass, "pad" + std::to_string(D.id), place->si, place->at, {0, 0}, false, 0, &MossArt::pad,
+                      static_cast<std::uint64_t>(D.id), night);
     }
 
     for (const MossPatch& T : world_.mossPatches) {
-        const auto bed = world_.bed(T.windowID);
-        if (!bed)
+        const auto place = patchPlace(T);
+        if (!place)
             continue;
-        const double x = bed->minX + T.offset;
-        const auto S = world_.bedSurface(T.windowID, x);
-        if (!S)
-            continue;
-        const double w = T.width();
-        const double x0 = mossClamped(x - w / 2, S->minX, S->maxX - 10);
-        const int length = std::max(6, static_cast<int>(3 * mossFloor(std::min(w, S->maxX - x0) / 9)));
-        const auto at = local({x0, S->y});
-        if (!at)
-            continue;
-        // Thicker as the patch grows and the tests go well, in quarters of each.
-        const double mood = std::max(0.0, mossStep(world_.testMood, 4));
-        const double density = std::min(1.0, 0.3 + 0.7 * mossStep(T.size, 4) + 0.3 * mood);
-        placeMoss(pass, "p" + std::to_string(T.id), at->first, {at->second.x, at->second.y - 9}, {0, 0}, false, 0,
-                  carpet, length, density, static_cast<std::uint64_t>(T.id) * 977, night, dry, winter);
+        placeMoss(pass, "p" + std::to_string(T.id), place->si, place->at, {0, 0}, false, 0, carpet, place->length,
+                  place->density, static_cast<std::uint64_t>(T.id) * 977, night, dry, winter);
     }
 
     for (const MossSprout& U : world_.sprouts) {
@@ -276,19 +372,18 @@ void SpectacleFX::renderMoss()
     }
 
     // Floor moss grows in from both corners of every screen.
-    const double f = mossClamped((m - 15) / 200, 0.35, 1);
     for (std::size_t i = 0; i < world_.screens.size(); ++i) {
         const auto spans = world_.floorMoss(static_cast<std::int64_t>(i));
         for (std::size_t j = 0; j < spans.size(); ++j) {
             const auto [lo, hi] = std::pair{spans[j].lo, spans[j].hi};
-            const int length = std::max(8, static_cast<int>(4 * mossFloor((hi - lo) / 12)));
+            const int length = mossFloorLength(spans[j]);
             const double x = j == 0 ? lo : hi - 3.0 * length;
             const auto at = local({x, world_.screens[i].minY()});
             if (!at)
                 continue;
             placeMoss(pass, "floor" + std::to_string(i) + "-" + std::to_string(j), at->first,
                       {at->second.x, at->second.y - 9}, {0, 0}, false, 0, carpet, length,
-                      std::max(0.35, mossStep(f, 4)), static_cast<std::uint64_t>(2 * i + j + 60), night, dry, winter);
+                      floorStep, static_cast<std::uint64_t>(2 * i + j + 60), night, dry, winter);
         }
     }
 
