@@ -8,11 +8,11 @@
 // question asked again. No bus at all: only the X screen's tray counts. The
 // XEmbed tray is one question to the X server, asked on each reading.
 
+#include "Sensing/BusFlagWatch.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-class QObject;
 
 class TrayWatch {
 public:
@@ -31,18 +31,11 @@ public:
     void iconMade();
 
 private:
-    void ask();
-    void answered(bool host);
-
-    std::string sessionBus_;
     std::function<void()> changed_;
     bool host_ = false;
     // Whether Qt took the bus's way, once the first icon was made.
     bool firstIconMade_ = false;
     bool iconsOnTheBus_ = false;
-    // Answers to questions older than the last are stale.
-    int asked_ = 0;
-    // Holds the name watch, the signal hook and the pending answers: they end
-    // with this object.
-    std::unique_ptr<QObject> calls_;
+    // The watcher's word that a host is registered.
+    std::unique_ptr<BusFlagWatch> hostRegistered_;
 };

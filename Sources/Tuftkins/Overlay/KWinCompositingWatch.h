@@ -10,12 +10,12 @@
 // then is the question asked again. Without KWin on the bus nothing is
 // known and nothing is said.
 
+#include "Sensing/BusFlagWatch.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-class QObject;
 
 class KWinCompositingWatch {
 public:
@@ -28,17 +28,8 @@ public:
     KWinCompositingWatch& operator=(const KWinCompositingWatch&) = delete;
 
     // KWin's last word, none before it answered or without KWin.
-    std::optional<bool> active() const { return active_; }
+    std::optional<bool> active() const { return active_.value(); }
 
 private:
-    void ask();
-    void answered(std::optional<bool> active);
-
-    std::string sessionBus_;
-    std::function<void(std::optional<bool>)> changed_;
-    std::optional<bool> active_;
-    // Only the latest question's answer counts.
-    int asked_ = 0;
-    // Owns the bus watchers and pending calls.
-    std::unique_ptr<QObject> calls_;
+    BusFlagWatch active_;
 };

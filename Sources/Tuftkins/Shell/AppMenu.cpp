@@ -6,6 +6,7 @@
 #include "Clocks.h"
 #include "Companion/ClaudeBuddy.h"
 #include "Control/ControlServer.h"
+#include "Defaults.h"
 #include "Input.h"
 #include "Menu/MenuModel.h"
 #include "Screens.h"
