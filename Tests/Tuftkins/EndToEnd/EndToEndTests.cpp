@@ -73,7 +73,16 @@ pid_t start(const Home& home, const std::vector<std::string>& args, const std::v
     // Should the test process die without ending the program (a time-out
     // kills it), the program goes too rather than hold the control port.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The test's own session bus goes with it. Without one, libdbus would
+    // start a bus for the X display (the accessibility lookup asks for the
+    // session bus), forking the multi-threaded program; under the address
+    // sanitizer that child can hang in its allocator, and the program with
+    // it.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string sessionBus = bus ? bus : "";
     ::clearenv();
+    if (!sessionBus.empty())
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), 1);
     ::setenv("PATH", "/usr/bin:/bin", 1);
     ::setenv("HOME", home.path.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
