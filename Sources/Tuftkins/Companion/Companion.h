@@ -89,7 +89,6 @@ public:
         Records records;
         std::int64_t skipped = 0;
     };
-    static constexpr const char* asideKey = "bonds.v1.bad";
     static nlohmann::json encode(const Records& records);
     static std::optional<Read> decode(const nlohmann::json& stored);
     const Records& records() const { return records_; }

@@ -47,8 +47,6 @@ void to_json(nlohmann::json& j, const DayLogDay& day);
 class DayLog {
 public:
     static constexpr const char* key = "daylog.v1";
-    // Where an unreadable stored log is kept before anything overwrites it.
-    static constexpr const char* badKey = "daylog.v1.bad";
     static constexpr std::size_t maxDays = 100;
 
     using LogSink = std::function<void(const std::string&)>;

@@ -138,7 +138,7 @@ TEST(BondStore, AnUnreadableValueCostsOnlyItselfAndIsKeptAside)
         EXPECT_EQ(store.daysTogether("flurrie"), c.flurrieRead ? 5 : 0);
         EXPECT_EQ(store.favouriteSpot("kindlet"), std::nullopt);
         // What did not read is kept before any save can write over it.
-        const json* aside = rig.defaults.find(BondStore::asideKey);
+        const json* aside = rig.defaults.find("bonds.v1.bad");
         if (!c.keptAside) {
             EXPECT_EQ(aside, nullptr);
         } else {

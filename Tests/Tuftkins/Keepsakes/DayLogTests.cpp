@@ -212,13 +212,13 @@ TEST(DayLog, ABadFieldCostsOnlyItselfNotTheDayAndTheStoredLogIsKept)
     EXPECT_EQ(badTasks.projects, (std::map<std::string, std::int64_t>{{"tuftkins", 5}}));
     EXPECT_EQ(badTasks.anniversaries, std::vector<std::string>{"Kindlet: 30 days together"});
     // What did not read is kept before the next add writes over it.
-    EXPECT_EQ(*desk.defaults.find(DayLog::badKey), stored);
+    EXPECT_EQ(*desk.defaults.find("daylog.v1.bad"), stored);
     ASSERT_EQ(desk.lines.size(), 1u);
     EXPECT_NE(desk.lines[0].find("daylog.v1.bad"), std::string::npos);
 
     log.add([](DayLogDay& d) { d.tasks += 1; }, desk.now);
     EXPECT_EQ(desk.defaults.find(DayLog::key)->size(), 4u);
-    EXPECT_EQ(*desk.defaults.find(DayLog::badKey), stored);
+    EXPECT_EQ(*desk.defaults.find("daylog.v1.bad"), stored);
 }
 
 // The troupe's own doings at rest ride along with the store's next write;
@@ -252,13 +252,13 @@ TEST(DayLog, AStoredLogThatIsNoMapIsKeptAsideAndReadsEmpty)
     desk.defaults.set(DayLog::key, "garbage");
     DayLog log = desk.open();
     EXPECT_TRUE(log.days().empty());
-    EXPECT_EQ(*desk.defaults.find(DayLog::badKey), "garbage");
+    EXPECT_EQ(*desk.defaults.find("daylog.v1.bad"), "garbage");
     EXPECT_EQ(desk.lines.size(), 1u);
 
     LogDesk clean;
     clean.defaults.set(DayLog::key, json::object());
     clean.open();
-    EXPECT_EQ(clean.defaults.find(DayLog::badKey), nullptr);
+    EXPECT_EQ(clean.defaults.find("daylog.v1.bad"), nullptr);
     EXPECT_TRUE(clean.lines.empty());
 }
 

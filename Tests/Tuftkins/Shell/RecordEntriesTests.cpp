@@ -264,8 +264,8 @@ TEST(RecordEntries, TheOtherKeptAsideRecordsKeepSeveralCopiesToo)
     BondStore first(d, [] { return std::string("2026-03-01"); });
     d.set("bonds.v1", json{{"kindlet", {{"days", "b"}}}});
     BondStore second(d, [] { return std::string("2026-03-01"); });
-    EXPECT_EQ(*d.find(BondStore::asideKey), (json{{"kindlet", {{"days", "b"}}}}));
-    EXPECT_EQ(*d.find(std::string(BondStore::asideKey) + ".2"), (json{{"kindlet", {{"days", "a"}}}}));
+    EXPECT_EQ(*d.find("bonds.v1.bad"), (json{{"kindlet", {{"days", "b"}}}}));
+    EXPECT_EQ(*d.find("bonds.v1.bad.2"), (json{{"kindlet", {{"days", "a"}}}}));
 
     d.set("moss.care", "wet");
     Records::readNumber(d, "moss.care", nullptr);
