@@ -25,7 +25,7 @@
 #include "Shell/FrameRules.h"
 #include "Shell/FinalSave.h"
 #include "Shell/FrameTimer.h"
-#include "Shell/SeedBook.h"
+#include "Store/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
 #include "Shell/QtXServerLoss.h"
 #include "Sensing/Permissions.h"
@@ -47,6 +47,7 @@
 #include "Sensing/X11Sensing.h"
 #include "Sound/QtSoundOutput.h"
 #include "Showcase/RenderModes.h"
+#include "Store/StoredKeys.h"
 #include "SystemRandom.h"
 
 #include <QApplication>
@@ -365,18 +366,17 @@ int main(int argc, char** argv)
         X11Sensing& x = *sensing;
         const Defaults& settings = *defaults;
         services.controls = std::make_unique<AccessibleAppControls>(
-            *accessibility,
-            AccessibleAppControls::Host{[&settings] { return settings.boolean("controls.enabled").value_or(false); },
-                                        [&x] { return WindowFilters::frontmostPID(x.desktop()); }, ::getpid(),
-                                        [&screens] { return screens.primaryBottom(); }});
+            *accessibility, AccessibleAppControls::Host{
+                                [&settings] { return settings.boolean(StoredKeys::controlsEnabled).value_or(false); },
+                                [&x] { return WindowFilters::frontmostPID(x.desktop()); }, ::getpid(),
+                                [&screens] { return screens.primaryBottom(); }});
         services.dock = std::make_unique<AccessibleDockWatcher>(
-            *accessibility,
-            AccessibleDockWatcher::Host{
-                [&settings] { return settings.boolean("dock.enabled").value_or(true); },
-                [&hostScreens] { return hostScreens.screens(); },
-                [&x, primaryInX] { return DockRules::bottomPanel(x.desktop(), primaryInX()); },
-                [&screens] { return screens.primaryBottom(); },
-                [&x] { return DockRules::programs(x.desktop(), x.ownPID); }});
+            *accessibility, AccessibleDockWatcher::Host{
+                                [&settings] { return settings.boolean(StoredKeys::dockEnabled).value_or(true); },
+                                [&hostScreens] { return hostScreens.screens(); },
+                                [&x, primaryInX] { return DockRules::bottomPanel(x.desktop(), primaryInX()); },
+                                [&screens] { return screens.primaryBottom(); },
+                                [&x] { return DockRules::programs(x.desktop(), x.ownPID); }});
     }
     // Highlight clips of the primary screen, taken and written on a worker.
     std::unique_ptr<ScreenSense> clipSense;
@@ -450,7 +450,7 @@ int main(int argc, char** argv)
         if (auto capture = X11AreaCapture::open())
             textSense = std::make_unique<DesktopScreenSense>(
                 DesktopScreenSense::Options{
-                    [&defaults] { return defaults->boolean("sense.text").value_or(false); },
+                    [&defaults] { return defaults->boolean(StoredKeys::senseText).value_or(false); },
                     [&clocks] { return clocks.media(); },
                     [permissions = services.permissions.get()] { return permissions->screenCaptureAllowed(); },
                     [](std::function<void()> work) {
@@ -477,7 +477,7 @@ int main(int argc, char** argv)
             world, species, std::move(panels), std::make_unique<stage::QtTextMetrics>(),
             [&clocks] { return clocks.media(); },
             [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable { return random.unit(); });
-        overlay->iconsEnabled = [settings] { return settings->boolean("icons.enabled").value_or(false); };
+        overlay->iconsEnabled = [settings] { return settings->boolean(StoredKeys::iconsEnabled).value_or(false); };
         return overlay;
     };
     AppDelegate delegate(std::move(host), std::move(services));

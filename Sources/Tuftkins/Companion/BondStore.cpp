@@ -1,7 +1,8 @@
 #include "Companion/Companion.h"
 
 #include "Defaults.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,13 +18,14 @@ BondStore::BondStore(Defaults& defaults, std::function<std::string()> today,
 {
     // The next save writes over what did not read: the stored value is kept
     // aside first, so no species' bond is lost for good.
-    auto read = ::Records::readEntries(defaults, key, log, "value(s)", [](const json& j, ::Records::Entries& entries) {
-        auto read = decode(j);
-        if (!read)
-            throw StrictJson::Reject{};
-        entries.add(read->skipped);
-        return std::move(read->records);
-    });
+    auto read = ::Records::readEntries(defaults, StoredKeys::bonds, log, "value(s)",
+                                       [](const json& j, ::Records::Entries& entries) {
+                                           auto read = decode(j);
+                                           if (!read)
+                                               throw StrictJson::Reject{};
+                                           entries.add(read->skipped);
+                                           return std::move(read->records);
+                                       });
     if (read)
         records_ = std::move(*read);
     saved_ = records_;
@@ -109,9 +111,9 @@ void BondStore::save()
     if (!defaults_)
         return;
     if (countsChanged())
-        defaults_->set(key, encode(records_));
+        defaults_->set(StoredKeys::bonds, encode(records_));
     else
-        defaults_->setDrifting(key, encode(records_));
+        defaults_->setDrifting(StoredKeys::bonds, encode(records_));
     saved_ = records_;
 }
 

@@ -26,8 +26,6 @@ class Defaults;
 // its counts in memory only (tests, and a run without a settings folder).
 class BondStore {
 public:
-    static constexpr const char* key = "bonds.v1";
-
     // A species whose bond reached a higher level, at the creature that made it.
     struct LevelUp {
         std::int64_t creatureID = 0;

@@ -3,18 +3,12 @@
 #include "Control/ControlWire.h"
 #include "Defaults.h"
 #include "Links/RelayChannel.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
-
-namespace {
-
-std::string chatHistoryKey(const std::string& speciesID) { return "chat." + speciesID; }
-std::string chatNickKey(const std::string& speciesID) { return "nick." + speciesID; }
-
-}  // namespace
 
 CompanionAI::CompanionAI(CompanionAIHost host) : host_(std::move(host)), secrets_(std::move(host_.secrets))
 {
@@ -36,7 +30,7 @@ std::string CompanionAI::endpoint() const
 {
     // The API key goes with every request: only over https, or plain http
     // to this computer (a local stand-in), as for the relay.
-    const auto stored = host_.defaults.string(MessagesApi::endpointKey);
+    const auto stored = host_.defaults.string(StoredKeys::chatEndpoint);
     if (stored && RelayChannel::acceptableBase(*stored))
         return *stored;
     return MessagesApi::defaultEndpoint;
@@ -75,7 +69,7 @@ std::vector<CompanionAI::Message> CompanionAI::history(const std::string& specie
     // Message by message: one that does not read is skipped alone, so the
     // next message does not store a history without the others.
     auto read = Records::readEntries(
-        host_.defaults, chatHistoryKey(speciesID), host_.log, "message(s)",
+        host_.defaults, StoredKeys::chatHistory(speciesID), host_.log, "message(s)",
         [](const json& j, Records::Entries& entries) {
             std::vector<Message> out;
             entries.eachElement(j, [&](const json& m) {
@@ -97,10 +91,10 @@ void CompanionAI::remember(const std::string& speciesID, const Message& message)
     json out = json::array();
     for (const Message& m : list)
         out.push_back({{"role", m.role}, {"text", m.text}, {"at", m.at}});
-    host_.defaults.set(chatHistoryKey(speciesID), std::move(out));
+    host_.defaults.set(StoredKeys::chatHistory(speciesID), std::move(out));
 }
 
-void CompanionAI::forget(const std::string& speciesID) { host_.defaults.remove(chatHistoryKey(speciesID)); }
+void CompanionAI::forget(const std::string& speciesID) { host_.defaults.remove(StoredKeys::chatHistory(speciesID)); }
 
 std::int64_t CompanionAI::answers(const std::string& speciesID) const
 {
@@ -110,26 +104,26 @@ std::int64_t CompanionAI::answers(const std::string& speciesID) const
 
 std::optional<std::string> CompanionAI::nickname(const std::string& speciesID) const
 {
-    return host_.defaults.string(chatNickKey(speciesID));
+    return host_.defaults.string(StoredKeys::nickname(speciesID));
 }
 
 void CompanionAI::setNickname(const std::string& speciesID, const std::optional<std::string>& name)
 {
     const std::string trimmed = name ? CompanionText::trim(*name) : std::string();
     if (trimmed.empty())
-        host_.defaults.remove(chatNickKey(speciesID));
+        host_.defaults.remove(StoredKeys::nickname(speciesID));
     else
-        host_.defaults.set(chatNickKey(speciesID), ControlWire::firstCharacters(trimmed, 24));
+        host_.defaults.set(StoredKeys::nickname(speciesID), ControlWire::firstCharacters(trimmed, 24));
 }
 
-std::optional<std::string> CompanionAI::userName() const { return host_.defaults.string(userNameKey); }
+std::optional<std::string> CompanionAI::userName() const { return host_.defaults.string(StoredKeys::userName); }
 
 void CompanionAI::setUserName(const std::optional<std::string>& name)
 {
     if (name)
-        host_.defaults.set(userNameKey, ControlWire::firstCharacters(*name, 30));
+        host_.defaults.set(StoredKeys::userName, ControlWire::firstCharacters(*name, 30));
     else
-        host_.defaults.remove(userNameKey);
+        host_.defaults.remove(StoredKeys::userName);
 }
 
 CompanionText::Speaker CompanionAI::speaker(const SpeciesInfo& species) const

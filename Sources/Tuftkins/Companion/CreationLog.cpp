@@ -1,7 +1,8 @@
 #include "Companion/CreationLog.h"
 
 #include "Defaults.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +17,7 @@ CreationLog::CreationLog(Defaults& defaults, std::function<std::string()> today,
 {
     // Count by count: one that does not read costs only itself.
     auto days = Records::readEntries(
-        defaults_, key, log, "count(s)", [](const nlohmann::json& stored, Records::Entries& entries) {
+        defaults_, StoredKeys::creations, log, "count(s)", [](const nlohmann::json& stored, Records::Entries& entries) {
             Days days;
             entries.eachMember(stored, [&](const std::string& day, const nlohmann::json& crafts) {
                 entries.eachMember(crafts, [&](const std::string& craft, const nlohmann::json& count) {
@@ -32,7 +33,7 @@ CreationLog::CreationLog(Defaults& defaults, std::function<std::string()> today,
 void CreationLog::add(Craft craft)
 {
     days_[today_()][std::string(name(craft))] += 1;
-    defaults_.set(key, nlohmann::json(days_));
+    defaults_.set(StoredKeys::creations, nlohmann::json(days_));
 }
 
 std::optional<std::string> CreationLog::todaySummary() const

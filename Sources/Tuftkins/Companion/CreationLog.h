@@ -16,7 +16,6 @@ class Defaults;
 
 class CreationLog {
 public:
-    static constexpr const char* key = "creations.v1";
     using Days = std::map<std::string, std::map<std::string, std::int64_t>>;
 
     // `today` gives the local day key "yyyy-MM-dd" now. A stored value of

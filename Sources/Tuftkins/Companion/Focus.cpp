@@ -2,7 +2,8 @@
 
 #include "Control/ControlJson.h"
 #include "Defaults.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -160,14 +161,14 @@ json encodeDailyCare(const DailyCare& care)
 FocusLogStore::FocusLogStore(Defaults& defaults, const std::function<void(const std::string&)>& logLine)
     : defaults_(defaults)
 {
-    if (auto stored = Records::readEntries(defaults_, key, logLine, "value(s)", decodeFocusLog))
+    if (auto stored = Records::readEntries(defaults_, StoredKeys::focusLog, logLine, "value(s)", decodeFocusLog))
         log = std::move(*stored);
 }
 
 void FocusLogStore::record(double minutes, const std::string& today)
 {
     log.record(minutes, today);
-    defaults_.set(key, encodeFocusLog(log));
+    defaults_.set(StoredKeys::focusLog, encodeFocusLog(log));
 }
 
 // ---- Focus garden ----
@@ -175,9 +176,9 @@ void FocusLogStore::record(double minutes, const std::string& today)
 FocusGardenModel::FocusGardenModel(Defaults& defaults, const std::function<void(const std::string&)>& log)
     : defaults_(defaults)
 {
-    if (auto stored = Records::readEntries(defaults_, gardenKey, log, "value(s)", decodeFocusGarden))
+    if (auto stored = Records::readEntries(defaults_, StoredKeys::focusGarden, log, "value(s)", decodeFocusGarden))
         garden = std::move(*stored);
-    if (auto stored = Records::readEntries(defaults_, careKey, log, "value(s)", decodeDailyCare))
+    if (auto stored = Records::readEntries(defaults_, StoredKeys::dailyCare, log, "value(s)", decodeDailyCare))
         care = std::move(*stored);
 }
 
@@ -241,7 +242,8 @@ std::optional<std::int64_t> FocusGardenModel::fed(const std::string& today)
 
 void FocusGardenModel::save()
 {
-    defaults_.set({{gardenKey, encodeFocusGarden(garden)}, {careKey, encodeDailyCare(care)}});
+    defaults_.set(
+        {{StoredKeys::focusGarden, encodeFocusGarden(garden)}, {StoredKeys::dailyCare, encodeDailyCare(care)}});
     ++version;
 }
 

@@ -1,7 +1,8 @@
 #include "Companion/Quests.h"
 
 #include "Defaults.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -59,15 +60,15 @@ QuestStore::QuestStore(Defaults& defaults, std::function<double()> wall,
     : defaults_(defaults), wall_(std::move(wall))
 {
     lastProgress_ = now2001();
-    const auto stored =
-        Records::readEntries(defaults_, key, log, "step(s)", [](const json& raw, Records::Entries& entries) {
+    const auto stored = Records::readEntries(
+        defaults_, StoredKeys::quest, log, "step(s)", [](const json& raw, Records::Entries& entries) {
             std::vector<Step> steps;
             entries.eachElement(raw, [&](const json& s) { steps.push_back(decodeQuestStep(s)); });
             return steps;
         });
     if (stored) {
         steps_ = std::move(*stored);
-        if (const auto progress = defaults_.number(std::string(key) + ".progress"); progress && std::isfinite(*progress))
+        if (const auto progress = defaults_.number(StoredKeys::questProgress); progress && std::isfinite(*progress))
             lastProgress_ = *progress;
         return;
     }
@@ -126,7 +127,7 @@ void QuestStore::save()
             step["doneAt"] = *s.doneAt;
         list.push_back(std::move(step));
     }
-    defaults_.set({{key, std::move(list)}, {std::string(key) + ".progress", lastProgress_}});
+    defaults_.set({{StoredKeys::quest, std::move(list)}, {StoredKeys::questProgress, lastProgress_}});
 }
 
 std::string QuestStore::listing() const

@@ -21,7 +21,6 @@ public:
         std::optional<double> doneAt;
         bool operator==(const Step&) const = default;
     };
-    static constexpr const char* key = "quest.v1";
     static constexpr std::size_t maxText = 80;
     static constexpr std::size_t maxSteps = 100;
 

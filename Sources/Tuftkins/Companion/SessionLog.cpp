@@ -4,7 +4,8 @@
 #include "Bonsai/BonsaiRecord.h"
 #include "Defaults.h"
 #include "Engine/StrictJson.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -228,16 +229,17 @@ SessionLog::SessionLog(Defaults& defaults, std::function<double()> now,
                        std::function<void(const std::string&)> log)
     : defaults_(defaults), now_(std::move(now))
 {
-    auto list = Records::readEntries(defaults_, key, log, "session(s)", [](const json& j, Records::Entries& entries) {
-        std::vector<SessionRecord> list;
-        entries.eachElement(j, [&](const json& e) {
-            auto r = decodeSessionRecord(e);
-            if (!r)
-                throw StrictJson::Reject{};
-            list.push_back(std::move(*r));
-        });
-        return list;
-    });
+    auto list = Records::readEntries(defaults_, StoredKeys::sessions, log, "session(s)",
+                                     [](const json& j, Records::Entries& entries) {
+                                         std::vector<SessionRecord> list;
+                                         entries.eachElement(j, [&](const json& e) {
+                                             auto r = decodeSessionRecord(e);
+                                             if (!r)
+                                                 throw StrictJson::Reject{};
+                                             list.push_back(std::move(*r));
+                                         });
+                                         return list;
+                                     });
     if (list)
         recent_ = std::move(*list);
 }
@@ -310,7 +312,7 @@ std::optional<SessionRecord> SessionLog::end(const std::string& session, std::op
         json list = json::array();
         for (const auto& e : recent_)
             list.push_back(encodeSessionRecord(e));
-        defaults_.set(key, std::move(list));
+        defaults_.set(StoredKeys::sessions, std::move(list));
     } catch (const json::exception&) {
         // A number JSON cannot hold: the stored list stays as it was.
     }

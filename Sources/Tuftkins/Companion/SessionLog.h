@@ -74,7 +74,6 @@ std::optional<SessionRecord> decodeSessionRecord(const nlohmann::json& j);
 class SessionLog {
 public:
     static constexpr std::size_t keep = 30;
-    static constexpr const char* key = "sessions.v1";
 
     // Reads the stored list; one that does not read is kept under
     // "sessions.v1.bad" (and logged) and the log starts empty.

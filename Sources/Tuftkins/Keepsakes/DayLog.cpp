@@ -1,7 +1,8 @@
 #include "Keepsakes/DayLog.h"
 
 #include "Defaults.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <QDateTime>
 
@@ -150,11 +151,13 @@ void DayLog::load()
 {
     // Each day and each of its fields on its own: one unreadable value must
     // not cost its day, nor the others.
-    auto days = Records::readEntries(*defaults_, key, log_, "value(s)", [](const json& j, Records::Entries& entries) {
-        std::map<std::string, DayLogDay> days;
-        entries.eachMember(j, [&](const std::string& day, const json& value) { days[day] = readDay(value, entries); });
-        return days;
-    });
+    auto days = Records::readEntries(
+        *defaults_, StoredKeys::dayLog, log_, "value(s)", [](const json& j, Records::Entries& entries) {
+            std::map<std::string, DayLogDay> days;
+            entries.eachMember(j,
+                               [&](const std::string& day, const json& value) { days[day] = readDay(value, entries); });
+            return days;
+        });
     if (days)
         days_ = std::move(*days);
 }
@@ -181,9 +184,9 @@ void DayLog::save(bool drifting)
         return;
     try {
         if (drifting)
-            defaults_->setDrifting(key, json(days_));
+            defaults_->setDrifting(StoredKeys::dayLog, json(days_));
         else
-            defaults_->set(key, json(days_));
+            defaults_->set(StoredKeys::dayLog, json(days_));
     } catch (const json::exception&) {
         // The stored log stays as it was; the next add stores this change too.
     }

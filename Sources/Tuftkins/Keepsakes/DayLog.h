@@ -46,7 +46,6 @@ void to_json(nlohmann::json& j, const DayLogDay& day);
 
 class DayLog {
 public:
-    static constexpr const char* key = "daylog.v1";
     static constexpr std::size_t maxDays = 100;
 
     using LogSink = std::function<void(const std::string&)>;

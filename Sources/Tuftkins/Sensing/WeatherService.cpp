@@ -2,6 +2,7 @@
 
 #include "Defaults.h"
 #include "Engine/World.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,7 +65,7 @@ WeatherService::~WeatherService()
 
 std::optional<WeatherService::Place> WeatherService::place() const
 {
-    const nlohmann::json* stored = defaults_.find(placeKey);
+    const nlohmann::json* stored = defaults_.find(StoredKeys::weatherPlace);
     if (!stored || !stored->is_object())
         return std::nullopt;
     const auto name = stored->find("name");
@@ -79,9 +80,10 @@ std::optional<WeatherService::Place> WeatherService::place() const
 void WeatherService::setPlace(std::optional<Place> place)
 {
     if (place) {
-        defaults_.set(placeKey, nlohmann::json{{"name", place->name}, {"lat", place->lat}, {"lon", place->lon}});
+        defaults_.set(StoredKeys::weatherPlace,
+                      nlohmann::json{{"name", place->name}, {"lat", place->lat}, {"lon", place->lon}});
     } else {
-        defaults_.remove(placeKey);
+        defaults_.remove(StoredKeys::weatherPlace);
         current_.reset();
         world_.setWeather(std::nullopt, std::nullopt);
     }
@@ -111,8 +113,9 @@ void WeatherService::refresh()
     const auto asked = place();
     if (!asked)
         return;
-    const std::string url = base(forecastKey, "https://api.open-meteo.com") + "/v1/forecast?latitude=" +
-                            weatherFixed2(asked->lat) + "&longitude=" + weatherFixed2(asked->lon) +
+    const std::string url = base(StoredKeys::forecastBase, "https://api.open-meteo.com") +
+                            "/v1/forecast?latitude=" + weatherFixed2(asked->lat) +
+                            "&longitude=" + weatherFixed2(asked->lon) +
                             "&current=weather_code,wind_speed_10m,temperature_2m";
     std::weak_ptr<WeatherService*> alive = alive_;
     net_->get(url, [alive, asked](std::optional<std::string> body, std::string error) {
@@ -154,7 +157,7 @@ void WeatherService::setCity(const std::string& text, std::function<void(std::op
             done(std::nullopt);
         return;
     }
-    const std::string url = base(geocodeKey, "https://geocoding-api.open-meteo.com") +
+    const std::string url = base(StoredKeys::geocodeBase, "https://geocoding-api.open-meteo.com") +
                             "/v1/search?name=" + weatherQueryText(typed) + "&count=1";
     std::weak_ptr<WeatherService*> alive = alive_;
     net_->get(url, [alive, typed, done](std::optional<std::string> body, std::string error) {

@@ -39,9 +39,6 @@ public:
     };
 
     static constexpr double refreshSeconds = 1200;
-    static constexpr const char* placeKey = "weather.place";
-    static constexpr const char* forecastKey = "weather.forecastBase";
-    static constexpr const char* geocodeKey = "weather.geocodeBase";
 
     // `log` receives one line when the network is missing or failing.
     WeatherService(World& world, Defaults& defaults, std::unique_ptr<WeatherNet> net,
