@@ -3,6 +3,7 @@
 #include "Control/ControlWire.h"
 #include "Defaults.h"
 #include "Links/RelayChannel.h"
+#include "Store/CompanionRecords.h"
 #include "Store/Records.h"
 #include "Store/StoredKeys.h"
 
@@ -68,17 +69,8 @@ std::vector<CompanionAI::Message> CompanionAI::history(const std::string& specie
 {
     // Message by message: one that does not read is skipped alone, so the
     // next message does not store a history without the others.
-    auto read = Records::readEntries(
-        host_.defaults, StoredKeys::chatHistory(speciesID), host_.log, "message(s)",
-        [](const json& j, Records::Entries& entries) {
-            std::vector<Message> out;
-            entries.eachElement(j, [&](const json& m) {
-                using namespace StrictJson;
-                object(m);
-                out.push_back({text(required(m, "role")), text(required(m, "text")), number(required(m, "at"))});
-            });
-            return out;
-        });
+    auto read = Records::readEntries(host_.defaults, StoredKeys::chatHistory(speciesID), host_.log, "message(s)",
+                                     Records::decodeChatHistory);
     return read ? std::move(*read) : std::vector<Message>{};
 }
 
@@ -88,10 +80,7 @@ void CompanionAI::remember(const std::string& speciesID, const Message& message)
     list.push_back(message);
     if (list.size() > historyLimit)
         list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(historyLimit));
-    json out = json::array();
-    for (const Message& m : list)
-        out.push_back({{"role", m.role}, {"text", m.text}, {"at", m.at}});
-    host_.defaults.set(StoredKeys::chatHistory(speciesID), std::move(out));
+    host_.defaults.set(StoredKeys::chatHistory(speciesID), Records::encodeChatHistory(list));
 }
 
 void CompanionAI::forget(const std::string& speciesID) { host_.defaults.remove(StoredKeys::chatHistory(speciesID)); }

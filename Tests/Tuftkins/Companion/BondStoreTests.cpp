@@ -1,6 +1,7 @@
 #include "Companion/Companion.h"
 
 #include "Defaults.h"
+#include "Store/CompanionRecords.h"
 #include "Store/StoredKeys.h"
 #include "TempFolder.h"
 
@@ -74,13 +75,13 @@ TEST(BondStore, HoursAndPlacesAloneCostNoWriteAtRestButACountedPetDoes)
         defaults.flush();
     }
     EXPECT_EQ(defaults.writes(), 1);
-    EXPECT_NEAR(BondStore::decode(*defaults.find(StoredKeys::bonds))->records.at("kindlet").hours, 0.5, 1e-9);
+    EXPECT_NEAR(Records::decodeBonds(*defaults.find(StoredKeys::bonds))->records.at("kindlet").hours, 0.5, 1e-9);
     store.addPet("kindlet");
     store.save();
     defaults.flush();
     EXPECT_EQ(defaults.writes(), 2);
     Defaults reread(dir.path() / "defaults.json", nullptr, 0);
-    const auto saved = BondStore::decode(*reread.find(StoredKeys::bonds))->records.at("kindlet");
+    const auto saved = Records::decodeBonds(*reread.find(StoredKeys::bonds))->records.at("kindlet");
     EXPECT_EQ(saved.pets, 1);
     EXPECT_NEAR(saved.hours, 0.5, 1e-9);
 }
@@ -151,7 +152,7 @@ TEST(BondStore, AnUnreadableValueCostsOnlyItselfAndIsKeptAside)
         EXPECT_EQ(store.daysTogether("kindlet"), c.kindletDays + 1);
         // The next save writes what was read and the day just counted.
         store.save();
-        const auto saved = BondStore::decode(*rig.defaults.find(StoredKeys::bonds));
+        const auto saved = Records::decodeBonds(*rig.defaults.find(StoredKeys::bonds));
         ASSERT_TRUE(saved.has_value());
         EXPECT_EQ(saved->skipped, 0);
         EXPECT_EQ(saved->records.count("flurrie"), c.flurrieRead ? 1u : 0u);
