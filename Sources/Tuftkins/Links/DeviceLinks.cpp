@@ -7,6 +7,7 @@
 #include "Links/Secrets.h"
 #include "Office/OfficeHost.h"
 #include "Shell/AppDelegate.h"
+#include "Store/SettingRecords.h"
 #include "Store/StoredKeys.h"
 #include "SystemRandom.h"
 
@@ -85,10 +86,9 @@ DeviceLinks::DeviceLinks(Defaults& defaults, const Clocks& clocks, Options optio
     bridge_ = std::make_unique<ScreenBridge>(ScreenBridge::Env{defaults_, *secrets_, *relay_, now, options_.soon, {},
                                                                companion, qrPNG});
     phone_ = std::make_unique<PhoneLink>(PhoneLink::Env{defaults_, *relay_, now, options_.soon, companion, qrPNG});
-    if (const auto stored = defaults_.find(StoredKeys::terrariumAliases); stored && stored->is_object())
-        for (const auto& [name, number] : stored->items())
-            if (number.is_number_integer())
-                board_.aliases[name] = number.get<std::int64_t>();
+    if (const auto stored = defaults_.find(StoredKeys::terrariumAliases))
+        for (const auto& [name, number] : Records::decodeTerrariumAliases(*stored))
+            board_.aliases[name] = number;
 }
 
 DeviceLinks::~DeviceLinks()

@@ -2,6 +2,7 @@
 
 #include "Defaults.h"
 #include "Engine/World.h"
+#include "Store/SettingRecords.h"
 #include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
@@ -66,22 +67,13 @@ WeatherService::~WeatherService()
 std::optional<WeatherService::Place> WeatherService::place() const
 {
     const nlohmann::json* stored = defaults_.find(StoredKeys::weatherPlace);
-    if (!stored || !stored->is_object())
-        return std::nullopt;
-    const auto name = stored->find("name");
-    const auto lat = stored->find("lat");
-    const auto lon = stored->find("lon");
-    if (name == stored->end() || !name->is_string() || lat == stored->end() || !lat->is_number() ||
-        lon == stored->end() || !lon->is_number())
-        return std::nullopt;
-    return Place{name->get<std::string>(), lat->get<double>(), lon->get<double>()};
+    return stored ? Records::decodeWeatherPlace(*stored) : std::nullopt;
 }
 
 void WeatherService::setPlace(std::optional<Place> place)
 {
     if (place) {
-        defaults_.set(StoredKeys::weatherPlace,
-                      nlohmann::json{{"name", place->name}, {"lat", place->lat}, {"lon", place->lon}});
+        defaults_.set(StoredKeys::weatherPlace, Records::encodeWeatherPlace(*place));
     } else {
         defaults_.remove(StoredKeys::weatherPlace);
         current_.reset();

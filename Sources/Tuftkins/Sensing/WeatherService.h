@@ -8,6 +8,7 @@
 // tests drive the service with doubles and never fetch anything.
 
 #include "Sky/Weather.h"
+#include "Store/SettingRecords.h"
 
 #include <functional>
 #include <memory>
@@ -31,12 +32,7 @@ public:
 
 class WeatherService {
 public:
-    struct Place {
-        std::string name;
-        double lat = 0;
-        double lon = 0;
-        bool operator==(const Place&) const = default;
-    };
+    using Place = WeatherPlace;
 
     static constexpr double refreshSeconds = 1200;
 

@@ -10,6 +10,7 @@
 #include "Companion/SpeechText.h"
 #include "Defaults.h"
 #include "Input.h"
+#include "Store/SettingRecords.h"
 #include "Store/StoredKeys.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ void AppDelegate::claudeState(const std::string& session, const std::string& pro
     const auto aliases = services.links->recordTerrarium(session, project, state, host_.clocks.wall());
     if (!aliases)
         return;
-    host_.defaults.set(StoredKeys::terrariumAliases, nlohmann::json(*aliases));
+    host_.defaults.set(StoredKeys::terrariumAliases, Records::encodeTerrariumAliases(*aliases));
     services.links->sendTerrarium(host_.defaults.boolean(StoredKeys::terrariumNames).value_or(false));
 }
 
