@@ -5,6 +5,7 @@
 #include "Home/Porch.h"
 #include "Keepsakes/PageText.h"
 #include "Links/Secrets.h"
+#include "Store/SettingRecords.h"
 #include "Store/StoredKeys.h"
 
 #include <QUrl>
@@ -93,10 +94,9 @@ ScreenBridge::ScreenBridge(Env env)
         env_.after = RelayChannel::eventLoopTimer();
     if (!env_.soon)
         env_.soon = [](std::function<void()> work) { work(); };
-    if (const nlohmann::json* acted = env_.defaults.find(StoredKeys::bridgeActed); acted && acted->is_object())
-        for (const auto& [nonce, until] : acted->items())
-            if (until.is_number())
-                seen_.emplace("n:" + nonce, until.get<double>());
+    if (const nlohmann::json* acted = env_.defaults.find(StoredKeys::bridgeActed))
+        for (const auto& [nonce, until] : Records::decodeActedNotes(*acted))
+            seen_.emplace("n:" + nonce, until);
 }
 
 ScreenBridge::~ScreenBridge()
@@ -337,21 +337,21 @@ bool ScreenBridge::firstSighting(const std::string& mark, double until)
 void ScreenBridge::rememberActed(const std::string& nonce, double until)
 {
     const double now = env_.now();
-    nlohmann::json kept = nlohmann::json::object();
-    if (const nlohmann::json* acted = env_.defaults.find(StoredKeys::bridgeActed); acted && acted->is_object())
-        for (const auto& [mark, time] : acted->items())
-            if (time.is_number() && time.get<double>() >= now)
+    std::map<std::string, double> kept;
+    if (const nlohmann::json* acted = env_.defaults.find(StoredKeys::bridgeActed))
+        for (const auto& [mark, time] : Records::decodeActedNotes(*acted))
+            if (time >= now)
                 kept[mark] = time;
     // A flood of notes forgets the soonest to expire first.
     while (kept.size() >= maxActedNotes) {
         auto soonest = kept.begin();
         for (auto it = kept.begin(); it != kept.end(); ++it)
-            if (it->get<double>() < soonest->get<double>())
+            if (it->second < soonest->second)
                 soonest = it;
         kept.erase(soonest);
     }
     kept[nonce] = until;
-    env_.defaults.set(StoredKeys::bridgeActed, std::move(kept));
+    env_.defaults.set(StoredKeys::bridgeActed, Records::encodeActedNotes(kept));
 }
 
 void ScreenBridge::handleLine(const std::string& line)

@@ -31,3 +31,15 @@ std::map<std::string, std::int64_t> Records::decodeTerrariumAliases(const json& 
 }
 
 json Records::encodeTerrariumAliases(const std::map<std::string, std::int64_t>& aliases) { return json(aliases); }
+
+std::map<std::string, double> Records::decodeActedNotes(const json& j)
+{
+    std::map<std::string, double> notes;
+    if (j.is_object())
+        for (const auto& [nonce, until] : j.items())
+            if (until.is_number())
+                notes[nonce] = until.get<double>();
+    return notes;
+}
+
+json Records::encodeActedNotes(const std::map<std::string, double>& notes) { return json(notes); }

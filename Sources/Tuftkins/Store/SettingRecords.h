@@ -1,7 +1,8 @@
 #pragma once
 // The stored forms of the services' smaller records: the town the weather is
-// for ("weather.place") and the terrarium's short names of the coding
-// sessions ("terrarium.aliases").
+// for ("weather.place"), the terrarium's short names of the coding sessions
+// ("terrarium.aliases") and the screen bridge's notes already acted on
+// ("bridge.acted.v1").
 
 #include <nlohmann/json.hpp>
 
@@ -27,5 +28,11 @@ nlohmann::json encodeWeatherPlace(const WeatherPlace& place);
 // left out, and a value that is no object reads as none.
 std::map<std::string, std::int64_t> decodeTerrariumAliases(const nlohmann::json& j);
 nlohmann::json encodeTerrariumAliases(const std::map<std::string, std::int64_t>& aliases);
+
+// An object of note nonces to the time (seconds since 1970) until which each
+// is remembered; a member that is no number is left out, and a value that is
+// no object reads as none.
+std::map<std::string, double> decodeActedNotes(const nlohmann::json& j);
+nlohmann::json encodeActedNotes(const std::map<std::string, double>& notes);
 
 }  // namespace Records
