@@ -1,6 +1,9 @@
 #include "Store/CompanionRecords.h"
 
 #include "Engine/StrictJson.h"
+#include "Store/Records.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <type_traits>

@@ -1,22 +1,26 @@
 #pragma once
 // The stored forms of the companions' records: the bonds, the focus log, the
 // focus garden and the daily snack, a species' chat history, the window boxes
-// made each day and the quest board's steps (their keys are in StoredKeys.h). Each
-// decoder reads its record entry by entry through `entries`, so one entry
-// that does not read costs only itself, and throws StrictJson::Reject only
-// when the value cannot be read at all (see Records::readEntries).
+// made each day and the quest board's steps (their keys are in
+// StoredKeys.h). Each decoder reads its record entry by entry through
+// `entries`, so one entry that does not read costs only itself, and throws
+// StrictJson::Reject only when the value cannot be read at all (see
+// Records::readEntries).
 
 #include "Care/Care.h"
 #include "Care/CompanionText.h"
-#include "Store/Records.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace Records {
+class Entries;
+}  // namespace Records
 
 // The user's bond with one species.
 struct BondRecord {

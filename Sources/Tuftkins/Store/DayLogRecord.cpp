@@ -1,5 +1,9 @@
 #include "Store/DayLogRecord.h"
 
+#include "Store/Records.h"
+
+#include <nlohmann/json.hpp>
+
 #include <utility>
 
 using nlohmann::json;

@@ -2,15 +2,17 @@
 // The stored form of the day log ("daylog.v1"): an object of local days
 // ("yyyy-MM-dd") to each day's counts, read day by day and field by field.
 
-#include "Store/Records.h"
-
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace Records {
+class Entries;
+}  // namespace Records
 
 // One day's entry. The five plain counts are always stored; an optional
 // count, once written, stays stored (possibly 0).

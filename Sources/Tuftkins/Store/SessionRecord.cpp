@@ -3,6 +3,7 @@
 #include "ArtRNG.h"
 #include "Bonsai/BonsaiRecord.h"
 #include "Engine/StrictJson.h"
+#include "Store/Records.h"
 
 #include <nlohmann/json.hpp>
 

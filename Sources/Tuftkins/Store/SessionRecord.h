@@ -4,7 +4,6 @@
 
 #include "Bonsai/Bonsai.h"
 #include "Home/Porch.h"
-#include "Store/Records.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -13,6 +12,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace Records {
+class Entries;
+}  // namespace Records
 
 struct SessionRecord {
     struct Minute {

@@ -1,5 +1,7 @@
 #include "Store/SettingRecords.h"
 
+#include <nlohmann/json.hpp>
+
 using nlohmann::json;
 
 std::optional<WeatherPlace> Records::decodeWeatherPlace(const json& j)

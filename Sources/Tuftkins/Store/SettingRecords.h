@@ -4,7 +4,7 @@
 // ("terrarium.aliases") and the screen bridge's notes already acted on
 // ("bridge.acted.v1").
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <map>
