@@ -366,17 +366,19 @@ int main(int argc, char** argv)
         X11Sensing& x = *sensing;
         const Defaults& settings = *defaults;
         services.controls = std::make_unique<AccessibleAppControls>(
-            *accessibility, AccessibleAppControls::Host{
-                                [&settings] { return settings.boolean(StoredKeys::controlsEnabled).value_or(false); },
-                                [&x] { return WindowFilters::frontmostPID(x.desktop()); }, ::getpid(),
-                                [&screens] { return screens.primaryBottom(); }});
+            *accessibility,
+            AccessibleAppControls::Host{
+                [&settings] { return settings.boolean(StoredKeys::controlsEnabled).value_or(false); },
+                [&x] { return WindowFilters::frontmostPID(x.desktop()); }, ::getpid(),
+                [&screens] { return screens.primaryBottom(); }});
         services.dock = std::make_unique<AccessibleDockWatcher>(
-            *accessibility, AccessibleDockWatcher::Host{
-                                [&settings] { return settings.boolean(StoredKeys::dockEnabled).value_or(true); },
-                                [&hostScreens] { return hostScreens.screens(); },
-                                [&x, primaryInX] { return DockRules::bottomPanel(x.desktop(), primaryInX()); },
-                                [&screens] { return screens.primaryBottom(); },
-                                [&x] { return DockRules::programs(x.desktop(), x.ownPID); }});
+            *accessibility,
+            AccessibleDockWatcher::Host{
+                [&settings] { return settings.boolean(StoredKeys::dockEnabled).value_or(true); },
+                [&hostScreens] { return hostScreens.screens(); },
+                [&x, primaryInX] { return DockRules::bottomPanel(x.desktop(), primaryInX()); },
+                [&screens] { return screens.primaryBottom(); },
+                [&x] { return DockRules::programs(x.desktop(), x.ownPID); }});
     }
     // Highlight clips of the primary screen, taken and written on a worker.
     std::unique_ptr<ScreenSense> clipSense;
