@@ -25,7 +25,7 @@
 #include "Shell/FrameRules.h"
 #include "Shell/FinalSave.h"
 #include "Shell/FrameTimer.h"
-#include "Shell/SeedBook.h"
+#include "Store/SeedBook.h"
 #include "Shell/QtPlatformChoice.h"
 #include "Shell/QtXServerLoss.h"
 #include "Sensing/Permissions.h"
@@ -47,6 +47,7 @@
 #include "Sensing/X11Sensing.h"
 #include "Sound/QtSoundOutput.h"
 #include "Showcase/RenderModes.h"
+#include "Store/StoredKeys.h"
 #include "SystemRandom.h"
 
 #include <QApplication>
@@ -366,13 +367,14 @@ int main(int argc, char** argv)
         const Defaults& settings = *defaults;
         services.controls = std::make_unique<AccessibleAppControls>(
             *accessibility,
-            AccessibleAppControls::Host{[&settings] { return settings.boolean("controls.enabled").value_or(false); },
-                                        [&x] { return WindowFilters::frontmostPID(x.desktop()); }, ::getpid(),
-                                        [&screens] { return screens.primaryBottom(); }});
+            AccessibleAppControls::Host{
+                [&settings] { return settings.boolean(StoredKeys::controlsEnabled).value_or(false); },
+                [&x] { return WindowFilters::frontmostPID(x.desktop()); }, ::getpid(),
+                [&screens] { return screens.primaryBottom(); }});
         services.dock = std::make_unique<AccessibleDockWatcher>(
             *accessibility,
             AccessibleDockWatcher::Host{
-                [&settings] { return settings.boolean("dock.enabled").value_or(true); },
+                [&settings] { return settings.boolean(StoredKeys::dockEnabled).value_or(true); },
                 [&hostScreens] { return hostScreens.screens(); },
                 [&x, primaryInX] { return DockRules::bottomPanel(x.desktop(), primaryInX()); },
                 [&screens] { return screens.primaryBottom(); },
@@ -450,7 +452,7 @@ int main(int argc, char** argv)
         if (auto capture = X11AreaCapture::open())
             textSense = std::make_unique<DesktopScreenSense>(
                 DesktopScreenSense::Options{
-                    [&defaults] { return defaults->boolean("sense.text").value_or(false); },
+                    [&defaults] { return defaults->boolean(StoredKeys::senseText).value_or(false); },
                     [&clocks] { return clocks.media(); },
                     [permissions = services.permissions.get()] { return permissions->screenCaptureAllowed(); },
                     [](std::function<void()> work) {
@@ -477,7 +479,7 @@ int main(int argc, char** argv)
             world, species, std::move(panels), std::make_unique<stage::QtTextMetrics>(),
             [&clocks] { return clocks.media(); },
             [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable { return random.unit(); });
-        overlay->iconsEnabled = [settings] { return settings->boolean("icons.enabled").value_or(false); };
+        overlay->iconsEnabled = [settings] { return settings->boolean(StoredKeys::iconsEnabled).value_or(false); };
         return overlay;
     };
     AppDelegate delegate(std::move(host), std::move(services));

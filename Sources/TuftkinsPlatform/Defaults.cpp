@@ -340,16 +340,6 @@ void Defaults::remove(const std::string& key)
     }
 }
 
-void Defaults::setSoon(const std::string& key, nlohmann::json value)
-{
-    auto it = values_.find(key);
-    if (it != values_.end() && *it == value)
-        return;
-    values_[key] = std::move(value);
-    noteUnsaved(key);
-    unwritten_ = true;
-}
-
 void Defaults::setDrifting(const std::string& key, nlohmann::json value)
 {
     auto it = values_.find(key);

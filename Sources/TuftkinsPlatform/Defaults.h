@@ -17,9 +17,9 @@
 // A file that is a link stays one: writes go to where it leads.
 //
 // A value that changes many times a second (a time stamp) would cost a whole
-// write each time; setSoon() keeps it in memory at once and leaves the write
-// to the next flush() or the next write of any other change. A store told to
-// deferWrites() treats every change that way, and its owner flushes it often.
+// write each time: a store told to deferWrites() keeps every change in memory
+// at once and leaves the write to the next flush(), and its owner flushes it
+// often.
 //
 // A value that drifts while nothing happens (snow settling on a roof, hours
 // together ticking up) is not worth a write of its own: setDrifting() keeps
@@ -78,9 +78,6 @@ public:
     // Several values in one write.
     void set(std::vector<std::pair<std::string, nlohmann::json>> values);
     void remove(const std::string& key);
-    // Sets the value in memory now, for every reader at once; the file gets
-    // it with the next write, which flush() makes when nothing else did.
-    void setSoon(const std::string& key, nlohmann::json value);
     // Sets a value that drifts at rest: in memory now, for every reader; the
     // file gets it with the next write for any other change, or flushAll().
     void setDrifting(const std::string& key, nlohmann::json value);

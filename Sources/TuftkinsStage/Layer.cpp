@@ -129,16 +129,6 @@ void Layer::removeFromSuperlayer()
     parent->changed();
 }
 
-void Layer::removeAllSublayers()
-{
-    std::vector<Ref> old;
-    old.swap(sublayers_);
-    for (const Ref& child : old)
-        child->parent_.reset();
-    if (!old.empty())
-        changed();
-}
-
 Layer::Ref Layer::root()
 {
     Ref r = shared_from_this();

@@ -183,7 +183,6 @@ public:
     bool addSublayer(Ref child);
     bool insertSublayer(Ref child, std::size_t index);
     void removeFromSuperlayer();
-    void removeAllSublayers();
     // The topmost ancestor (itself when it has no parent).
     Ref root();
     // The sublayers in drawing order: by z position (of the given states),

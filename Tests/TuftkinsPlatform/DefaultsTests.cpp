@@ -115,22 +115,24 @@ TEST(Defaults, AWriteThatFailsIsReportedAndKeepsTheValuesInMemory)
     EXPECT_EQ(d.failedWrites(), 1);
     EXPECT_EQ(lines.size(), 1u);
     // A stamp whose write failed waits for the next flush.
-    d.setSoon("b", 2);
+    d.deferWrites();
+    d.set("b", 2);
     d.flush();
     EXPECT_EQ(d.failedWrites(), 2);
     EXPECT_TRUE(d.unwritten());
     EXPECT_EQ(d.writes(), 0);
 }
 
-TEST(Defaults, AValueSetSoonIsReadAtOnceAndWrittenWithTheNextWrite)
+TEST(Defaults, AStampInADeferringStoreIsReadAtOnceAndWrittenWithTheNextWrite)
 {
     TempFolder dir;
     const fs::path file = dir.path() / "defaults.json";
     Defaults d(file, nullptr, 0);
     d.set("roster", json{"kindlet"});
     ASSERT_EQ(d.writes(), 1);
+    d.deferWrites();
     for (int i = 1; i <= 100; ++i) {
-        d.setSoon("claude.lastSeen", 1.7e9 + i);
+        d.set("claude.lastSeen", 1.7e9 + i);
         EXPECT_EQ(d.number("claude.lastSeen"), 1.7e9 + i);
     }
     EXPECT_EQ(d.writes(), 1);
@@ -143,15 +145,15 @@ TEST(Defaults, AValueSetSoonIsReadAtOnceAndWrittenWithTheNextWrite)
     d.flush();
     EXPECT_EQ(d.writes(), 2);  // nothing left to write
 
-    // Another record's write takes the stamp along; the flush then has nothing to do.
-    d.setSoon("claude.lastSeen", 5.0);
+    // The stamp and another record's change go out together in one write.
+    d.set("claude.lastSeen", 5.0);
     d.set("roster", json{"flurrie"});
     d.flush();
     EXPECT_EQ(d.writes(), 3);
     EXPECT_EQ(Defaults(file, nullptr, 0).number("claude.lastSeen"), 5.0);
 
     // The same value again is no change at all.
-    d.setSoon("claude.lastSeen", 5.0);
+    d.set("claude.lastSeen", 5.0);
     EXPECT_FALSE(d.unwritten());
 }
 

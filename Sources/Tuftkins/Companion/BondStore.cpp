@@ -1,13 +1,14 @@
 #include "Companion/Companion.h"
 
 #include "Defaults.h"
-#include "Shell/Records.h"
+#include "Store/CompanionRecords.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <tuple>
-#include <type_traits>
 
 using nlohmann::json;
 
@@ -17,82 +18,17 @@ BondStore::BondStore(Defaults& defaults, std::function<std::string()> today,
 {
     // The next save writes over what did not read: the stored value is kept
     // aside first, so no species' bond is lost for good.
-    auto read = ::Records::readEntries(defaults, key, log, "value(s)", [](const json& j, ::Records::Entries& entries) {
-        auto read = decode(j);
-        if (!read)
-            throw StrictJson::Reject{};
-        entries.add(read->skipped);
-        return std::move(read->records);
-    });
+    auto read = ::Records::readEntries(defaults, StoredKeys::bonds, log, "value(s)",
+                                       [](const json& j, ::Records::Entries& entries) {
+                                           auto read = ::Records::decodeBonds(j);
+                                           if (!read)
+                                               throw StrictJson::Reject{};
+                                           entries.add(read->skipped);
+                                           return std::move(read->records);
+                                       });
     if (read)
         records_ = std::move(*read);
     saved_ = records_;
-}
-
-json BondStore::encode(const Records& records)
-{
-    json out = json::object();
-    for (const auto& [id, r] : records)
-        out[id] = json{{"days", r.days},   {"pets", r.pets},       {"pokes", r.pokes}, {"focus", r.focus},
-                       {"hours", r.hours}, {"lastDay", r.lastDay}, {"spots", r.spots}};
-    return out;
-}
-
-namespace {
-
-// Each member on its own: one of the wrong type keeps its default and is
-// counted in `bad`, so a stray value costs that count, not 30 days together.
-// Nothing when the record is not an object at all.
-std::optional<BondStore::Record> decodeRecord(const json& o, std::int64_t& bad)
-{
-    if (!o.is_object())
-        return std::nullopt;
-    const auto member = [&o, &bad](const char* name, auto isRight, auto& into) {
-        const auto m = o.find(name);
-        if (m == o.end())
-            return;
-        if (isRight(*m))
-            into = m->template get<std::remove_reference_t<decltype(into)>>();
-        else
-            ++bad;
-    };
-    const auto integer = [](const json& j) { return j.is_number_integer(); };
-    const auto number = [](const json& j) { return j.is_number(); };
-    BondStore::Record r;
-    member("days", integer, r.days);
-    member("pets", integer, r.pets);
-    member("pokes", integer, r.pokes);
-    member("focus", integer, r.focus);
-    member("hours", number, r.hours);
-    member("lastDay", [](const json& j) { return j.is_string(); }, r.lastDay);
-    if (const auto s = o.find("spots"); s != o.end()) {
-        if (!s->is_object())
-            ++bad;
-        else
-            for (const auto& [place, seconds] : s->items()) {
-                if (seconds.is_number())
-                    r.spots[place] = seconds.get<double>();
-                else
-                    ++bad;
-            }
-    }
-    return r;
-}
-
-}  // namespace
-
-std::optional<BondStore::Read> BondStore::decode(const json& stored)
-{
-    if (!stored.is_object())
-        return std::nullopt;
-    Read read;
-    for (const auto& [id, o] : stored.items()) {
-        if (auto r = decodeRecord(o, read.skipped))
-            read.records[id] = std::move(*r);
-        else
-            ++read.skipped;
-    }
-    return read;
 }
 
 bool BondStore::countsChanged() const
@@ -109,9 +45,9 @@ void BondStore::save()
     if (!defaults_)
         return;
     if (countsChanged())
-        defaults_->set(key, encode(records_));
+        defaults_->set(StoredKeys::bonds, ::Records::encodeBonds(records_));
     else
-        defaults_->setDrifting(key, encode(records_));
+        defaults_->setDrifting(StoredKeys::bonds, ::Records::encodeBonds(records_));
     saved_ = records_;
 }
 

@@ -6,6 +6,7 @@
 #include "Defaults.h"
 #include "Engine/World.h"
 #include "Sensing/ProcessTree.h"
+#include "Store/StoredKeys.h"
 
 #include <QString>
 
@@ -38,7 +39,7 @@ ClaudeBuddy::ClaudeBuddy(ClaudeBuddyHost host)
 {
 }
 
-bool ClaudeBuddy::enabled() const { return host_.defaults.boolean("claudeBuddy.enabled").value_or(true); }
+bool ClaudeBuddy::enabled() const { return host_.defaults.boolean(StoredKeys::buddyEnabled).value_or(true); }
 
 Creature* ClaudeBuddy::worker(std::optional<std::int64_t> creatureID)
 {

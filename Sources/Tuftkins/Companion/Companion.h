@@ -7,6 +7,7 @@
 #include "Companion/Meetings.h"
 #include "Companion/Quests.h"
 #include "Engine/WorldEvent.h"
+#include "Store/CompanionRecords.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,8 +27,6 @@ class Defaults;
 // its counts in memory only (tests, and a run without a settings folder).
 class BondStore {
 public:
-    static constexpr const char* key = "bonds.v1";
-
     // A species whose bond reached a higher level, at the creature that made it.
     struct LevelUp {
         std::int64_t creatureID = 0;
@@ -70,28 +69,8 @@ public:
     virtual void addHours(const std::string& speciesID, double hours);
     virtual void addSpot(const std::string& speciesID, const std::string& place, double seconds);
 
-    struct Record {
-        std::int64_t days = 0;
-        std::int64_t pets = 0;
-        std::int64_t pokes = 0;
-        std::int64_t focus = 0;
-        double hours = 0;
-        std::string lastDay;
-        std::map<std::string, double> spots;
-        bool operator==(const Record&) const = default;
-    };
-    using Records = std::map<std::string, Record>;
-    // The persisted form: every member written; on reading each member may be
-    // missing (its default). A member of the wrong type (or a spot that is no
-    // number) keeps its default and is counted, and so is a record that is no
-    // object, skipped whole; a value that is not an object reads as nothing.
-    struct Read {
-        Records records;
-        std::int64_t skipped = 0;
-    };
-    static constexpr const char* asideKey = "bonds.v1.bad";
-    static nlohmann::json encode(const Records& records);
-    static std::optional<Read> decode(const nlohmann::json& stored);
+    using Record = BondRecord;
+    using Records = BondRecords;
     const Records& records() const { return records_; }
 
 private:

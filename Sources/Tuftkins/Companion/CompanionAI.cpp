@@ -3,18 +3,13 @@
 #include "Control/ControlWire.h"
 #include "Defaults.h"
 #include "Links/RelayChannel.h"
-#include "Shell/Records.h"
+#include "Store/CompanionRecords.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
-
-namespace {
-
-std::string chatHistoryKey(const std::string& speciesID) { return "chat." + speciesID; }
-std::string chatNickKey(const std::string& speciesID) { return "nick." + speciesID; }
-
-}  // namespace
 
 CompanionAI::CompanionAI(CompanionAIHost host) : host_(std::move(host)), secrets_(std::move(host_.secrets))
 {
@@ -36,7 +31,7 @@ std::string CompanionAI::endpoint() const
 {
     // The API key goes with every request: only over https, or plain http
     // to this computer (a local stand-in), as for the relay.
-    const auto stored = host_.defaults.string(MessagesApi::endpointKey);
+    const auto stored = host_.defaults.string(StoredKeys::chatEndpoint);
     if (stored && RelayChannel::acceptableBase(*stored))
         return *stored;
     return MessagesApi::defaultEndpoint;
@@ -74,17 +69,8 @@ std::vector<CompanionAI::Message> CompanionAI::history(const std::string& specie
 {
     // Message by message: one that does not read is skipped alone, so the
     // next message does not store a history without the others.
-    auto read = Records::readEntries(
-        host_.defaults, chatHistoryKey(speciesID), host_.log, "message(s)",
-        [](const json& j, Records::Entries& entries) {
-            std::vector<Message> out;
-            entries.eachElement(j, [&](const json& m) {
-                using namespace StrictJson;
-                object(m);
-                out.push_back({text(required(m, "role")), text(required(m, "text")), number(required(m, "at"))});
-            });
-            return out;
-        });
+    auto read = Records::readEntries(host_.defaults, StoredKeys::chatHistory(speciesID), host_.log, "message(s)",
+                                     Records::decodeChatHistory);
     return read ? std::move(*read) : std::vector<Message>{};
 }
 
@@ -94,13 +80,10 @@ void CompanionAI::remember(const std::string& speciesID, const Message& message)
     list.push_back(message);
     if (list.size() > historyLimit)
         list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(historyLimit));
-    json out = json::array();
-    for (const Message& m : list)
-        out.push_back({{"role", m.role}, {"text", m.text}, {"at", m.at}});
-    host_.defaults.set(chatHistoryKey(speciesID), std::move(out));
+    host_.defaults.set(StoredKeys::chatHistory(speciesID), Records::encodeChatHistory(list));
 }
 
-void CompanionAI::forget(const std::string& speciesID) { host_.defaults.remove(chatHistoryKey(speciesID)); }
+void CompanionAI::forget(const std::string& speciesID) { host_.defaults.remove(StoredKeys::chatHistory(speciesID)); }
 
 std::int64_t CompanionAI::answers(const std::string& speciesID) const
 {
@@ -110,26 +93,26 @@ std::int64_t CompanionAI::answers(const std::string& speciesID) const
 
 std::optional<std::string> CompanionAI::nickname(const std::string& speciesID) const
 {
-    return host_.defaults.string(chatNickKey(speciesID));
+    return host_.defaults.string(StoredKeys::nickname(speciesID));
 }
 
 void CompanionAI::setNickname(const std::string& speciesID, const std::optional<std::string>& name)
 {
     const std::string trimmed = name ? CompanionText::trim(*name) : std::string();
     if (trimmed.empty())
-        host_.defaults.remove(chatNickKey(speciesID));
+        host_.defaults.remove(StoredKeys::nickname(speciesID));
     else
-        host_.defaults.set(chatNickKey(speciesID), ControlWire::firstCharacters(trimmed, 24));
+        host_.defaults.set(StoredKeys::nickname(speciesID), ControlWire::firstCharacters(trimmed, 24));
 }
 
-std::optional<std::string> CompanionAI::userName() const { return host_.defaults.string(userNameKey); }
+std::optional<std::string> CompanionAI::userName() const { return host_.defaults.string(StoredKeys::userName); }
 
 void CompanionAI::setUserName(const std::optional<std::string>& name)
 {
     if (name)
-        host_.defaults.set(userNameKey, ControlWire::firstCharacters(*name, 30));
+        host_.defaults.set(StoredKeys::userName, ControlWire::firstCharacters(*name, 30));
     else
-        host_.defaults.remove(userNameKey);
+        host_.defaults.remove(StoredKeys::userName);
 }
 
 CompanionText::Speaker CompanionAI::speaker(const SpeciesInfo& species) const

@@ -45,7 +45,6 @@ class CompanionAI {
 public:
     static constexpr std::size_t historyLimit = 40;
     static constexpr std::size_t messageLimit = 800;
-    static constexpr const char* userNameKey = "companion.userName";
     // The keyring entry of the API key: this service, account "api-key".
     static constexpr const char* keyringService = "com.wendlecroft.tuftkins.anthropic";
 

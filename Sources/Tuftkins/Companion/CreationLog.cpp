@@ -1,7 +1,9 @@
 #include "Companion/CreationLog.h"
 
 #include "Defaults.h"
-#include "Shell/Records.h"
+#include "Store/CompanionRecords.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,16 +17,7 @@ CreationLog::CreationLog(Defaults& defaults, std::function<std::string()> today,
     : defaults_(defaults), today_(std::move(today))
 {
     // Count by count: one that does not read costs only itself.
-    auto days = Records::readEntries(
-        defaults_, key, log, "count(s)", [](const nlohmann::json& stored, Records::Entries& entries) {
-            Days days;
-            entries.eachMember(stored, [&](const std::string& day, const nlohmann::json& crafts) {
-                entries.eachMember(crafts, [&](const std::string& craft, const nlohmann::json& count) {
-                    days[day][craft] = StrictJson::integer(count);
-                });
-            });
-            return days;
-        });
+    auto days = Records::readEntries(defaults_, StoredKeys::creations, log, "count(s)", Records::decodeCreations);
     if (days)
         days_ = std::move(*days);
 }
@@ -32,7 +25,7 @@ CreationLog::CreationLog(Defaults& defaults, std::function<std::string()> today,
 void CreationLog::add(Craft craft)
 {
     days_[today_()][std::string(name(craft))] += 1;
-    defaults_.set(key, nlohmann::json(days_));
+    defaults_.set(StoredKeys::creations, Records::encodeCreations(days_));
 }
 
 std::optional<std::string> CreationLog::todaySummary() const

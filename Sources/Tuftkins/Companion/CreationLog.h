@@ -2,6 +2,7 @@
 // What finished coding tasks left behind, counted per local day and craft
 // under "creations.v1", for the menu's line on what was made today.
 
+#include "Store/CompanionRecords.h"
 #include "Work/Work.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -16,8 +17,7 @@ class Defaults;
 
 class CreationLog {
 public:
-    static constexpr const char* key = "creations.v1";
-    using Days = std::map<std::string, std::map<std::string, std::int64_t>>;
+    using Days = Records::CreationDays;
 
     // `today` gives the local day key "yyyy-MM-dd" now. A stored value of
     // another shape is kept under "creations.v1.bad" (and logged), and the

@@ -2,7 +2,9 @@
 
 #include "Control/ControlJson.h"
 #include "Defaults.h"
-#include "Shell/Records.h"
+#include "Store/CompanionRecords.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -74,100 +76,18 @@ std::optional<std::string> FocusTimer::label(double now) const
 
 // ---- Focus log ----
 
-namespace {
-
-// Each day, and the count of sessions, read on its own: one that does not
-// read costs only itself.
-FocusLog decodeFocusLog(const json& raw, Records::Entries& entries)
-{
-    using namespace StrictJson;
-    object(raw);
-    FocusLog log;
-    entries.attempt([&] {
-        entries.eachMember(required(raw, "minutesByDay"), [&](const std::string& day, const json& minutes) {
-            const double m = number(minutes);
-            if (!std::isfinite(m))
-                throw Reject{};
-            log.minutesByDay[day] = m;
-        });
-    });
-    entries.attempt([&] { log.sessions = integer(required(raw, "sessions")); });
-    return log;
-}
-
-json encodeFocusLog(const FocusLog& log)
-{
-    json days = json::object();
-    for (const auto& [day, minutes] : log.minutesByDay)
-        days[day] = minutes;
-    return json{{"minutesByDay", days}, {"sessions", log.sessions}};
-}
-
-FocusGarden decodeFocusGarden(const json& raw, Records::Entries& entries)
-{
-    using namespace StrictJson;
-    object(raw);
-    FocusGarden garden;
-    entries.attempt([&] {
-        entries.eachElement(required(raw, "plants"), [&](const json& p) {
-            object(p);
-            garden.plants.push_back(FocusPlant{integer(required(p, "kind")), integer(required(p, "stage")),
-                                               text(required(p, "day")), integer(required(p, "minutes"))});
-        });
-    });
-    // The lifetime count holds at least the plants still in the garden.
-    if (!entries.attempt([&] { garden.total = integer(required(raw, "total")); }))
-        garden.total = static_cast<std::int64_t>(garden.plants.size());
-    if (const json* watered = optional(raw, "lastWatered"))
-        entries.attempt([&] { garden.lastWatered = text(*watered); });
-    return garden;
-}
-
-json encodeFocusGarden(const FocusGarden& garden)
-{
-    json plants = json::array();
-    for (const FocusPlant& p : garden.plants)
-        plants.push_back(json{{"kind", p.kind}, {"stage", p.stage}, {"day", p.day}, {"minutes", p.minutes}});
-    json out{{"plants", plants}, {"total", garden.total}};
-    if (garden.lastWatered)
-        out["lastWatered"] = *garden.lastWatered;
-    return out;
-}
-
-DailyCare decodeDailyCare(const json& raw, Records::Entries& entries)
-{
-    using namespace StrictJson;
-    object(raw);
-    DailyCare care;
-    entries.attempt([&] { care.streakCount = integer(required(raw, "streakCount")); });
-    entries.attempt([&] { care.best = integer(required(raw, "best")); });
-    entries.attempt([&] { care.snacksToday = integer(required(raw, "snacksToday")); });
-    if (const json* fed = optional(raw, "lastFed"))
-        entries.attempt([&] { care.lastFed = text(*fed); });
-    return care;
-}
-
-json encodeDailyCare(const DailyCare& care)
-{
-    json out{{"streakCount", care.streakCount}, {"best", care.best}, {"snacksToday", care.snacksToday}};
-    if (care.lastFed)
-        out["lastFed"] = *care.lastFed;
-    return out;
-}
-
-}  // namespace
-
 FocusLogStore::FocusLogStore(Defaults& defaults, const std::function<void(const std::string&)>& logLine)
     : defaults_(defaults)
 {
-    if (auto stored = Records::readEntries(defaults_, key, logLine, "value(s)", decodeFocusLog))
+    if (auto stored =
+            Records::readEntries(defaults_, StoredKeys::focusLog, logLine, "value(s)", Records::decodeFocusLog))
         log = std::move(*stored);
 }
 
 void FocusLogStore::record(double minutes, const std::string& today)
 {
     log.record(minutes, today);
-    defaults_.set(key, encodeFocusLog(log));
+    defaults_.set(StoredKeys::focusLog, Records::encodeFocusLog(log));
 }
 
 // ---- Focus garden ----
@@ -175,9 +95,10 @@ void FocusLogStore::record(double minutes, const std::string& today)
 FocusGardenModel::FocusGardenModel(Defaults& defaults, const std::function<void(const std::string&)>& log)
     : defaults_(defaults)
 {
-    if (auto stored = Records::readEntries(defaults_, gardenKey, log, "value(s)", decodeFocusGarden))
+    if (auto stored =
+            Records::readEntries(defaults_, StoredKeys::focusGarden, log, "value(s)", Records::decodeFocusGarden))
         garden = std::move(*stored);
-    if (auto stored = Records::readEntries(defaults_, careKey, log, "value(s)", decodeDailyCare))
+    if (auto stored = Records::readEntries(defaults_, StoredKeys::dailyCare, log, "value(s)", Records::decodeDailyCare))
         care = std::move(*stored);
 }
 
@@ -241,7 +162,8 @@ std::optional<std::int64_t> FocusGardenModel::fed(const std::string& today)
 
 void FocusGardenModel::save()
 {
-    defaults_.set({{gardenKey, encodeFocusGarden(garden)}, {careKey, encodeDailyCare(care)}});
+    defaults_.set({{StoredKeys::focusGarden, Records::encodeFocusGarden(garden)},
+                   {StoredKeys::dailyCare, Records::encodeDailyCare(care)}});
     ++version;
 }
 

@@ -55,7 +55,6 @@ private:
 // not read is skipped alone, and the stored value kept aside and logged.
 class FocusLogStore {
 public:
-    static constexpr const char* key = "focusLog.v1";
     explicit FocusLogStore(Defaults& defaults, const std::function<void(const std::string&)>& logLine = nullptr);
 
     FocusLog log;
@@ -71,8 +70,6 @@ private:
 // "dailyCare.v1", with the seedling of the focus phase going on.
 class FocusGardenModel {
 public:
-    static constexpr const char* gardenKey = "focusGarden.v1";
-    static constexpr const char* careKey = "dailyCare.v1";
     static constexpr std::array<std::string_view, 6> plantNames{"daisy",    "tulip",    "sunflower",
                                                                 "fern",     "mushroom", "little pine"};
     // How long a distraction lasts before the seedling droops.

@@ -1,6 +1,7 @@
 #include "Companion/Meetings.h"
 
 #include "Defaults.h"
+#include "Store/StoredKeys.h"
 
 #include <libical/ical.h>
 
@@ -190,7 +191,7 @@ std::vector<std::size_t> utf8CharacterStarts(const std::string& text)
 
 std::optional<std::string> MeetingWatcher::upcoming(double minutes, double now)
 {
-    if (!defaults_.boolean("care.meetings").value_or(false))
+    if (!defaults_.boolean(StoredKeys::meetings).value_or(false))
         return std::nullopt;
     const double ahead = minutes * 60;
     for (const CalendarEvent& e : read(now, now + ahead + 30)) {

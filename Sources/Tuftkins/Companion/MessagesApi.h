@@ -17,8 +17,6 @@
 namespace MessagesApi {
 
 constexpr const char* defaultEndpoint = "https://api.anthropic.com/v1/messages";
-// The settings key that points the client at another endpoint.
-constexpr const char* endpointKey = "chat.endpoint";
 constexpr double timeoutSeconds = 60;
 
 struct Request {

@@ -1,7 +1,9 @@
 #include "Companion/Quests.h"
 
 #include "Defaults.h"
-#include "Shell/Records.h"
+#include "Store/CompanionRecords.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,19 +21,6 @@ constexpr std::array<const char*, 9> builtInQuestSteps{
     "Pick one thing to finish today", "Write the failing test first", "Make the test pass",
     "Tidy what you touched",          "Run the whole test suite",     "Write a clear commit message",
     "Push and open a review",         "Answer one review comment",    "Stretch and drink some water"};
-
-QuestStore::Step decodeQuestStep(const json& s)
-{
-    using namespace StrictJson;
-    object(s);
-    QuestStore::Step step{text(required(s, "text")), boolean(required(s, "done")), std::nullopt};
-    if (const json* at = optional(s, "doneAt")) {
-        step.doneAt = number(*at);
-        if (!std::isfinite(*step.doneAt))
-            throw Reject{};
-    }
-    return step;
-}
 
 std::string trimmedQuestText(const std::string& text)
 {
@@ -59,15 +48,10 @@ QuestStore::QuestStore(Defaults& defaults, std::function<double()> wall,
     : defaults_(defaults), wall_(std::move(wall))
 {
     lastProgress_ = now2001();
-    const auto stored =
-        Records::readEntries(defaults_, key, log, "step(s)", [](const json& raw, Records::Entries& entries) {
-            std::vector<Step> steps;
-            entries.eachElement(raw, [&](const json& s) { steps.push_back(decodeQuestStep(s)); });
-            return steps;
-        });
+    const auto stored = Records::readEntries(defaults_, StoredKeys::quest, log, "step(s)", Records::decodeQuestSteps);
     if (stored) {
         steps_ = std::move(*stored);
-        if (const auto progress = defaults_.number(std::string(key) + ".progress"); progress && std::isfinite(*progress))
+        if (const auto progress = defaults_.number(StoredKeys::questProgress); progress && std::isfinite(*progress))
             lastProgress_ = *progress;
         return;
     }
@@ -119,14 +103,7 @@ void QuestStore::remove(std::int64_t number)
 
 void QuestStore::save()
 {
-    json list = json::array();
-    for (const Step& s : steps_) {
-        json step{{"text", s.text}, {"done", s.done}};
-        if (s.doneAt)
-            step["doneAt"] = *s.doneAt;
-        list.push_back(std::move(step));
-    }
-    defaults_.set({{key, std::move(list)}, {std::string(key) + ".progress", lastProgress_}});
+    defaults_.set({{StoredKeys::quest, Records::encodeQuestSteps(steps_)}, {StoredKeys::questProgress, lastProgress_}});
 }
 
 std::string QuestStore::listing() const

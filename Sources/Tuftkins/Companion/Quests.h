@@ -3,6 +3,8 @@
 // interface, stored under "quest.v1" with the time of the last step ticked
 // off under "quest.v1.progress". Steps are numbered from 1.
 
+#include "Store/CompanionRecords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,14 +16,7 @@ class Defaults;
 
 class QuestStore {
 public:
-    struct Step {
-        std::string text;
-        bool done = false;
-        // Seconds since 1 January 2001 (UTC) when ticked off.
-        std::optional<double> doneAt;
-        bool operator==(const Step&) const = default;
-    };
-    static constexpr const char* key = "quest.v1";
+    using Step = QuestStep;
     static constexpr std::size_t maxText = 80;
     static constexpr std::size_t maxSteps = 100;
 

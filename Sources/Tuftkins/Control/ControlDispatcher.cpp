@@ -7,6 +7,7 @@
 #include "Control/StatusDocument.h"
 #include "Engine/AsciiText.h"
 #include "Engine/World.h"
+#include "Store/StoredKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -173,7 +174,7 @@ ControlReply ControlDispatcher::hobby(const ControlQuery& query)
 ControlReply ControlDispatcher::claude(const ControlQuery& query)
 {
     // Every hook event stamps the time; the file need not be rewritten for each.
-    host_.storeNumberSoon("claude.lastSeen", host_.wallClock());
+    host_.storeNumberSoon(StoredKeys::claudeLastSeen, host_.wallClock());
     host_.world().claudeAround = true;
     ControlReply answer = host_.claudeBuddy(query);
     host_.schedule(60);

@@ -226,11 +226,6 @@ Owners readOwners(const std::string& procRoot)
     return out;
 }
 
-std::optional<std::uint32_t> ownerIn(std::string_view table, const Endpoints& ends)
-{
-    return owners(table).owner(ends);
-}
-
 std::optional<std::uint32_t> clientOwner(const std::string& procRoot, const Endpoints& ends)
 {
     return readOwners(procRoot).owner(ends);

@@ -46,15 +46,11 @@ private:
     // None: more than one row named these ends.
     std::map<Endpoints, std::optional<std::uint32_t>> rows_;
 };
+// The owners in one table (the text of /proc/net/tcp or tcp6).
 Owners owners(std::string_view table);
 // Both tables under `procRoot` ("/proc"), tcp first: one read serves every
 // connection accepted together.
 Owners readOwners(const std::string& procRoot);
-
-// The owner uid of the socket with these ends in one table (the text of
-// /proc/net/tcp or tcp6). A socket no process holds any more (inode 0) has no
-// owner.
-std::optional<std::uint32_t> ownerIn(std::string_view table, const Endpoints& ends);
 
 // The owner uid of the socket with these ends, looked up in
 // `<procRoot>/net/tcp` and `tcp6`.

@@ -5,6 +5,8 @@
 // kept whole under "daylog.v1" and rewritten on every change; at most 100
 // days are kept.
 
+#include "Store/DayLogRecord.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -17,38 +19,8 @@
 
 class Defaults;
 
-// One day's entry. The five plain counts are always stored; an optional
-// count, once written, stays stored (possibly 0).
-struct DayLogDay {
-    std::int64_t tasks = 0;
-    std::int64_t edits = 0;
-    std::int64_t houses = 0;
-    std::int64_t gems = 0;
-    // No writer fills it yet; stored days with 0 keep loading.
-    double minutes = 0;
-    std::optional<std::map<std::string, std::int64_t>> projects;
-    std::optional<std::int64_t> daisies;
-    std::optional<std::int64_t> mushrooms;
-    std::optional<std::int64_t> berries;
-    std::optional<std::int64_t> dandelions;
-    std::optional<std::int64_t> fireflies;
-    std::optional<std::int64_t> tufts;
-    std::optional<std::int64_t> boxed;
-    std::optional<std::vector<std::string>> anniversaries;
-    std::optional<std::int64_t> harvests;
-    std::optional<std::int64_t> birds;
-    std::optional<std::int64_t> suppers;
-    std::optional<std::int64_t> lanterns;
-    bool operator==(const DayLogDay&) const = default;
-};
-
-void to_json(nlohmann::json& j, const DayLogDay& day);
-
 class DayLog {
 public:
-    static constexpr const char* key = "daylog.v1";
-    // Where an unreadable stored log is kept before anything overwrites it.
-    static constexpr const char* badKey = "daylog.v1.bad";
     static constexpr std::size_t maxDays = 100;
 
     using LogSink = std::function<void(const std::string&)>;

@@ -7,6 +7,8 @@
 #include "Links/Secrets.h"
 #include "Office/OfficeHost.h"
 #include "Shell/AppDelegate.h"
+#include "Store/SettingRecords.h"
+#include "Store/StoredKeys.h"
 #include "SystemRandom.h"
 
 #include <algorithm>
@@ -77,17 +79,16 @@ DeviceLinks::DeviceLinks(Defaults& defaults, const Clocks& clocks, Options optio
     : defaults_(defaults), clocks_(clocks), options_(std::move(options)),
       secrets_(std::make_unique<Secrets>(options_.dataFolder, options_.log)), text_(std::make_unique<QtOfficeText>())
 {
-    relay_ = std::make_unique<RelayChannel>(baseSetting(defaults_, relayBaseKey, defaultRelay, options_.log),
+    relay_ = std::make_unique<RelayChannel>(baseSetting(defaults_, StoredKeys::relayBase, defaultRelay, options_.log),
                                             RelayChannel::Timing{.delayScale = options_.relayDelayScale});
-    const std::string companion = baseSetting(defaults_, companionBaseKey, defaultCompanion, options_.log);
+    const std::string companion = baseSetting(defaults_, StoredKeys::companionBase, defaultCompanion, options_.log);
     auto now = [this] { return clocks_.wall(); };
     bridge_ = std::make_unique<ScreenBridge>(ScreenBridge::Env{defaults_, *secrets_, *relay_, now, options_.soon, {},
                                                                companion, qrPNG});
     phone_ = std::make_unique<PhoneLink>(PhoneLink::Env{defaults_, *relay_, now, options_.soon, companion, qrPNG});
-    if (const auto stored = defaults_.find("terrarium.aliases"); stored && stored->is_object())
-        for (const auto& [name, number] : stored->items())
-            if (number.is_number_integer())
-                board_.aliases[name] = number.get<std::int64_t>();
+    if (const auto stored = defaults_.find(StoredKeys::terrariumAliases))
+        for (const auto& [name, number] : Records::decodeTerrariumAliases(*stored))
+            board_.aliases[name] = number;
 }
 
 DeviceLinks::~DeviceLinks()
@@ -185,7 +186,7 @@ void DeviceLinks::peerUnlinked(const std::string& owner)
 
 void DeviceLinks::unlinkScreen()
 {
-    const auto away = defaults_.strings(bridgeAwayKey).value_or(std::vector<std::string>{});
+    const auto away = defaults_.strings(StoredKeys::bridgeAway).value_or(std::vector<std::string>{});
     // The friend's creatures here walk home, and the other side is told the
     // link ends, so that it lets ours go: they come home below.
     walkGuestsHome();
@@ -193,7 +194,7 @@ void DeviceLinks::unlinkScreen()
     bridge_->unlink();
     // With no link nothing can walk back in: ours over there come home now,
     // or they would be in no list at all and gone for good.
-    defaults_.remove(bridgeAwayKey);
+    defaults_.remove(StoredKeys::bridgeAway);
     if (app_ && !away.empty())
         app_->bringHome(away);
 }
@@ -255,9 +256,9 @@ void DeviceLinks::crossOut(const std::shared_ptr<Creature>& creature)
     world.endJob(creature->id);
     world.remove(creature->id);
     if (ours) {
-        auto away = defaults_.strings(bridgeAwayKey).value_or(std::vector<std::string>{});
+        auto away = defaults_.strings(StoredKeys::bridgeAway).value_or(std::vector<std::string>{});
         away.push_back(creature->species.id);
-        defaults_.set(bridgeAwayKey, away);
+        defaults_.set(StoredKeys::bridgeAway, away);
     }
     app.saveRoster();
     if (app.overlay)
@@ -280,7 +281,7 @@ void DeviceLinks::ferryCrossedOut(const std::vector<std::string>& riders, const 
     if (riders.empty())
         return;
     // A friend's creature sailing home is not one of ours away.
-    auto away = defaults_.strings(bridgeAwayKey).value_or(std::vector<std::string>{});
+    auto away = defaults_.strings(StoredKeys::bridgeAway).value_or(std::vector<std::string>{});
     for (std::size_t i = 0; i < riders.size(); ++i) {
         if (i < riderIDs.size() && app_->guests.contains(riderIDs[i])) {
             app_->guestLeft(riderIDs[i]);
@@ -288,14 +289,14 @@ void DeviceLinks::ferryCrossedOut(const std::vector<std::string>& riders, const 
         }
         away.push_back(riders[i]);
     }
-    defaults_.set(bridgeAwayKey, away);
+    defaults_.set(StoredKeys::bridgeAway, away);
     app_->saveRoster();
     app_->services.menu->rebuildMenu();
 }
 
 // ---- The Terrarium board ----
 
-bool DeviceLinks::showNames() const { return defaults_.boolean("terrarium.names").value_or(false); }
+bool DeviceLinks::showNames() const { return defaults_.boolean(StoredKeys::terrariumNames).value_or(false); }
 
 std::optional<nlohmann::json> DeviceLinks::statusNote() { return board_.snapshot(showNames(), *text_).json(); }
 
@@ -367,7 +368,7 @@ void DeviceLinks::arriveFromPhone(const PhoneLink::Arrival& arrival)
     const auto loaded = app.species.find(arrival.species);
     if (loaded == app.species.end())
         return;  // stays recorded as on the phone
-    if (!takeOne(defaults_, PhoneLink::awayKey, arrival.species))
+    if (!takeOne(defaults_, StoredKeys::onPhone, arrival.species))
         return;
     if (app.world.screens.empty())
         return;
@@ -434,12 +435,12 @@ void DeviceLinks::arriveThroughBridge(const ScreenBridge::Walk& walk)
         // Our owner id is in every walk note we send: claiming it brings one
         // of ours home only while one of its species is over there.
         ours = *walk.owner == bridge_->owner;
-        if (ours && !takeOne(defaults_, bridgeAwayKey, walk.species))
+        if (ours && !takeOne(defaults_, StoredKeys::bridgeAway, walk.species))
             return;
     } else {
         // Without an owner it can only be one of ours coming home; anything
         // else would join the troupe without limit.
-        ours = takeOne(defaults_, bridgeAwayKey, walk.species);
+        ours = takeOne(defaults_, StoredKeys::bridgeAway, walk.species);
         if (!ours)
             return;
     }
@@ -521,7 +522,7 @@ void DeviceLinks::ferryArrivesThroughBridge(const std::vector<std::string>& ride
     std::vector<SpeciesInfo> kept;
     for (std::size_t i = 0; i < riders.size() && i < 3; ++i)
         if (const auto loaded = app.species.find(riders[i]);
-            loaded != app.species.end() && takeOne(defaults_, bridgeAwayKey, riders[i]))
+            loaded != app.species.end() && takeOne(defaults_, StoredKeys::bridgeAway, riders[i]))
             kept.push_back(loaded->second.info);
     if (!world.door())
         updateDoor();

@@ -24,8 +24,6 @@ class DeviceLinks final : public Links {
 public:
     // Settings: "links.relayBase" (the relay) and "links.companionBase" (the
     // companion pages), each https, or http on a loopback host.
-    static constexpr const char* relayBaseKey = "links.relayBase";
-    static constexpr const char* companionBaseKey = "links.companionBase";
     static constexpr const char* defaultRelay = "https://ntfy.sh";
     static constexpr const char* defaultCompanion = "https://tuftkins.github.io/tuftkins/web/";
     // At most this many visitors from other people's screens at once.

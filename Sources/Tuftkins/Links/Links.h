@@ -18,10 +18,6 @@ class AppDelegate;
 
 class Links {
 public:
-    // Species ids away on the phone and on the linked screen.
-    static constexpr const char* phoneAwayKey = "phonelink.onPhone";
-    static constexpr const char* bridgeAwayKey = "bridge.away";
-
     virtual ~Links() = default;
     // Connects the links to the running application (its World and overlay
     // exist by now) and starts the ones that are set up.

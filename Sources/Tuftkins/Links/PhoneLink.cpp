@@ -5,6 +5,7 @@
 #include "Keepsakes/PageText.h"
 #include "Link/NoteSeal.h"
 #include "Links/ScreenBridge.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,27 +22,28 @@ PhoneLink::~PhoneLink() { *alive_ = false; }
 
 bool PhoneLink::isPaired() const
 {
-    const auto code = env_.defaults.string(codeKey);
+    const auto code = env_.defaults.string(StoredKeys::phoneCode);
     return code && !code->empty();
 }
 
 std::optional<std::string> PhoneLink::topic() const
 {
-    return isPaired() ? std::optional("tuftkins-" + *env_.defaults.string(codeKey)) : std::nullopt;
+    return isPaired() ? std::optional("tuftkins-" + *env_.defaults.string(StoredKeys::phoneCode)) : std::nullopt;
 }
 
 std::optional<std::string> PhoneLink::pairURL() const
 {
-    return isPaired() ? std::optional(env_.companionBase + "?pair=" + *env_.defaults.string(codeKey)) : std::nullopt;
+    return isPaired() ? std::optional(env_.companionBase + "?pair=" + *env_.defaults.string(StoredKeys::phoneCode))
+                      : std::nullopt;
 }
 
 std::string PhoneLink::pair()
 {
     if (isPaired())
-        return *env_.defaults.string(codeKey);
+        return *env_.defaults.string(StoredKeys::phoneCode);
     const std::string code = NoteSeal::randomText(codeAlphabet, 24);
-    env_.defaults.set(codeKey, code);
-    env_.defaults.remove(lastKey);
+    env_.defaults.set(StoredKeys::phoneCode, code);
+    env_.defaults.remove(StoredKeys::phoneLastID);
     start();
     return code;
 }
@@ -53,7 +55,7 @@ void PhoneLink::start()
         return;
     task_ = env_.relay.subscribe(
         *t, {[this] {
-                 if (auto last = env_.defaults.string(lastKey); last && isMessageID(*last))
+                 if (auto last = env_.defaults.string(StoredKeys::phoneLastID); last && isMessageID(*last))
                      return *last;
                  return std::to_string(static_cast<std::int64_t>(std::floor(env_.now())) - 120);
              },
@@ -72,8 +74,8 @@ void PhoneLink::unpair()
 {
     task_.reset();
     connected = false;
-    env_.defaults.remove(codeKey);
-    env_.defaults.remove(lastKey);
+    env_.defaults.remove(StoredKeys::phoneCode);
+    env_.defaults.remove(StoredKeys::phoneLastID);
     onStatus();
 }
 
@@ -83,9 +85,9 @@ void PhoneLink::sendToPhone(const std::string& species)
         env_.relay.publish(
             *t, nlohmann::json{{"v", 1}, {"type", "jump"}, {"to", "phone"}, {"from", "mac"}, {"species", species}}
                     .dump());
-    auto away = env_.defaults.strings(awayKey).value_or(std::vector<std::string>{});
+    auto away = env_.defaults.strings(StoredKeys::onPhone).value_or(std::vector<std::string>{});
     away.push_back(species);
-    env_.defaults.set(awayKey, away);
+    env_.defaults.set(StoredKeys::onPhone, away);
 }
 
 bool PhoneLink::isMessageID(std::string_view id)
@@ -104,7 +106,7 @@ void PhoneLink::handleLine(const std::string& line)
     if (id == parsed.end() || !id->is_string() || !isMessageID(id->get_ref<const std::string&>()))
         return;
     // Every message line moves the resume point, also one ignored below.
-    env_.defaults.set(lastKey, id->get<std::string>());
+    env_.defaults.set(StoredKeys::phoneLastID, id->get<std::string>());
     const auto message = parsed.find("message");
     if (message == parsed.end() || !message->is_string())
         return;

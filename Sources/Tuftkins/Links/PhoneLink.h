@@ -32,9 +32,6 @@ public:
         std::function<std::optional<std::string>(const std::string&)> qrPNG;
     };
 
-    static constexpr const char* codeKey = "phonelink.code";
-    static constexpr const char* lastKey = "phonelink.lastID";
-    static constexpr const char* awayKey = "phonelink.onPhone";
     static constexpr std::string_view codeAlphabet = "abcdefghjkmnpqrstuvwxyz23456789";
     // A relay message id is a short word of letters, digits, "-" and "_";
     // anything else is not one, and is neither kept nor resumed from.

@@ -5,6 +5,8 @@
 #include "Home/Porch.h"
 #include "Keepsakes/PageText.h"
 #include "Links/Secrets.h"
+#include "Store/SettingRecords.h"
+#include "Store/StoredKeys.h"
 
 #include <QUrl>
 
@@ -16,10 +18,10 @@ namespace {
 
 std::string ownerFrom(Defaults& defaults)
 {
-    if (auto stored = defaults.string(ScreenBridge::ownerKey); stored && !stored->empty())
+    if (auto stored = defaults.string(StoredKeys::bridgeOwner); stored && !stored->empty())
         return *stored;
     std::string made = NoteSeal::randomText(NoteSeal::alphabet, 10);
-    defaults.set(ScreenBridge::ownerKey, made);
+    defaults.set(StoredKeys::bridgeOwner, made);
     return made;
 }
 
@@ -92,10 +94,9 @@ ScreenBridge::ScreenBridge(Env env)
         env_.after = RelayChannel::eventLoopTimer();
     if (!env_.soon)
         env_.soon = [](std::function<void()> work) { work(); };
-    if (const nlohmann::json* acted = env_.defaults.find(actedKey); acted && acted->is_object())
-        for (const auto& [nonce, until] : acted->items())
-            if (until.is_number())
-                seen_.emplace("n:" + nonce, until.get<double>());
+    if (const nlohmann::json* acted = env_.defaults.find(StoredKeys::bridgeActed))
+        for (const auto& [nonce, until] : Records::decodeActedNotes(*acted))
+            seen_.emplace("n:" + nonce, until);
 }
 
 ScreenBridge::~ScreenBridge()
@@ -106,13 +107,13 @@ ScreenBridge::~ScreenBridge()
 
 bool ScreenBridge::linked() const { return room() && side(); }
 
-std::optional<std::string> ScreenBridge::side() const { return env_.defaults.string(sideKey); }
+std::optional<std::string> ScreenBridge::side() const { return env_.defaults.string(StoredKeys::bridgeSide); }
 
 std::string ScreenBridge::opposite() const { return side() == "right" ? "left" : "right"; }
 
 std::optional<std::string> ScreenBridge::room() const
 {
-    auto stored = env_.defaults.string(roomKey);
+    auto stored = env_.defaults.string(StoredKeys::bridgeRoom);
     if (stored && stored->empty())
         return std::nullopt;
     return stored;
@@ -150,7 +151,7 @@ std::optional<std::string> ScreenBridge::invite(bool terrarium)
     // A habitat setting replaces the companion pages only when it is an
     // https address: the invite carries the secret to whatever it names.
     std::string base = env_.companionBase;
-    if (const auto habitat = env_.defaults.string(habitatKey); habitat && acceptableHabitat(*habitat))
+    if (const auto habitat = env_.defaults.string(StoredKeys::bridgeHabitat); habitat && acceptableHabitat(*habitat))
         base = *habitat;
     const bool hasQuery = base.find('?') != std::string::npos;
     if (!hasQuery && (base.empty() || base.back() != '/'))
@@ -188,8 +189,8 @@ bool ScreenBridge::create(const std::string& side)
     secret_ = fresh;
     secretLoaded_ = true;
     peerIsTerrarium = false;
-    env_.defaults.set({{roomKey, NoteSeal::randomText(NoteSeal::alphabet, 12)},
-                       {sideKey, side == "left" ? "left" : "right"}});
+    env_.defaults.set({{StoredKeys::bridgeRoom, NoteSeal::randomText(NoteSeal::alphabet, 12)},
+                       {StoredKeys::bridgeSide, side == "left" ? "left" : "right"}});
     peerSeen.reset();
     start();
     return true;
@@ -217,7 +218,7 @@ bool ScreenBridge::join(const std::string& code)
     stop();
     secret_ = secretPart;
     secretLoaded_ = true;
-    env_.defaults.set({{roomKey, roomPart}, {sideKey, "left"}});
+    env_.defaults.set({{StoredKeys::bridgeRoom, roomPart}, {StoredKeys::bridgeSide, "left"}});
     peerSeen.reset();
     ScreenBridge::start();
     return true;
@@ -231,8 +232,8 @@ void ScreenBridge::unlink()
     secretLoaded_ = true;
     cachedKey_.reset();
     peerIsTerrarium = false;
-    env_.defaults.remove(roomKey);
-    env_.defaults.remove(sideKey);
+    env_.defaults.remove(StoredKeys::bridgeRoom);
+    env_.defaults.remove(StoredKeys::bridgeSide);
     peerSeen.reset();
     onStatus();
 }
@@ -336,21 +337,21 @@ bool ScreenBridge::firstSighting(const std::string& mark, double until)
 void ScreenBridge::rememberActed(const std::string& nonce, double until)
 {
     const double now = env_.now();
-    nlohmann::json kept = nlohmann::json::object();
-    if (const nlohmann::json* acted = env_.defaults.find(actedKey); acted && acted->is_object())
-        for (const auto& [mark, time] : acted->items())
-            if (time.is_number() && time.get<double>() >= now)
+    std::map<std::string, double> kept;
+    if (const nlohmann::json* acted = env_.defaults.find(StoredKeys::bridgeActed))
+        for (const auto& [mark, time] : Records::decodeActedNotes(*acted))
+            if (time >= now)
                 kept[mark] = time;
     // A flood of notes forgets the soonest to expire first.
     while (kept.size() >= maxActedNotes) {
         auto soonest = kept.begin();
         for (auto it = kept.begin(); it != kept.end(); ++it)
-            if (it->get<double>() < soonest->get<double>())
+            if (it->second < soonest->second)
                 soonest = it;
         kept.erase(soonest);
     }
     kept[nonce] = until;
-    env_.defaults.set(actedKey, std::move(kept));
+    env_.defaults.set(StoredKeys::bridgeActed, Records::encodeActedNotes(kept));
 }
 
 void ScreenBridge::handleLine(const std::string& line)

@@ -51,11 +51,6 @@ public:
         std::function<std::optional<std::string>(const std::string&)> qrPNG;
     };
 
-    static constexpr const char* roomKey = "bridge.room";
-    static constexpr const char* sideKey = "bridge.side";
-    static constexpr const char* awayKey = "bridge.away";
-    static constexpr const char* habitatKey = "bridge.habitat";
-    static constexpr const char* ownerKey = "bridge.owner";
     static constexpr const char* secretName = "bridge.secret";
     // The other side counts as there while heard from within this many seconds.
     static constexpr double peerFreshSeconds = 90;
@@ -69,7 +64,6 @@ public:
     // The notes that brought or sent creatures, kept across starts so that
     // the first attempt's replay does not act on them again: an object of
     // nonce to the time until which it is remembered.
-    static constexpr const char* actedKey = "bridge.acted.v1";
     static constexpr std::size_t maxActedNotes = 256;
 
     explicit ScreenBridge(Env env);

@@ -7,6 +7,7 @@
 
 #include "Defaults.h"
 #include "Screens.h"
+#include "Store/StoredKeys.h"
 
 #include <QCoreApplication>
 #include <QFileIconProvider>
@@ -54,7 +55,7 @@ std::unique_ptr<DesktopIconsSensor> DesktopIconsSensor::make(Defaults& defaults,
                                                              const std::filesystem::path& config)
 {
     Hooks hooks;
-    hooks.enabled = [&defaults] { return defaults.boolean("icons.enabled").value_or(false); };
+    hooks.enabled = [&defaults] { return defaults.boolean(StoredKeys::iconsEnabled).value_or(false); };
     hooks.read = [home, config](double screenHeight) {
         return DesktopFolderIcons::readDesktop({home, config, "/proc", screenHeight});
     };

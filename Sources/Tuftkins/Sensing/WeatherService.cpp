@@ -2,6 +2,8 @@
 
 #include "Defaults.h"
 #include "Engine/World.h"
+#include "Store/SettingRecords.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,24 +66,16 @@ WeatherService::~WeatherService()
 
 std::optional<WeatherService::Place> WeatherService::place() const
 {
-    const nlohmann::json* stored = defaults_.find(placeKey);
-    if (!stored || !stored->is_object())
-        return std::nullopt;
-    const auto name = stored->find("name");
-    const auto lat = stored->find("lat");
-    const auto lon = stored->find("lon");
-    if (name == stored->end() || !name->is_string() || lat == stored->end() || !lat->is_number() ||
-        lon == stored->end() || !lon->is_number())
-        return std::nullopt;
-    return Place{name->get<std::string>(), lat->get<double>(), lon->get<double>()};
+    const nlohmann::json* stored = defaults_.find(StoredKeys::weatherPlace);
+    return stored ? Records::decodeWeatherPlace(*stored) : std::nullopt;
 }
 
 void WeatherService::setPlace(std::optional<Place> place)
 {
     if (place) {
-        defaults_.set(placeKey, nlohmann::json{{"name", place->name}, {"lat", place->lat}, {"lon", place->lon}});
+        defaults_.set(StoredKeys::weatherPlace, Records::encodeWeatherPlace(*place));
     } else {
-        defaults_.remove(placeKey);
+        defaults_.remove(StoredKeys::weatherPlace);
         current_.reset();
         world_.setWeather(std::nullopt, std::nullopt);
     }
@@ -111,8 +105,9 @@ void WeatherService::refresh()
     const auto asked = place();
     if (!asked)
         return;
-    const std::string url = base(forecastKey, "https://api.open-meteo.com") + "/v1/forecast?latitude=" +
-                            weatherFixed2(asked->lat) + "&longitude=" + weatherFixed2(asked->lon) +
+    const std::string url = base(StoredKeys::forecastBase, "https://api.open-meteo.com") +
+                            "/v1/forecast?latitude=" + weatherFixed2(asked->lat) +
+                            "&longitude=" + weatherFixed2(asked->lon) +
                             "&current=weather_code,wind_speed_10m,temperature_2m";
     std::weak_ptr<WeatherService*> alive = alive_;
     net_->get(url, [alive, asked](std::optional<std::string> body, std::string error) {
@@ -154,7 +149,7 @@ void WeatherService::setCity(const std::string& text, std::function<void(std::op
             done(std::nullopt);
         return;
     }
-    const std::string url = base(geocodeKey, "https://geocoding-api.open-meteo.com") +
+    const std::string url = base(StoredKeys::geocodeBase, "https://geocoding-api.open-meteo.com") +
                             "/v1/search?name=" + weatherQueryText(typed) + "&count=1";
     std::weak_ptr<WeatherService*> alive = alive_;
     net_->get(url, [alive, typed, done](std::optional<std::string> body, std::string error) {

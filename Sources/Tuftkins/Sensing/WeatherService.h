@@ -8,6 +8,7 @@
 // tests drive the service with doubles and never fetch anything.
 
 #include "Sky/Weather.h"
+#include "Store/SettingRecords.h"
 
 #include <functional>
 #include <memory>
@@ -31,17 +32,9 @@ public:
 
 class WeatherService {
 public:
-    struct Place {
-        std::string name;
-        double lat = 0;
-        double lon = 0;
-        bool operator==(const Place&) const = default;
-    };
+    using Place = WeatherPlace;
 
     static constexpr double refreshSeconds = 1200;
-    static constexpr const char* placeKey = "weather.place";
-    static constexpr const char* forecastKey = "weather.forecastBase";
-    static constexpr const char* geocodeKey = "weather.geocodeBase";
 
     // `log` receives one line when the network is missing or failing.
     WeatherService(World& world, Defaults& defaults, std::unique_ptr<WeatherNet> net,

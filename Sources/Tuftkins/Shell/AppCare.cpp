@@ -7,6 +7,7 @@
 #include "Companion/CreationLog.h"
 #include "Defaults.h"
 #include "Input.h"
+#include "Store/StoredKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,7 @@
 
 bool AppDelegate::hideDuringCalls() const
 {
-    return host_.defaults.boolean("hideDuringCalls").value_or(true);
+    return host_.defaults.boolean(StoredKeys::hideDuringCalls).value_or(true);
 }
 
 void AppDelegate::updatePresence()
@@ -96,7 +97,7 @@ void AppDelegate::runDueActions(double now)
 std::vector<std::filesystem::path> AppDelegate::calendarFiles() const
 {
     std::vector<std::filesystem::path> folders;
-    if (const auto named = host_.defaults.strings("care.calendarFolders")) {
+    if (const auto named = host_.defaults.strings(StoredKeys::calendarFolders)) {
         for (const std::string& f : *named)
             folders.emplace_back(f);
     } else if (const char* home = std::getenv("HOME"); home && *home) {

@@ -74,7 +74,7 @@ void AppControl::schedule(double rate) { app_.schedule(rate); }
 double AppControl::wallClock() { return app_.clocks().wall(); }
 
 // The housekeeping flushes the settings once a second, and the quit at the end.
-void AppControl::storeNumberSoon(const std::string& key, double value) { app_.defaults().setSoon(key, value); }
+void AppControl::storeNumberSoon(const std::string& key, double value) { app_.defaults().set(key, value); }
 
 void AppControl::saveMoss() { app_.saveMoss(); }
 

@@ -10,10 +10,11 @@
 #include "Shell/DayText.h"
 #include "Shell/FrameRules.h"
 #include "Shell/FrameTimer.h"
-#include "Shell/HomeRecord.h"
-#include "Shell/Records.h"
+#include "Store/HomeRecord.h"
+#include "Store/Records.h"
 #include "Shell/Roster.h"
-#include "Shell/WinFlagRecord.h"
+#include "Store/StoredKeys.h"
+#include "Store/WinFlagRecord.h"
 #include "Sensing/X11Sensing.h"
 #include "SystemRandom.h"
 
@@ -60,8 +61,8 @@ AppDelegate::AppDelegate(AppHost host, AppServices s)
       lastHousekeeping(host_.clocks.media()), lastReminder(host_.clocks.wall()), launchTime(host_.clocks.media()),
       services(std::move(s))
 {
-    lastMorning = host_.defaults.string("companion.lastMorning").value_or("");
-    lastEvening = host_.defaults.string("companion.lastEvening").value_or("");
+    lastMorning = host_.defaults.string(StoredKeys::lastMorning).value_or("");
+    lastEvening = host_.defaults.string(StoredKeys::lastEvening).value_or("");
     const Clocks& clocks = host_.clocks;
     companion = std::make_unique<CompanionAI>(CompanionAIHost{
         host_.defaults, std::move(services.messagesNet), std::move(services.secrets), host_.environmentKey,
@@ -158,36 +159,37 @@ void AppDelegate::restoreWorld()
     Defaults& d = host_.defaults;
     const auto log = host_.log;
 
-    const auto grove = Records::readGrove(d, groveKey, log);
+    const auto grove = Records::readGrove(d, StoredKeys::grove, log);
     world.loadGrove(std::make_shared<Grove>(grove.value_or(Grove{})));
 
     // Values with a range in the model are kept inside it. A moss value of
     // another type reads as absent, and is kept aside before the next save
     // writes over it.
-    world.mossMinutes = std::clamp(Records::readNumber(d, mossKey, log).value_or(45), 0.0, World::mossMax);
-    world.mossCare = std::clamp(Records::readNumber(d, "moss.care", log).value_or(1.0), 0.0, 1.0);
-    world.houseDaisies = std::clamp<std::int64_t>(d.integer("house.daisies").value_or(0), 0, World::daisiesMax);
+    world.mossMinutes = std::clamp(Records::readNumber(d, StoredKeys::moss, log).value_or(45), 0.0, World::mossMax);
+    world.mossCare = std::clamp(Records::readNumber(d, StoredKeys::mossCare, log).value_or(1.0), 0.0, 1.0);
+    world.houseDaisies =
+        std::clamp<std::int64_t>(d.integer(StoredKeys::houseDaisies).value_or(0), 0, World::daisiesMax);
     HomeRecord::restore(d, world, log);
-    if (const auto seeds = d.string("house.seeds"))
+    if (const auto seeds = d.string(StoredKeys::houseSeeds))
         world.setSeedTinSaved(*seeds);
     const auto share = [&d](const char* key) {
         const double v = d.number(key).value_or(0);
         return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
     };
-    world.porchLeaves = share("house.leaves");
-    world.roofSnow = share("house.snow");
-    world.fireflyJar = std::clamp<std::int64_t>(d.integer("house.jar").value_or(0), 0, World::jarMax);
+    world.porchLeaves = share(StoredKeys::houseLeaves);
+    world.roofSnow = share(StoredKeys::houseSnow);
+    world.fireflyJar = std::clamp<std::int64_t>(d.integer(StoredKeys::houseJar).value_or(0), 0, World::jarMax);
     if (auto flags = WinFlagRecord::read(d, log))
         world.loadWinFlags(std::move(*flags));
-    world.houseDaisiesDay = d.integer("house.daisiesDay").value_or(0);
+    world.houseDaisiesDay = d.integer(StoredKeys::houseDaisiesDay).value_or(0);
 
     const auto sprite = host_.houseSprite;
     world.refitHouses([sprite](const House& h) { return FrameRules::houseFit(h, sprite); });
 
-    const double side = d.number("nursery.side").value_or(1);
+    const double side = d.number(StoredKeys::nurserySide).value_or(1);
     world.setNurserySide(side == 0 || !std::isfinite(side) ? 1 : side);
 
-    const auto book = Records::readBonsaiBook(d, bonsaiKey, log);
+    const auto book = Records::readBonsaiBook(d, StoredKeys::bonsai, log);
     world.loadBonsai(book.value_or(BonsaiBook{}));
 }
 
@@ -260,20 +262,20 @@ void AppDelegate::focusSession(const Creature& c)
 
 bool AppDelegate::soundsAllowed() const
 {
-    return host_.defaults.boolean("sounds.enabled").value_or(false) && !focus.inFocusPeriod() &&
+    return host_.defaults.boolean(StoredKeys::soundsEnabled).value_or(false) && !focus.inFocusPeriod() &&
            !presence.hidden && !paused;
 }
 
 bool AppDelegate::epicEvents() const
 {
-    return host_.defaults.boolean("events.epic").value_or(true);
+    return host_.defaults.boolean(StoredKeys::epicEvents).value_or(true);
 }
 
 void AppDelegate::requestClip(const std::string& name, double seconds, bool& requested)
 {
     if (requested)
         return;
-    if (!host_.defaults.boolean("sense.clips").value_or(false) || !services.sense->captureAllowed() ||
+    if (!host_.defaults.boolean(StoredKeys::senseClips).value_or(false) || !services.sense->captureAllowed() ||
         services.sense->recording())
         return;
     requested = true;
@@ -509,7 +511,7 @@ void AppDelegate::refreshEnvironment()
     Defaults& d = host_.defaults;
 
     std::vector<WindowInfo> windows = services.windows->snapshot();
-    if (d.boolean("sense.text").value_or(false))
+    if (d.boolean(StoredKeys::senseText).value_or(false))
         FrameRules::applyRecognisedLines(windows, [this](std::int64_t id) { return services.sense->spans(id); });
 
     std::map<std::int64_t, Rect> signature;
@@ -522,7 +524,7 @@ void AppDelegate::refreshEnvironment()
     }
 
     std::vector<Surface> icons;
-    if (d.boolean("icons.enabled").value_or(false)) {
+    if (d.boolean(StoredKeys::iconsEnabled).value_or(false)) {
         services.icons->updateVisibility(windows);
         icons = services.icons->surfaces(overlay ? overlay->liftedIcons() : std::set<std::int64_t>{});
     }
@@ -562,7 +564,7 @@ void AppDelegate::refreshEnvironment()
 
 std::optional<ScreenSense::FrontWindow> AppDelegate::frontWindowForSense()
 {
-    if (!host_.defaults.boolean("sense.text").value_or(false))
+    if (!host_.defaults.boolean(StoredKeys::senseText).value_or(false))
         return std::nullopt;
     const auto pid = services.windows->frontmostPID();
     if (!pid || *pid == static_cast<std::int64_t>(::getpid()))
@@ -656,16 +658,16 @@ void AppDelegate::gardenRituals(double now)
             Records::keepUnreadable(d, key, *raw, host_.log);
         d.set(key, today);
     };
-    if (hour == 12 && d.string("garden.lastPicnic") != today) {
+    if (hour == 12 && d.string(StoredKeys::lastPicnic) != today) {
         if (world.startPicnic())
-            storeToday("garden.lastPicnic");
-    } else if (hour <= 3 && d.string("garden.lastBlanket") != today) {
+            storeToday(StoredKeys::lastPicnic);
+    } else if (hour <= 3 && d.string(StoredKeys::lastBlanket) != today) {
         const PointerState pointer = host_.input.pointer();
         double x = world.screens.empty() ? 0 : world.screens.front().x + world.screens.front().w / 2;
         if (pointer.position)
             x = pointer.position->x;
         if (world.bringBlanket(x))
-            storeToday("garden.lastBlanket");
+            storeToday(StoredKeys::lastBlanket);
     }
 }
 
@@ -700,11 +702,11 @@ void AppDelegate::saveGrove()
     // aside, is what gets stored, so quitting mid-demo loses nothing.
     if (const auto held = services.showcase->held()) {
         if (held->grove)
-            host_.defaults.set(groveKey, *held->grove);
+            host_.defaults.set(StoredKeys::grove, *held->grove);
         return;
     }
     try {
-        host_.defaults.set(groveKey, Records::encodeGrove(*world.grove));
+        host_.defaults.set(StoredKeys::grove, Records::encodeGrove(*world.grove));
     } catch (const json::exception&) {
         // A number JSON cannot hold: the stored grove stays.
     }
@@ -718,24 +720,24 @@ void AppDelegate::saveMoss()
     // user would miss, and goes out at quit and once an hour. The seed tin,
     // the mail and the task flags are such changes.
     Defaults& d = host_.defaults;
-    d.setDrifting(mossKey, world.mossMinutes);
-    d.setDrifting("moss.care", world.mossCare);
-    d.setDrifting("house.daisies", world.houseDaisies);
-    d.setDrifting("house.pantry", world.pantry);
-    d.setDrifting("house.care", world.homeCare);
-    d.setDrifting("house.barrel", world.rainBarrel);
-    d.setDrifting("house.patch", world.patchSaved());
-    d.setDrifting("house.leaves", world.porchLeaves);
-    d.setDrifting("house.snow", world.roofSnow);
-    std::vector<std::pair<std::string, json>> values{{"house.seeds", world.seedTinSaved()},
-                                                     {"house.jar", world.fireflyJar}};
+    d.setDrifting(StoredKeys::moss, world.mossMinutes);
+    d.setDrifting(StoredKeys::mossCare, world.mossCare);
+    d.setDrifting(StoredKeys::houseDaisies, world.houseDaisies);
+    d.setDrifting(StoredKeys::housePantry, world.pantry);
+    d.setDrifting(StoredKeys::houseCare, world.homeCare);
+    d.setDrifting(StoredKeys::houseBarrel, world.rainBarrel);
+    d.setDrifting(StoredKeys::housePatch, world.patchSaved());
+    d.setDrifting(StoredKeys::houseLeaves, world.porchLeaves);
+    d.setDrifting(StoredKeys::houseSnow, world.roofSnow);
+    std::vector<std::pair<std::string, json>> values{{StoredKeys::houseSeeds, world.seedTinSaved()},
+                                                     {StoredKeys::houseJar, world.fireflyJar}};
     if (allFinite(world.mailbox))
-        values.emplace_back("house.mail", json(world.mailbox));
+        values.emplace_back(StoredKeys::houseMail, json(world.mailbox));
     if (allFinite(world.winFlags)) {
-        values.emplace_back(WinFlagRecord::key, json(world.winFlags));
+        values.emplace_back(StoredKeys::winFlags, json(world.winFlags));
         world.winFlagsChanged = false;
     }
-    d.setDrifting("house.daisiesDay", world.houseDaisiesDay);
+    d.setDrifting(StoredKeys::houseDaisiesDay, world.houseDaisiesDay);
     d.set(std::move(values));
 }
 
@@ -743,7 +745,7 @@ void AppDelegate::saveBonsai()
 {
     const auto held = services.showcase->held();
     try {
-        host_.defaults.set(bonsaiKey, Records::encodeBonsaiBook(held ? held->book : world.bonsaiBook));
+        host_.defaults.set(StoredKeys::bonsai, Records::encodeBonsaiBook(held ? held->book : world.bonsaiBook));
     } catch (const json::exception&) {
         // The stored book stays; the next change or minute tries again.
     }
@@ -841,9 +843,9 @@ void AppDelegate::restoreRoster()
         return Records::readStrings(host_.defaults, key, host_.log).value_or(std::vector<std::string>{});
     };
     const auto spawn = Roster::spawnArgument(host_.arguments);
-    const std::vector<std::string> requested = spawn ? *spawn : stored(rosterKey);
+    const std::vector<std::string> requested = spawn ? *spawn : stored(StoredKeys::roster);
     auto restored =
-        Roster::restore(requested, loadedIDs(species), stored(Links::phoneAwayKey), stored(Links::bridgeAwayKey));
+        Roster::restore(requested, loadedIDs(species), stored(StoredKeys::onPhone), stored(StoredKeys::bridgeAway));
     // A "--spawn" list is the new troupe: its unknown names were told at launch.
     if (spawn) {
         restored.waiting.clear();
@@ -919,5 +921,5 @@ void AppDelegate::saveRoster()
     for (const auto& c : world.creatures)
         if (!guests.count(c->id) && !standIns.count(c->id))
             out.push_back(c->species.id);
-    host_.defaults.set(rosterKey, json(Roster::withWaiting(std::move(out), waitingForPack)));
+    host_.defaults.set(StoredKeys::roster, json(Roster::withWaiting(std::move(out), waitingForPack)));
 }

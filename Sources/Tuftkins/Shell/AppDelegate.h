@@ -11,10 +11,10 @@
 #include "Shell/LoginItem.h"
 #include "Shell/PeriodGate.h"
 #include "Shell/Roster.h"
-#include "Shell/SeedBook.h"
 #include "Shell/SkyClock.h"
 #include "Shell/Watches.h"
 #include "SpriteLibrary.h"
+#include "Store/SeedBook.h"
 #include "SystemRandom.h"
 
 #include "Companion/Companion.h"
@@ -471,10 +471,7 @@ public:
     std::map<std::int64_t, Rect> lastWindowSignature;
     bool paused = false;
     PerfMonitor perf;
-    const std::string rosterKey = "roster";
     double lastHousekeeping;
-    const std::string groveKey = "grove.v1";
-    const std::string bonsaiKey = "bonsai.v1";
     bool bonsaiDirty = false;
     bool showcaseMade = false;
     // Hidden, shown, away and back, from the samples updatePresence() takes.
@@ -551,7 +548,6 @@ public:
     double lastDoorCheck = 0;
     double launchTime;
     TypingWatch typing;
-    const std::string mossKey = "moss.v1";
     double lastMossSave = 0;
     // The record of grown plants, made with the overlay at launch, and what
     // it has seen of the workers' boxes.

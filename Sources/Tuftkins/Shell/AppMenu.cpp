@@ -11,6 +11,7 @@
 #include "Menu/MenuModel.h"
 #include "Screens.h"
 #include "Shell/Roster.h"
+#include "Store/StoredKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -66,9 +67,9 @@ MenuSnapshot AppDelegate::menuSnapshot()
     s.peerIsComputer = links.peerIsMac();
     s.peerIsTerrarium = links.peerIsTerrarium();
     s.linkSide = links.screenSide();
-    s.awayOnScreen = host_.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{});
-    s.onPhone = host_.defaults.strings(Links::phoneAwayKey).value_or(std::vector<std::string>{});
-    s.terrariumNames = host_.defaults.boolean("terrarium.names").value_or(false);
+    s.awayOnScreen = host_.defaults.strings(StoredKeys::bridgeAway).value_or(std::vector<std::string>{});
+    s.onPhone = host_.defaults.strings(StoredKeys::onPhone).value_or(std::vector<std::string>{});
+    s.terrariumNames = host_.defaults.boolean(StoredKeys::terrariumNames).value_or(false);
     s.phonePaired = links.phonePaired();
     s.phoneConnected = links.phoneConnected();
 

@@ -7,6 +7,7 @@
 
 #include "Companion/ClaudeBuddy.h"
 #include "Defaults.h"
+#include "Store/StoredKeys.h"
 
 namespace {
 
@@ -25,18 +26,18 @@ MenuSnapshot::SettingsView AppDelegate::settingsView()
 {
     const Defaults& d = host_.defaults;
     MenuSnapshot::SettingsView v;
-    v.icons = d.boolean("icons.enabled").value_or(false);
+    v.icons = d.boolean(StoredKeys::iconsEnabled).value_or(false);
     v.iconsError = services.icons->lastError();
-    v.meetings = d.boolean("care.meetings").value_or(false);
-    v.buddy = d.boolean("claudeBuddy.enabled").value_or(true);
-    v.sounds = d.boolean("sounds.enabled").value_or(false);
-    v.reminders = d.boolean("reminders").value_or(false);
+    v.meetings = d.boolean(StoredKeys::meetings).value_or(false);
+    v.buddy = d.boolean(StoredKeys::buddyEnabled).value_or(true);
+    v.sounds = d.boolean(StoredKeys::soundsEnabled).value_or(false);
+    v.reminders = d.boolean(StoredKeys::reminders).value_or(false);
     v.hideDuringCalls = hideDuringCalls();
     v.launchAtLogin = services.loginItem && services.loginItem->enabled();
-    v.controls = d.boolean("controls.enabled").value_or(false);
-    v.dock = d.boolean("dock.enabled").value_or(true);
-    v.senseText = d.boolean("sense.text").value_or(false);
-    v.senseClips = d.boolean("sense.clips").value_or(false);
+    v.controls = d.boolean(StoredKeys::controlsEnabled).value_or(false);
+    v.dock = d.boolean(StoredKeys::dockEnabled).value_or(true);
+    v.senseText = d.boolean(StoredKeys::senseText).value_or(false);
+    v.senseClips = d.boolean(StoredKeys::senseClips).value_or(false);
     v.accessibility = services.permissions->accessibilityTrusted();
     v.screenCapture = services.permissions->screenCaptureAllowed();
     return v;
@@ -71,7 +72,7 @@ void AppDelegate::toggleHidden()
 
 void AppDelegate::toggleHideDuringCalls()
 {
-    flipSetting(host_.defaults, "hideDuringCalls", true);
+    flipSetting(host_.defaults, StoredKeys::hideDuringCalls, true);
     // A call going on now hides or shows the troupe under the new rule at once.
     updatePresence();
     services.menu->rebuildMenu();
@@ -81,14 +82,14 @@ void AppDelegate::toggleMeetings()
 {
     // The calendar files are read when a meeting check is due; there is no
     // access to ask for first.
-    flipSetting(host_.defaults, "care.meetings", false);
+    flipSetting(host_.defaults, StoredKeys::meetings, false);
     services.menu->rebuildMenu();
 }
 
 void AppDelegate::toggleSounds()
 {
-    const bool now = !host_.defaults.boolean("sounds.enabled").value_or(false);
-    host_.defaults.set("sounds.enabled", now);
+    const bool now = !host_.defaults.boolean(StoredKeys::soundsEnabled).value_or(false);
+    host_.defaults.set(StoredKeys::soundsEnabled, now);
     // Switching off also silences a chime in flight.
     services.sounds->setEnabled(now);
     if (now) {
@@ -103,7 +104,7 @@ void AppDelegate::toggleSounds()
 
 void AppDelegate::toggleIcons()
 {
-    const bool now = flipSetting(host_.defaults, "icons.enabled", false);
+    const bool now = flipSetting(host_.defaults, StoredKeys::iconsEnabled, false);
     services.icons->setEnabled(now);
     if (now)
         services.icons->refresh();
@@ -112,7 +113,7 @@ void AppDelegate::toggleIcons()
 
 void AppDelegate::toggleBuddy()
 {
-    const bool wasOn = !flipSetting(host_.defaults, "claudeBuddy.enabled", true);
+    const bool wasOn = !flipSetting(host_.defaults, StoredKeys::buddyEnabled, true);
     // Switched off, every session the companion follows ends now rather than
     // leaving its worker at the window.
     if (wasOn)
@@ -122,7 +123,7 @@ void AppDelegate::toggleBuddy()
 
 void AppDelegate::toggleReminders()
 {
-    flipSetting(host_.defaults, "reminders", false);
+    flipSetting(host_.defaults, StoredKeys::reminders, false);
     // The next reminder is a whole interval away, not due at once.
     lastReminder = wallNow();
     services.menu->rebuildMenu();
@@ -130,7 +131,7 @@ void AppDelegate::toggleReminders()
 
 void AppDelegate::toggleEpic()
 {
-    flipSetting(host_.defaults, "events.epic", true);
+    flipSetting(host_.defaults, StoredKeys::epicEvents, true);
     services.menu->rebuildMenu();
 }
 
@@ -139,7 +140,7 @@ void AppDelegate::toggleNurserySide()
     const double side = world.nurserySide() > 0 ? -1.0 : 1.0;
     world.setNurserySide(side);
     // A stored side is the user's choice: the desktop icons no longer move it.
-    host_.defaults.set("nursery.side", side);
+    host_.defaults.set(StoredKeys::nurserySide, side);
     services.menu->rebuildMenu();
 }
 
@@ -147,7 +148,7 @@ void AppDelegate::toggleNurserySide()
 
 void AppDelegate::toggleControls()
 {
-    const bool now = flipSetting(host_.defaults, "controls.enabled", false);
+    const bool now = flipSetting(host_.defaults, StoredKeys::controlsEnabled, false);
     // The next environment refresh has no buttons or fields to stand on.
     if (!now)
         services.controls->forget();
@@ -158,7 +159,7 @@ void AppDelegate::toggleControls()
 
 void AppDelegate::toggleDock()
 {
-    const bool on = host_.defaults.boolean("dock.enabled").value_or(true);
+    const bool on = host_.defaults.boolean(StoredKeys::dockEnabled).value_or(true);
     const bool trusted = services.permissions->accessibilityTrusted();
     // The menu shows this state unchecked with a hint: choosing it asks for
     // the permission and leaves the setting as it is.
@@ -166,7 +167,7 @@ void AppDelegate::toggleDock()
         services.permissions->requestAccessibility();
         return;
     }
-    host_.defaults.set("dock.enabled", !on);
+    host_.defaults.set(StoredKeys::dockEnabled, !on);
     services.dock->setEnabled(!on);
     if (!on && !trusted)
         services.permissions->requestAccessibility();
@@ -175,7 +176,7 @@ void AppDelegate::toggleDock()
 
 void AppDelegate::toggleSense(const std::string& which)
 {
-    const char* key = which == "text" ? "sense.text" : which == "clips" ? "sense.clips" : nullptr;
+    const char* key = which == "text" ? StoredKeys::senseText : which == "clips" ? StoredKeys::senseClips : nullptr;
     if (key && flipSetting(host_.defaults, key, false) && !services.permissions->screenCaptureAllowed())
         services.permissions->requestScreenCapture();
     refreshEnvironment();
@@ -243,7 +244,7 @@ void AppDelegate::makeTerrarium()
 {
     Links& links = *services.links;
     if (!links.screenLinked() || !links.screenHasSecret()) {
-        const std::string side = host_.defaults.string("bridge.side").value_or("right");
+        const std::string side = host_.defaults.string(StoredKeys::bridgeSide).value_or("right");
         if (links.createScreenLink(side))
             links.updateDoor();
     }
@@ -254,7 +255,7 @@ void AppDelegate::makeTerrarium()
 
 void AppDelegate::toggleTerrariumNames()
 {
-    const bool names = flipSetting(host_.defaults, "terrarium.names", false);
+    const bool names = flipSetting(host_.defaults, StoredKeys::terrariumNames, false);
     Links& links = *services.links;
     const auto seen = links.peerSeen();
     if (links.screenLinked() && links.peerIsTerrarium() && seen && wallNow() - *seen < 90)

@@ -6,6 +6,7 @@
 
 #include "Clocks.h"
 #include "Defaults.h"
+#include "Store/StoredKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -103,7 +104,8 @@ void AppDelegate::friendVisits()
     if (home.size() == 1) {
         // The last one at home goes only to swap places with a guest, and
         // never while one of ours is over there already.
-        const bool oneAway = !host_.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}).empty();
+        const bool oneAway =
+            !host_.defaults.strings(StoredKeys::bridgeAway).value_or(std::vector<std::string>{}).empty();
         if (oneAway || guests.empty())
             return;
     }

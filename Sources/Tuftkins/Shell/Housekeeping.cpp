@@ -8,9 +8,10 @@
 #include "Defaults.h"
 #include "Input.h"
 #include "Shell/FrameRules.h"
-#include "Shell/Records.h"
-#include "Shell/SeedBook.h"
 #include "Shell/SkyClock.h"
+#include "Store/Records.h"
+#include "Store/SeedBook.h"
+#include "Store/StoredKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,7 @@ void AppDelegate::housekeeping(double elapsed)
     careTick(elapsed);
     control.tickBuddy();
     dailyMoments();
-    if (host_.defaults.boolean("icons.enabled") == true && gates.icons.due(now))
+    if (host_.defaults.boolean(StoredKeys::iconsEnabled) == true && gates.icons.due(now))
         services.icons->refresh();
     skyDuty();
     starWishDuty(elapsed);
@@ -85,7 +86,7 @@ double AppDelegate::unitDraw()
 void AppDelegate::terrariumDuty()
 {
     // Session changes are sent as they happen; this only tells of removals.
-    services.links->housekeeping(host_.clocks.wall(), host_.defaults.boolean("terrarium.names") == true);
+    services.links->housekeeping(host_.clocks.wall(), host_.defaults.boolean(StoredKeys::terrariumNames) == true);
 }
 
 void AppDelegate::placesDuty(double elapsed, double now)
@@ -104,7 +105,7 @@ void AppDelegate::placesDuty(double elapsed, double now)
 void AppDelegate::claudeAroundDuty()
 {
     // Without a post from the agent for 18 hours the day is the troupe's own.
-    const double lastSeen = host_.defaults.number("claude.lastSeen").value_or(0);
+    const double lastSeen = host_.defaults.number(StoredKeys::claudeLastSeen).value_or(0);
     world.claudeAround = host_.clocks.wall() - lastSeen < 64800;
 }
 
@@ -149,9 +150,10 @@ void AppDelegate::eventSwitchDuty()
 
 void AppDelegate::nurserySideDuty()
 {
-    if (const json* chosen = host_.defaults.find("nursery.side"); chosen && chosen->is_number() && *chosen != 0)
+    if (const json* chosen = host_.defaults.find(StoredKeys::nurserySide);
+        chosen && chosen->is_number() && *chosen != 0)
         return;
-    if (host_.defaults.boolean("icons.enabled") != true)
+    if (host_.defaults.boolean(StoredKeys::iconsEnabled) != true)
         return;
     const auto screens = host_.screens.screens();
     if (screens.empty())
@@ -172,15 +174,15 @@ void AppDelegate::nurserySideDuty()
 void AppDelegate::tourDuty(double now)
 {
     Defaults& d = host_.defaults;
-    if (d.boolean("tour.grownWorld") == true || std::trunc(now - launchTime) <= 25 || !world.userActive ||
+    if (d.boolean(StoredKeys::grownWorldTour) == true || std::trunc(now - launchTime) <= 25 || !world.userActive ||
         presence.hidden)
         return;
     const auto speaker = world.say();
     if (!speaker)
         return;
-    if (const json* raw = d.find("tour.grownWorld"); raw && !raw->is_boolean())
-        Records::keepUnreadable(d, "tour.grownWorld", *raw, host_.log);
-    d.set("tour.grownWorld", true);
+    if (const json* raw = d.find(StoredKeys::grownWorldTour); raw && !raw->is_boolean())
+        Records::keepUnreadable(d, StoredKeys::grownWorldTour, *raw, host_.log);
+    d.set(StoredKeys::grownWorldTour, true);
     // Seen once, by new users as by those who had an older version: no
     // "now", and where the menu is.
     overlay->showBubble("Your Claude projects grow bonsai on their terminals. Start a Claude Code session and watch, "
@@ -232,7 +234,7 @@ void AppDelegate::hoursTogetherDuty(double elapsed)
 
 void AppDelegate::remindersDuty()
 {
-    if (host_.defaults.boolean("reminders") != true || focus.inFocusPeriod())
+    if (host_.defaults.boolean(StoredKeys::reminders) != true || focus.inFocusPeriod())
         return;
     const double wall = host_.clocks.wall();
     if (wall - lastReminder <= 2700)

@@ -6,12 +6,11 @@
 
 #include "Clocks.h"
 #include "Defaults.h"
+#include "Store/StoredKeys.h"
 
 #include <vector>
 
 namespace {
-
-constexpr const char* morningCardDayKey = "mail.morningDay";
 
 // How the evening line names the day's pressed flower.
 std::optional<std::string> pressedFlowerName(MossSprout::Kind kind)
@@ -39,7 +38,7 @@ bool AppDelegate::postMorningCard(bool force)
     if (!force) {
         if (localHour() < 5)
             return false;
-        if (host_.defaults.string(morningCardDayKey) == today)
+        if (host_.defaults.string(StoredKeys::morningCardDay) == today)
             return false;
     }
     // Without a porch there is no mailbox; the day stays open for a later try.
@@ -48,7 +47,7 @@ bool AppDelegate::postMorningCard(bool force)
     // The day counts as done even when there is nothing to tell: the card is
     // not looked for again every second of the day.
     if (!force)
-        host_.defaults.set(morningCardDayKey, today);
+        host_.defaults.set(StoredKeys::morningCardDay, today);
     const auto line = services.dayLog->yesterdayCard();
     if (!line)
         return false;
@@ -85,11 +84,11 @@ void AppDelegate::dailyMoments()
     if (lastMorning != today && hour >= 5 && hour <= 11) {
         moment = "morning";
         lastMorning = today;
-        host_.defaults.set("companion.lastMorning", today);
+        host_.defaults.set(StoredKeys::lastMorning, today);
     } else if (lastEvening != today && hour >= 18) {
         moment = "evening";
         lastEvening = today;
-        host_.defaults.set("companion.lastEvening", today);
+        host_.defaults.set(StoredKeys::lastEvening, today);
     } else {
         return;
     }

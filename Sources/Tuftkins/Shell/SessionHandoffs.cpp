@@ -10,6 +10,8 @@
 #include "Companion/SpeechText.h"
 #include "Defaults.h"
 #include "Input.h"
+#include "Store/SettingRecords.h"
+#include "Store/StoredKeys.h"
 
 #include <QDir>
 
@@ -54,8 +56,8 @@ void AppDelegate::claudeState(const std::string& session, const std::string& pro
     const auto aliases = services.links->recordTerrarium(session, project, state, host_.clocks.wall());
     if (!aliases)
         return;
-    host_.defaults.set("terrarium.aliases", nlohmann::json(*aliases));
-    services.links->sendTerrarium(host_.defaults.boolean("terrarium.names").value_or(false));
+    host_.defaults.set(StoredKeys::terrariumAliases, Records::encodeTerrariumAliases(*aliases));
+    services.links->sendTerrarium(host_.defaults.boolean(StoredKeys::terrariumNames).value_or(false));
 }
 
 std::string AppDelegate::plantFinishedText(const std::string& name, std::int64_t stage)
@@ -83,7 +85,7 @@ CompanionText::Day AppDelegate::dayStats()
         for (const auto& [craft, count] : it->second)
             day.claudeToday += count;
     for (const auto& c : world.creatures) {
-        const nlohmann::json* nick = host_.defaults.find("nick." + c->species.id);
+        const nlohmann::json* nick = host_.defaults.find(StoredKeys::nickname(c->species.id));
         day.tuftkinsOut.push_back(nick && nick->is_string() ? nick->get<std::string>() : c->species.name);
     }
     return day;

@@ -1,6 +1,7 @@
 #include "Sound/GardenSounds.h"
 
 #include "Defaults.h"
+#include "Store/StoredKeys.h"
 
 GardenSounds::GardenSounds(Defaults& defaults, std::function<double()> mediaClock,
                            std::unique_ptr<SoundOutput> output, std::function<void(const std::string&)> log)
@@ -12,7 +13,7 @@ GardenSounds::~GardenSounds() = default;
 
 void GardenSounds::play(Cue cue)
 {
-    if (!defaults_ || !mediaClock_ || defaults_->boolean("sounds.enabled") != true)
+    if (!defaults_ || !mediaClock_ || defaults_->boolean(StoredKeys::soundsEnabled) != true)
         return;
     const double now = mediaClock_();
     const std::string key(CueRender::name(cue));
@@ -28,7 +29,7 @@ void GardenSounds::play(Cue cue)
 void GardenSounds::setEnabled(bool on)
 {
     if (defaults_)
-        defaults_->set("sounds.enabled", on);
+        defaults_->set(StoredKeys::soundsEnabled, on);
     if (!on && started_) {
         output_->stop();
         started_ = false;

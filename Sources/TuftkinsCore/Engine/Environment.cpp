@@ -189,7 +189,6 @@ bool World::onFullScreen(const Creature& c) const
 
 bool World::ownDay() const { return dayFollowsClaude && !claudeAround; }
 bool World::claudeWorking() const { return dayFollowsClaude && clock - lastClaudeWorkAt < 90; }
-bool World::claudeResting() const { return dayFollowsClaude && claudeAround && clock - lastClaudeWorkAt > 120; }
 bool World::busyDay() const
 {
     return dayFollowsClaude && (clock - lastClaudeWorkAt < 90 || (!claudeAround && !isNight));

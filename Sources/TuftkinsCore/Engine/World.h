@@ -166,7 +166,6 @@ public:
     // The creatures' day as it follows the coding agent.
     bool ownDay() const;
     bool claudeWorking() const;
-    bool claudeResting() const;
     bool busyDay() const;
     bool mossThirsty() const;
     std::vector<Zipline> allZiplines() const;

@@ -1,6 +1,8 @@
 #include "Companion/Companion.h"
 
 #include "Defaults.h"
+#include "Store/CompanionRecords.h"
+#include "Store/StoredKeys.h"
 #include "TempFolder.h"
 
 #include <nlohmann/json.hpp>
@@ -73,13 +75,13 @@ TEST(BondStore, HoursAndPlacesAloneCostNoWriteAtRestButACountedPetDoes)
         defaults.flush();
     }
     EXPECT_EQ(defaults.writes(), 1);
-    EXPECT_NEAR(BondStore::decode(*defaults.find(BondStore::key))->records.at("kindlet").hours, 0.5, 1e-9);
+    EXPECT_NEAR(Records::decodeBonds(*defaults.find(StoredKeys::bonds))->records.at("kindlet").hours, 0.5, 1e-9);
     store.addPet("kindlet");
     store.save();
     defaults.flush();
     EXPECT_EQ(defaults.writes(), 2);
     Defaults reread(dir.path() / "defaults.json", nullptr, 0);
-    const auto saved = BondStore::decode(*reread.find(BondStore::key))->records.at("kindlet");
+    const auto saved = Records::decodeBonds(*reread.find(StoredKeys::bonds))->records.at("kindlet");
     EXPECT_EQ(saved.pets, 1);
     EXPECT_NEAR(saved.hours, 0.5, 1e-9);
 }
@@ -97,7 +99,7 @@ TEST(BondStore, SavesEveryMemberAndLoadsItBack)
         store.addSpot("kindlet", "the porch", 12);
         store.save();
     }
-    const json stored = *rig.defaults.find(BondStore::key);
+    const json stored = *rig.defaults.find(StoredKeys::bonds);
     EXPECT_EQ(stored, json::parse(R"({"kindlet":{"days":1,"pets":1,"pokes":1,"focus":1,"hours":0.25,
         "lastDay":"2026-03-01","spots":{"the porch":12.0}}})"));
     BondStore again = rig.make();
@@ -131,14 +133,14 @@ TEST(BondStore, AnUnreadableValueCostsOnlyItselfAndIsKeptAside)
         SCOPED_TRACE(c.stored);
         BondRig rig;
         const json stored = json::parse(c.stored);
-        rig.defaults.set(BondStore::key, stored);
+        rig.defaults.set(StoredKeys::bonds, stored);
         BondStore store = rig.make();
         EXPECT_EQ(store.daysTogether("kindlet"), c.kindletDays);
         EXPECT_EQ(store.bond("kindlet").pets, c.kindletPets);
         EXPECT_EQ(store.daysTogether("flurrie"), c.flurrieRead ? 5 : 0);
         EXPECT_EQ(store.favouriteSpot("kindlet"), std::nullopt);
         // What did not read is kept before any save can write over it.
-        const json* aside = rig.defaults.find(BondStore::asideKey);
+        const json* aside = rig.defaults.find("bonds.v1.bad");
         if (!c.keptAside) {
             EXPECT_EQ(aside, nullptr);
         } else {
@@ -150,7 +152,7 @@ TEST(BondStore, AnUnreadableValueCostsOnlyItselfAndIsKeptAside)
         EXPECT_EQ(store.daysTogether("kindlet"), c.kindletDays + 1);
         // The next save writes what was read and the day just counted.
         store.save();
-        const auto saved = BondStore::decode(*rig.defaults.find(BondStore::key));
+        const auto saved = Records::decodeBonds(*rig.defaults.find(StoredKeys::bonds));
         ASSERT_TRUE(saved.has_value());
         EXPECT_EQ(saved->skipped, 0);
         EXPECT_EQ(saved->records.count("flurrie"), c.flurrieRead ? 1u : 0u);

@@ -2,6 +2,7 @@
 #include "Defaults.h"
 #include "Engine/World.h"
 #include "Sensing/ProcessTree.h"
+#include "Store/StoredKeys.h"
 #include "TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +176,7 @@ TEST(ClaudeBuddy, AWholeSessionIsActedLoggedAndAnnounced)
     EXPECT_EQ(r.testsPassed, std::vector<std::int64_t>{3});
     EXPECT_EQ(r.tasks, std::vector<std::int64_t>{3});
     EXPECT_TRUE(r.worthRecapping(desk.now));
-    EXPECT_EQ(desk.defaults.find(SessionLog::key)->size(), 1u);
+    EXPECT_EQ(desk.defaults.find(StoredKeys::sessions)->size(), 1u);
     EXPECT_EQ(std::get<2>(desk.states.back()), std::nullopt);
 }
 
@@ -550,7 +551,7 @@ TEST(ClaudeBuddy, ShowcaseSessionsAreActedButNeverLogged)
     desk.send({{"event", "tool"}, {"session", "showcase-1"}, {"tool", "Edit"}});
     desk.send({{"event", "end"}, {"session", "showcase-1"}});
     EXPECT_TRUE(desk.ended.empty());
-    EXPECT_FALSE(desk.defaults.find(SessionLog::key));
+    EXPECT_FALSE(desk.defaults.find(StoredKeys::sessions));
 }
 
 // The demo plays when the user asks for it, with the help switched off as

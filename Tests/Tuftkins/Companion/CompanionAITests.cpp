@@ -1,6 +1,7 @@
 #include "Companion/CompanionAI.h"
 
 #include "Defaults.h"
+#include "Store/StoredKeys.h"
 #include "TestSpecies.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ TEST(CompanionAI, TheKeyGoesOnlyToAnHttpsEndpointOrOneOnThisComputer)
     };
     for (const auto& [stored, used] : cases) {
         ChatRig rig;
-        rig.defaults.set(MessagesApi::endpointKey, stored);
+        rig.defaults.set(StoredKeys::chatEndpoint, stored);
         EXPECT_EQ(rig.ai->endpoint(), used) << stored;
     }
 }

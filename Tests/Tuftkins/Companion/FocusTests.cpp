@@ -1,6 +1,7 @@
 #include "Companion/Focus.h"
 
 #include "Defaults.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -113,11 +114,11 @@ TEST(FocusLogStore, StreakCrossesADaylightSavingChange)
 TEST(FocusLogStore, ALogMissingItsCountKeepsItsDaysAndIsKeptAside)
 {
     Defaults defaults;
-    defaults.set(FocusLogStore::key, nlohmann::json{{"minutesByDay", {{"2024-01-01", 3}}}});
+    defaults.set(StoredKeys::focusLog, nlohmann::json{{"minutesByDay", {{"2024-01-01", 3}}}});
     FocusLogStore store(defaults);
     EXPECT_EQ(store.log.minutesByDay, (std::map<std::string, double>{{"2024-01-01", 3}}));
     EXPECT_EQ(store.log.sessions, 0);
-    EXPECT_TRUE(defaults.contains(std::string(FocusLogStore::key) + ".bad"));
+    EXPECT_TRUE(defaults.contains(std::string(StoredKeys::focusLog) + ".bad"));
 }
 
 TEST(FocusGardenModel, DroopsAfterEightSecondsAndRecovers)

@@ -1,6 +1,7 @@
 #include "Companion/CreationLog.h"
 #include "Companion/SessionLog.h"
 #include "Defaults.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -62,7 +63,7 @@ TEST(SessionLog, EndCoversEveryMinuteAndIsStoredAndReadBack)
         EXPECT_FALSE(log.end("s"));
         EXPECT_FALSE(log.active("s"));
     }
-    const auto& stored = *desk.defaults.find(SessionLog::key);
+    const auto& stored = *desk.defaults.find(StoredKeys::sessions);
     ASSERT_TRUE(stored.is_array());
     EXPECT_FALSE(stored[0].contains("before"));
     EXPECT_EQ(stored[0]["minutes"].size(), 11u);
@@ -83,7 +84,7 @@ TEST(SessionLog, KeepsTheLatestThirtyAndFindsTheLastOfAProject)
     }
     ASSERT_EQ(log.recent().size(), 30u);
     EXPECT_EQ(log.recent().front().session, "s1");
-    EXPECT_EQ(desk.defaults.find(SessionLog::key)->size(), 30u);
+    EXPECT_EQ(desk.defaults.find(StoredKeys::sessions)->size(), 30u);
     EXPECT_EQ(log.last("odd")->session, "s29");
     EXPECT_EQ(log.last("")->session, "s30");
     EXPECT_FALSE(log.last("none"));
@@ -170,11 +171,11 @@ TEST(SessionLog, AStoredListThatDoesNotReadIsKeptAsideAndTheLogStartsEmpty)
 {
     LogDesk desk;
     const nlohmann::json bad = nlohmann::json::array({{{"session", "x"}, {"project", "p"}}});
-    desk.defaults.set(SessionLog::key, bad);
+    desk.defaults.set(StoredKeys::sessions, bad);
     SessionLog log = desk.make();
     EXPECT_TRUE(log.recent().empty());
-    ASSERT_TRUE(desk.defaults.find(std::string(SessionLog::key) + ".bad"));
-    EXPECT_EQ(*desk.defaults.find(std::string(SessionLog::key) + ".bad"), bad);
+    ASSERT_TRUE(desk.defaults.find(std::string(StoredKeys::sessions) + ".bad"));
+    EXPECT_EQ(*desk.defaults.find(std::string(StoredKeys::sessions) + ".bad"), bad);
     EXPECT_EQ(desk.lines.size(), 1u);
 }
 
@@ -250,22 +251,23 @@ TEST(CreationLog, CountsTodayOnlyAndSaysWhatWasMade)
     EXPECT_EQ(log.todaySummary(), "2 window boxes");
     today = "2026-12-16";
     EXPECT_EQ(log.todaySummary(), std::nullopt);
-    EXPECT_EQ((*defaults.find(CreationLog::key))["2026-12-15"]["garden"], 2);
+    EXPECT_EQ((*defaults.find(StoredKeys::creations))["2026-12-15"]["garden"], 2);
 
     // Read back; an edited count of 0 says nothing.
-    defaults.set(CreationLog::key, nlohmann::json{{"2026-12-16", {{"garden", 0}}}, {"2026-12-15", {{"garden", 2}}}});
+    defaults.set(StoredKeys::creations,
+                 nlohmann::json{{"2026-12-16", {{"garden", 0}}}, {"2026-12-15", {{"garden", 2}}}});
     CreationLog again(defaults, [&] { return today; });
     EXPECT_EQ(again.todaySummary(), std::nullopt);
     EXPECT_EQ(again.days().at("2026-12-15").at("garden"), 2);
 
     // A record that does not read is kept aside before the next add replaces it.
     const nlohmann::json unreadable{{"2026-12-15", {{"garden", 2.0}}}};
-    defaults.set(CreationLog::key, unreadable);
+    defaults.set(StoredKeys::creations, unreadable);
     std::vector<std::string> said;
     CreationLog replaced(defaults, [&] { return today; }, [&](const std::string& line) { said.push_back(line); });
     replaced.add(Craft::garden);
-    EXPECT_EQ(*defaults.find(CreationLog::key), (nlohmann::json{{"2026-12-16", {{"garden", 1}}}}));
-    EXPECT_EQ(*defaults.find(std::string(CreationLog::key) + ".bad"), unreadable);
+    EXPECT_EQ(*defaults.find(StoredKeys::creations), (nlohmann::json{{"2026-12-16", {{"garden", 1}}}}));
+    EXPECT_EQ(*defaults.find(std::string(StoredKeys::creations) + ".bad"), unreadable);
     EXPECT_EQ(said.size(), 1U);
 }
 

@@ -142,15 +142,15 @@ PeerCheck::Endpoints loopbackEnds(std::uint8_t localHost, std::uint16_t localPor
 TEST(PeerCheck, FindsTheOwnerOfTheClientSocketByItsEnds)
 {
     // 0xBB30 is the server port 47920; 0xD431 the client's.
-    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(1, 0xD431, 1, 47920)), 1000u);
-    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(1, 47920, 1, 0xD431)), 0u);
+    EXPECT_EQ(PeerCheck::owners(table).owner(loopbackEnds(1, 0xD431, 1, 47920)), 1000u);
+    EXPECT_EQ(PeerCheck::owners(table).owner(loopbackEnds(1, 47920, 1, 0xD431)), 0u);
     // The same ports from another loopback address are another socket.
-    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(2, 0xD431, 1, 47920)), std::nullopt);
-    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(1, 0xD431, 2, 47920)), std::nullopt);
+    EXPECT_EQ(PeerCheck::owners(table).owner(loopbackEnds(2, 0xD431, 1, 47920)), std::nullopt);
+    EXPECT_EQ(PeerCheck::owners(table).owner(loopbackEnds(1, 0xD431, 2, 47920)), std::nullopt);
     // A socket no process holds has no owner; a port nobody uses neither.
-    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(1, 0xD432, 1, 47920)), std::nullopt);
-    EXPECT_EQ(PeerCheck::ownerIn(table, loopbackEnds(1, 0xD433, 1, 47920)), std::nullopt);
-    EXPECT_EQ(PeerCheck::ownerIn("", loopbackEnds(1, 1, 1, 2)), std::nullopt);
+    EXPECT_EQ(PeerCheck::owners(table).owner(loopbackEnds(1, 0xD432, 1, 47920)), std::nullopt);
+    EXPECT_EQ(PeerCheck::owners(table).owner(loopbackEnds(1, 0xD433, 1, 47920)), std::nullopt);
+    EXPECT_EQ(PeerCheck::owners("").owner(loopbackEnds(1, 1, 1, 2)), std::nullopt);
 }
 
 TEST(PeerCheck, AClientBoundToTheServersPortOnAnotherAddressIsNotTakenForTheServer)
@@ -179,7 +179,7 @@ TEST(PeerCheck, AClientBoundToTheServersPortOnAnotherAddressIsNotTakenForTheServ
         {head + theirs + row("0200007F:BB30", "0100007F:BB30", 1000, 0), 1001u},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PeerCheck::ownerIn(c.table, client), c.owner) << c.table;
+        EXPECT_EQ(PeerCheck::owners(c.table).owner(client), c.owner) << c.table;
 }
 
 TEST(PeerCheck, LooksInTheIPv6TableToo)

@@ -1,6 +1,7 @@
 #include "Keepsakes/DayLog.h"
 
 #include "Defaults.h"
+#include "Store/StoredKeys.h"
 #include "TempFolder.h"
 
 #include <QDateTime>
@@ -50,7 +51,7 @@ TEST(DayLog, AddCreatesTheDayStoresTheWholeLogAndReadingCreatesNothing)
         d.projects = std::map<std::string, std::int64_t>{{"tuft", 41}};
         d.fireflies = 2;
     }, desk.now);
-    const json stored = *desk.defaults.find(DayLog::key);
+    const json stored = *desk.defaults.find(StoredKeys::dayLog);
     EXPECT_EQ(stored, json::parse(R"({"2025-03-07":{"tasks":3,"edits":0,"houses":0,"gems":0,"minutes":0.0,
         "projects":{"tuft":41},"fireflies":2}})"));
     EXPECT_EQ(desk.open()[desk.now], log[desk.now]);
@@ -71,7 +72,7 @@ TEST(DayLog, AHundredAndFirstDayDropsTheOldestKey)
     log.add([](DayLogDay& d) { d.tasks += 1; }, first + 100 * 86400.0);
     EXPECT_EQ(log.days().size(), 100u);
     EXPECT_EQ(log.days().begin()->first, "2025-01-02");
-    EXPECT_EQ(desk.defaults.find(DayLog::key)->size(), 100u);
+    EXPECT_EQ(desk.defaults.find(StoredKeys::dayLog)->size(), 100u);
 
     // A clock set back before every stored day: the new day is the one dropped.
     log.add([](DayLogDay& d) { d.tasks += 1; }, noon(2024, 6, 1));
@@ -195,7 +196,7 @@ TEST(DayLog, ABadFieldCostsOnlyItselfNotTheDayAndTheStoredLogIsKept)
         "2025-03-04":{"tasks":"two","edits":7,"houses":1,"gems":0,"minutes":12.5,"berries":"3",
                       "projects":{"tuftkins":5,"other":"x"},"anniversaries":["Kindlet: 30 days together",4]},
         "2025-03-03":"not a day"})");
-    desk.defaults.set(DayLog::key, stored);
+    desk.defaults.set(StoredKeys::dayLog, stored);
     DayLog log = desk.open();
     ASSERT_EQ(log.days().size(), 3u);
     EXPECT_EQ(log.days().at("2025-03-05").edits, 2);
@@ -212,13 +213,13 @@ TEST(DayLog, ABadFieldCostsOnlyItselfNotTheDayAndTheStoredLogIsKept)
     EXPECT_EQ(badTasks.projects, (std::map<std::string, std::int64_t>{{"tuftkins", 5}}));
     EXPECT_EQ(badTasks.anniversaries, std::vector<std::string>{"Kindlet: 30 days together"});
     // What did not read is kept before the next add writes over it.
-    EXPECT_EQ(*desk.defaults.find(DayLog::badKey), stored);
+    EXPECT_EQ(*desk.defaults.find("daylog.v1.bad"), stored);
     ASSERT_EQ(desk.lines.size(), 1u);
     EXPECT_NE(desk.lines[0].find("daylog.v1.bad"), std::string::npos);
 
     log.add([](DayLogDay& d) { d.tasks += 1; }, desk.now);
-    EXPECT_EQ(desk.defaults.find(DayLog::key)->size(), 4u);
-    EXPECT_EQ(*desk.defaults.find(DayLog::badKey), stored);
+    EXPECT_EQ(desk.defaults.find(StoredKeys::dayLog)->size(), 4u);
+    EXPECT_EQ(*desk.defaults.find("daylog.v1.bad"), stored);
 }
 
 // The troupe's own doings at rest ride along with the store's next write;
@@ -249,16 +250,16 @@ TEST(DayLog, TheTroupesOwnCountsWaitForAWriteAndTheDaysWorkDoesNot)
 TEST(DayLog, AStoredLogThatIsNoMapIsKeptAsideAndReadsEmpty)
 {
     LogDesk desk;
-    desk.defaults.set(DayLog::key, "garbage");
+    desk.defaults.set(StoredKeys::dayLog, "garbage");
     DayLog log = desk.open();
     EXPECT_TRUE(log.days().empty());
-    EXPECT_EQ(*desk.defaults.find(DayLog::badKey), "garbage");
+    EXPECT_EQ(*desk.defaults.find("daylog.v1.bad"), "garbage");
     EXPECT_EQ(desk.lines.size(), 1u);
 
     LogDesk clean;
-    clean.defaults.set(DayLog::key, json::object());
+    clean.defaults.set(StoredKeys::dayLog, json::object());
     clean.open();
-    EXPECT_EQ(clean.defaults.find(DayLog::badKey), nullptr);
+    EXPECT_EQ(clean.defaults.find("daylog.v1.bad"), nullptr);
     EXPECT_TRUE(clean.lines.empty());
 }
 

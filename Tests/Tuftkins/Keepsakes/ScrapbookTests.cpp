@@ -2,6 +2,7 @@
 
 #include "Defaults.h"
 #include "KeepsakeFixture.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ struct Moss {
     DayLog log{defaults, [this] { return now; }, nullptr};
     Scrapbook book;
 
-    const nlohmann::json& stored() const { return defaults.find(DayLog::key)->at("2025-03-07"); }
+    const nlohmann::json& stored() const { return defaults.find(StoredKeys::dayLog)->at("2025-03-07"); }
 };
 
 const std::vector<std::string> sevenFields{"daisies", "mushrooms", "berries", "dandelions", "fireflies", "tufts",
@@ -39,7 +40,7 @@ TEST(Scrapbook, RecorderCountsByTheRules)
     m.book.record({}, {MossEvent::Tended{1, 1}}, m.log);
     m.book.record({SproutEvent::SeedsBlown{Vec2{}, 1.0, std::nullopt}, SproutEvent::Watered{Vec2{}, 1}}, {},
                   m.log);
-    EXPECT_EQ(m.defaults.find(DayLog::key), nullptr);  // nothing counted, nothing written
+    EXPECT_EQ(m.defaults.find(StoredKeys::dayLog), nullptr);  // nothing counted, nothing written
 
     m.book.record({SproutEvent::Picked{Kind::friendBloom, Vec2{}, 1}}, {}, m.log);
     for (const std::string& field : sevenFields)

@@ -4,6 +4,7 @@
 
 #include "LinkTestSupport.h"
 #include "Shell/ShellFixture.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ struct LinkedDesk {
         std::string pattern = (fs::temp_directory_path() / "links-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         // A relay address the channel refuses: nothing leaves the test.
-        desk.defaults.set(DeviceLinks::relayBaseKey, relayBase);
+        desk.defaults.set(StoredKeys::relayBase, relayBase);
         AppServices services;
         auto made = std::make_unique<DeviceLinks>(desk.defaults, desk.clocks, DeviceLinks::Options{folder});
         links = made.get();
@@ -111,12 +112,12 @@ TEST(LinkNet, ACreatureCrossingOutIsRememberedAsAwayAndComesBackWithAPostcard)
     d.app->world.pantry = 1;     // too little for a gift
     d.links->crossOut(creature);
     EXPECT_TRUE(d.app->world.creatures.empty());
-    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{"kindlet"});
+    EXPECT_EQ(d.desk.defaults.strings(StoredKeys::bridgeAway), std::vector<std::string>{"kindlet"});
     EXPECT_EQ(d.app->world.pantry, 1);
 
     d.links->arriveThroughBridge({"kindlet", 0.2, -60, 0, false, d.links->bridge().owner, std::nullopt});
     ASSERT_EQ(d.app->world.creatures.size(), 1u);
-    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{});
+    EXPECT_EQ(d.desk.defaults.strings(StoredKeys::bridgeAway), std::vector<std::string>{});
     ASSERT_TRUE(d.app->world.postcard);
     EXPECT_EQ(d.app->world.postcard->from, "a friend's computer");
     EXPECT_TRUE(d.app->world.mailWaiting);
@@ -142,7 +143,7 @@ TEST(LinkNet, AFriendsCreatureIsAGuestWithAGiftUntilThePantryIsFull)
     const auto guest = d.app->world.creatures.front();
     d.links->crossOut(guest);
     EXPECT_EQ(d.app->guests.size(), 1u);
-    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}),
+    EXPECT_EQ(d.desk.defaults.strings(StoredKeys::bridgeAway).value_or(std::vector<std::string>{}),
               std::vector<std::string>{});
     // At most six guests at once, whatever a peer sends.
     for (int i = 0; i < 10; ++i)
@@ -181,7 +182,7 @@ TEST(LinkNet, AGuestWalkingOutThroughTheDoorwayGoesHomeAsTheFriends)
     EXPECT_TRUE(d.app->guests.empty());
     EXPECT_TRUE(d.app->guestSince.empty());
     // Not ours: nothing waits for it to come back, and it takes no food.
-    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}),
+    EXPECT_EQ(d.desk.defaults.strings(StoredKeys::bridgeAway).value_or(std::vector<std::string>{}),
               std::vector<std::string>{});
     EXPECT_EQ(d.app->world.pantry, 6);
 
@@ -239,9 +240,9 @@ TEST(LinkNet, EveryWayAGuestLeavesForgetsIt)
         EXPECT_TRUE(d.app->world.creatures.empty());
         EXPECT_TRUE(d.app->guests.empty());
         EXPECT_TRUE(d.app->guestSince.empty());
-        EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey).value_or(std::vector<std::string>{}),
+        EXPECT_EQ(d.desk.defaults.strings(StoredKeys::onPhone).value_or(std::vector<std::string>{}),
                   std::vector<std::string>{});
-        EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey).value_or(std::vector<std::string>{}),
+        EXPECT_EQ(d.desk.defaults.strings(StoredKeys::bridgeAway).value_or(std::vector<std::string>{}),
                   std::vector<std::string>{});
         if (!way.walksHome)
             continue;
@@ -263,12 +264,12 @@ TEST(LinkNet, UnlinkingBringsOursHomeFromOverTheLinkForGood)
     d.app->addCreature("kindlet");
     const auto kindlet = d.app->world.creatures.back();
     d.links->crossOut(kindlet);
-    ASSERT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{"kindlet"});
-    d.desk.defaults.set(PhoneLink::awayKey, std::vector<std::string>{"dandelet"});
+    ASSERT_EQ(d.desk.defaults.strings(StoredKeys::bridgeAway), std::vector<std::string>{"kindlet"});
+    d.desk.defaults.set(StoredKeys::onPhone, std::vector<std::string>{"dandelet"});
 
     d.app->runMenuAction(MenuAction::unlinkScreen, {});
-    EXPECT_FALSE(d.desk.defaults.contains(Links::bridgeAwayKey));
-    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), std::vector<std::string>{"dandelet"});
+    EXPECT_FALSE(d.desk.defaults.contains(StoredKeys::bridgeAway));
+    EXPECT_EQ(d.desk.defaults.strings(StoredKeys::onPhone), std::vector<std::string>{"dandelet"});
     EXPECT_EQ(ShellTest::rosterOf(d.app->world), (std::vector<std::string>{"flurrie", "kindlet"}));
 
     d.app->applicationWillTerminate();
@@ -354,19 +355,19 @@ TEST(LinkNet, FriendTintsAreBrightFnvColours)
 TEST(LinkNet, APhoneArrivalBringsTheCreatureAndItsHarvestHome)
 {
     LinkedDesk d;
-    d.desk.defaults.set(PhoneLink::awayKey, std::vector<std::string>{"kindlet", "flurrie", "kindlet"});
+    d.desk.defaults.set(StoredKeys::onPhone, std::vector<std::string>{"kindlet", "flurrie", "kindlet"});
     std::vector<Plant> harvest(5);
     harvest[0].golden = true;
     d.links->arriveFromPhone({"kindlet", harvest});
     // One arrival takes one entry: the second kindlet is still on the phone.
-    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), (std::vector<std::string>{"flurrie", "kindlet"}));
+    EXPECT_EQ(d.desk.defaults.strings(StoredKeys::onPhone), (std::vector<std::string>{"flurrie", "kindlet"}));
     EXPECT_TRUE(d.app->world.creatures.empty());
     d.after(0.5);
     ASSERT_EQ(d.app->world.creatures.size(), 1u);
     EXPECT_EQ(ShellTest::rosterOf(d.app->world), std::vector<std::string>{"kindlet"});
     // An unloaded species stays on the phone.
     d.links->arriveFromPhone({"ghostkin", {}});
-    EXPECT_EQ(d.desk.defaults.strings(PhoneLink::awayKey), (std::vector<std::string>{"flurrie", "kindlet"}));
+    EXPECT_EQ(d.desk.defaults.strings(StoredKeys::onPhone), (std::vector<std::string>{"flurrie", "kindlet"}));
 }
 
 // Whoever can write to the link (the relay, a peer that holds the secret) can
@@ -380,25 +381,25 @@ TEST(LinkNet, ArrivalsBringBackOnlyTheCreaturesThatAreAway)
         std::function<void(LinkedDesk&)> flood;
     };
     const std::vector<Case> cases{
-        {"phone notes", PhoneLink::awayKey,
+        {"phone notes", StoredKeys::onPhone,
          [](LinkedDesk& d) {
              for (int i = 0; i < 20; ++i)
                  for (const char* species : {"kindlet", "flurrie", "dandelet"})
                      d.links->arriveFromPhone({species, std::vector<Plant>(30)});
          }},
-        {"walks claiming our owner id", Links::bridgeAwayKey,
+        {"walks claiming our owner id", StoredKeys::bridgeAway,
          [](LinkedDesk& d) {
              for (int i = 0; i < 20; ++i)
                  for (const char* species : {"kindlet", "flurrie", "dandelet"})
                      d.links->arriveThroughBridge({species, 0, -60, 0, false, d.links->bridge().owner, std::nullopt});
          }},
-        {"walks with no owner", Links::bridgeAwayKey,
+        {"walks with no owner", StoredKeys::bridgeAway,
          [](LinkedDesk& d) {
              for (int i = 0; i < 20; ++i)
                  for (const char* species : {"kindlet", "flurrie", "dandelet"})
                      d.links->arriveThroughBridge({species, 0, -60, 0, false, std::nullopt, std::nullopt});
          }},
-        {"ferries", Links::bridgeAwayKey,
+        {"ferries", StoredKeys::bridgeAway,
          [](LinkedDesk& d) {
              for (int i = 0; i < 20; ++i) {
                  d.links->ferryArrivesThroughBridge({"kindlet", "flurrie", "dandelet"}, 0.5);
@@ -436,7 +437,7 @@ TEST(LinkNet, AFerryCarryingAFriendsCreatureHomeCountsOnlyOursAway)
     d.app->world.remove(ours);
     d.app->world.remove(guest);
     d.links->ferryCrossedOut({"kindlet", "flurrie"}, {ours, guest}, 0.5);
-    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), std::vector<std::string>{"kindlet"});
+    EXPECT_EQ(d.desk.defaults.strings(StoredKeys::bridgeAway), std::vector<std::string>{"kindlet"});
     EXPECT_FALSE(d.app->guests.contains(guest));
 }
 
@@ -457,7 +458,7 @@ TEST(LinkNet, CrossingOutSendsTheHeightAboveTheFloorAndTheFerrySailsEvenEmpty)
         d.links->crossOut(c);
     }
     d.links->ferryCrossedOut({}, {}, 0.25);
-    EXPECT_EQ(d.desk.defaults.strings(Links::bridgeAwayKey), (std::vector<std::string>{"kindlet", "kindlet"}));
+    EXPECT_EQ(d.desk.defaults.strings(StoredKeys::bridgeAway), (std::vector<std::string>{"kindlet", "kindlet"}));
     EXPECT_EQ(d.app->world.pantry, 6);
 
     const auto room = *d.links->bridge().room();

@@ -7,6 +7,7 @@
 
 #include "LinkTestSupport.h"
 #include "Shell/ShellFixture.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST(LinkNet, AFuzzOfRelayAndLinkNotesNeitherGrowsTheTroupeNorBreaksItsRecords)
     std::string pattern = (fs::temp_directory_path() / "notefuzz-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
     ShellTest::Desk desk;
-    desk.defaults.set(DeviceLinks::relayBaseKey, "http://relay.invalid");
+    desk.defaults.set(StoredKeys::relayBase, "http://relay.invalid");
     AppServices services;
     auto made = std::make_unique<DeviceLinks>(desk.defaults, desk.clocks, DeviceLinks::Options{folder});
     DeviceLinks* links = made.get();
@@ -154,8 +155,8 @@ TEST(LinkNet, AFuzzOfRelayAndLinkNotesNeitherGrowsTheTroupeNorBreaksItsRecords)
     ASSERT_TRUE(links->createScreenLink("right"));
     const std::vector<std::string> awayThere{"kindlet", "dandelet"};
     const std::vector<std::string> onPhone{"mossling", "kindlet"};
-    desk.defaults.set(Links::bridgeAwayKey, awayThere);
-    desk.defaults.set(PhoneLink::awayKey, onPhone);
+    desk.defaults.set(StoredKeys::bridgeAway, awayThere);
+    desk.defaults.set(StoredKeys::onPhone, onPhone);
     const std::size_t most = 2 + awayThere.size() + onPhone.size() + DeviceLinks::maxGuests;
 
     ScreenBridge& bridge = links->bridge();
@@ -190,8 +191,8 @@ TEST(LinkNet, AFuzzOfRelayAndLinkNotesNeitherGrowsTheTroupeNorBreaksItsRecords)
     EXPECT_LE(app->world.creatures.size(), most);
     EXPECT_LE(app->guests.size(), DeviceLinks::maxGuests);
     // The records are whole: the lists are lists of names, only ever of those that were away.
-    const auto away = desk.defaults.strings(Links::bridgeAwayKey);
-    const auto phone = desk.defaults.strings(PhoneLink::awayKey);
+    const auto away = desk.defaults.strings(StoredKeys::bridgeAway);
+    const auto phone = desk.defaults.strings(StoredKeys::onPhone);
     ASSERT_TRUE(away);
     ASSERT_TRUE(phone);
     EXPECT_TRUE(within(*away, awayThere));
@@ -206,13 +207,14 @@ TEST(LinkNet, AFuzzOfRelayAndLinkNotesNeitherGrowsTheTroupeNorBreaksItsRecords)
     everyone.insert(everyone.end(), awayThere.begin(), awayThere.end());
     everyone.insert(everyone.end(), onPhone.begin(), onPhone.end());
     EXPECT_TRUE(within(home, everyone));
-    if (const auto last = desk.defaults.string(PhoneLink::lastKey))
+    if (const auto last = desk.defaults.string(StoredKeys::phoneLastID))
         EXPECT_TRUE(PhoneLink::isMessageID(*last)) << last->substr(0, 80);
-    if (const nlohmann::json* acted = desk.defaults.find(ScreenBridge::actedKey))
+    if (const nlohmann::json* acted = desk.defaults.find(StoredKeys::bridgeActed))
         EXPECT_LE(acted->size(), ScreenBridge::maxActedNotes);
     // And small: no note left a trace of its size in the settings.
     std::size_t stored = 0;
-    for (const char* k : {Links::bridgeAwayKey, PhoneLink::awayKey, "roster", PhoneLink::lastKey, ScreenBridge::actedKey})
+    for (const char* k :
+         {StoredKeys::bridgeAway, StoredKeys::onPhone, "roster", StoredKeys::phoneLastID, StoredKeys::bridgeActed})
         if (const nlohmann::json* value = desk.defaults.find(k))
             stored += value->dump().size();
     EXPECT_LT(stored, 32u * 1024);

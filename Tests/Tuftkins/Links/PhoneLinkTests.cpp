@@ -2,6 +2,7 @@
 
 #include "Defaults.h"
 #include "LinkTestSupport.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -48,18 +49,18 @@ TEST(PhoneLink, JumpsToTheComputerArriveWithTheirHarvest)
     EXPECT_FALSE(rig.arrivals[0].harvest[1].golden);
     EXPECT_EQ(rig.arrivals[0].harvest[0].growth, 1.0);
     EXPECT_EQ(rig.arrivals[0].harvest[0].water, 0.3);
-    EXPECT_EQ(rig.defaults.string(PhoneLink::lastKey), "m7");
+    EXPECT_EQ(rig.defaults.string(StoredKeys::phoneLastID), "m7");
 
     rig.message(jump(std::string(39, 's')), "m8");
     rig.message(jump(std::string(40, 's')), "m9");
     rig.message({{"type", "jump"}, {"to", "phone"}, {"species", "kindlet"}}, "m10");  // our own, back again
     ASSERT_EQ(rig.arrivals.size(), 2u);
     EXPECT_EQ(rig.arrivals[1].species, std::string(39, 's'));
-    EXPECT_EQ(rig.defaults.string(PhoneLink::lastKey), "m10");
+    EXPECT_EQ(rig.defaults.string(StoredKeys::phoneLastID), "m10");
     // A line without an id is ignored whole.
     rig.phone->handleLine(nlohmann::json{{"event", "message"}, {"message", jump("x").dump()}}.dump());
     EXPECT_EQ(rig.arrivals.size(), 2u);
-    EXPECT_EQ(rig.defaults.string(PhoneLink::lastKey), "m10");
+    EXPECT_EQ(rig.defaults.string(StoredKeys::phoneLastID), "m10");
 }
 
 // The id is kept to resume from, and goes into the next subscription's
@@ -83,9 +84,10 @@ TEST(PhoneLink, OnlyAShortIdOfIdCharactersIsKept)
     };
     std::size_t arrivals = 0;
     for (const Case& c : cases) {
-        rig.defaults.set(PhoneLink::lastKey, std::string("before"));
+        rig.defaults.set(StoredKeys::phoneLastID, std::string("before"));
         rig.message(jump("kindlet"), c.id);
-        EXPECT_EQ(rig.defaults.string(PhoneLink::lastKey), c.kept ? c.id : std::string("before")) << c.id.substr(0, 80);
+        EXPECT_EQ(rig.defaults.string(StoredKeys::phoneLastID), c.kept ? c.id : std::string("before"))
+            << c.id.substr(0, 80);
         arrivals += c.kept ? 1 : 0;
         EXPECT_EQ(rig.arrivals.size(), arrivals) << c.id.substr(0, 80);
     }
@@ -107,11 +109,11 @@ TEST(PhoneLink, UnpairKeepsWhoIsOnThePhone)
     EXPECT_EQ(rig.phone->pairURL(), "https://pages.example/tuftkins/web/?pair=" + code);
     rig.phone->sendToPhone("mossbun");
     rig.phone->sendToPhone("mossbun");
-    EXPECT_EQ(rig.defaults.strings(PhoneLink::awayKey), (std::vector<std::string>{"mossbun", "mossbun"}));
+    EXPECT_EQ(rig.defaults.strings(StoredKeys::onPhone), (std::vector<std::string>{"mossbun", "mossbun"}));
     rig.phone->unpair();
     EXPECT_EQ(statuses, 1);
     EXPECT_FALSE(rig.phone->isPaired());
-    EXPECT_EQ(rig.defaults.strings(PhoneLink::awayKey)->size(), 2u);
+    EXPECT_EQ(rig.defaults.strings(StoredKeys::onPhone)->size(), 2u);
 }
 
 TEST(LinkNet, PairingTwiceKeepsOneCodeAndOneStreamThatResumesAfterTheLastId)
@@ -135,14 +137,14 @@ TEST(LinkNet, PairingTwiceKeepsOneCodeAndOneStreamThatResumesAfterTheLastId)
     // The phone sends one back; then the stream drops and resumes after it.
     relay.publish("tuftkins-" + code, jump("mossbun").dump());
     ASSERT_TRUE(spinUntil([&] { return rig.arrivals.size() == 1; }));
-    const auto lastID = *rig.defaults.string(PhoneLink::lastKey);
+    const auto lastID = *rig.defaults.string(StoredKeys::phoneLastID);
     relay.dropStreams();
     ASSERT_TRUE(spinUntil([&] { return gets().size() == 2; }));
     EXPECT_EQ(gets()[1]["since"], lastID);
     // Our own jump comes back through the stream: its id is kept, nothing arrives.
     ASSERT_TRUE(spinUntil([&] { return rig.phone->connected; }));
     rig.phone->sendToPhone("kindlet");
-    ASSERT_TRUE(spinUntil([&] { return rig.defaults.string(PhoneLink::lastKey) != lastID; }));
+    ASSERT_TRUE(spinUntil([&] { return rig.defaults.string(StoredKeys::phoneLastID) != lastID; }));
     EXPECT_EQ(rig.arrivals.size(), 1u);
     const auto sent = relay.messages().back();
     EXPECT_EQ(nlohmann::json::parse(sent["message"].get<std::string>()),

@@ -3,9 +3,10 @@
 #include "Links/ScreenBridge.h"
 
 #include "Defaults.h"
-#include "LinkTestSupport.h"
 #include "Link/TerrariumNote.h"
+#include "LinkTestSupport.h"
 #include "Links/Secrets.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -197,8 +198,8 @@ TEST(ScreenBridge, OnlyIntactNotesOfThePeerAreTakenAndEachOnlyOnce)
     const auto sealedWalk = rig.line({{"type", "walk"}, {"to", "right"}, {"species", "kindlet"}});
     fs::remove(rig.folder / "Tuftkins" / "secrets.json");
     rig.bridge->unlink();
-    rig.defaults.set(ScreenBridge::roomKey, "abcd2345efgh");
-    rig.defaults.set(ScreenBridge::sideKey, "right");
+    rig.defaults.set(StoredKeys::bridgeRoom, "abcd2345efgh");
+    rig.defaults.set(StoredKeys::bridgeSide, "right");
     rig.bridge->handleLine(sealedWalk);
     EXPECT_EQ(rig.walks.size(), 1u);
 }
@@ -274,7 +275,7 @@ TEST(ScreenBridge, ANoteTakenBeforeARestartIsNotTakenAgain)
     EXPECT_EQ(rig.walks.size(), 2u);
     rig.now += ScreenBridge::replayMemory + 1;
     rig.bridge->handleLine(rig.line({{"type", "walk"}, {"to", "right"}, {"species", "kindlet"}}));
-    const nlohmann::json* acted = rig.defaults.find(ScreenBridge::actedKey);
+    const nlohmann::json* acted = rig.defaults.find(StoredKeys::bridgeActed);
     ASSERT_NE(acted, nullptr);
     EXPECT_EQ(acted->size(), 1u) << acted->dump();
 }
@@ -283,8 +284,8 @@ TEST(ScreenBridge, UnlinkForgetsTheLinkButNotTheAwayListHabitatOrOwner)
 {
     BridgeRig rig;
     ASSERT_TRUE(rig.bridge->create("left"));
-    rig.defaults.set(ScreenBridge::awayKey, std::vector<std::string>{"mossbun"});
-    rig.defaults.set(ScreenBridge::habitatKey, "https://desk.example/home/");
+    rig.defaults.set(StoredKeys::bridgeAway, std::vector<std::string>{"mossbun"});
+    rig.defaults.set(StoredKeys::bridgeHabitat, "https://desk.example/home/");
     const std::string owner = rig.bridge->owner;
     rig.statuses = 0;
     rig.bridge->unlink();
@@ -292,9 +293,9 @@ TEST(ScreenBridge, UnlinkForgetsTheLinkButNotTheAwayListHabitatOrOwner)
     EXPECT_FALSE(rig.bridge->linked());
     EXPECT_FALSE(rig.bridge->secret());
     EXPECT_FALSE(Secrets(rig.folder / "Tuftkins").get("bridge.secret"));
-    EXPECT_TRUE(rig.defaults.contains(ScreenBridge::awayKey));
-    EXPECT_TRUE(rig.defaults.contains(ScreenBridge::habitatKey));
-    EXPECT_EQ(rig.defaults.string(ScreenBridge::ownerKey), owner);
+    EXPECT_TRUE(rig.defaults.contains(StoredKeys::bridgeAway));
+    EXPECT_TRUE(rig.defaults.contains(StoredKeys::bridgeHabitat));
+    EXPECT_EQ(rig.defaults.string(StoredKeys::bridgeOwner), owner);
     const std::string noLink = rig.bridge->linkPage(false);
     EXPECT_NE(noLink.find("<p>No screen linked. Use the Tuftkins menu → Link Another Screen.</p>"), std::string::npos);
     EXPECT_NE(noLink.find("<style>"), std::string::npos) << "the page has the link pages' look";
@@ -305,9 +306,9 @@ TEST(ScreenBridge, OnlyAnHttpsHabitatTakesThePlaceOfTheCompanionPagesAndPagesEsc
     BridgeRig rig;
     ASSERT_TRUE(rig.bridge->create("right"));
     const auto room = *rig.bridge->room();
-    rig.defaults.set(ScreenBridge::habitatKey, "http://desk.example/");
+    rig.defaults.set(StoredKeys::bridgeHabitat, "http://desk.example/");
     EXPECT_EQ(rig.bridge->inviteURL()->rfind("https://pages.example/", 0), 0u);
-    rig.defaults.set(ScreenBridge::habitatKey, "https://desk.example/t?a=1&b='2'");
+    rig.defaults.set(StoredKeys::bridgeHabitat, "https://desk.example/t?a=1&b='2'");
     EXPECT_EQ(rig.bridge->invite(true),
               "https://desk.example/t?a=1&b='2'?room=" + room + "&side=left#k=" + *rig.bridge->secret());
     const auto page = rig.bridge->linkPage(false);

@@ -2,7 +2,8 @@
 #include "Companion/SessionLog.h"
 
 #include "Shell/QtPlatformChoice.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST(Launch, TheTroupesDayTogetherIsStoredAtOnce)
     services.bonds = std::make_unique<BondStore>(desk.defaults, [] { return std::string("2026-03-01"); });
     auto app = desk.launch(std::move(services));
     // Before any periodic save: a quit without its own save keeps the day.
-    const json* stored = desk.defaults.find(BondStore::key);
+    const json* stored = desk.defaults.find(StoredKeys::bonds);
     ASSERT_NE(stored, nullptr);
     ASSERT_FALSE(app->world.creatures.empty());
     for (const auto& c : app->world.creatures) {
@@ -516,7 +517,7 @@ TEST(RecordHome, OneSupperStoresAllFourHomeCounts)
     services.dayLog = std::make_unique<DayLog>(desk.defaults, [&desk] { return desk.clocks.wall(); }, nullptr);
     auto app = desk.launch(std::move(services));
     app->recordHome({HomeEvent::Supper{Vec2{}, 1}});
-    const nlohmann::json& stored = *desk.defaults.find(DayLog::key);
+    const nlohmann::json& stored = *desk.defaults.find(StoredKeys::dayLog);
     ASSERT_EQ(stored.size(), 1u);
     const nlohmann::json& day = stored.begin().value();
     EXPECT_EQ(day["suppers"], 1);

@@ -4,6 +4,7 @@
 // and the desktop's alerts, prompt and clipboard replaced by recorders.
 
 #include "Shell/ShellFixture.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ struct LinkRig {
 TEST(LinkActions, PairingOpensThePairPageOnTheControlPortAndUnpairingKeepsTheList)
 {
     LinkRig rig;
-    rig.desk.defaults.set(Links::phoneAwayKey, nlohmann::json::array({"kindlet"}));
+    rig.desk.defaults.set(StoredKeys::onPhone, nlohmann::json::array({"kindlet"}));
     rig.app->runMenuAction(MenuAction::pairPhone, {});
     EXPECT_EQ(rig.links->calls, std::vector<std::string>{"pair"});
     EXPECT_EQ(rig.opened, std::vector<std::string>{"http://127.0.0.1:47920/pair"});
@@ -138,7 +139,7 @@ TEST(LinkActions, PairingOpensThePairPageOnTheControlPortAndUnpairingKeepsTheLis
     rig.app->runMenuAction(MenuAction::unlinkPhone, {});
     EXPECT_EQ(rig.links->calls.back(), "unpair");
     EXPECT_EQ(rig.menu->rebuilds, 2);
-    EXPECT_EQ(rig.desk.defaults.strings(Links::phoneAwayKey), std::vector<std::string>{"kindlet"});
+    EXPECT_EQ(rig.desk.defaults.strings(StoredKeys::onPhone), std::vector<std::string>{"kindlet"});
 
     rig.app->runMenuAction(MenuAction::sendToPhone, std::int64_t{7});
     EXPECT_EQ(rig.links->calls.back(), "phone 7");
@@ -307,8 +308,8 @@ TEST(LinkActions, TheMenuReadsTheLinksAndWhoIsAway)
     rig.links->linked = true;
     rig.links->side = "left";
     rig.links->paired = true;
-    rig.desk.defaults.set(Links::bridgeAwayKey, nlohmann::json::array({"kindlet", "ghost"}));
-    rig.desk.defaults.set(Links::phoneAwayKey, nlohmann::json::array({"flurrie"}));
+    rig.desk.defaults.set(StoredKeys::bridgeAway, nlohmann::json::array({"kindlet", "ghost"}));
+    rig.desk.defaults.set(StoredKeys::onPhone, nlohmann::json::array({"flurrie"}));
     rig.desk.defaults.set("terrarium.names", true);
     const MenuSnapshot s = rig.app->menuSnapshot();
     EXPECT_TRUE(s.screenLinked);

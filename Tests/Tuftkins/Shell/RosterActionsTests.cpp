@@ -2,9 +2,10 @@
 // family spread across the screen, a surprise party, one creature sent home
 // at once; the arrival area on fake screens and the saved roster.
 
-#include "Shell/ShellFixture.h"
 #include "Companion/ClaudeBuddy.h"
 #include "Shell/Roster.h"
+#include "Shell/ShellFixture.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -173,7 +174,7 @@ TEST(RosterActions, TheMenuSnapshotTellsWhatTheCompanionMadeTodayAlsoFromAnEarli
     // An earlier launch made two today (the fake wall clock's day) and five
     // the day before; the companion has heard no hook event yet.
     RosterRig rig({"kindlet", "flurrie", "dandelet", "mossling"}, [](Defaults& d) {
-        d.set(CreationLog::key, nlohmann::json{{"2023-11-14", {{"garden", 2}}}, {"2023-11-13", {{"garden", 5}}}});
+        d.set(StoredKeys::creations, nlohmann::json{{"2023-11-14", {{"garden", 2}}}, {"2023-11-13", {{"garden", 5}}}});
     });
     ASSERT_EQ(rig.app->control.buddy(), nullptr);
     EXPECT_EQ(rig.app->menuSnapshot().madeToday, "2 window boxes");

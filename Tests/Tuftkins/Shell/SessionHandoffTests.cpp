@@ -5,6 +5,7 @@
 #include "Shell/ShellFixture.h"
 
 #include "Companion/ClaudeBuddy.h"
+#include "Store/StoredKeys.h"
 #include "TestWorld.h"
 
 #include <QGuiApplication>
@@ -184,12 +185,12 @@ TEST(SessionHandoff, AfterARestartTheDaysCreationsAndTheLastSessionCountBeforeAn
     HandoffRig rig([](Desk& desk) {
         const double wall = desk.clocks.wall();
         const std::string today = CreationLog::dayKey(wall, desk.clocks.utcOffset(wall));
-        desk.defaults.set(CreationLog::key,
+        desk.defaults.set(StoredKeys::creations,
                           nlohmann::json{{today, {{"garden", 3}}}, {"2000-01-01", {{"garden", 5}}}});
         SessionRecord older = HandoffRig::session(3);
         older.project = "older";
         const SessionRecord latest = HandoffRig::session(12);
-        desk.defaults.set(SessionLog::key,
+        desk.defaults.set(StoredKeys::sessions,
                           nlohmann::json::array({encodeSessionRecord(older), encodeSessionRecord(latest)}));
     });
     ASSERT_EQ(rig.app->control.buddy(), nullptr);

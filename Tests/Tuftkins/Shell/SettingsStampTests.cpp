@@ -75,6 +75,7 @@ TEST(ClaudeStamp, IsReadAtOnceAndWrittenAtMostOnceASecondAndAtTheQuit)
     ASSERT_FALSE(filed.folder.path.empty());
     const fs::path& file = filed.file;
     Desk& desk = filed.desk;
+    desk.defaults.deferWrites();
     auto app = desk.launch();
     // The first tick saves what the launch left to it.
     desk.clocks.advance(1);

@@ -2,6 +2,7 @@
 #include "Engine/World.h"
 #include "Sensing/WeatherService.h"
 #include "ShellFixture.h"
+#include "Store/StoredKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ struct WeatherRig {
 
     WeatherRig()
     {
-        defaults.set(WeatherService::forecastKey, "http://127.0.0.1:9");
-        defaults.set(WeatherService::geocodeKey, "http://127.0.0.1:9");
+        defaults.set(StoredKeys::forecastBase, "http://127.0.0.1:9");
+        defaults.set(StoredKeys::geocodeBase, "http://127.0.0.1:9");
         service = std::make_unique<WeatherService>(world, defaults,
                                                    std::make_unique<ScriptedWeatherNet>(&requests, &repeatEvery),
                                                    [this](const std::string& l) { logged.push_back(l); });
@@ -129,7 +130,7 @@ TEST(WeatherService, AForecastForThePlaceBecomesTheLiveWeather)
     rig.service->setPlace(std::nullopt);
     EXPECT_FALSE(rig.world.liveWeather);
     EXPECT_FALSE(rig.service->current());
-    EXPECT_FALSE(rig.defaults.contains(WeatherService::placeKey));
+    EXPECT_FALSE(rig.defaults.contains(StoredKeys::weatherPlace));
     EXPECT_EQ(rig.repeatEvery, 0);
 }
 
@@ -161,7 +162,7 @@ TEST(WeatherService, LookingUpACityStoresThePlaceFound)
 TEST(WeatherService, TheAppFetchesTheStoredTownAtLaunchAndLooksNewOnesUp)
 {
     ShellTest::Desk desk;
-    desk.defaults.set(WeatherService::placeKey, nlohmann::json{{"name", "Bergen"}, {"lat", 60.39}, {"lon", 5.32}});
+    desk.defaults.set(StoredKeys::weatherPlace, nlohmann::json{{"name", "Bergen"}, {"lat", 60.39}, {"lon", 5.32}});
     std::vector<ScriptedWeatherNet::Request> requests;
     double every = -1;
     AppServices services;

@@ -3,9 +3,9 @@
 // come back, with the user's own records stored while it runs.
 
 #include "Engine/World.h"
-#include "Shell/Records.h"
-#include "Showcase/Showcase.h"
 #include "Shell/ShellFixture.h"
+#include "Showcase/Showcase.h"
+#include "Store/Records.h"
 
 #include <gtest/gtest.h>
 

@@ -205,9 +205,6 @@ public:
     LayerRef hiveLayer;
     std::vector<Bee> beeLayers;
     // ---- end of wildlife ----
-    // Every home layer held, one line each: name, bounds, position, anchor,
-    // z, opacity, hidden and animation keys.
-    std::string dumpHome() const;
     // Each bubble and burst the home's reactions ask of the overlay, as one
     // line of text (tests follow the reactions with it).
     std::function<void(const std::string&)> onOverlayCall;

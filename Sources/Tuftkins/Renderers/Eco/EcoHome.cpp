@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
-#include <sstream>
 
 using stage::Animation;
 using stage::Layer;
@@ -581,47 +580,4 @@ void EcoFX::renderLog(bool peerOnline)
     const double radius = std::round(6 + 10 * (phase <= 1 ? phase : 2 - phase));
     if (e.glow->model().shadowRadius != radius)
         e.glow->setShadowRadius(radius);
-}
-
-// ---- What tests read ----
-
-std::string EcoFX::dumpHome() const
-{
-    std::ostringstream out;
-    const auto line = [&out](const LayerRef& l) {
-        if (!l)
-            return;
-        const stage::Rect b = l->bounds();
-        out << l->name() << " bounds=" << b.width << "x" << b.height << " position=" << l->position().x << ","
-            << l->position().y << " anchor=" << l->anchorPoint().x << "," << l->anchorPoint().y
-            << " z=" << l->zPosition() << " opacity=" << l->opacity() << (l->isHidden() ? " hidden" : "") << "\n";
-    };
-    if (logLayer) {
-        line(logLayer->layer);
-        line(logLayer->glow);
-    }
-    for (const auto* h : {&pantryLayer, &basketLayer, &mailLayer})
-        if (*h) {
-            line((*h)->layer);
-            line((*h)->rope);
-        }
-    if (barrelLayer)
-        line(barrelLayer->layer);
-    if (patchLayer)
-        line(patchLayer->layer);
-    if (mailPanel)
-        line(mailPanel->layer);
-    if (seasonLayer)
-        line(seasonLayer->layer);
-    for (const auto& [id, l] : lanternLayers) {
-        line(l.layer);
-        line(l.glow);
-    }
-    if (jarLayer) {
-        line(jarLayer->layer);
-        line(jarLayer->glow);
-    }
-    line(vaneLayer);
-    line(cakeLayer);
-    return out.str();
 }

@@ -1,4 +1,4 @@
-#include "Shell/HomeRecord.h"
+#include "Store/HomeRecord.h"
 
 #include "Defaults.h"
 #include "Engine/World.h"

@@ -4,7 +4,7 @@
 #include "Companion/SessionLog.h"
 #include "Defaults.h"
 #include "Keepsakes/DayLog.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
 #include "TestSpecies.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +167,8 @@ std::vector<Case> cases()
                    40, "value(s)"});
 
     const json days = {{"2026-03-01", dayLogDay(3)}, {"2026-03-02", dayLogDay("three")}, {"2026-03-03", dayLogDay(5)}};
-    out.push_back({"daylog.v1", days,
+    out.push_back({"daylog.v1",
+                   days,
                    [](Defaults& d, const Log& log) {
                        DayLog dayLog(
                            d, [] { return 1.8e9; }, log);
@@ -177,7 +178,8 @@ std::vector<Case> cases()
                        return kept;
                    },
                    // Field by field: the day with a bad count keeps the rest.
-                   {{"2026-03-01", 3}, {"2026-03-02", 0}, {"2026-03-03", 5}}, "value(s)"});
+                   {{"2026-03-01", 3}, {"2026-03-02", 0}, {"2026-03-03", 5}},
+                   "value(s)"});
 
     const json creations = {{"2026-03-01", {{"garden", 2}}}, {"2026-03-02", {{"garden", 1.5}}}};
     out.push_back({"creations.v1",
@@ -264,8 +266,8 @@ TEST(RecordEntries, TheOtherKeptAsideRecordsKeepSeveralCopiesToo)
     BondStore first(d, [] { return std::string("2026-03-01"); });
     d.set("bonds.v1", json{{"kindlet", {{"days", "b"}}}});
     BondStore second(d, [] { return std::string("2026-03-01"); });
-    EXPECT_EQ(*d.find(BondStore::asideKey), (json{{"kindlet", {{"days", "b"}}}}));
-    EXPECT_EQ(*d.find(std::string(BondStore::asideKey) + ".2"), (json{{"kindlet", {{"days", "a"}}}}));
+    EXPECT_EQ(*d.find("bonds.v1.bad"), (json{{"kindlet", {{"days", "b"}}}}));
+    EXPECT_EQ(*d.find("bonds.v1.bad.2"), (json{{"kindlet", {{"days", "a"}}}}));
 
     d.set("moss.care", "wet");
     Records::readNumber(d, "moss.care", nullptr);

@@ -1,10 +1,11 @@
-#include "Shell/SeedBook.h"
+#include "Store/SeedBook.h"
 
 #include "Clocks.h"
 #include "Defaults.h"
 #include "Engine/AsciiText.h"
 #include "Engine/World.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -97,9 +98,9 @@ std::string localDayKey(double wall, double utcOffset)
 SeedBook::SeedBook(Defaults& defaults, const Clocks& clocks, Log log)
     : defaults_(defaults),
       clocks_(clocks),
-      counts_(load(defaults, key, log)),
-      days_(load(defaults, dayKey, log)),
-      goldens_(load(defaults, goldenKey, log))
+      counts_(load(defaults, StoredKeys::seedBook, log)),
+      days_(load(defaults, StoredKeys::harvests, log)),
+      goldens_(load(defaults, StoredKeys::goldenSeeds, log))
 {}
 
 std::string SeedBook::todayKey() const
@@ -122,9 +123,10 @@ bool SeedBook::record(const Plant& plant)
 
 void SeedBook::save(bool golden)
 {
-    std::vector<std::pair<std::string, json>> values{{key, encode(counts_)}, {dayKey, encode(days_)}};
+    std::vector<std::pair<std::string, json>> values{{StoredKeys::seedBook, encode(counts_)},
+                                                     {StoredKeys::harvests, encode(days_)}};
     if (golden)
-        values.emplace_back(goldenKey, encode(goldens_));
+        values.emplace_back(StoredKeys::goldenSeeds, encode(goldens_));
     defaults_.set(std::move(values));
 }
 

@@ -66,7 +66,8 @@ json Records::encodeGrove(const Grove& g)
                           {"golden", p.golden}});
     json village = json::array();
     for (const House& h : g.village) {
-        json o = {{"biome", h.biome}, {"blocks", h.blocks}, {"x", storable(h.x)}, {"w", storable(h.w)}, {"h", storable(h.h)}};
+        json o = {
+            {"biome", h.biome}, {"blocks", h.blocks}, {"x", storable(h.x)}, {"w", storable(h.w)}, {"h", storable(h.h)}};
         if (h.project)
             o["project"] = *h.project;
         if (h.day)
@@ -84,8 +85,8 @@ json Records::encodeGrove(const Grove& g)
     json gems = json::object();
     for (const auto& [kind, count] : g.gems)
         gems[kind] = count;
-    json out = {{"plants", std::move(plants)}, {"tasks", g.tasks},           {"village", std::move(village)},
-                {"digCharges", g.digCharges},  {"gems", std::move(gems)},   {"todayTasks", g.todayTasks},
+    json out = {{"plants", std::move(plants)},   {"tasks", g.tasks},        {"village", std::move(village)},
+                {"digCharges", g.digCharges},    {"gems", std::move(gems)}, {"todayTasks", g.todayTasks},
                 {"festivalDone", g.festivalDone}};
     if (g.todayKey)
         out["todayKey"] = *g.todayKey;

@@ -1,10 +1,10 @@
-#include "Shell/SeedBook.h"
-#include "Shell/WinFlagRecord.h"
+#include "Store/SeedBook.h"
+#include "Store/WinFlagRecord.h"
 
 #include "Defaults.h"
 #include "Engine/World.h"
 #include "PlatformFakes.h"
-#include "ShellFixture.h"
+#include "Shell/ShellFixture.h"
 #include "TestSpecies.h"
 
 #include <gtest/gtest.h>

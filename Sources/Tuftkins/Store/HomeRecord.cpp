@@ -1,8 +1,9 @@
-#include "Shell/HomeRecord.h"
+#include "Store/HomeRecord.h"
 
 #include "Defaults.h"
 #include "Engine/World.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
+#include "Store/StoredKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,54 +53,56 @@ void HomeRecord::restore(Defaults& d, World& world, const std::function<void(con
             unread.push_back(what);
     };
 
-    if (const json* raw = d.find("house.pantry")) {
-        if (const auto n = d.integer("house.pantry"))
+    if (const json* raw = d.find(StoredKeys::housePantry)) {
+        if (const auto n = d.integer(StoredKeys::housePantry))
             world.pantry = std::clamp<std::int64_t>(*n, 0, World::pantryMax);
         else
-            reject("house.pantry", *raw, "house.pantry");
+            reject(StoredKeys::housePantry, *raw, StoredKeys::housePantry);
     }
-    if (const json* raw = d.find("house.care")) {
-        if (const auto n = d.integer("house.care"))
+    if (const json* raw = d.find(StoredKeys::houseCare)) {
+        if (const auto n = d.integer(StoredKeys::houseCare))
             world.homeCare = std::max<std::int64_t>(*n, 0);
         else
-            reject("house.care", *raw, "house.care");
+            reject(StoredKeys::houseCare, *raw, StoredKeys::houseCare);
     }
-    if (const json* raw = d.find("house.barrel")) {
-        const auto level = d.number("house.barrel");
+    if (const json* raw = d.find(StoredKeys::houseBarrel)) {
+        const auto level = d.number(StoredKeys::houseBarrel);
         if (level && std::isfinite(*level))
             world.rainBarrel = std::clamp(*level, 0.0, 1.0);
         else
-            reject("house.barrel", *raw, "house.barrel");
+            reject(StoredKeys::houseBarrel, *raw, StoredKeys::houseBarrel);
     }
-    if (const json* raw = d.find("house.patch")) {
-        if (const auto text = d.string("house.patch")) {
+    if (const json* raw = d.find(StoredKeys::housePatch)) {
+        if (const auto text = d.string(StoredKeys::housePatch)) {
             world.setPatchSaved(*text);
             if (const auto bad = unreadablePatchPieces(*text); bad > 0)
-                reject("house.patch", *raw, "house.patch: " + std::to_string(bad) + " plot(s)");
+                reject(StoredKeys::housePatch, *raw,
+                       std::string(StoredKeys::housePatch) + ": " + std::to_string(bad) + " plot(s)");
         } else {
-            reject("house.patch", *raw, "house.patch");
+            reject(StoredKeys::housePatch, *raw, StoredKeys::housePatch);
         }
     }
-    if (const json* raw = d.find("house.mail")) {
+    if (const json* raw = d.find(StoredKeys::houseMail)) {
         if (const auto box = decodeMailbox(*raw)) {
             world.mailbox = box->cards;
             if (box->skipped > 0)
-                reject("house.mail", *raw, "house.mail: " + std::to_string(box->skipped) + " card(s)");
+                reject(StoredKeys::houseMail, *raw,
+                       std::string(StoredKeys::houseMail) + ": " + std::to_string(box->skipped) + " card(s)");
         } else {
-            reject("house.mail", *raw, "house.mail");
+            reject(StoredKeys::houseMail, *raw, StoredKeys::houseMail);
         }
     }
 
     // The porch's other values are restored by their own features; a value
     // of the wrong kind there is kept aside the same way.
-    for (const char* key : {"house.daisies", "house.daisiesDay", "house.jar"})
+    for (const char* key : {StoredKeys::houseDaisies, StoredKeys::houseDaisiesDay, StoredKeys::houseJar})
         if (const json* raw = d.find(key); raw && !d.integer(key))
             reject(key, *raw, key);
-    for (const char* key : {"house.leaves", "house.snow"})
+    for (const char* key : {StoredKeys::houseLeaves, StoredKeys::houseSnow})
         if (const json* raw = d.find(key); raw && !d.number(key))
             reject(key, *raw, key);
-    if (const json* raw = d.find("house.seeds"); raw && !raw->is_string())
-        reject("house.seeds", *raw, "house.seeds");
+    if (const json* raw = d.find(StoredKeys::houseSeeds); raw && !raw->is_string())
+        reject(StoredKeys::houseSeeds, *raw, StoredKeys::houseSeeds);
 
     if (unread.empty() || !log)
         return;

@@ -13,8 +13,6 @@ class Defaults;
 
 namespace WinFlagRecord {
 
-inline constexpr const char* key = "winFlags.v1";
-
 // Nothing when absent. A tint outside the flag sprites' range is brought into
 // it. A value that is not an array reads as nothing, and a flag that does not
 // read is skipped; either way the stored value is kept

@@ -25,10 +25,6 @@ public:
     using Counts = std::map<std::string, std::int64_t>;
     using Log = std::function<void(const std::string&)>;
 
-    static constexpr const char* key = "seedbook.v1";
-    static constexpr const char* dayKey = "harvests.v1";
-    static constexpr const char* goldenKey = "seedbook.golden.v1";
-
     // Loads the three records entry by entry: a value that is not an object
     // of counts reads as empty, an entry that is not a whole number is
     // skipped. Either way the stored value is kept under "<key>.bad" before

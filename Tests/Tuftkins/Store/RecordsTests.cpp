@@ -1,6 +1,6 @@
 #include "Defaults.h"
 #include "Engine/World.h"
-#include "Shell/Records.h"
+#include "Store/Records.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +58,9 @@ TEST(GroveRecord, RoundTripsWithAndWithoutItsOptionalMembers)
 TEST(GroveRecord, AWrongTypeAtTheTopMakesTheWholeRecordUnreadable)
 {
     const json good = Records::encodeGrove(sampleGrove());
-    const std::vector<json::json_pointer> spots{
-        json::json_pointer("/tasks"),      json::json_pointer("/gems/ruby"),  json::json_pointer("/todayKey"),
-        json::json_pointer("/festivalDone"), json::json_pointer("/plants"), json::json_pointer("/village")};
+    const std::vector<json::json_pointer> spots{json::json_pointer("/tasks"),    json::json_pointer("/gems/ruby"),
+                                                json::json_pointer("/todayKey"), json::json_pointer("/festivalDone"),
+                                                json::json_pointer("/plants"),   json::json_pointer("/village")};
     for (const auto& spot : spots) {
         json bad = good;
         bad[spot] = bad[spot].is_string() ? json(3) : json("3");
@@ -228,8 +228,7 @@ TEST(BonsaiRecord, AValueThatIsNoBookIsKeptAsideAndNothingRead)
     Defaults d;
     d.set("bonsai.v1", json{{"trees", 3}});
     std::vector<std::string> lines;
-    EXPECT_EQ(Records::readBonsaiBook(d, "bonsai.v1", [&](const std::string& l) { lines.push_back(l); }),
-              std::nullopt);
+    EXPECT_EQ(Records::readBonsaiBook(d, "bonsai.v1", [&](const std::string& l) { lines.push_back(l); }), std::nullopt);
     EXPECT_EQ(*d.find("bonsai.v1.bad"), (json{{"trees", 3}}));
     EXPECT_EQ(lines.size(), 1u);
 
