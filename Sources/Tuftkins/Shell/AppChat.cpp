@@ -5,7 +5,7 @@
 #include "Clocks.h"
 #include "Control/ControlJson.h"
 #include "Defaults.h"
-#include "Menu/QtStatusMenu.h"
+#include "QtImage.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ChatPage.h"
 #include "Shell/FrameRules.h"

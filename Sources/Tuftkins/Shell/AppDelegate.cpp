@@ -3,18 +3,19 @@
 #include "Clocks.h"
 #include "Companion/ClaudeBuddy.h"
 #include "Defaults.h"
+#include "Engine/WindowRefresh.h"
+#include "FrameTimer.h"
 #include "Input.h"
+#include "Keepsakes/DayText.h"
 #include "Keepsakes/TimeLapse.h"
 #include "Overlay/JobText.h"
 #include "Screens.h"
-#include "Shell/DayText.h"
+#include "Sensing/X11Sensing.h"
 #include "Shell/FrameRules.h"
-#include "Shell/FrameTimer.h"
 #include "Shell/HomeRecord.h"
 #include "Shell/Records.h"
 #include "Shell/Roster.h"
 #include "Shell/WinFlagRecord.h"
-#include "Sensing/X11Sensing.h"
 #include "SystemRandom.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     wireFocus();
     wireDock();
     // The links come last: an arrival needs the overlay, the roster and the menu.
-    services.links->launch(*this);
+    services.links->launch(linksSide_);
     overlay->setFocusGarden(&garden, [this] { return garden.garden.thirsty(todayKey(), localHour()); });
     if (std::find(host_.arguments.begin(), host_.arguments.end(), "--focus-demo") != host_.arguments.end()) {
         focus.breakMinutes = 0.25;
@@ -302,7 +303,7 @@ void AppDelegate::tick()
     }
 
     const double windowChangeAge = now - lastWindowChange;
-    if (now - lastWindowPoll >= FrameRules::refreshInterval(windowChangeAge, FrameRules::anyBusy(world)))
+    if (now - lastWindowPoll >= WindowRefresh::refreshInterval(windowChangeAge, WindowRefresh::anyBusy(world)))
         refreshEnvironment();
 
     const PointerState pointer = host_.input.pointer();

@@ -15,12 +15,6 @@
 
 namespace FrameRules {
 
-inline constexpr double fastWindow = 0.6;  // seconds after a window change
-
-// Some creature stands on a window, is airborne or works at a window.
-bool anyBusy(const World& world);
-double refreshInterval(double windowChangeAge, bool busy);
-
 // Gives each window the text lines last recognised in it while its size is
 // within 2 points of the size it had then; other windows get none.
 void applyRecognisedLines(std::vector<WindowInfo>& windows,

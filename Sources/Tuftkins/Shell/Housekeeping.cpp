@@ -10,7 +10,7 @@
 #include "Shell/FrameRules.h"
 #include "Shell/Records.h"
 #include "Shell/SeedBook.h"
-#include "Shell/SkyClock.h"
+#include "Sky/SkyClock.h"
 
 #include <algorithm>
 #include <cmath>
