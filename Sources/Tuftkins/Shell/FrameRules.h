@@ -1,8 +1,8 @@
 #pragma once
-// The frame pipeline's decisions as plain functions: how often the
-// environment is refreshed, which window changes count, the next timer rate,
-// where the home under the menu bar goes, and which window the text sensing
-// reads.
+// The frame pipeline's decisions as plain functions: which window changes
+// count, the next timer rate, where the home under the menu bar goes, and
+// which window the text sensing reads. How often the windows are read again
+// is the model's (Engine/WindowRefresh.h).
 
 #include "Engine/World.h"
 #include "Screens.h"
