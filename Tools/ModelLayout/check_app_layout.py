@@ -25,14 +25,15 @@ import sys
 FOLDERS = [
     "Store",
     "",
+    "Wire",
     "Sensing",
     "Sound",
     "Office",
     "Overlay",
     "Renderers",
-    "Companion",
     "Keepsakes",
     "Links",
+    "Companion",
     "Control",
     "Menu",
     "Showcase",
@@ -41,17 +42,11 @@ FOLDERS = [
 
 # (including files, included headers, why it is allowed for now): patterns
 # relative to the application's folder.
-WIRE = ("Control/ControlWire.h", "Control/ControlJson.h", "Control/ControlParams.h", "Control/AgentSession.h")
 KNOWN_UPWARD = [
     (("*",), ("Shell/Records.h",),
      "the records and their codecs move into Store/, below the services"),
-    (("Companion/*", "Links/*"), WIRE,
-     "the control wire's requests, replies and JSON helpers sit with the dispatcher; "
-     "the services that speak them are below it"),
-    (("Companion/CompanionAI.cpp", "Companion/KeyFileSecretStore.cpp"), ("Links/RelayChannel.h", "Links/Secrets.h"),
-     "the chat's network and the key file use the links' relay channel and secrets file"),
-    (("Companion/SessionRecap.cpp",), ("Keepsakes/KeepsakeFiles.h",),
-     "the recap card is written where the keepsakes are"),
+    (("Keepsakes/Journal.h", "Keepsakes/WrappedPoster.cpp"), ("Companion/SessionLog.h",),
+     "the journal and the month's poster tell the coding sessions the companion logs"),
     (("Sensing/HighlightClips.h",), ("Keepsakes/GifMaker.h",),
      "the highlight clips become GIFs through the keepsakes' maker"),
     (("Overlay/OverlayStage.cpp",), ("Renderers/*",),

@@ -1,9 +1,9 @@
 #include "Companion/CompanionAI.h"
 
-#include "Control/ControlWire.h"
 #include "Defaults.h"
 #include "Links/RelayChannel.h"
 #include "Shell/Records.h"
+#include "Wire/ControlWire.h"
 
 #include <nlohmann/json.hpp>
 

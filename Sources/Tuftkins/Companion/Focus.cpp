@@ -1,8 +1,8 @@
 #include "Companion/Focus.h"
 
-#include "Control/ControlJson.h"
 #include "Defaults.h"
 #include "Shell/Records.h"
+#include "Wire/ControlJson.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
 #include "Links/ScreenBridge.h"
 
-#include "Control/ControlWire.h"
 #include "Defaults.h"
 #include "Home/Porch.h"
 #include "Keepsakes/PageText.h"
 #include "Links/Secrets.h"
+#include "Wire/ControlWire.h"
 
 #include <QUrl>
 

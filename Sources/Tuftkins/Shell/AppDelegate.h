@@ -178,15 +178,11 @@ public:
     double wallNow() const;
     // Local day key now.
     std::string todayKey() const;
-    // Runs `action` on a later tick, once at least `delay` seconds have passed.
-    void later(double delay, std::function<void()> action);
     void runDueActions(double now);
     // What the work sites need of the application: its clocks, seed book, menu and screens.
     WorkSiteHooks siteHooks();
 
     // ---- Focus and daily care ----
-    // A focus phase of that many minutes starts now.
-    void startFocus(double minutes);
     // After a creature ate a snack: the streak, a milestone, the thanks.
     void snackGiven(std::int64_t id);
 
@@ -318,6 +314,8 @@ private:
     // ---- Frame pipeline ----
     // Calls hide the troupe unless the user switched that off.
     bool hideDuringCalls() const;
+    // Runs `action` on a later tick, once at least `delay` seconds have passed.
+    void later(double delay, std::function<void()> action);
 
     // ---- Focus and daily care ----
     // Wires the focus timer's three moments to the troupe, the garden, the
@@ -328,6 +326,8 @@ private:
     void focusSessionForTheTroupe();
     // Hands the Dock watcher's icons, launches, quits and badges to the World.
     void wireDock();
+    // A focus phase of that many minutes starts now.
+    void startFocus(double minutes);
     // The user ends focus early: a plant only after five focused minutes,
     // no log entry and no bond session.
     void stopFocus();

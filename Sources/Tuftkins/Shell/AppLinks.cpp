@@ -1,12 +1,12 @@
 // URLs of the tuftkins: scheme, as the desktop hands them to the program (or
 // a second start of it hands them over to the first).
 
-#include "Control/ControlJson.h"
-#include "Control/ControlParams.h"
 #include "Control/ControlServer.h"
 #include "Control/PeerCheck.h"
 #include "Control/UrlScheme.h"
 #include "Shell/AppDelegate.h"
+#include "Wire/ControlJson.h"
+#include "Wire/ControlParams.h"
 
 #include <nlohmann/json.hpp>
 
