@@ -203,6 +203,53 @@ std::optional<std::string> environmentKey()
     return std::string(key);
 }
 
+// The requests answered without starting the troupe: help, the version, a
+// command line that is not understood, and the render modes. Their exit
+// status; none when the troupe starts.
+std::optional<int> answerWithoutStarting(const CommandLine::Parsed& command, const std::vector<std::string>& arguments)
+{
+    switch (command.request) {
+    case CommandLine::Parsed::Request::help: std::fputs(CommandLine::usage().c_str(), stdout); return 0;
+    case CommandLine::Parsed::Request::version: printLine("tuftkins " TUFTKINS_VERSION); return 0;
+    case CommandLine::Parsed::Request::invalid:
+        std::fprintf(stderr, "tuftkins: %s\n%s", command.error.c_str(), CommandLine::usage().c_str());
+        return 2;
+    case CommandLine::Parsed::Request::run: break;
+    }
+    if (RenderModes::runIfRequested(arguments))
+        return 0;
+    return std::nullopt;
+}
+
+// The lock of the user's troupe, beside the settings file and in the
+// session's runtime folder; see joinRunningTroupe.
+std::optional<int> lockTheTroupe(const std::optional<Folders>& folders, const CommandLine::Parsed& command,
+                                 std::optional<TroupeLock>& instance)
+{
+    const std::optional<std::filesystem::path> storeLock =
+        folders ? std::optional(folders->defaultsFile().parent_path() / "tuftkins.lock") : std::nullopt;
+    return joinRunningTroupe(
+        storeLock, InstanceLock::fileFor([](const char* name) { return std::getenv(name); }, ::geteuid()), command,
+        instance);
+}
+
+// The overlay lives on X11 (through XWayland in a Wayland session); Qt's
+// offscreen platform runs without a display. None, after saying why, when
+// there is no display to run on.
+std::optional<QtPlatformChoice> choosePlatform()
+{
+    const QtPlatformChoice platform = chooseQtPlatform(std::getenv("QT_QPA_PLATFORM"));
+    if (!platform.headless) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            logLine("tuftkins: no X display (DISPLAY is not set); start it from an X11 desktop session.");
+            return std::nullopt;
+        }
+        setenv("QT_QPA_PLATFORM", platform.platform.c_str(), 1);
+    }
+    return platform;
+}
+
 // Runs work on the main loop once the current call has returned.
 void onMainLoop(std::function<void()> work)
 {
@@ -493,44 +540,22 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLine::Parsed command = CommandLine::parse(arguments);
-    switch (command.request) {
-    case CommandLine::Parsed::Request::help: std::fputs(CommandLine::usage().c_str(), stdout); return 0;
-    case CommandLine::Parsed::Request::version: printLine("tuftkins " TUFTKINS_VERSION); return 0;
-    case CommandLine::Parsed::Request::invalid:
-        std::fprintf(stderr, "tuftkins: %s\n%s", command.error.c_str(), CommandLine::usage().c_str());
-        return 2;
-    case CommandLine::Parsed::Request::run: break;
-    }
-    if (RenderModes::runIfRequested(arguments))
-        return 0;
-
+    if (const auto answered = answerWithoutStarting(command, arguments))
+        return *answered;
     // One troupe per user: taken before the records are read, held to the end.
     const auto folders = Folders::fromEnvironment();
     std::optional<TroupeLock> instance;
-    const std::optional<std::filesystem::path> storeLock =
-        folders ? std::optional(folders->defaultsFile().parent_path() / "tuftkins.lock") : std::nullopt;
-    if (const auto handedOver = joinRunningTroupe(
-            storeLock, InstanceLock::fileFor([](const char* name) { return std::getenv(name); }, ::geteuid()),
-            command, instance))
+    if (const auto handedOver = lockTheTroupe(folders, command, instance))
         return *handedOver;
-
-    // The overlay lives on X11 (through XWayland in a Wayland session); Qt's
-    // offscreen platform runs without a display.
-    const QtPlatformChoice platform = chooseQtPlatform(std::getenv("QT_QPA_PLATFORM"));
-    if (!platform.headless) {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            logLine("tuftkins: no X display (DISPLAY is not set); start it from an X11 desktop session.");
-            return 1;
-        }
-        setenv("QT_QPA_PLATFORM", platform.platform.c_str(), 1);
-    }
+    const std::optional<QtPlatformChoice> platform = choosePlatform();
+    if (!platform)
+        return 1;
 
     // Screens are read through Qt; the pointer and idle time straight from X.
     QtScreens* screensRef = nullptr;
     std::unique_ptr<X11Session> x11 =
         X11Session::open([&screensRef] { return screensRef ? screensRef->primaryBottom() : 0.0; });
-    if (!platform.headless && !x11) {
+    if (!platform->headless && !x11) {
         logLine(std::string("tuftkins: cannot open the X display ") + std::getenv("DISPLAY") + ".");
         return 1;
     }
