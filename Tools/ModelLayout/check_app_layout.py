@@ -73,19 +73,16 @@ def resolve(source, header, root):
     return None
 
 
-def known(source, header, root, used):
+def known(source, header, root, known_upward, used):
     name = source.relative_to(root).as_posix()
-    for index, (files, headers, _) in enumerate(KNOWN_UPWARD):
+    for index, (files, headers, _) in enumerate(known_upward):
         if any(fnmatch.fnmatch(name, f) for f in files) and any(fnmatch.fnmatch(header, h) for h in headers):
             used.add(index)
             return True
     return False
 
 
-def main(root, known_upward=None):
-    global KNOWN_UPWARD
-    if known_upward is not None:
-        KNOWN_UPWARD = known_upward
+def main(root, known_upward=KNOWN_UPWARD):
     root = pathlib.Path(root)
     rank = {folder: index for index, folder in enumerate(FOLDERS)}
     problems = []
@@ -111,10 +108,10 @@ def main(root, known_upward=None):
                 continue
             if top or target_folder not in rank or rank[target_folder] <= rank[folder]:
                 continue
-            if not known(source, shown, root, used):
+            if not known(source, shown, root, known_upward, used):
                 problems.append(f"{name}: includes {shown}, of a higher folder "
                                 f"({target_folder or 'the top files'} above {folder or 'the top files'})")
-    for index, (files, headers, _) in enumerate(KNOWN_UPWARD):
+    for index, (files, headers, _) in enumerate(known_upward):
         if index not in used:
             problems.append(f"the known upward include of {', '.join(headers)} from {', '.join(files)} "
                             "is gone: drop it from the list")
