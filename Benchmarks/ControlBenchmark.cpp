@@ -5,8 +5,8 @@
 
 #include "Control/ControlDispatcher.h"
 #include "Control/ControlHost.h"
-#include "Control/ControlWire.h"
 #include "Engine/World.h"
+#include "Wire/ControlWire.h"
 
 #include <benchmark/benchmark.h>
 

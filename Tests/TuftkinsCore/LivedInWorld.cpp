@@ -1,5 +1,8 @@
 #include "LivedInWorld.h"
 
+#include "Engine/WindowRefresh.h"
+#include "Sky/SkyClock.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,13 +14,6 @@ namespace {
 constexpr double screenWidth = 1920;
 constexpr double visibleHeight = 1055;  // below the 25-point menu bar
 constexpr double menuBarHeight = 25;
-
-// The application's refresh cadence and fast window after a window under a
-// creature changed.
-constexpr double fastWindow = 0.6;
-constexpr double refreshFast = 1.0 / 60.0;
-constexpr double refreshBusy = 0.1;
-constexpr double refreshCalm = 0.35;
 
 // The companion's timings: a finished job lingers this long before it ends.
 constexpr double finishedLinger = 40;
@@ -34,45 +30,9 @@ bool every(double now, std::int64_t period)
     return static_cast<std::int64_t>(std::floor(now)) % period == 0;
 }
 
-// Local hour and month of a wall-clock time in a zone `offset` seconds ahead of UTC.
-std::int64_t localHour(double wall, double offset)
-{
-    double seconds = std::fmod(std::floor(wall + offset), 86400.0);
-    if (seconds < 0)
-        seconds += 86400;
-    return static_cast<std::int64_t>(seconds / 3600);
-}
-
-std::int64_t localMonth(double wall, double offset)
-{
-    const auto days = static_cast<std::int64_t>(std::floor(std::floor(wall + offset) / 86400));
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    return mp < 10 ? mp + 3 : mp - 9;
-}
-
 std::int64_t localDayNumber(double wall, double offset)
 {
     return static_cast<std::int64_t>(std::floor((wall + offset) / 86400));
-}
-
-// A creature stands on a window, is in the air or works at a window: the
-// environment is then refreshed more often.
-bool anyBusy(const World& world)
-{
-    for (const auto& c : world.creatures) {
-        if (c->groundOwner && *c->groundOwner >= 0)
-            return true;
-        if (c->activity == Activity::airborne)
-            return true;
-        if (c->job && c->job->windowID)
-            return true;
-    }
-    return false;
 }
 
 // The frame of each window, by id: what the application compares between
@@ -242,7 +202,7 @@ void LivedInWorld::housekeeping(double elapsed)
 {
     const double wall = launchWall + now_;
     const double offset = 0;
-    const std::int64_t hour = localHour(wall, offset);
+    const std::int64_t hour = SkyClock::localHour(wall, offset);
 
     // The garden rituals: a picnic at noon and a blanket after midnight, once a day.
     if (world.userActive && !world.compact() && every(now_, 15)) {
@@ -266,7 +226,7 @@ void LivedInWorld::housekeeping(double elapsed)
     // A meteor shower now and then on an active night.
     if (world.isNight && world.userActive && !world.spectacle && desk_.halfOpen(0, 1) < elapsed / 6000)
         world.requestEvent(SpectacleKind::meteors);
-    world.month = localMonth(wall, offset);
+    world.month = SkyClock::localMonth(wall, offset);
     world.isNight = hour < 6 || hour >= 19;
     world.checkLanternFestival(hour);
 
@@ -422,7 +382,7 @@ void LivedInWorld::codingCompanion()
 
 double LivedInWorld::nextRate(double windowChangeAge) const
 {
-    double rate = windowChangeAge < fastWindow ? 60 : world.desiredTickRate();
+    double rate = windowChangeAge < WindowRefresh::fastWindow ? 60 : world.desiredTickRate();
     bool fastScene = world.spectacle || !world.playBalls.empty() || world.ferry || world.merchant;
     bool props = false;
     for (const auto& c : world.creatures) {
@@ -451,7 +411,7 @@ void LivedInWorld::tick()
 
     const double windowChangeAge = now_ - lastWindowChange_;
     deskChanges(dt);
-    const double interval = windowChangeAge < fastWindow ? refreshFast : anyBusy(world) ? refreshBusy : refreshCalm;
+    const double interval = WindowRefresh::refreshInterval(windowChangeAge, WindowRefresh::anyBusy(world));
     if (now_ - lastWindowPoll_ >= interval && (deskChanged_ || !options_.refreshOnlyChangedDesk))
         refreshEnvironment();
 

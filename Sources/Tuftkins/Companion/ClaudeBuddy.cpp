@@ -1,12 +1,12 @@
 #include "Companion/ClaudeBuddy.h"
 
 #include "Companion/SpeechText.h"
-#include "Control/ControlJson.h"
-#include "Control/ControlParams.h"
 #include "Defaults.h"
 #include "Engine/World.h"
 #include "Sensing/ProcessTree.h"
 #include "Store/StoredKeys.h"
+#include "Wire/ControlJson.h"
+#include "Wire/ControlParams.h"
 
 #include <QString>
 

@@ -6,9 +6,9 @@
 
 #include "Companion/CreationLog.h"
 #include "Companion/SessionLog.h"
-#include "Control/AgentSession.h"
-#include "Control/ControlWire.h"
 #include "Link/TerrariumNote.h"
+#include "Wire/AgentSession.h"
+#include "Wire/ControlWire.h"
 
 #include <cstdint>
 #include <functional>

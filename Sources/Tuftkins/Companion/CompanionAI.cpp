@@ -1,11 +1,11 @@
 #include "Companion/CompanionAI.h"
 
-#include "Control/ControlWire.h"
 #include "Defaults.h"
 #include "Links/RelayChannel.h"
 #include "Store/CompanionRecords.h"
 #include "Store/Records.h"
 #include "Store/StoredKeys.h"
+#include "Wire/ControlWire.h"
 
 #include <nlohmann/json.hpp>
 

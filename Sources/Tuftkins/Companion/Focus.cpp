@@ -1,10 +1,10 @@
 #include "Companion/Focus.h"
 
-#include "Control/ControlJson.h"
 #include "Defaults.h"
 #include "Store/CompanionRecords.h"
 #include "Store/Records.h"
 #include "Store/StoredKeys.h"
+#include "Wire/ControlJson.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "Companion/SpeechText.h"
 
-#include "Control/ControlWire.h"
+#include "Wire/ControlWire.h"
 
 #include <QString>
 #include <QStringDecoder>

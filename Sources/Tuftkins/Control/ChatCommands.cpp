@@ -4,9 +4,9 @@
 #include "Care/CompanionText.h"
 #include "Control/CommandFamilies.h"
 #include "Control/ControlHost.h"
-#include "Control/ControlJson.h"
-#include "Control/ControlParams.h"
 #include "Engine/World.h"
+#include "Wire/ControlJson.h"
+#include "Wire/ControlParams.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // the family. Each family lives in a file of its own so the features it
 // starts can grow without touching the dispatcher.
 
-#include "Control/ControlWire.h"
+#include "Wire/ControlWire.h"
 
 #include <string>
 #include <string_view>

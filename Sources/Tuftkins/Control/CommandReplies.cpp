@@ -1,7 +1,7 @@
 #include "Control/CommandFamilies.h"
 
 #include "Control/ControlHost.h"
-#include "Control/ControlJson.h"
+#include "Wire/ControlJson.h"
 
 namespace ControlCommands {
 

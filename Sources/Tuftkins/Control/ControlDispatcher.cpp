@@ -2,12 +2,12 @@
 
 #include "Control/CommandFamilies.h"
 #include "Control/ControlHost.h"
-#include "Control/ControlJson.h"
-#include "Control/ControlParams.h"
 #include "Control/StatusDocument.h"
 #include "Engine/AsciiText.h"
 #include "Engine/World.h"
 #include "Store/StoredKeys.h"
+#include "Wire/ControlJson.h"
+#include "Wire/ControlParams.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 // the method checked, the command looked up in one table and run against the
 // World and the application's services on the main thread.
 
-#include "Control/ControlWire.h"
 #include "Building/Team.h"
+#include "Wire/ControlWire.h"
 #include "Work/Work.h"
 
 #include <optional>

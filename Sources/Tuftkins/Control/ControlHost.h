@@ -3,13 +3,13 @@
 // services its commands reach. The application delegate implements it; tests
 // use a fake.
 
-#include "Control/AgentSession.h"
-#include "Control/ControlWire.h"
-#include "Engine/Geometry.h"
-#include "Engine/WorldEvent.h"
 #include "Care/Care.h"
 #include "Companion/SessionLog.h"
+#include "Engine/Geometry.h"
+#include "Engine/WorldEvent.h"
 #include "Keepsakes/WrappedPoster.h"
+#include "Wire/AgentSession.h"
+#include "Wire/ControlWire.h"
 
 #include <cstdint>
 #include <optional>

@@ -8,7 +8,7 @@
 // its deadline, an answered connection is dropped soon after, and no more
 // than maxConnections are open at a time.
 
-#include "Control/ControlWire.h"
+#include "Wire/ControlWire.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #include "Control/CommandFamilies.h"
 
-#include "Control/ControlHost.h"
-#include "Control/ControlParams.h"
 #include "Companion/Quests.h"
+#include "Control/ControlHost.h"
+#include "Wire/ControlParams.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "Control/CommandFamilies.h"
 
 #include "Control/ControlHost.h"
-#include "Control/ControlJson.h"
-#include "Control/ControlParams.h"
 #include "Engine/AsciiText.h"
 #include "Engine/Ask.h"
 #include "Engine/World.h"
+#include "Wire/ControlJson.h"
+#include "Wire/ControlParams.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,10 +3,10 @@
 
 #include "Control/CommandFamilies.h"
 #include "Control/ControlHost.h"
-#include "Control/ControlJson.h"
-#include "Control/ControlParams.h"
 #include "Engine/World.h"
 #include "Keepsakes/VillagePage.h"
+#include "Wire/ControlJson.h"
+#include "Wire/ControlParams.h"
 
 #include <QDateTime>
 

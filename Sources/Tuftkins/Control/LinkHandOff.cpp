@@ -1,7 +1,7 @@
 #include "Control/LinkHandOff.h"
 
-#include "Control/ControlWire.h"
 #include "Control/PeerCheck.h"
+#include "Wire/ControlWire.h"
 
 #include <nlohmann/json.hpp>
 

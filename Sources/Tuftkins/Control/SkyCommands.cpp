@@ -1,10 +1,10 @@
 #include "Control/CommandFamilies.h"
 
 #include "Control/ControlHost.h"
-#include "Control/ControlJson.h"
-#include "Control/ControlParams.h"
 #include "Engine/AsciiText.h"
 #include "Engine/World.h"
+#include "Wire/ControlJson.h"
+#include "Wire/ControlParams.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Control/StatusDocument.h"
 
-#include "Control/ControlJson.h"
 #include "Engine/World.h"
+#include "Wire/ControlJson.h"
 
 #include <limits>
 

@@ -5,8 +5,8 @@
 // the request's session: the tool server runs below the agent, and names the
 // agent's process; without it, on the creature working for its project.
 
-#include "Control/AgentSession.h"
-#include "Control/ControlWire.h"
+#include "Wire/AgentSession.h"
+#include "Wire/ControlWire.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 // commands that merely show something or start a harmless animation are
 // carried out; everything else is refused.
 
-#include "Control/ControlWire.h"
+#include "Wire/ControlWire.h"
 
 #include <optional>
 #include <string>

@@ -3,11 +3,11 @@
 #include "Biome.h"
 #include "BonsaiArt.h"
 #include "Engine/World.h"
+#include "Keepsakes/DayText.h"
 #include "Keepsakes/PageText.h"
 #include "Keepsakes/Snapshot.h"
-#include "Menu/QtStatusMenu.h"
+#include "QtImage.h"
 #include "Renderers/Bonsai/BonsaiFX.h"
-#include "Shell/DayText.h"
 
 #include <QDateTime>
 #include <QLocale>

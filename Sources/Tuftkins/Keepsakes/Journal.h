@@ -4,7 +4,7 @@
 // last two weeks as bars, strips of the recent coding sessions, and the
 // village's houses, gems and bought items. Built anew on every request.
 
-#include "Companion/SessionLog.h"
+#include "Store/SessionRecord.h"
 #include "Keepsakes/DayLog.h"
 #include "SpriteLibrary.h"
 

@@ -4,7 +4,7 @@
 // position goes through one flip here. Pixel art is drawn unsmoothed.
 
 #include "Image.h"
-#include "Menu/QtStatusMenu.h"
+#include "QtImage.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "Keepsakes/Scrapbook.h"
 
 #include "Keepsakes/PageText.h"
-#include "Menu/QtStatusMenu.h"
+#include "QtImage.h"
 #include "SproutArt.h"
 
 #include <QDateTime>

@@ -2,10 +2,10 @@
 
 #include "BonsaiArt.h"
 #include "Engine/World.h"
+#include "Keepsakes/DayText.h"
 #include "Keepsakes/PosterCanvas.h"
 #include "Renderers/Bonsai/BonsaiFX.h"
 #include "Renderers/Bonsai/BonsaiText.h"
-#include "Shell/DayText.h"
 
 #include <QLinearGradient>
 

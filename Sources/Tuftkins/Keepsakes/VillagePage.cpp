@@ -2,11 +2,11 @@
 
 #include "Biome.h"
 #include "Engine/World.h"
+#include "Keepsakes/DayText.h"
 #include "Keepsakes/KeepsakeFiles.h"
 #include "Keepsakes/PageText.h"
 #include "Keepsakes/Snapshot.h"
-#include "Menu/QtStatusMenu.h"
-#include "Shell/DayText.h"
+#include "QtImage.h"
 
 #include <QLocale>
 #include <QSaveFile>

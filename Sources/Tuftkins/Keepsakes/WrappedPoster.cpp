@@ -2,7 +2,7 @@
 
 #include "ArtRNG.h"
 #include "BonsaiArt.h"
-#include "Companion/SessionLog.h"
+#include "Store/SessionRecord.h"
 #include "Engine/World.h"
 #include "Keepsakes/PageText.h"
 #include "Keepsakes/PosterCanvas.h"

@@ -6,7 +6,7 @@
 #include "Links/RelayChannel.h"
 #include "Links/Secrets.h"
 #include "Office/OfficeHost.h"
-#include "Shell/AppDelegate.h"
+#include "Overlay/OverlayService.h"
 #include "Store/SettingRecords.h"
 #include "Store/StoredKeys.h"
 #include "SystemRandom.h"
@@ -97,20 +97,20 @@ DeviceLinks::~DeviceLinks()
     bridge_->stop();
 }
 
-void DeviceLinks::launch(AppDelegate& app)
+void DeviceLinks::launch(LinksHost& host)
 {
-    app_ = &app;
+    host_ = &host;
     phone_->onArrive = [this](const PhoneLink::Arrival& arrival) { arriveFromPhone(arrival); };
-    phone_->onStatus = [this] { app_->services.menu->rebuildMenu(); };
+    phone_->onStatus = [this] { host_->rebuildMenu(); };
     bridge_->onWalk = [this](const ScreenBridge::Walk& walk) { arriveThroughBridge(walk); };
     bridge_->onFerry = [this](const std::vector<std::string>& riders, double y) {
         ferryArrivesThroughBridge(riders, y);
     };
     bridge_->onUnlinked = [this](const std::string& owner) { peerUnlinked(owner); };
-    bridge_->moss = [this] { return static_cast<std::int64_t>(app_->world.mossMinutes); };
+    bridge_->moss = [this] { return static_cast<std::int64_t>(host_->world().mossMinutes); };
     bridge_->onStatus = [this] {
         updateDoor();
-        app_->services.menu->rebuildMenu();
+        host_->rebuildMenu();
     };
     bridge_->status = [this] { return statusNote(); };
     bridge_->start();
@@ -146,14 +146,14 @@ std::optional<std::string> DeviceLinks::inviteURL() const { return bridge_->invi
 
 bool DeviceLinks::walkGuestsHome()
 {
-    if (!app_ || app_->guests.empty())
+    if (!host_ || host_->guests().empty())
         return false;
     std::vector<std::int64_t> ids;
-    for (const auto& [id, owner] : app_->guests)
+    for (const auto& [id, owner] : host_->guests())
         ids.push_back(id);
     for (const std::int64_t id : ids)
-        app_->takeOff(id);
-    app_->saveRoster();
+        host_->takeOff(id);
+    host_->saveRoster();
     return true;
 }
 
@@ -166,22 +166,22 @@ void DeviceLinks::sendGuestsHome()
 
 void DeviceLinks::peerUnlinked(const std::string& owner)
 {
-    if (!app_)
+    if (!host_)
         return;
     std::vector<std::int64_t> theirs;
-    for (const auto& [id, guestOwner] : app_->guests)
+    for (const auto& [id, guestOwner] : host_->guests())
         if (guestOwner == owner)
             theirs.push_back(id);
     for (const std::int64_t id : theirs) {
-        app_->world.remove(id);
-        app_->guestLeft(id);
+        host_->world().remove(id);
+        host_->guestLeft(id);
     }
     if (theirs.empty())
         return;
-    app_->saveRoster();
-    if (app_->overlay)
-        app_->overlay->render();
-    app_->services.menu->rebuildMenu();
+    host_->saveRoster();
+    if (host_->overlay())
+        host_->overlay()->render();
+    host_->rebuildMenu();
 }
 
 void DeviceLinks::unlinkScreen()
@@ -195,22 +195,22 @@ void DeviceLinks::unlinkScreen()
     // With no link nothing can walk back in: ours over there come home now,
     // or they would be in no list at all and gone for good.
     defaults_.remove(StoredKeys::bridgeAway);
-    if (app_ && !away.empty())
-        app_->bringHome(away);
+    if (host_ && !away.empty())
+        host_->bringHome(away);
 }
 
 void DeviceLinks::updateDoor()
 {
-    if (!app_)
+    if (!host_)
         return;
     std::optional<double> side;
     if (bridge_->linked() && bridge_->peerFresh())
         side = bridge_->side() == "left" ? -1.0 : 1.0;
-    if (side == app_->world.door())
+    if (side == host_->world().door())
         return;
-    app_->world.setDoor(side);
-    app_->refreshEnvironment();
-    app_->schedule(60);
+    host_->world().setDoor(side);
+    host_->refreshEnvironment();
+    host_->schedule(60);
 }
 
 namespace {
@@ -224,16 +224,16 @@ double doorwayX(const World& world, const Rect& screen)
 
 void DeviceLinks::crossOut(const std::shared_ptr<Creature>& creature)
 {
-    if (!app_ || app_->world.screens.empty())
+    if (!host_ || host_->world().screens.empty())
         return;
-    AppDelegate& app = *app_;
-    World& world = app.world;
+    LinksHost& host = *host_;
+    World& world = host.world();
     const Rect screen = world.screens.front();
     const double yFrac = std::clamp((creature->pos.y - screen.y) / std::max(screen.h - 80, 1.0), 0.0, 1.0);
     std::string owner = bridge_->owner;
-    if (const auto guest = app.guests.find(creature->id); guest != app.guests.end())
+    if (const auto guest = host.guests().find(creature->id); guest != host.guests().end())
         owner = guest->second;
-    app.guestLeft(creature->id);
+    host.guestLeft(creature->id);
     nlohmann::json note = {{"type", "walk"},
                            {"species", creature->species.id},
                            {"y", yFrac},
@@ -248,11 +248,11 @@ void DeviceLinks::crossOut(const std::shared_ptr<Creature>& creature)
         const auto crop = world.seedTin.empty() ? PatchPlot::Crop::carrot
                                                 : world.seedTin[systemRandom64() % world.seedTin.size()];
         note["gift"] = std::string(rawValue(crop));
-        app.saveMoss();
+        host.saveMoss();
     }
     bridge_->cross(std::move(note));
-    if (app.overlay)
-        app.overlay->sparkle(Vec2{doorwayX(world, screen), creature->pos.y + creature->size().y * 0.5});
+    if (host.overlay())
+        host.overlay()->sparkle(Vec2{doorwayX(world, screen), creature->pos.y + creature->size().y * 0.5});
     world.endJob(creature->id);
     world.remove(creature->id);
     if (ours) {
@@ -260,22 +260,22 @@ void DeviceLinks::crossOut(const std::shared_ptr<Creature>& creature)
         away.push_back(creature->species.id);
         defaults_.set(StoredKeys::bridgeAway, away);
     }
-    app.saveRoster();
-    if (app.overlay)
-        app.overlay->render();
-    app.services.menu->rebuildMenu();
+    host.saveRoster();
+    if (host.overlay())
+        host.overlay()->render();
+    host.rebuildMenu();
 }
 
 void DeviceLinks::ferryCrossedOut(const std::vector<std::string>& riders, const std::vector<std::int64_t>& riderIDs,
                                   double yFrac)
 {
-    if (!app_)
+    if (!host_)
         return;
     bridge_->cross({{"type", "visitor"}, {"kind", "ferry"}, {"y", yFrac}, {"riders", riders}});
-    World& world = app_->world;
-    if (!world.screens.empty() && app_->overlay) {
+    World& world = host_->world();
+    if (!world.screens.empty() && host_->overlay()) {
         const Rect screen = world.screens.front();
-        app_->overlay->sparkle(
+        host_->overlay()->sparkle(
             Vec2{doorwayX(world, screen), screen.y + std::max(screen.h - 80, 1.0) * yFrac});
     }
     if (riders.empty())
@@ -283,15 +283,15 @@ void DeviceLinks::ferryCrossedOut(const std::vector<std::string>& riders, const 
     // A friend's creature sailing home is not one of ours away.
     auto away = defaults_.strings(StoredKeys::bridgeAway).value_or(std::vector<std::string>{});
     for (std::size_t i = 0; i < riders.size(); ++i) {
-        if (i < riderIDs.size() && app_->guests.contains(riderIDs[i])) {
-            app_->guestLeft(riderIDs[i]);
+        if (i < riderIDs.size() && host_->guests().contains(riderIDs[i])) {
+            host_->guestLeft(riderIDs[i]);
             continue;
         }
         away.push_back(riders[i]);
     }
     defaults_.set(StoredKeys::bridgeAway, away);
-    app_->saveRoster();
-    app_->services.menu->rebuildMenu();
+    host_->saveRoster();
+    host_->rebuildMenu();
 }
 
 // ---- The Terrarium board ----
@@ -330,33 +330,33 @@ std::string DeviceLinks::pairPhone()
 
 void DeviceLinks::sendToPhone(std::int64_t creatureID)
 {
-    if (!app_)
+    if (!host_)
         return;
-    AppDelegate& app = *app_;
-    const auto found = std::find_if(app.world.creatures.begin(), app.world.creatures.end(),
+    LinksHost& host = *host_;
+    const auto found = std::find_if(host.world().creatures.begin(), host.world().creatures.end(),
                                     [creatureID](const auto& c) { return c->id == creatureID; });
-    if (found == app.world.creatures.end())
+    if (found == host.world().creatures.end())
         return;
     const std::shared_ptr<Creature> creature = *found;
     // A friend's creature is not ours to send away: it goes home instead.
-    if (app.guests.contains(creatureID)) {
-        app.removeCreature(creatureID);
+    if (host.guests().contains(creatureID)) {
+        host.removeCreature(creatureID);
         return;
     }
-    app.world.endJob(creature->id);
-    if (app.overlay) {
-        app.overlay->showBubble("Off to your phone! 📱", creature->id, 1.5);
-        app.overlay->portal(Vec2{creature->pos.x, creature->pos.y + 0.45 * creature->size().y});
+    host.world().endJob(creature->id);
+    if (host.overlay()) {
+        host.overlay()->showBubble("Off to your phone! 📱", creature->id, 1.5);
+        host.overlay()->portal(Vec2{creature->pos.x, creature->pos.y + 0.45 * creature->size().y});
     }
-    app.later(0.7, [this, id = creature->id, species = creature->species.id] {
-        AppDelegate& app = *app_;
-        app.world.remove(id);
-        app.guestLeft(id);
-        if (app.overlay)
-            app.overlay->render();
+    host.later(0.7, [this, id = creature->id, species = creature->species.id] {
+        LinksHost& host = *host_;
+        host.world().remove(id);
+        host.guestLeft(id);
+        if (host.overlay())
+            host.overlay()->render();
         phone_->sendToPhone(species);
-        app.saveRoster();
-        app.services.menu->rebuildMenu();
+        host.saveRoster();
+        host.rebuildMenu();
     });
 }
 
@@ -364,39 +364,34 @@ void DeviceLinks::sendToPhone(std::int64_t creatureID)
 
 void DeviceLinks::arriveFromPhone(const PhoneLink::Arrival& arrival)
 {
-    AppDelegate& app = *app_;
-    const auto loaded = app.species.find(arrival.species);
-    if (loaded == app.species.end())
+    LinksHost& host = *host_;
+    const auto loaded = host.species().find(arrival.species);
+    if (loaded == host.species().end())
         return;  // stays recorded as on the phone
     if (!takeOne(defaults_, StoredKeys::onPhone, arrival.species))
         return;
-    if (app.world.screens.empty())
+    if (host.world().screens.empty())
         return;
-    const Rect screen = app.world.screens.front();
+    const Rect screen = host.world().screens.front();
     const Vec2 at{screen.x + screen.w - 160, screen.y + 60};
-    if (app.overlay)
-        app.overlay->portal(at);
-    app.later(0.5, [this, info = loaded->second.info, at, harvest = arrival.harvest] {
-        AppDelegate& app = *app_;
-        Creature& c = app.world.spawn(info, Vec2{at.x, at.y - 40});
+    if (host.overlay())
+        host.overlay()->portal(at);
+    host.later(0.5, [this, info = loaded->second.info, at, harvest = arrival.harvest] {
+        LinksHost& host = *host_;
+        Creature& c = host.world().spawn(info, Vec2{at.x, at.y - 40});
         const std::int64_t id = c.id;
-        app.saveRoster();
-        if (app.overlay)
-            app.overlay->render();
+        host.saveRoster();
+        if (host.overlay())
+            host.overlay()->render();
         const std::string text = homecomingText(harvest);
-        app.later(0.8, [this, id, text] {
-            if (app_->overlay && stillOut(app_->world, id))
-                app_->overlay->showBubble(text, id, 6);
+        host.later(0.8, [this, id, text] {
+            if (host_->overlay() && stillOut(host_->world(), id))
+                host_->overlay()->showBubble(text, id, 6);
         });
-        if (!harvest.empty()) {
-            for (const auto& plant : harvest)
-                if (app.seedBook)
-                    app.seedBook->record(plant);
-            app.world.groveHarvestBonus();
-            app.siteHooks().onGardenChange();
-        }
-        app.schedule(60);
-        app.services.menu->rebuildMenu();
+        if (!harvest.empty())
+            host.harvestArrived(harvest);
+        host.schedule(60);
+        host.rebuildMenu();
     });
 }
 
@@ -425,10 +420,10 @@ std::uint32_t DeviceLinks::friendTint(const std::string& owner)
 
 void DeviceLinks::arriveThroughBridge(const ScreenBridge::Walk& walk)
 {
-    AppDelegate& app = *app_;
-    World& world = app.world;
-    const auto loaded = app.species.find(walk.species);
-    if (loaded == app.species.end() || world.screens.empty())
+    LinksHost& host = *host_;
+    World& world = host.world();
+    const auto loaded = host.species().find(walk.species);
+    if (loaded == host.species().end() || world.screens.empty())
         return;
     bool ours;
     if (walk.owner) {
@@ -446,7 +441,7 @@ void DeviceLinks::arriveThroughBridge(const ScreenBridge::Walk& walk)
     }
     const bool visitor = !ours && walk.owner;
     // A flood of visitors (a replay, a misbehaving peer) stops at a handful.
-    if (visitor && app.guests.size() >= maxGuests)
+    if (visitor && host.guests().size() >= maxGuests)
         return;
     if (!world.door())
         updateDoor();
@@ -455,15 +450,15 @@ void DeviceLinks::arriveThroughBridge(const ScreenBridge::Walk& walk)
         return;
     const std::int64_t id = arrived->id;
     const Rect screen = world.screens.front();
-    if (app.overlay)
-        app.overlay->ecoFX().handle({EcoEvent(EcoEvent::TunnelPop{
+    if (host.overlay())
+        host.overlay()->ecoFX().handle({EcoEvent(EcoEvent::TunnelPop{
             Vec2{std::clamp(arrived->pos.x, screen.x + 24, screen.x + screen.w - 24), arrived->pos.y}, id})});
     if (ours && bridge_->peerIsMac) {
         if (const auto crop = world.newFriendCrop())
-            app.later(3.5, [this, crop = *crop, id] { app_->world.receiveSeeds(crop, id); });
+            host.later(3.5, [this, crop = *crop, id] { host_->world().receiveSeeds(crop, id); });
     } else if (visitor) {
         const auto crop = World::friendCrop(*walk.owner);
-        app.later(6, [this, crop, id] { app_->world.receiveSeeds(crop, id); });
+        host.later(6, [this, crop, id] { host_->world().receiveSeeds(crop, id); });
     }
     bool postcard = false;
     if (ours) {
@@ -474,70 +469,70 @@ void DeviceLinks::arriveThroughBridge(const ScreenBridge::Walk& walk)
     if (visitor) {
         if (walk.gift && world.pantry <= 5) {
             world.pantry += 1;
-            app.saveMoss();
+            host.saveMoss();
             const std::string text = "A gift from my patch: " + *walk.gift + " " + giftEmoji(*walk.gift);
-            app.later(2, [this, text, id] {
-                if (app_->overlay && stillOut(app_->world, id))
-                    app_->overlay->showBubble(text, id, 3.5);
+            host.later(2, [this, text, id] {
+                if (host_->overlay() && stillOut(host_->world(), id))
+                    host_->overlay()->showBubble(text, id, 3.5);
             });
         }
-        app.guestArrived(id, *walk.owner);
-        const std::string key = app.todayKey() + *walk.owner;
+        host.guestArrived(id, *walk.owner);
+        const std::string key = host.todayKey() + *walk.owner;
         if (key != lastFriendSeedDay_) {
             lastFriendSeedDay_ = key;
-            app.later(4, [this, tint = friendTint(*walk.owner), id] { app_->world.friendSeed(tint, id); });
+            host.later(4, [this, tint = friendTint(*walk.owner), id] { host_->world().friendSeed(tint, id); });
         }
     }
     if (bridge_->peerIsMac) {
         const std::string text = postcard ? "Back! I brought a postcard 💌" : "Hi! Just visiting 🎒";
-        app.later(0.6, [this, text, id] {
-            if (app_->overlay && stillOut(app_->world, id))
-                app_->overlay->showBubble(text, id, 2.6);
+        host.later(0.6, [this, text, id] {
+            if (host_->overlay() && stillOut(host_->world(), id))
+                host_->overlay()->showBubble(text, id, 2.6);
         });
     } else {
-        if (app.overlay) {
+        if (host.overlay()) {
             const bool left = world.door() && *world.door() <= 0;
             const Creature* c = world.creature(id);
             const double y = c ? c->pos.y + 0.5 * c->size().y : screen.y;
-            app.overlay->sparkle(Vec2{left ? screen.x + 14 : screen.x + screen.w - 14, y});
+            host.overlay()->sparkle(Vec2{left ? screen.x + 14 : screen.x + screen.w - 14, y});
         }
         const std::string text =
             oneOf(std::array{"Made it! ✨", "Hello, computer!", "I walked here!", "Whoa, big screen."});
-        app.later(0.6, [this, text, id] {
-            if (app_->overlay && stillOut(app_->world, id))
-                app_->overlay->showBubble(text, id, 2.4);
+        host.later(0.6, [this, text, id] {
+            if (host_->overlay() && stillOut(host_->world(), id))
+                host_->overlay()->showBubble(text, id, 2.4);
         });
     }
-    app.saveRoster();
-    app.schedule(60);
-    app.services.menu->rebuildMenu();
+    host.saveRoster();
+    host.schedule(60);
+    host.rebuildMenu();
 }
 
 void DeviceLinks::ferryArrivesThroughBridge(const std::vector<std::string>& riders, double yFrac)
 {
-    AppDelegate& app = *app_;
-    World& world = app.world;
+    LinksHost& host = *host_;
+    World& world = host.world();
     // Only ours ride home, one for each of them over there; a rider of an
     // unloaded species stays recorded as away.
     std::vector<SpeciesInfo> kept;
     for (std::size_t i = 0; i < riders.size() && i < 3; ++i)
-        if (const auto loaded = app.species.find(riders[i]);
-            loaded != app.species.end() && takeOne(defaults_, StoredKeys::bridgeAway, riders[i]))
+        if (const auto loaded = host.species().find(riders[i]);
+            loaded != host.species().end() && takeOne(defaults_, StoredKeys::bridgeAway, riders[i]))
             kept.push_back(loaded->second.info);
     if (!world.door())
         updateDoor();
     const auto aboard = world.ferryArrivesThroughDoor(kept, yFrac);
     for (std::size_t i = aboard.size(); i < kept.size(); ++i)
         world.arriveThroughDoor(kept[i], 0, 70, 0, false);
-    app.saveRoster();
-    app.schedule(60);
+    host.saveRoster();
+    host.schedule(60);
     if (!aboard.empty()) {
         const std::int64_t first = aboard.front()->id;
         const std::string text = oneOf(std::array{"All ashore? Not yet!", "Hello, computer! ⛵️", "What a view!"});
-        app.later(0.6, [this, text, first] {
-            if (app_->overlay && stillOut(app_->world, first))
-                app_->overlay->showBubble(text, first, 2.4);
+        host.later(0.6, [this, text, first] {
+            if (host_->overlay() && stillOut(host_->world(), first))
+                host_->overlay()->showBubble(text, first, 2.4);
         });
     }
-    app.services.menu->rebuildMenu();
+    host.rebuildMenu();
 }

@@ -45,7 +45,7 @@ public:
     DeviceLinks(Defaults& defaults, const Clocks& clocks, Options options);
     ~DeviceLinks() override;
 
-    void launch(AppDelegate& app) override;
+    void launch(LinksHost& host) override;
     std::map<std::string, std::function<std::string()>> pages() override;
 
     void updateDoor() override;
@@ -112,6 +112,6 @@ private:
     std::unique_ptr<PhoneLink> phone_;
     std::unique_ptr<OfficeText> text_;
     TerrariumBoard board_;
-    AppDelegate* app_ = nullptr;
+    LinksHost* host_ = nullptr;
     std::string lastFriendSeedDay_;
 };

@@ -5,6 +5,7 @@
 
 #include "Engine/World.h"
 #include "Link/TerrariumNote.h"
+#include "Links/LinksHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,14 +15,12 @@
 #include <string>
 #include <vector>
 
-class AppDelegate;
-
 class Links {
 public:
     virtual ~Links() = default;
     // Connects the links to the running application (its World and overlay
     // exist by now) and starts the ones that are set up.
-    virtual void launch(AppDelegate&) {}
+    virtual void launch(LinksHost&) {}
     // The local pages the links serve ("/pair", "/link", "/terrarium").
     virtual std::map<std::string, std::function<std::string()>> pages() { return {}; }
     // Opens or closes the doorway on the first screen.

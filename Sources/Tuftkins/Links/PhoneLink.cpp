@@ -1,11 +1,11 @@
 #include "Links/PhoneLink.h"
 
-#include "Control/ControlWire.h"
 #include "Defaults.h"
 #include "Keepsakes/PageText.h"
 #include "Link/NoteSeal.h"
 #include "Links/ScreenBridge.h"
 #include "Store/StoredKeys.h"
+#include "Wire/ControlWire.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,12 +1,12 @@
 #include "Links/ScreenBridge.h"
 
-#include "Control/ControlWire.h"
 #include "Defaults.h"
 #include "Home/Porch.h"
 #include "Keepsakes/PageText.h"
 #include "Links/Secrets.h"
 #include "Store/SettingRecords.h"
 #include "Store/StoredKeys.h"
+#include "Wire/ControlWire.h"
 
 #include <QUrl>
 

@@ -1,6 +1,7 @@
 #include "Menu/QtStatusMenu.h"
 
 #include "Menu/TrayWatch.h"
+#include "QtImage.h"
 #include "QtX11.h"
 
 #include <QAction>
@@ -266,13 +267,6 @@ QString plainToolTip(const std::string& tip)
 {
     const QString text = QString::fromStdString(tip);
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
-
-QImage toQImage(const Image& image)
-{
-    return QImage(reinterpret_cast<const uchar*>(image.pixels().data()), image.width(), image.height(),
-                  image.width() * 4, QImage::Format_ARGB32_Premultiplied)
-        .copy();
 }
 
 void fillMenu(QMenu& menu, const std::vector<MenuNode>& nodes,

@@ -41,7 +41,6 @@ struct MenuSource {
 // shortcut mark, and a tool tip that looks like markup kept as plain text.
 QString menuTitleText(const std::string& title);
 QString plainToolTip(const std::string& tip);
-QImage toQImage(const Image& image);
 
 // Fills `menu` with the nodes; choices go to `run`. Submenus are children of
 // `menu` and go with it.

@@ -3,12 +3,12 @@
 // to the companion and what its answers do.
 
 #include "Clocks.h"
-#include "Control/ControlJson.h"
 #include "Defaults.h"
-#include "Menu/QtStatusMenu.h"
+#include "QtImage.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ChatPage.h"
 #include "Shell/FrameRules.h"
+#include "Wire/ControlJson.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -3,19 +3,20 @@
 #include "Clocks.h"
 #include "Companion/ClaudeBuddy.h"
 #include "Defaults.h"
+#include "Engine/WindowRefresh.h"
+#include "FrameTimer.h"
 #include "Input.h"
+#include "Keepsakes/DayText.h"
 #include "Keepsakes/TimeLapse.h"
 #include "Overlay/JobText.h"
 #include "Screens.h"
-#include "Shell/DayText.h"
+#include "Sensing/X11Sensing.h"
 #include "Shell/FrameRules.h"
-#include "Shell/FrameTimer.h"
+#include "Shell/Roster.h"
 #include "Store/HomeRecord.h"
 #include "Store/Records.h"
-#include "Shell/Roster.h"
 #include "Store/StoredKeys.h"
 #include "Store/WinFlagRecord.h"
-#include "Sensing/X11Sensing.h"
 #include "SystemRandom.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ AppDelegate::Launched AppDelegate::applicationDidFinishLaunching()
     wireFocus();
     wireDock();
     // The links come last: an arrival needs the overlay, the roster and the menu.
-    services.links->launch(*this);
+    services.links->launch(linksSide_);
     overlay->setFocusGarden(&garden, [this] { return garden.garden.thirsty(todayKey(), localHour()); });
     if (std::find(host_.arguments.begin(), host_.arguments.end(), "--focus-demo") != host_.arguments.end()) {
         focus.breakMinutes = 0.25;
@@ -304,7 +305,7 @@ void AppDelegate::tick()
     }
 
     const double windowChangeAge = now - lastWindowChange;
-    if (now - lastWindowPoll >= FrameRules::refreshInterval(windowChangeAge, FrameRules::anyBusy(world)))
+    if (now - lastWindowPoll >= WindowRefresh::refreshInterval(windowChangeAge, WindowRefresh::anyBusy(world)))
         refreshEnvironment();
 
     const PointerState pointer = host_.input.pointer();

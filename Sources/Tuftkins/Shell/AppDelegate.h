@@ -11,7 +11,7 @@
 #include "Shell/LoginItem.h"
 #include "Shell/PeriodGate.h"
 #include "Shell/Roster.h"
-#include "Shell/SkyClock.h"
+#include "Sky/SkyClock.h"
 #include "Shell/Watches.h"
 #include "SpriteLibrary.h"
 #include "Store/SeedBook.h"
@@ -22,6 +22,7 @@
 #include "Keepsakes/KeepsakeFiles.h"
 #include "Keepsakes/Keepsakes.h"
 #include "Links/Links.h"
+#include "Links/LinksHost.h"
 #include "Menu/MenuNode.h"
 #include "Menu/MenuSnapshot.h"
 #include "Menu/StatusLook.h"
@@ -126,6 +127,9 @@ struct AppServices {
     std::unique_ptr<LoginItem> loginItem;
 };
 
+// The delegate's public side is what the program's main and the tests call;
+// the control interface reaches the rest through AppControl, the device links
+// through the LinksHost the delegate hands them at launch.
 class AppDelegate {
     // First, so that the fields below can be made from it.
     AppHost host_;
@@ -170,8 +174,148 @@ public:
     // Samples the user's state, feeds the presence tracker and carries out
     // what it decides: hide, show, away (sleep) and welcome back.
     void updatePresence();
+    // Seconds since 1970 now.
+    double wallNow() const;
+    // Local day key now.
+    std::string todayKey() const;
+    void runDueActions(double now);
+    // What the work sites need of the application: its clocks, seed book, menu and screens.
+    WorkSiteHooks siteHooks();
+
+    // ---- Focus and daily care ----
+    // After a creature ate a snack: the streak, a milestone, the thanks.
+    void snackGiven(std::int64_t id);
+
+    // ---- Records ----
+    void saveGrove();
+    void saveMoss();
+    void saveBonsai();
+    void recordHome(const std::vector<HomeEvent>& events);
+    void saveRoster();
+
+    // ---- The status menu ----
+    // The state the status menu shows, at this moment.
+    MenuSnapshot menuSnapshot();
+    // What a creature's own menu shows; none when no creature has the id.
+    std::optional<CreatureSnapshot> creatureSnapshot(std::int64_t id);
+    // Runs a chosen menu item. An argument of the wrong kind does nothing.
+    void runMenuAction(MenuAction action, const MenuArgument& argument);
+    // Flips the user's own hide (the hot key); a call may still keep the
+    // troupe hidden.
+    void toggleHidden();
+    // Each keepsake shows its file in the file manager, or beeps when none
+    // was written.
+    void showKeepsake(const std::optional<std::string>& file);
+    // A local page of the control server, always on port 47920.
+    void openLocalPage(const std::string& path);
+
+    // ---- Companion wiring ----
+    // The local pages the control server serves, by path ("/chat"): the
+    // links' pages, the chat, the garden journal and the scrapbook.
+    std::map<std::string, std::function<std::string()>> localPages();
+    // The machine's network went on or off line (from the host's network
+    // monitor); the first report only records the state.
+    void networkChanged(bool nowOnline);
+
+    // ---- Coding sessions ----
+    // A coding session ended: a postcard when the user was away, and a recap
+    // card with its bubble when the session was worth one.
+    void sessionEnded(const SessionRecord& record, const std::optional<Bonsai>& after);
+    // Today's numbers for the chat companion's prompts and the chat page.
+    CompanionText::Day dayStats();
+    // What the bubble says of a harvested plant of that name and stage.
+    static std::string plantFinishedText(const std::string& name, std::int64_t stage);
+
+    // ---- The troupe ----
+    // One creature of the species, at the pointer; nothing for an unknown id.
+    void addCreature(const std::string& speciesID);
+    // One creature of each listed species that is loaded and not out yet,
+    // spread across the screen under the pointer. How many came out.
+    std::int64_t addAll(const std::vector<std::string>& speciesIDs);
+    // Up to five species at random, out already or not.
+    void addRandomParty();
+    // Takes the creature off at once.
+    void removeCreature(std::int64_t id);
+    void wishOnAStar();
+    // Every creature out waves; they are taken off 1.8 s later. How many.
+    std::int64_t sendAllHome();
+
+    // ---- One creature, on the overlay ----
+    // An item of a creature's menu: an idea's raw value, or "hello".
+    void askPicked(std::int64_t id, const std::string& what);
+    void openChatMenu();
+
+    // ---- Chat ----
+    std::string chatPage();
+    // What an answer's action does, for the creature that spoke it.
+    void perform(const std::string& action, std::int64_t creatureID);
+
+    // ---- Links ----
+    // "tuftkins:" URLs, each on its own, in order. Only commands that show
+    // something or start a harmless animation run; each link refused (or
+    // of another scheme, or whose command failed) is one log line.
+    void openLinks(const std::vector<std::string>& urls);
+
+    // ---- Friends, wishes and bonds ----
+    // Guests going home and own creatures visiting, through the doorway to
+    // the linked friend's screen.
+    void friendVisits();
+    // Pets and pokes of a tick raise their species' bond; a new bond level
+    // reaches the world's creatures and is celebrated over the creature.
+    void trackBond(const std::vector<WorldEvent>& events);
+    // A creature of the linked friend came through the doorway.
+    void guestArrived(std::int64_t id, const std::string& owner);
+    // Seconds a guest stays before it heads home.
+    static double guestStay(std::int64_t id);
+
+    // ---- The morning card and the daily moments ----
+    // Posts the card about yesterday to the home's mailbox, once a day from
+    // 05:00; `force` posts one now, whatever the hour and the day already
+    // done. True when a card was posted.
+    bool postMorningCard(bool force);
+    // One free creature says the morning line (05:00 to 11:59) or the
+    // evening line (from 18:00), once a day each.
+    void dailyMoments();
+
+    bool soundsAllowed() const;
+    // Timed spectacles are allowed: "events.epic" is on unless it holds false.
+    bool epicEvents() const;
+
+private:
+    // The control interface's side of the delegate.
+    friend class AppControl;
+
+    // What the device links reach of the delegate (Shell/AppLinks.cpp).
+    class LinksSide final : public LinksHost {
+    public:
+        explicit LinksSide(AppDelegate& app) : app_(app) {}
+        World& world() override;
+        const SpriteLibrary::SpeciesByID& species() override;
+        OverlayController* overlay() override;
+        const std::map<std::int64_t, std::string>& guests() override;
+        void guestArrived(std::int64_t id, const std::string& owner) override;
+        void guestLeft(std::int64_t id) override;
+        void takeOff(std::int64_t id) override;
+        void removeCreature(std::int64_t id) override;
+        void bringHome(const std::vector<std::string>& speciesIDs) override;
+        void harvestArrived(const std::vector<Plant>& harvest) override;
+        void saveRoster() override;
+        void saveMoss() override;
+        void rebuildMenu() override;
+        void refreshEnvironment() override;
+        void schedule(double rate) override;
+        void later(double delay, std::function<void()> action) override;
+        std::string todayKey() override;
+
+    private:
+        AppDelegate& app_;
+    };
+
+    // ---- Frame pipeline ----
     // Calls hide the troupe unless the user switched that off.
     bool hideDuringCalls() const;
+    // Runs `action` on a later tick, once at least `delay` seconds have passed.
+    void later(double delay, std::function<void()> action);
 
     // ---- Focus and daily care ----
     // Wires the focus timer's three moments to the troupe, the garden, the
@@ -193,26 +337,14 @@ public:
     void waterGarden();
     // The first creature that can take a snack eats one.
     void giveSnack();
-    // After a creature ate a snack: the streak, a milestone, the thanks.
-    void snackGiven(std::int64_t id);
     // The garden's distraction watch and the care nudges, once a second.
     void careTick(double elapsed);
-    // Seconds since 1970 now.
-    double wallNow() const;
-    // Local day key and hour now.
-    std::string todayKey() const;
+    // Local hour now.
     std::int64_t localHour() const;
-    // Runs `action` on a later tick, once at least `delay` seconds have passed.
-    void later(double delay, std::function<void()> action);
-    void runDueActions(double now);
     // The status item's logo and title from the sessions and the focus timer.
     void updateStatusItem(double now);
     void updateTyping();
     void watchTheMac();
-    // Records the plants that bloomed in the workers' boxes in the seed book
-    // and announces new kinds and golden plants.
-    // What the work sites need of the application: its clocks, seed book, menu and screens.
-    WorkSiteHooks siteHooks();
     // The noon picnic and the bedtime blanket, at most once a day each.
     void gardenRituals(double now);
 
@@ -220,29 +352,18 @@ public:
     // Today's daily pictures of the village and the trees, those not taken
     // yet; true when a new village picture was written.
     bool saveDailyPictures();
-    void saveGrove();
-    void saveMoss();
-    void saveBonsai();
     // The demo player, made with its ties to the world, the companion and
     // the windows the first time a demo is asked for.
     Showcase& ensureShowcase();
-    void recordHome(const std::vector<HomeEvent>& events);
     // False when "--spawn" names no species that is here; the names it
     // gives that are not here are logged with the ones that are.
     bool spawnListNamesASpecies() const;
     void restoreRoster();
-    void saveRoster();
     // Our creatures that were away over a link undone: back on the desktop,
     // each of a species whose pack is not here waiting for it in the roster.
     void bringHome(const std::vector<std::string>& speciesIDs);
 
     // ---- The status menu ----
-    // The state the status menu shows, at this moment.
-    MenuSnapshot menuSnapshot();
-    // What a creature's own menu shows; none when no creature has the id.
-    std::optional<CreatureSnapshot> creatureSnapshot(std::int64_t id);
-    // Runs a chosen menu item. An argument of the wrong kind does nothing.
-    void runMenuAction(MenuAction action, const MenuArgument& argument);
     // The switches as the Settings submenu shows them now.
     MenuSnapshot::SettingsView settingsView();
 
@@ -250,8 +371,6 @@ public:
     // Each flips its setting, does what the change needs at once, and leaves
     // the menu to show it at its next opening.
     void togglePause();
-    // Flips the user's own hide; a call may still keep the troupe hidden.
-    void toggleHidden();
     void toggleHideDuringCalls();
     // Writes or removes the autostart entry; a failure is shown in an alert.
     void toggleLogin();
@@ -277,8 +396,6 @@ public:
     void weatherOff();
     // Shows a modal alert, or logs it where no alert can be shown.
     void alert(const std::string& message, const std::string& informative);
-    // The status item's logo and title, as the once-a-second pass sees them.
-    StatusLook::Gate statusLook;
 
     // ---- The menu's link actions (Shell/AppMenuActions.cpp) ----
     // Pairs the phone (a code only when none is stored) and opens "/pair".
@@ -299,13 +416,8 @@ public:
     void crossNow();
     // Shows the waiting postcard, then takes the mail in.
     void openPostcard();
-    // A local page of the control server, always on port 47920.
-    void openLocalPage(const std::string& path);
 
     // ---- The menu's keepsake and page actions (Shell/AppMenuActions.cpp) ----
-    // Each keepsake shows its file in the file manager, or beeps when none
-    // was written.
-    void showKeepsake(const std::optional<std::string>& file);
     void saveForest();
     void saveSnapshot();
     // The card of the tree at that place of the tree order (latest seen first).
@@ -336,50 +448,18 @@ public:
     // launch: the bonds of the creatures out, the weather, the control
     // server and "--focus-demo".
     void setUpCompanion();
-    // The local pages the control server serves, by path ("/chat"): the
-    // links' pages, the chat, the garden journal and the scrapbook.
-    std::map<std::string, std::function<std::string()>> localPages();
-    // The machine's network went on or off line (from the host's network
-    // monitor); the first report only records the state.
-    void networkChanged(bool nowOnline);
-    // The last network state seen; none until the first report.
-    std::optional<bool> online;
 
     // ---- Coding sessions ----
-    // A coding session ended: a postcard when the user was away, and a recap
-    // card with its bubble when the session was worth one.
-    void sessionEnded(const SessionRecord& record, const std::optional<Bonsai>& after);
     // A session is thinking, waiting or done (none: gone): the terrarium board.
     void claudeState(const std::string& session, const std::string& project,
                      std::optional<TerrariumStatus::State> state);
     // Renders and saves the session's recap card; its file, none when nothing was written.
     std::optional<std::filesystem::path> saveRecapCard(const SessionRecord& record,
                                                        const std::optional<Bonsai>& after);
-    // What the bubble says of a harvested plant of that name and stage.
-    static std::string plantFinishedText(const std::string& name, std::int64_t stage);
-    // Today's numbers for the chat companion's prompts and the chat page.
-    CompanionText::Day dayStats();
 
     // ---- The troupe ----
-    // One creature of the species, at the pointer; nothing for an unknown id.
-    void addCreature(const std::string& speciesID);
-    // One creature of each listed species that is loaded and not out yet,
-    // spread across the screen under the pointer. How many came out.
-    std::int64_t addAll(const std::vector<std::string>& speciesIDs);
-    // Up to five species at random, out already or not.
-    void addRandomParty();
-    // Takes the creature off at once.
-    void removeCreature(std::int64_t id);
-    void wishOnAStar();
-    // Every creature out waves; they are taken off 1.8 s later. How many.
-    std::int64_t sendAllHome();
     // Takes off the creatures whose goodbye wave is over.
     void takeLeave(double now);
-    struct Goodbye {
-        double at;  // media clock
-        std::vector<std::int64_t> ids;
-    };
-    std::vector<Goodbye> goodbyes;
 
     // ---- One creature, on the overlay ----
     // A double click: the creature greets the user.
@@ -388,8 +468,6 @@ public:
     void showAskMenu(std::int64_t id);
     // A click on a coding worker: its session's terminal comes to the front.
     void focusSession(const Creature& c);
-    // An item of a creature's menu: an idea's raw value, or "hello".
-    void askPicked(std::int64_t id, const std::string& what);
     // The local chat page, for that creature's species.
     void openChat(std::int64_t id);
     // The address of a local page ("/journal") on the control server.
@@ -399,7 +477,6 @@ public:
     // port and serve a look-alike (the chat page is where the API key is
     // pasted). Whether it opened.
     bool openServedPage(std::uint16_t port, const std::string& path);
-    void openChatMenu();
 
     // ---- Chat ----
     // The first creature out of the species named (lower-cased first); with
@@ -410,153 +487,22 @@ public:
     // Hands the message to the companion; the answer is spoken later by the
     // first creature out of the species, and its action carried out.
     void sendChat(const std::string& text, const Creature& to);
-    std::string chatPage();
-    // What an answer's action does, for the creature that spoke it.
-    void perform(const std::string& action, std::int64_t creatureID);
-    std::unique_ptr<CompanionAI> companion;
 
     // ---- Links ----
-    // "tuftkins:" URLs, each on its own, in order. Only commands that show
-    // something or start a harmless animation run; each link refused (or
-    // of another scheme, or whose command failed) is one log line.
-    void openLinks(const std::vector<std::string>& urls);
     // One link: success, or the refusal that says why nothing was done.
     ControlReply openLink(const std::string& url);
     // The tree card a "card" link asks for: the project's tree, or without a
     // project the one worked on last; shown when written, else nothing.
     void cardFromLink(const std::string& project);
-    // The application's own chances (bubbles of the creature menu), kept off
-    // the world's generator.
-    std::function<std::uint64_t()> draw = systemRandom64;
 
     // ---- Friends, wishes and bonds ----
-    // Guests going home and own creatures visiting, through the doorway to
-    // the linked friend's screen.
-    void friendVisits();
-    // Pets and pokes of a tick raise their species' bond; a new bond level
-    // reaches the world's creatures and is celebrated over the creature.
-    void trackBond(const std::vector<WorldEvent>& events);
-    // A creature of the linked friend came through the doorway, or went back.
-    void guestArrived(std::int64_t id, const std::string& owner);
+    // A creature of the linked friend went back through the doorway.
     void guestLeft(std::int64_t id);
     // Takes a creature off the desktop: a guest goes back through the
     // doorway to its owner, who would otherwise wait for it for good.
     void takeOff(std::int64_t id);
-    // Seconds a guest stays before it heads home.
-    static double guestStay(std::int64_t id);
 
-    // ---- The morning card and the daily moments ----
-    // Posts the card about yesterday to the home's mailbox, once a day from
-    // 05:00; `force` posts one now, whatever the hour and the day already
-    // done. True when a card was posted.
-    bool postMorningCard(bool force);
-    // One free creature says the morning line (05:00 to 11:59) or the
-    // evening line (from 18:00), once a day each.
-    void dailyMoments();
-
-    bool soundsAllowed() const;
-    // Timed spectacles are allowed: "events.epic" is on unless it holds false.
-    bool epicEvents() const;
-
-    // ---- State ----
-    SpriteLibrary::SpeciesByID species;
-    World world;
-    // The live weather of the chosen town; null without a network.
-    std::unique_ptr<WeatherService> weather;
-    std::unique_ptr<OverlayController> overlay;
-    double currentRate = 0;
-    double lastTick;
-    double lastWindowPoll = 0;
-    double lastWindowChange = -10;
-    std::map<std::int64_t, Rect> lastWindowSignature;
-    bool paused = false;
-    PerfMonitor perf;
-    double lastHousekeeping;
-    bool bonsaiDirty = false;
-    bool showcaseMade = false;
-    // Hidden, shown, away and back, from the samples updatePresence() takes.
-    PresenceTracker presence;
-    // The user's own hide switch (hot key, "hide" and "show").
-    bool manuallyHidden = false;
-    // Camera or microphone in use, while calls hide the troupe.
-    bool inCall = false;
-    double idleSeconds = 0;
-    // Media time of the last camera and microphone check.
-    double lastCallCheck = -1e9;
-    FocusTimer focus;
-    FocusLogStore focusLog{host_.defaults, host_.log};
-    FocusGardenModel garden{host_.defaults, host_.log};
-    // The calendar files named by "care.calendarFolders", else the usual
-    // local calendar folders of the home folder.
-    std::vector<std::filesystem::path> calendarFiles() const;
-    MeetingWatcher meetings{host_.defaults, [this] { return calendarFiles(); }, host_.log};
-    double lastMeetingCheck = -1e9;
-    QuestStore quests{host_.defaults, [this] { return wallNow(); }, host_.log};
-    // Media times of the last music and care checks.
-    double lastMusicCheck = -1e9;
-    double lastCareCheck = -1e9;
-    double lastHungryNudge = -1e9;
-    double lastBedtimeNudge = -1e9;
-    // Day keys of the last morning and evening moments; kept over restarts.
-    std::string lastMorning;
-    std::string lastEvening;
-    struct LaterAction {
-        double at;  // media clock
-        std::function<void()> action;
-    };
-    std::vector<LaterAction> laterActions;
-    // The shortcut that flips manuallyHidden; absent when it could not be grabbed.
-    std::unique_ptr<HotKey> hideHotKey;
-    double compactPreviewUntil = 0;
-    // Set by the "season" and "night" commands for ten minutes.
-    std::optional<SkyClock::SeasonOverride> seasonOverride;
-    std::optional<SkyClock::NightOverride> nightOverride;
-    // Visitors from another owner's screen: their owner ids and arrival (media) times.
-    std::map<std::int64_t, std::string> guests;
-    // Species of the stored roster whose pack was not there at this start:
-    // each save keeps them at their places, and the start that finds the
-    // pack again brings them out.
-    std::vector<Roster::Waiting> waitingForPack;
-    // The default troupe out in place of species waiting for their pack:
-    // never stored, so the roster stays the user's.
-    std::set<std::int64_t> standIns;
-    // Media time at which each guest arrived.
-    std::map<std::int64_t, double> guestSince;
-    // Media time from which the next own creature may go visiting.
-    double nextVisitAt = 0;
-    // The friend's screen was online at the last look (announced once per stay online).
-    bool peerWasOnline = false;
-    // Wall-clock time of the last water or stretch reminder.
-    double lastReminder;
-    bool nextReminderIsWater = true;
-    // Whether this run took its daily pictures yet (once, two minutes in).
-    bool dailyPicturesTaken = false;
-    // The housekeeping duties that run once per period.
-    struct HousekeepingGates {
-        PeriodGate rituals{15};
-        PeriodGate anniversaries{20};
-        PeriodGate bonsai{60};
-        PeriodGate grove{60};
-        PeriodGate icons{15};
-        PeriodGate daysSeen{60};
-        PeriodGate bondSave{300};
-        PeriodGate drift{3600};
-    } gates;
-    std::optional<double> liftKeysSince;
-    bool lowPower = false;
-    MachineWatch machine;
-    double lastDoorCheck = 0;
-    double launchTime;
-    TypingWatch typing;
-    double lastMossSave = 0;
-    // The record of grown plants, made with the overlay at launch, and what
-    // it has seen of the workers' boxes.
-    std::unique_ptr<SeedBook> seedBook;
-    AppServices services;
-    // The control interface; its server listens from launch on.
-    AppControl control{*this};
-
-private:
+    // ---- Launch and housekeeping steps ----
     void restoreWorld();
     // Brings one creature of the species out at x, with the user's bond.
     void bringOut(const SpeciesInfo& info, double x, const Rect& area);
@@ -580,4 +526,159 @@ private:
     void daysSeenDuty(double now);
     // A uniform draw in [0, 1) from the application's own random source.
     double unitDraw();
+    // The calendar files named by "care.calendarFolders", else the usual
+    // local calendar folders of the home folder.
+    std::vector<std::filesystem::path> calendarFiles() const;
+
+    // ---- State ----
+    // The fields keep the order they are made and ended in; those the tests
+    // read or set are public.
+
+    // The status item's logo and title, as the once-a-second pass sees them.
+    StatusLook::Gate statusLook;
+
+public:
+    // The last network state seen; none until the first report.
+    std::optional<bool> online;
+
+private:
+    struct Goodbye {
+        double at;  // media clock
+        std::vector<std::int64_t> ids;
+    };
+    std::vector<Goodbye> goodbyes;
+
+public:
+    std::unique_ptr<CompanionAI> companion;
+    // The application's own chances (bubbles of the creature menu), kept off
+    // the world's generator.
+    std::function<std::uint64_t()> draw = systemRandom64;
+    SpriteLibrary::SpeciesByID species;
+    World world;
+    // The live weather of the chosen town; null without a network.
+    std::unique_ptr<WeatherService> weather;
+    std::unique_ptr<OverlayController> overlay;
+    double currentRate = 0;
+
+private:
+    double lastTick;
+
+public:
+    double lastWindowPoll = 0;
+    double lastWindowChange = -10;
+    std::map<std::int64_t, Rect> lastWindowSignature;
+    bool paused = false;
+
+private:
+    PerfMonitor perf;
+    double lastHousekeeping;
+
+public:
+    bool bonsaiDirty = false;
+    bool showcaseMade = false;
+    // Hidden, shown, away and back, from the samples updatePresence() takes.
+    PresenceTracker presence;
+    // The user's own hide switch (hot key, "hide" and "show").
+    bool manuallyHidden = false;
+    // Camera or microphone in use, while calls hide the troupe.
+    bool inCall = false;
+
+private:
+    double idleSeconds = 0;
+    // Media time of the last camera and microphone check.
+    double lastCallCheck = -1e9;
+
+public:
+    FocusTimer focus;
+    FocusLogStore focusLog{host_.defaults, host_.log};
+    FocusGardenModel garden{host_.defaults, host_.log};
+
+private:
+    MeetingWatcher meetings{host_.defaults, [this] { return calendarFiles(); }, host_.log};
+    double lastMeetingCheck = -1e9;
+    QuestStore quests{host_.defaults, [this] { return wallNow(); }, host_.log};
+    // Media times of the last music and care checks.
+    double lastMusicCheck = -1e9;
+    double lastCareCheck = -1e9;
+    double lastHungryNudge = -1e9;
+    double lastBedtimeNudge = -1e9;
+
+public:
+    // Day keys of the last morning and evening moments; kept over restarts.
+    std::string lastMorning;
+    std::string lastEvening;
+    struct LaterAction {
+        double at;  // media clock
+        std::function<void()> action;
+    };
+    std::vector<LaterAction> laterActions;
+    // The shortcut that flips manuallyHidden; absent when it could not be grabbed.
+    std::unique_ptr<HotKey> hideHotKey;
+    double compactPreviewUntil = 0;
+    // Set by the "season" and "night" commands for ten minutes.
+    std::optional<SkyClock::SeasonOverride> seasonOverride;
+    std::optional<SkyClock::NightOverride> nightOverride;
+    // Visitors from another owner's screen: their owner ids and arrival (media) times.
+    std::map<std::int64_t, std::string> guests;
+
+private:
+    // Species of the stored roster whose pack was not there at this start:
+    // each save keeps them at their places, and the start that finds the
+    // pack again brings them out.
+    std::vector<Roster::Waiting> waitingForPack;
+    // The default troupe out in place of species waiting for their pack:
+    // never stored, so the roster stays the user's.
+    std::set<std::int64_t> standIns;
+
+public:
+    // Media time at which each guest arrived.
+    std::map<std::int64_t, double> guestSince;
+
+private:
+    // Media time from which the next own creature may go visiting.
+    double nextVisitAt = 0;
+    // The friend's screen was online at the last look (announced once per stay online).
+    bool peerWasOnline = false;
+
+public:
+    // Wall-clock time of the last water or stretch reminder.
+    double lastReminder;
+    bool nextReminderIsWater = true;
+
+private:
+    // Whether this run took its daily pictures yet (once, two minutes in).
+    bool dailyPicturesTaken = false;
+    // The housekeeping duties that run once per period.
+    struct HousekeepingGates {
+        PeriodGate rituals{15};
+        PeriodGate anniversaries{20};
+        PeriodGate bonsai{60};
+        PeriodGate grove{60};
+        PeriodGate icons{15};
+        PeriodGate daysSeen{60};
+        PeriodGate bondSave{300};
+        PeriodGate drift{3600};
+    } gates;
+
+public:
+    std::optional<double> liftKeysSince;
+    bool lowPower = false;
+
+private:
+    MachineWatch machine;
+    double lastDoorCheck = 0;
+    double launchTime;
+    TypingWatch typing;
+    double lastMossSave = 0;
+    // The record of grown plants, made with the overlay at launch, and what
+    // it has seen of the workers' boxes.
+    std::unique_ptr<SeedBook> seedBook;
+
+    // Before the services: the links call back into it until they stop.
+    LinksSide linksSide_{*this};
+
+public:
+    AppServices services;
+    // The control interface; its server listens from launch on.
+    AppControl control{*this};
 };

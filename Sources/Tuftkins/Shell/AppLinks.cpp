@@ -1,12 +1,12 @@
 // URLs of the tuftkins: scheme, as the desktop hands them to the program (or
 // a second start of it hands them over to the first).
 
-#include "Control/ControlJson.h"
-#include "Control/ControlParams.h"
 #include "Control/ControlServer.h"
 #include "Control/PeerCheck.h"
 #include "Control/UrlScheme.h"
 #include "Shell/AppDelegate.h"
+#include "Wire/ControlJson.h"
+#include "Wire/ControlParams.h"
 
 #include <nlohmann/json.hpp>
 
@@ -128,3 +128,46 @@ void AppDelegate::cardFromLink(const std::string& project)
     if (const auto file = control.saveTreeCard(*tree); file && host_.desktop.reveal)
         host_.desktop.reveal(*file);
 }
+
+// ---- What the device links reach ----
+
+World& AppDelegate::LinksSide::world() { return app_.world; }
+
+const SpriteLibrary::SpeciesByID& AppDelegate::LinksSide::species() { return app_.species; }
+
+OverlayController* AppDelegate::LinksSide::overlay() { return app_.overlay.get(); }
+
+const std::map<std::int64_t, std::string>& AppDelegate::LinksSide::guests() { return app_.guests; }
+
+void AppDelegate::LinksSide::guestArrived(std::int64_t id, const std::string& owner) { app_.guestArrived(id, owner); }
+
+void AppDelegate::LinksSide::guestLeft(std::int64_t id) { app_.guestLeft(id); }
+
+void AppDelegate::LinksSide::takeOff(std::int64_t id) { app_.takeOff(id); }
+
+void AppDelegate::LinksSide::removeCreature(std::int64_t id) { app_.removeCreature(id); }
+
+void AppDelegate::LinksSide::bringHome(const std::vector<std::string>& speciesIDs) { app_.bringHome(speciesIDs); }
+
+void AppDelegate::LinksSide::harvestArrived(const std::vector<Plant>& harvest)
+{
+    for (const auto& plant : harvest)
+        if (app_.seedBook)
+            app_.seedBook->record(plant);
+    app_.world.groveHarvestBonus();
+    app_.siteHooks().onGardenChange();
+}
+
+void AppDelegate::LinksSide::saveRoster() { app_.saveRoster(); }
+
+void AppDelegate::LinksSide::saveMoss() { app_.saveMoss(); }
+
+void AppDelegate::LinksSide::rebuildMenu() { app_.services.menu->rebuildMenu(); }
+
+void AppDelegate::LinksSide::refreshEnvironment() { app_.refreshEnvironment(); }
+
+void AppDelegate::LinksSide::schedule(double rate) { app_.schedule(rate); }
+
+void AppDelegate::LinksSide::later(double delay, std::function<void()> action) { app_.later(delay, std::move(action)); }
+
+std::string AppDelegate::LinksSide::todayKey() { return app_.todayKey(); }

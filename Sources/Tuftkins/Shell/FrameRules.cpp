@@ -1,32 +1,13 @@
 #include "FrameRules.h"
 
 #include "BuildArt.h"
+#include "Engine/WindowRefresh.h"
 
 #include <algorithm>
 #include <cmath>
 #include <array>
 #include <set>
 #include <string_view>
-
-bool FrameRules::anyBusy(const World& world)
-{
-    for (const auto& c : world.creatures) {
-        if (c->groundOwner && *c->groundOwner >= 0)
-            return true;
-        if (c->activity == Activity::airborne)
-            return true;
-        if (c->job && c->job->windowID)
-            return true;
-    }
-    return false;
-}
-
-double FrameRules::refreshInterval(double windowChangeAge, bool busy)
-{
-    if (windowChangeAge < fastWindow)
-        return 1.0 / 60.0;
-    return busy ? 0.1 : 0.35;
-}
 
 void FrameRules::applyRecognisedLines(std::vector<WindowInfo>& windows,
                                       const std::function<const ScreenSense::Recorded*(std::int64_t)>& recorded)
@@ -64,7 +45,7 @@ double FrameRules::nextRate(const RateInputs& in)
     // included, or the tick's own 60 Hz for the lift would be undone at its
     // end and the timer restarted twice a tick.
     const bool handHeld = in.dragging || in.lifting;
-    double base = in.windowChangeAge < fastWindow ? 60 : handHeld ? 60 : in.desired;
+    double base = in.windowChangeAge < WindowRefresh::fastWindow ? 60 : handHeld ? 60 : in.desired;
     if (in.bubbles)
         base = std::max(base, 24.0);
     double rate = in.fastScene ? 60 : base;

@@ -1,8 +1,8 @@
 #pragma once
-// The frame pipeline's decisions as plain functions: how often the
-// environment is refreshed, which window changes count, the next timer rate,
-// where the home under the menu bar goes, and which window the text sensing
-// reads.
+// The frame pipeline's decisions as plain functions: which window changes
+// count, the next timer rate, where the home under the menu bar goes, and
+// which window the text sensing reads. How often the windows are read again
+// is the model's (Engine/WindowRefresh.h).
 
 #include "Engine/World.h"
 #include "Screens.h"
@@ -14,12 +14,6 @@
 #include <vector>
 
 namespace FrameRules {
-
-inline constexpr double fastWindow = 0.6;  // seconds after a window change
-
-// Some creature stands on a window, is airborne or works at a window.
-bool anyBusy(const World& world);
-double refreshInterval(double windowChangeAge, bool busy);
 
 // Gives each window the text lines last recognised in it while its size is
 // within 2 points of the size it had then; other windows get none.

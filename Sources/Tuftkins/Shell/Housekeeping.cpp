@@ -8,7 +8,7 @@
 #include "Defaults.h"
 #include "Input.h"
 #include "Shell/FrameRules.h"
-#include "Shell/SkyClock.h"
+#include "Sky/SkyClock.h"
 #include "Store/Records.h"
 #include "Store/SeedBook.h"
 #include "Store/StoredKeys.h"

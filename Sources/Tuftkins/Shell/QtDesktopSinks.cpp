@@ -1,7 +1,7 @@
 #include "Shell/QtDesktopSinks.h"
 
 #include "Keepsakes/KeepsakeFiles.h"
-#include "Menu/QtStatusMenu.h"
+#include "QtImage.h"
 
 #include <QApplication>
 #include <QClipboard>

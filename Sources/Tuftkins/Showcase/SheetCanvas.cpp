@@ -1,6 +1,6 @@
 #include "Showcase/SheetCanvas.h"
 
-#include "Menu/QtStatusMenu.h"
+#include "QtImage.h"
 
 #include <QLinearGradient>
 #include <QPen>

@@ -1,7 +1,7 @@
 #include "Showcase/Showcase.h"
 
 #include "Engine/World.h"
-#include "Shell/FrameTimer.h"
+#include "FrameTimer.h"
 
 #include <algorithm>
 #include <array>

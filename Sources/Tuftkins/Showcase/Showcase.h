@@ -7,10 +7,10 @@
 // user's own in storage.
 
 #include "Bonsai/Bonsai.h"
-#include "Control/ControlWire.h"
 #include "Engine/Geometry.h"
 #include "Engine/Surfaces.h"
 #include "Screens.h"
+#include "Wire/ControlWire.h"
 
 #include <nlohmann/json.hpp>
 

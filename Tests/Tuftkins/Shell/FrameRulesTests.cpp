@@ -28,26 +28,6 @@ TEST(RecognisedLines, StayWhileTheWindowKeepsItsSizeWithinTwoPoints)
     }
 }
 
-TEST(RefreshCadence, FollowsWindowChangesAndBusyCreatures)
-{
-    EXPECT_DOUBLE_EQ(FrameRules::refreshInterval(0.59, false), 1.0 / 60);
-    EXPECT_DOUBLE_EQ(FrameRules::refreshInterval(0.6, true), 0.1);
-    EXPECT_DOUBLE_EQ(FrameRules::refreshInterval(5, false), 0.35);
-
-    World world(1);
-    creatureOn(world, -1, Activity::idle);  // on a screen floor
-    EXPECT_FALSE(FrameRules::anyBusy(world));
-    auto c = creatureOn(world, std::nullopt, Activity::airborne);
-    EXPECT_TRUE(FrameRules::anyBusy(world));
-    c->activity = Activity::idle;
-    c->groundOwner = 0;  // window ids start at 0
-    EXPECT_TRUE(FrameRules::anyBusy(world));
-    c->groundOwner = -1;
-    c->job = Job{};
-    c->job->windowID = 7;
-    EXPECT_TRUE(FrameRules::anyBusy(world));
-}
-
 TEST(WindowChange, OnlyWindowsUnderCreaturesCount)
 {
     World world(1);

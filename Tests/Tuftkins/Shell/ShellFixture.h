@@ -4,9 +4,9 @@
 // stand-ins for the services whose calls a test checks.
 
 #include "Defaults.h"
+#include "FrameTimer.h"
 #include "PlatformFakes.h"
 #include "Shell/AppDelegate.h"
-#include "Shell/FrameTimer.h"
 
 #include <memory>
 #include <string>
@@ -102,18 +102,18 @@ struct Desk {
 
     AppHost host()
     {
-        return AppHost{defaults,
-                       clocks,
-                       input,
-                       screens,
-                       42,
-                       arguments,
-                       false,
-                       [] { return 0.0; },
-                       nullptr,
-                       [this](const std::string& l) { logLines.push_back(l); },
-                       [this] { return loaded; },
-                       nullptr};
+        return AppHost{.defaults = defaults,
+                       .clocks = clocks,
+                       .input = input,
+                       .screens = screens,
+                       .seed = 42,
+                       .arguments = arguments,
+                       .perfEnabled = false,
+                       .cpuSeconds = [] { return 0.0; },
+                       .print = nullptr,
+                       .log = [this](const std::string& l) { logLines.push_back(l); },
+                       .loadSpecies = [this] { return loaded; },
+                       .houseSprite = nullptr};
     }
 
     std::unique_ptr<AppDelegate> make(AppServices services = {})

@@ -2,9 +2,9 @@
 // outside input: framing, routing, query splitting, the parameter forms and
 // the socket-table reader. Any crash, hang or read past the input fails.
 
-#include "Control/ControlParams.h"
-#include "Control/ControlWire.h"
 #include "Control/PeerCheck.h"
+#include "Wire/ControlParams.h"
+#include "Wire/ControlWire.h"
 
 #include <cstddef>
 #include <cstdint>

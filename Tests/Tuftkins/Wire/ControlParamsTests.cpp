@@ -1,6 +1,6 @@
-#include "Control/ControlJson.h"
-#include "Control/ControlParams.h"
 #include "Control/PeerCheck.h"
+#include "Wire/ControlJson.h"
+#include "Wire/ControlParams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Control/ControlWire.h"
+#include "Wire/ControlWire.h"
 
 #include <gtest/gtest.h>
 

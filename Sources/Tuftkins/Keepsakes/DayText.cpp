@@ -1,4 +1,4 @@
-#include "Shell/DayText.h"
+#include "Keepsakes/DayText.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>

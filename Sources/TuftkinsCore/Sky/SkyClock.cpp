@@ -1,4 +1,4 @@
-#include "Shell/SkyClock.h"
+#include "Sky/SkyClock.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Control/ControlParams.h"
+#include "Wire/ControlParams.h"
 
 #include <charconv>
 #include <cstdlib>

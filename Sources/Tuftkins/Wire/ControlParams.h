@@ -3,7 +3,7 @@
 // dispatcher exactly as the request sent them; each command decides how to
 // read each one.
 
-#include "Control/ControlWire.h"
+#include "Wire/ControlWire.h"
 
 #include <cstdint>
 #include <optional>

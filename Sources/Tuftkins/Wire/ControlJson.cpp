@@ -1,6 +1,6 @@
-#include "Control/ControlJson.h"
+#include "Wire/ControlJson.h"
 
-#include "Control/ControlWire.h"
+#include "Wire/ControlWire.h"
 
 #include <charconv>
 #include <cmath>
