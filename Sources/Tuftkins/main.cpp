@@ -21,6 +21,7 @@
 #include "Overlay/OverlayStage.h"
 #include "Overlay/QtOverlayWindows.h"
 #include "QtTextMetrics.h"
+#include "Renderers/WorldRenderers.h"
 #include "Screens.h"
 #include "Store/SeedBook.h"
 #include "Sensing/AccessibilityBus.h"
@@ -501,7 +502,7 @@ overlayMaker(const Clocks& clocks, QtOverlayWindows*& overlayPanels, PerfLines& 
         perfLines.panels = panels.get();
         auto overlay = std::make_unique<OverlayStage>(
             world, species, std::move(panels), std::make_unique<stage::QtTextMetrics>(),
-            [&clocks] { return clocks.media(); },
+            [&clocks] { return clocks.media(); }, installWorldRenderers,
             [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable { return random.unit(); });
         overlay->iconsEnabled = [settings] { return settings->boolean(StoredKeys::iconsEnabled).value_or(false); };
         return overlay;

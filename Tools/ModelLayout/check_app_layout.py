@@ -45,10 +45,6 @@ FOLDERS = [
 KNOWN_UPWARD = [
     (("Sensing/HighlightClips.h",), ("Keepsakes/GifMaker.h",),
      "the highlight clips become GIFs through the keepsakes' maker"),
-    (("Overlay/OverlayStage.cpp",), ("Renderers/*",),
-     "the overlay's stage makes the three renderers that draw on it"),
-    (("Overlay/FocusGardenRenderer.*",), ("Renderers/Picture.h", "Companion/Focus.h"),
-     "the focus garden draws itself like a renderer, from the focus timer's garden"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -68,7 +68,7 @@ private:
 
 // The focus garden and the daily snack, kept under "focusGarden.v1" and
 // "dailyCare.v1", with the seedling of the focus phase going on.
-class FocusGardenModel {
+class FocusGardenModel : public FocusPlanter {
 public:
     static constexpr std::array<std::string_view, 6> plantNames{"daisy",    "tulip",    "sunflower",
                                                                 "fern",     "mushroom", "little pine"};
@@ -77,10 +77,7 @@ public:
 
     explicit FocusGardenModel(Defaults& defaults, const std::function<void(const std::string&)>& log = nullptr);
 
-    FocusGarden garden;
     DailyCare care;
-    std::optional<FocusRun> run;
-    bool waiting = false;
     // Grows on every change the planter's picture shows.
     std::int64_t version = 0;
 

@@ -1,11 +1,10 @@
 #include "Overlay/FocusGardenRenderer.h"
 
-#include "Companion/Focus.h"
 #include "Engine/World.h"
 #include "FocusGardenArt.h"
 #include "Overlay/OverlayGeometry.h"
 #include "Overlay/OverlayStage.h"
-#include "Renderers/Picture.h"
+#include "Overlay/Picture.h"
 
 namespace {
 // The planter as a picture, from what it shows.

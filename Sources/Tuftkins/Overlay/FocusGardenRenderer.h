@@ -4,16 +4,16 @@
 // garden turning thirsty), popping up whenever it appears, with bursts
 // flying up from it.
 
+#include "Care/Care.h"
 #include "Engine/Geometry.h"
 #include "Image.h"
-#include "Renderers/Picture.h"
+#include "Overlay/Picture.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class FocusGardenModel;
 class OverlayStage;
 class World;
 namespace stage {
@@ -24,7 +24,7 @@ class FocusGardenRenderer {
 public:
     FocusGardenRenderer(OverlayStage& overlay, World& world, std::function<double()> now);
 
-    const FocusGardenModel* model = nullptr;
+    const FocusPlanter* model = nullptr;
     std::function<bool()> thirsty = [] { return false; };
 
     // The planter's bottom centre in world coordinates; none with nothing

@@ -19,7 +19,7 @@ namespace stage {
 class Layer;
 }
 class DesktopIcons;
-class FocusGardenModel;
+struct FocusPlanter;
 
 // Where a drawn prop (a box, platform, tree, plant or house) takes a click,
 // in world points. A press on a drawn pixel inside a hit shape is the
@@ -196,7 +196,7 @@ public:
     virtual void setTickRate(double /*hz*/) {}
     // The focus garden the planter shows and whether it is thirsty now;
     // without a garden no planter is drawn.
-    virtual void setFocusGarden(const FocusGardenModel* /*garden*/, std::function<bool()> /*thirsty*/) {}
+    virtual void setFocusGarden(const FocusPlanter* /*garden*/, std::function<bool()> /*thirsty*/) {}
     enum class GardenBurst { harvest, water };
     // Petals, sparkles and leaves (a harvest) or rain, sparkles and bubbles
     // (watering) from the planter.

@@ -6,9 +6,6 @@
 #include "Engine/TickRate.h"
 #include "Overlay/GroveHits.h"
 #include "Overlay/OverlayGeometry.h"
-#include "Renderers/Bonsai/BonsaiFX.h"
-#include "Renderers/Eco/EcoFX.h"
-#include "Renderers/Spectacle/SpectacleFX.h"
 #include "TextMetrics.h"
 
 #include <algorithm>
@@ -47,7 +44,8 @@ const stage::Color bubbleFill = stage::Color::white(1, 0.97);
 
 OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& species,
                            std::unique_ptr<OverlayWindows> windows, std::unique_ptr<const stage::TextMetrics> metrics,
-                           std::function<double()> mediaTime, std::function<double()> jitter)
+                           std::function<double()> mediaTime, const RendererInstaller& installRenderers,
+                           std::function<double()> jitter)
     : world_(world), species_(species), windowsOwned_(std::move(windows)), windows_(*windowsOwned_),
       metrics_(std::move(metrics)), now_(std::move(mediaTime)), jitter_(std::move(jitter)),
       stage_(now_()), alive_(std::make_shared<OverlayStage*>(this))
@@ -56,10 +54,9 @@ OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& speci
     nextPickup_ = now_() + 40;
     if (!jitter_)
         jitter_ = [random = stage::RandomSource(0x0FF5E7)]() mutable { return random.unit(); };
-    // The one renderer of the world's features lives as long as the stage.
-    install(std::make_unique<SpectacleFX>(*this, world_, now_, [this] { return jitter_(); }));
-    install(std::make_unique<BonsaiFX>(*this, world_, now_, [this] { return jitter_(); }));
-    install(std::make_unique<EcoFX>(*this, world_, now_, [this] { return jitter_(); }));
+    // The renderers of the world's features live as long as the stage.
+    if (installRenderers)
+        installRenderers(*this, world_, now_, [this] { return jitter_(); });
     focusGarden_ = std::make_unique<FocusGardenRenderer>(*this, world_, now_);
     rebuildScreens();
     windows_.setPointer(this);
@@ -197,7 +194,7 @@ void OverlayStage::setPaused(bool paused)
         setClickThrough(std::nullopt);
 }
 
-void OverlayStage::setFocusGarden(const FocusGardenModel* garden, std::function<bool()> thirsty)
+void OverlayStage::setFocusGarden(const FocusPlanter* garden, std::function<bool()> thirsty)
 {
     focusGarden_->model = garden;
     focusGarden_->thirsty = thirsty ? std::move(thirsty) : [] { return false; };

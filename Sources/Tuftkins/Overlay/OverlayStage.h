@@ -28,11 +28,17 @@ class FocusGardenRenderer;
 
 class OverlayStage final : public OverlayController, public OverlayPointer {
 public:
+    // Puts the renderers that draw the world's features on a new stage, with
+    // the stage's media time and jitter. The stage's maker chooses them, so
+    // the overlay depends on none of them; none leaves the null renderers.
+    using RendererInstaller = std::function<void(OverlayStage& stage, World& world, std::function<double()> now,
+                                                 std::function<double()> jitter)>;
+
     // `jitter` draws the effects' visual randomness, uniform in [0, 1]; without
     // one a fixed-seed source is used, so runs repeat.
     OverlayStage(World& world, const SpriteLibrary::SpeciesByID& species, std::unique_ptr<OverlayWindows> windows,
                  std::unique_ptr<const stage::TextMetrics> metrics, std::function<double()> mediaTime,
-                 std::function<double()> jitter = {});
+                 const RendererInstaller& installRenderers, std::function<double()> jitter = {});
     ~OverlayStage() override;
     OverlayStage(const OverlayStage&) = delete;
     OverlayStage& operator=(const OverlayStage&) = delete;
@@ -59,7 +65,7 @@ public:
     void setTickRate(double hz) override { tickRate_ = hz; }
     void setIcons(DesktopIcons* sensor) override { icons = sensor; }
     std::set<std::int64_t> liftedIcons() const override { return liftedIcons_; }
-    void setFocusGarden(const FocusGardenModel* garden, std::function<bool()> thirsty) override;
+    void setFocusGarden(const FocusPlanter* garden, std::function<bool()> thirsty) override;
     void focusGardenBurst(GardenBurst kind) override;
     void celebrateAt(const Creature& c) override;
     FocusGardenRenderer& focusGarden() { return *focusGarden_; }

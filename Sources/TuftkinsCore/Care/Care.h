@@ -208,6 +208,14 @@ struct FocusGarden {
     bool operator==(const FocusGarden&) const = default;
 };
 
+// What the focus garden's planter shows: the harvested plants, and the
+// seedling of the focus phase going on, waiting while the user is away.
+struct FocusPlanter {
+    FocusGarden garden;
+    std::optional<FocusRun> run;
+    bool waiting = false;
+};
+
 // The apps and window-title words that take the user away from a focus run.
 namespace Distraction {
 // Application ids (on this desktop the window class of the front window).

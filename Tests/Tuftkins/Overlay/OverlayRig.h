@@ -5,6 +5,7 @@
 
 #include "Overlay/OverlayFakeWindows.h"
 #include "Overlay/OverlayStage.h"
+#include "Renderers/WorldRenderers.h"
 #include "TestSpecies.h"
 #include "TestWorld.h"
 #include "TextMetrics.h"
@@ -47,7 +48,7 @@ struct OverlayRig {
         windows = w.get();
         overlay = std::make_unique<OverlayStage>(world, species, std::move(w),
                                                  std::make_unique<stage::FixedTextMetrics>(),
-                                                 [this] { return now; }, std::move(jitter));
+                                                 [this] { return now; }, installWorldRenderers, std::move(jitter));
     }
 
     // An idle creature standing on the floor at x.

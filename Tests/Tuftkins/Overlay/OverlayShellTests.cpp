@@ -4,6 +4,7 @@
 
 #include "Overlay/OverlayFakeWindows.h"
 #include "Overlay/OverlayStage.h"
+#include "Renderers/WorldRenderers.h"
 #include "Shell/ShellFixture.h"
 #include "TextMetrics.h"
 
@@ -27,7 +28,7 @@ struct OverlayShellRig {
             windows = w.get();
             auto o = std::make_unique<OverlayStage>(world, species, std::move(w),
                                                     std::make_unique<stage::FixedTextMetrics>(),
-                                                    [this] { return desk.clocks.media(); });
+                                                    [this] { return desk.clocks.media(); }, installWorldRenderers);
             stage = o.get();
             return o;
         };

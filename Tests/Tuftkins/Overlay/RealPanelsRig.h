@@ -31,7 +31,7 @@ public:
     OverlayRig rig{{{0, 0, 1920, 1080}}};
     QtOverlayWindows* panels = nullptr;
     OverlayStage overlay{rig.world, rig.species, takePanels(), std::make_unique<stage::QtTextMetrics>(),
-                         [this] { return rig.now; }};
+                         [this] { return rig.now; }, installWorldRenderers};
 
 private:
     // The platform is chosen before the application starts.

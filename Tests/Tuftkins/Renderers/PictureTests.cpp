@@ -1,7 +1,7 @@
 // A picture painted again only when its painter or the arguments it is
 // called with change, and the painter reads the copies its key keeps.
 
-#include "Renderers/Picture.h"
+#include "Overlay/Picture.h"
 
 #include <gtest/gtest.h>
 

@@ -58,7 +58,8 @@ TEST(SpectacleX11, AHighFiveShowsItsSparksAndAWhiteHandAboveThePair)
     rig.overlay.reset();  // the stage goes on real panels instead
     // Every chance at its low end: the sparks all fly left and down, clear of the hand.
     OverlayStage overlay(rig.world, rig.species, std::make_unique<QtOverlayWindows>(),
-                         std::make_unique<stage::QtTextMetrics>(), [&rig] { return rig.now; }, [] { return 0.0; });
+                         std::make_unique<stage::QtTextMetrics>(), [&rig] { return rig.now; }, installWorldRenderers,
+                         [] { return 0.0; });
     rig.standing(1, {900, 0});
     rig.standing(2, {1000, 0});
     overlay.render();

@@ -15,13 +15,13 @@ namespace presence_focus_app_tests {
 class RecordingOverlay final : public OverlayController {
 public:
     std::vector<bool> hiddenCalls;
-    const FocusGardenModel* garden = nullptr;
+    const FocusPlanter* garden = nullptr;
     std::vector<std::string> bubbles;
     int harvestBursts = 0;
     int waterBursts = 0;
     void setHidden(bool hidden) override { hiddenCalls.push_back(hidden); }
     bool hidden() const { return !hiddenCalls.empty() && hiddenCalls.back(); }
-    void setFocusGarden(const FocusGardenModel* g, std::function<bool()>) override { garden = g; }
+    void setFocusGarden(const FocusPlanter* g, std::function<bool()>) override { garden = g; }
     void focusGardenBurst(GardenBurst kind) override
     {
         ++(kind == GardenBurst::harvest ? harvestBursts : waterBursts);

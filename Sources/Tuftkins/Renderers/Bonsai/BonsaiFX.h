@@ -13,7 +13,7 @@
 
 #include "BonsaiArt.h"
 #include "Overlay/OverlayService.h"
-#include "Renderers/Picture.h"
+#include "Overlay/Picture.h"
 #include "Stage.h"
 
 #include <array>

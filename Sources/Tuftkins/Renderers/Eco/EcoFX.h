@@ -14,7 +14,7 @@
 #include "Biome.h"
 #include "Overlay/OverlayService.h"
 #include "PropArt.h"
-#include "Renderers/Picture.h"
+#include "Overlay/Picture.h"
 #include "Stage.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "Building/Team.h"
 #include "Engine/Geometry.h"
 #include "Layer.h"
-#include "Renderers/Picture.h"
+#include "Overlay/Picture.h"
 
 #include <cstdint>
 #include <functional>
