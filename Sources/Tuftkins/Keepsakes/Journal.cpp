@@ -252,10 +252,13 @@ std::string page(const World& world, const SpriteLibrary::SpeciesByID& species, 
            "</b>Claude tasks today</div>\n  <div class=stat><b>" + std::to_string(log.streak()) +
            "</b>day streak</div>\n  <div class=stat><b>" + std::to_string(world.grove->tasks) +
            "</b>tasks all time</div>\n  <div class=stat><b>" + std::to_string(world.bonsaiBook.trees.size()) +
-           "</b>project trees</div>\n  <div class=stat><b>" + std::to_string(buildings(world)) +
-           "</b>buildings</div>\n  <div class=stat><b>" + std::to_string(allGems(world)) + "</b>gems</div>\n</div>\n";
+           "</b>project trees</div>\n  <div class=stat><b>" +
+           (world.villageOn ? std::to_string(buildings(world)) + "</b>buildings</div>\n  <div class=stat><b>"
+                            : std::string()) +
+           std::to_string(allGems(world)) + "</b>gems</div>\n</div>\n";
     if (const auto village = VillageSnapshot::render(world, species))
-        out += "<div class=card><img src=\"" + PageText::pngAddress(*village) + "\" alt=\"Your village\"></div>";
+        out += "<div class=card><img src=\"" + PageText::pngAddress(*village) + "\" alt=\"" +
+               (world.villageOn ? "Your village" : "Your grove, the hanging home and the trees") + "\"></div>";
     out += "\n<h2>Your projects' trees</h2><div class=trees>";
     const std::string cards = treeCards(world, now);
     out += cards.empty()
@@ -268,13 +271,18 @@ std::string page(const World& world, const SpriteLibrary::SpeciesByID& species, 
                           "minute-by-minute strip shows here and a recap card is saved to Pictures \u203A "
                           "Tuftkins \u203A Sessions.</p>"
                         : rows;
-    out += "\n<h2>The village</h2>\n<p>";
-    const std::string list = villageList(world, species);
-    out += list.empty() ? "No buildings yet. A Claude session with four or more file edits leaves a house behind."
-                        : list;
-    out += "</p>\n<p class=muted>" + gemsSentence(world) + " " + merchantSentence(world);
-    out +=
-        "</p>\n<footer>Tuftkins keeps this on your computer. Nothing here leaves it.</footer>\n</main></body></html>";
+    if (world.villageOn) {
+        out += "\n<h2>The village</h2>\n<p>";
+        const std::string list = villageList(world, species);
+        out += list.empty() ? "No buildings yet. A Claude session with four or more file edits leaves a house behind."
+                            : list;
+        out += "</p>\n<p class=muted>" + gemsSentence(world) + " " + merchantSentence(world) + "</p>";
+    } else if (allGems(world) > 0) {
+        // No village, no mine and no merchant: the gems are the treasure
+        // chests' finds, said without the digs they cannot be spent on.
+        out += "\n<p class=muted>" + gemsSentence(world) + " Found in treasure chests on expeditions.</p>";
+    }
+    out += "\n<footer>Tuftkins keeps this on your computer. Nothing here leaves it.</footer>\n</main></body></html>";
     return out;
 }
 

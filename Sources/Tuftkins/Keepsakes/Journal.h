@@ -2,7 +2,8 @@
 // The garden journal: one local HTML page that sums up the garden: today's
 // and all-time numbers, the village picture, a card per project tree, the
 // last two weeks as bars, strips of the recent coding sessions, and the
-// village's houses, gems and bought items. Built anew on every request.
+// village's houses, gems and bought items (with the village off, only the
+// gems the expeditions found). Built anew on every request.
 
 #include "Store/SessionRecord.h"
 #include "Keepsakes/DayLog.h"

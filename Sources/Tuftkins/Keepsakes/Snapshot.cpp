@@ -233,6 +233,13 @@ std::string totalsLine(const World& world)
     return line;
 }
 
+std::pair<std::string, std::string> titles(const World& world)
+{
+    if (world.villageOn)
+        return {"My Tuftkins village", "Built one block at a time by my Claude Code sessions"};
+    return {"My Tuftkins", "Grown with my Claude Code sessions"};
+}
+
 std::optional<QImage> render(const World& world, const SpriteLibrary::SpeciesByID& species)
 {
     const std::optional<Rect> floor = world.groveFloor();
@@ -285,9 +292,9 @@ std::optional<QImage> render(const World& world, const SpriteLibrary::SpeciesByI
         colour.setAlphaF(static_cast<float>(alpha));
         return colour;
     };
-    c.text(QStringLiteral("My Tuftkins village"), font("DejaVu Sans", 44, QFont::Black), ink, 44, 576);
-    c.text(QStringLiteral("Built one block at a time by my Claude Code sessions"),
-           font("DejaVu Sans", 22, QFont::DemiBold), faded(ink, 0.8), 46, 540);
+    const auto [title, subtitle] = titles(world);
+    c.text(QString::fromStdString(title), font("DejaVu Sans", 44, QFont::Black), ink, 44, 576);
+    c.text(QString::fromStdString(subtitle), font("DejaVu Sans", 22, QFont::DemiBold), faded(ink, 0.8), 46, 540);
     c.text(QString::fromStdString(totalsLine(world)), font("DejaVu Sans Mono", 20, QFont::Medium), faded(ink, 0.85),
            46, 504);
     c.text(QStringLiteral("Tuftkins"), font("DejaVu Sans", 18, QFont::Bold), faded(Qt::white, 0.85), 1480, 18);

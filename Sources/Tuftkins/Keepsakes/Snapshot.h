@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class World;
@@ -42,5 +43,8 @@ std::vector<double> creatureXs(std::size_t count);
 std::vector<const Bonsai*> restingTrees(const BonsaiBook& book);
 // "3 Claude tasks  ·  1 project tree  ·  41 file edits"; empty when nothing counts.
 std::string totalsLine(const World& world);
+// The title and the line under it; with the village off they speak of what
+// the picture shows instead.
+std::pair<std::string, std::string> titles(const World& world);
 
 }  // namespace VillageSnapshot

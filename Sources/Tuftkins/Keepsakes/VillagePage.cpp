@@ -83,6 +83,7 @@ constexpr const char* styleSheet = R"(  <style>
 Stats stats(const World& world)
 {
     Stats out;
+    out.villageOn = world.villageOn;
     const Grove& grove = *world.grove;
     out.tasks = grove.tasks;
     out.trees = static_cast<std::int64_t>(world.bonsaiBook.trees.size());
@@ -104,9 +105,11 @@ Stats stats(const World& world)
 
 std::string page(const Stats& stats, const std::vector<Resident>& residents, double updated)
 {
-    const std::string summary = "A village grown by Claude Code sessions: " + grouped(stats.tasks) + " tasks, " +
-                                grouped(stats.edits) + " file edits, " + std::to_string(stats.trees) +
-                                " project trees.";
+    const std::string title = stats.villageOn ? "My Tuftkins village" : "My Tuftkins";
+    const std::string summary = std::string(stats.villageOn ? "A village grown by Claude Code sessions: "
+                                                            : "What my Tuftkins grew with Claude Code sessions: ") +
+                                grouped(stats.tasks) + " tasks, " + grouped(stats.edits) + " file edits, " +
+                                std::to_string(stats.trees) + " project trees.";
     struct Tile {
         std::int64_t value;
         const char* singular;
@@ -116,10 +119,11 @@ std::string page(const Stats& stats, const std::vector<Resident>& residents, dou
     const Tile tiles[] = {
         {stats.tasks, "Claude task", "Claude tasks", "each one grew the grove"},
         {stats.sessions, "session", "sessions", "every session adds a branch"},
-        {stats.edits, "file edit", "file edits", "a block placed for each"},
+        {stats.edits, "file edit", "file edits",
+         stats.villageOn ? "a block placed for each" : "a leaf on a tree for each"},
         {stats.trees, "project tree", "project trees", "one bonsai per project"},
         {stats.buildings, "building", "buildings", "built a block at a time"},
-        {stats.gems, "gem", "gems", "dug up or found on treasure runs"},
+        {stats.gems, "gem", "gems", stats.villageOn ? "dug up or found on treasure runs" : "found on treasure runs"},
         {stats.mossMinutes, "minute of moss", "minutes of moss", "the desktop grows over while Claude works"},
     };
     std::string tileText;
@@ -142,20 +146,24 @@ std::string page(const Stats& stats, const std::vector<Resident>& residents, dou
     std::string html;
     html += "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-    html += "<title>My Tuftkins village</title>\n";
+    html += "<title>" + title + "</title>\n";
     html += "<meta name=\"description\" content=\"" + PageText::attributeEscaped(summary) + "\">\n";
-    html += "<meta property=\"og:title\" content=\"My Tuftkins village\">\n";
+    html += "<meta property=\"og:title\" content=\"" + title + "\">\n";
     html += "<meta property=\"og:description\" content=\"" + PageText::attributeEscaped(summary) + "\">\n";
     html += "<meta property=\"og:image\" content=\"village.png\">\n";
     html += "<meta name=\"twitter:card\" content=\"summary_large_image\">\n";
     html += styleSheet;
     html += "</head>\n<body>\n<main>\n";
-    html += "  <h1>My Tuftkins village</h1>\n";
-    html +=
-        "  <p class=\"lede\">Tuftkins are little spirits that live on my computer's desktop. Every time Claude Code "
-        "works on one of my projects, they build: a little hut hangs beside the terminal Claude works in, its "
-        "tree grows with every session, and they garden the moss while it works. This is what they've made so "
-        "far.</p>\n";
+    html += "  <h1>" + title + "</h1>\n";
+    html += stats.villageOn
+                ? "  <p class=\"lede\">Tuftkins are little spirits that live on my computer's desktop. Every time "
+                  "Claude Code works on one of my projects, they build: a little hut hangs beside the terminal "
+                  "Claude works in, its tree grows with every session, and they garden the moss while it works. "
+                  "This is what they've made so far.</p>\n"
+                : "  <p class=\"lede\">Tuftkins are little spirits that live on my computer's desktop. Every time "
+                  "Claude Code works on one of my projects, one works on a shelf beside the terminal Claude works "
+                  "in, the project's tree grows with every session, and they garden the moss while it works. This "
+                  "is what they've grown so far.</p>\n";
     html += "  <img class=\"postcard\" src=\"village.png\" alt=\"A pixel-art scene: a little house and hammock "
             "hanging from the top, a plant in the corner, project bonsai trees on brackets and the Tuftkins out "
             "front\" width=\"1600\" height=\"660\">\n";

@@ -27,6 +27,9 @@ struct Stats {
     std::int64_t gems = 0;
     std::int64_t mossMinutes = 0;
     std::int64_t sessions = 0;
+    // With the village off the page is titled for the troupe and speaks of
+    // no village, houses or digging.
+    bool villageOn = true;
 };
 
 struct Resident {

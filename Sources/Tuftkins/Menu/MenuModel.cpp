@@ -183,9 +183,8 @@ MenuNode MenuModel::groveItem(const MenuSnapshot& s)
                               " more task" + (more == 1 ? "" : "s")));
     }
     items.push_back(MenuNode::divider());
-    for (MenuNode& action : groveActions())
-        if (s.villageOn || action.action != MenuAction::callMerchant)
-            items.push_back(std::move(action));
+    for (MenuNode& action : groveActions(s.villageOn))
+        items.push_back(std::move(action));
     for (VillageItem item : allVillageItems) {
         if (!s.villageOn)
             break;
@@ -205,11 +204,19 @@ MenuNode MenuModel::groveItem(const MenuSnapshot& s)
         if (found != g.gems.end() && found->second > 0)
             gems.push_back(std::string(name(gem)) + " " + std::to_string(found->second));
     }
-    MenuNode gemLine = quiet(gems.empty() ? "Mine: no gems yet (" + plural(g.digCharges, "dig") + " earned)"
-                                          : "Gems: " + joined(gems, ", "));
-    gemLine.toolTip = "Every Claude task earns a dig. Tuftkins go into the mine (it opens once the grove has 3 "
-                      "plots) and come back with gems.";
-    items.push_back(std::move(gemLine));
+    if (s.villageOn) {
+        MenuNode gemLine = quiet(gems.empty() ? "Mine: no gems yet (" + plural(g.digCharges, "dig") + " earned)"
+                                              : "Gems: " + joined(gems, ", "));
+        gemLine.toolTip = "Every Claude task earns a dig. Tuftkins go into the mine (it opens once the grove has 3 "
+                          "plots) and come back with gems.";
+        items.push_back(std::move(gemLine));
+    } else if (!gems.empty()) {
+        // With the village off there is no mine to dig in; gems come only
+        // from the treasure chests of expeditions.
+        MenuNode gemLine = quiet("Gems: " + joined(gems, ", "));
+        gemLine.toolTip = "Tuftkins find gems in the treasure chests of their expeditions.";
+        items.push_back(std::move(gemLine));
+    }
     MenuNode epic = MenuNode::item("Surprise Events", MenuAction::toggleEpic)
                         .tip("Quiet little moments: a meteor shower on some nights, a festival when a plant maxes "
                              "out. Never during focus sessions or calls.");
@@ -348,8 +355,9 @@ std::vector<MenuNode> MenuModel::moreMenu(const MenuSnapshot& s)
     more.push_back(groveItem(s));
     more.push_back(bonsaiItem(s));
     more.push_back(MenuNode::item("Open Garden Journal", MenuAction::openJournal)
-                       .tip("Your projects' trees and their stories, the village, the last two weeks of Claude work, "
-                            "and today's postcard. Stays on your computer."));
+                       .tip(std::string("Your projects' trees and their stories, ") +
+                            (s.villageOn ? "the village, " : "") +
+                            "the last two weeks of Claude work, and today's postcard. Stays on your computer."));
     more.push_back(MenuNode::item("Open Scrapbook", MenuAction::openScrapbook)
                        .tip("A page a day with a flower pressed into it: what the Tuftkins picked from the moss, the "
                             "fireflies they caught, and what Claude got done. Stays on your computer."));

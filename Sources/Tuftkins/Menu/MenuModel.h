@@ -34,8 +34,9 @@ MenuNode settingsMenu(const MenuSnapshot& s);
 MenuNode weatherItem(const MenuSnapshot& s);
 std::vector<MenuNode> screenLinkItems(const MenuSnapshot& s);
 MenuNode phoneItem(const MenuSnapshot& s);
-// The grove's spectacles and keepsakes, in the grove submenu's order.
-std::vector<MenuNode> groveActions();
+// The grove's spectacles and keepsakes, in the grove submenu's order; with
+// the village off, no merchant and no word of the village.
+std::vector<MenuNode> groveActions(bool villageOn);
 // The text "Copy Terminal Command Setup" puts on the clipboard: lines for the
 // config of the user's shell (`loginShell`, as $SHELL names it) that put the
 // `tuftkin` command at `script` on the PATH and add its hook; without a

@@ -112,37 +112,51 @@ MenuNode MenuModel::phoneItem(const MenuSnapshot& s)
     return MenuNode::submenu(s.phoneConnected ? "Phone · linked" : "Phone · connecting…", std::move(items));
 }
 
-std::vector<MenuNode> MenuModel::groveActions()
+std::vector<MenuNode> MenuModel::groveActions(bool villageOn)
 {
+    // While the village is off the texts speak only of what the user sees:
+    // the grove, the hanging home and the trees; no houses, gems or merchant.
     std::vector<MenuNode> items;
     items.push_back(MenuNode::item("Start a Meteor Shower", MenuAction::summonEvent, std::int64_t{1})
                         .tip("Shooting stars drop star shards. Every shard the Tuftkins catch grows the grove."));
     items.push_back(MenuNode::item("Bloom Festival", MenuAction::summonEvent, std::int64_t{2}));
     items.push_back(MenuNode::item("Lantern Festival", MenuAction::summonEvent, std::int64_t{3})
-                        .tip("Paper lanterns rise from the village, one for each Claude task you finished today. "
-                             "Happens on its own on evenings after 8+ tasks."));
+                        .tip(std::string("Paper lanterns rise from the ") + (villageOn ? "village" : "grove") +
+                             ", one for each Claude task you finished today. Happens on its own on evenings after "
+                             "8+ tasks."));
     items.push_back(MenuNode::item("Call the Sky Ferry", MenuAction::callFerry)
                         .tip("A little flying boat docks beside a high window; Tuftkins hop aboard and ride to "
                              "another one."));
     items.push_back(MenuNode::item("Play a Claude Session Demo", MenuAction::playDemo)
-                        .tip("A scripted 40-second Claude session on your front window: the tree takes root, edits "
-                             "build, helpers arrive, a storm then a rainbow, the house moves to the village. Nothing "
-                             "is kept. 'tuftkin demo' records it too."));
+                        .tip(villageOn ? "A scripted 40-second Claude session on your front window: the tree takes "
+                                         "root, edits build, helpers arrive, a storm then a rainbow, the house moves "
+                                         "to the village. Nothing is kept. 'tuftkin demo' records it too."
+                                       : "A scripted 40-second Claude session on your front window: the project's "
+                                         "tree takes root and grows with every edit, helpers arrive, it waits "
+                                         "for you once, a test fails and then passes. Nothing is kept. 'tuftkin "
+                                         "demo' records it too."));
     items.push_back(MenuNode::item("Save Forest Poster", MenuAction::saveForest)
                         .tip("Every project's tree together on one hillside, with names and numbers. Saved to "
                              "Pictures › Tuftkins and copied."));
-    items.push_back(MenuNode::item("Save Village Time-lapse", MenuAction::saveTimelapse)
-                        .tip("A postcard of the village is saved once a day (Pictures › Tuftkins › Daily). This "
-                             "stitches them into a short video in Videos › Tuftkins."));
+    items.push_back(
+        MenuNode::item(villageOn ? "Save Village Time-lapse" : "Save Grove Time-lapse", MenuAction::saveTimelapse)
+            .tip(std::string(villageOn ? "A postcard of the village"
+                                       : "A postcard of the grove, the hanging home and the trees") +
+                 " is saved once a day (Pictures › Tuftkins › Daily). This stitches them into a short "
+                 "video in Videos › Tuftkins."));
     items.push_back(MenuNode::item("Save This Month, Wrapped", MenuAction::saveWrapped)
                         .tip("The month with Claude Code as one poster: the numbers, a calendar shaded by how much "
                              "got done each day, the trees that grew. Saved to Pictures › Tuftkins and copied."));
-    items.push_back(MenuNode::item("Save Village Snapshot", MenuAction::saveSnapshot)
-                        .tip("Saves a picture of your village and its Claude stats to Pictures › Tuftkins and copies "
-                             "it, ready to paste into a post."));
-    items.push_back(MenuNode::item("Call the Merchant", MenuAction::callMerchant)
-                        .tip("A traveling merchant trades your gems for things for the village: lamp posts, a well, "
-                             "a hot spring, a windmill, a flower arch."));
+    items.push_back(
+        MenuNode::item(villageOn ? "Save Village Snapshot" : "Save Grove Snapshot", MenuAction::saveSnapshot)
+            .tip(std::string(villageOn ? "Saves a picture of your village"
+                                       : "Saves a picture of your grove, the hanging home and the trees") +
+                 " and its Claude stats to Pictures › Tuftkins and copies it, ready to paste into a "
+                 "post."));
+    if (villageOn)
+        items.push_back(MenuNode::item("Call the Merchant", MenuAction::callMerchant)
+                            .tip("A traveling merchant trades your gems for things for the village: lamp posts, a "
+                                 "well, a hot spring, a windmill, a flower arch."));
     return items;
 }
 

@@ -42,8 +42,12 @@ MenuNode MenuModel::settingsMenu(const MenuSnapshot& s)
                         .tip("While Claude Code works, a Tuftkin works next to its window, and tells you when "
                              "Claude is done or needs you."));
     items.push_back(settingSwitch("Sounds", MenuAction::toggleSounds, v.sounds)
-                        .tip("Tiny chimes when a flower opens on a tree, a fruit ripens, a house joins the village "
-                             "or a gem turns up. Quiet, and never during focus sessions."));
+                        .tip(s.villageOn ? "Tiny chimes when a flower opens on a tree, a fruit ripens, a house "
+                                           "joins the village or a gem turns up. Quiet, and never during focus "
+                                           "sessions."
+                                         : "Tiny chimes when a project tree sprouts or reaches a milestone, a "
+                                           "flower opens on it or a fruit ripens. Quiet, and never during focus "
+                                           "sessions."));
     items.push_back(settingSwitch("Water & Stretch Reminders", MenuAction::toggleReminders, v.reminders));
     items.push_back(settingSwitch("Hide During Calls", MenuAction::toggleHideDuringCalls, v.hideDuringCalls)
                         .tip("Slip away whenever an app uses your camera or microphone (Zoom, Meet, Jitsi…), so "

@@ -101,16 +101,22 @@ BubbleBox bubbleBox(double textWidth, double textHeight)
     return {std::ceil(textWidth) + 26, std::ceil(textHeight) + 14};
 }
 
-Vec2 bubblePosition(const Rect& frame, Vec2 creaturePos, double spriteHeight, const BubbleBox& box,
-                    const std::optional<Rect>& usable)
+BubblePlace bubblePlace(const Rect& frame, Vec2 creaturePos, double spriteHeight, const BubbleBox& box,
+                        const std::optional<Rect>& usable)
 {
     const Rect inside = usable.value_or(Rect{0, 0, frame.w, frame.h});
     const double half = box.width / 2;
     double x = std::max(creaturePos.x - frame.minX(), inside.minX() + 4 + half);
     x = std::min(x, inside.maxX() - half - 4);
-    const double y =
-        std::min(inside.maxY() - box.height() - 4, creaturePos.y - frame.minY() + 0.95 * spriteHeight + 26);
-    return {roundPoint(x), roundPoint(y)};
+    const double feet = creaturePos.y - frame.minY();
+    const double head = feet + 0.95 * spriteHeight;
+    const double highest = inside.maxY() - box.height() - 4;
+    // Pushed down by the top, a bubble still clear of the head stays above;
+    // one that would cover the creature goes under it.
+    if (highest >= head)
+        return {{roundPoint(x), roundPoint(std::min(highest, head + 26))}, false};
+    const double under = std::max(inside.minY() + 4, feet - 4 - box.height());
+    return {{roundPoint(x), roundPoint(under)}, true};
 }
 
 }  // namespace OverlayGeometry

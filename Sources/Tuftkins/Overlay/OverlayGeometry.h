@@ -74,7 +74,14 @@ BubbleBox bubbleBox(double textWidth, double textHeight);
 // the screen's sides and below its top (the right edge wins on a narrow
 // screen). With a usable area (the root's points the panel draws in) the
 // bubble is kept inside that instead: a top panel would cut its text off.
-Vec2 bubblePosition(const Rect& frame, Vec2 creaturePos, double spriteHeight, const BubbleBox& box,
-                    const std::optional<Rect>& usable = std::nullopt);
+// Where the top leaves too little room for the bubble to clear the sprite's
+// head (a creature hanging at the top edge), it goes below the creature's
+// feet instead, its tail pointing up at them, kept above the bottom likewise.
+struct BubblePlace {
+    Vec2 position;
+    bool below = false;  // under the creature, the tail at the bubble's top
+};
+BubblePlace bubblePlace(const Rect& frame, Vec2 creaturePos, double spriteHeight, const BubbleBox& box,
+                        const std::optional<Rect>& usable = std::nullopt);
 
 }  // namespace OverlayGeometry

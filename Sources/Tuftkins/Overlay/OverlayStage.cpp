@@ -39,6 +39,9 @@ stage::Point point(Vec2 v)
 }
 
 const stage::Color bubbleFill = stage::Color::white(1, 0.97);
+// Above the creatures' props and homes (at most 30) and the sky's shards;
+// below only the brief festival sparks and floating numbers.
+constexpr double bubbleZ = 80;
 
 }  // namespace
 
@@ -763,14 +766,13 @@ void OverlayStage::showBubble(const std::string& text, std::int64_t creatureID, 
     container->setName("bubble");
     container->setBounds({0, 0, W, box.height()});
     container->setAnchorPoint({0.5, 0});
+    // Over every sprite and prop of the troupe: nothing a creature holds or
+    // sits in may hide what it says.
+    container->setZPosition(bubbleZ);
 
     auto outline = Layer::make(LayerKind::shape);
-    stage::Path path;
-    path.addRoundedRect({1, 8, W - 2, B - 2}, 9, 9);
-    path.moveTo({W / 2 - 6, 9}).lineTo({W / 2, 1}).lineTo({W / 2 + 6, 9});
     outline->setBounds({0, 0, W, box.height()});
     outline->setAnchorPoint({0, 0});
-    outline->setPath(std::move(path));
     outline->setFillColor(bubbleFill);
     outline->setStrokeColor(stage::Color::white(0.15));
     outline->setLineWidth(2);
@@ -778,7 +780,6 @@ void OverlayStage::showBubble(const std::string& text, std::int64_t creatureID, 
 
     auto patch = Layer::make();
     patch->setBackgroundColor(bubbleFill);
-    patch->setFrame({W / 2 - 5, 8, 10, 3});
     container->addSublayer(patch);
 
     auto label = Layer::make(LayerKind::text);
@@ -788,8 +789,8 @@ void OverlayStage::showBubble(const std::string& text, std::int64_t creatureID, 
     style.foregroundColor = stage::Color::white(0.12);
     style.wraps = true;
     label->setText(std::move(style));
-    label->setFrame({9, 13, W - 18, std::ceil(measured.height) + 2});
     container->addSublayer(label);
+    shapeBubble(*container, B, std::ceil(measured.height) + 2, false);
 
     screens_[si].root->addSublayer(container);
     bubbles_[creatureID] = Bubble{container, si, now_() + seconds, text};
@@ -821,10 +822,37 @@ void OverlayStage::positionBubble(std::int64_t id)
         const stage::Point shown = sprite->second->position();
         at = {shown.x + frame.x, shown.y + frame.y};
     }
-    const Vec2 p = OverlayGeometry::bubblePosition(
+    const OverlayGeometry::BubblePlace place = OverlayGeometry::bubblePlace(
         frame, at, static_cast<double>(c->species.frameHeight) * c->species.scale, box, s.keptInside);
-    if (layer->position() != point(p))
-        layer->setPosition(point(p));
+    if (place.below != it->second.below) {
+        it->second.below = place.below;
+        const auto& sublayers = layer->sublayers();
+        shapeBubble(*layer, box.bodyHeight, sublayers.size() == 3 ? sublayers[2]->bounds().height : 0, place.below);
+    }
+    if (layer->position() != point(place.position))
+        layer->setPosition(point(place.position));
+}
+
+// The outline, the patch over the tail's seam and the text of a bubble
+// (its three sublayers, in that order) for a tail under the body pointing
+// down, or over it pointing up at a creature above.
+void OverlayStage::shapeBubble(Layer& bubble, double bodyHeight, double textHeight, bool tailUp)
+{
+    const auto& parts = bubble.sublayers();
+    if (parts.size() != 3)
+        return;
+    const double W = bubble.bounds().width;
+    const double B = bodyHeight;
+    const double body = tailUp ? 1 : 8;  // the body's lower edge
+    stage::Path path;
+    path.addRoundedRect({1, body, W - 2, B - 2}, 9, 9);
+    if (tailUp)
+        path.moveTo({W / 2 - 6, B - 2}).lineTo({W / 2, B + 6}).lineTo({W / 2 + 6, B - 2});
+    else
+        path.moveTo({W / 2 - 6, 9}).lineTo({W / 2, 1}).lineTo({W / 2 + 6, 9});
+    parts[0]->setPath(std::move(path));
+    parts[1]->setFrame({W / 2 - 5, tailUp ? B - 4 : 8, 10, 3});
+    parts[2]->setFrame({9, body + 5, W - 18, textHeight});
 }
 
 void OverlayStage::fadeOut(const std::shared_ptr<Layer>& layer)

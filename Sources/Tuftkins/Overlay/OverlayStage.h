@@ -178,7 +178,9 @@ private:
         std::size_t screen = 0;
         double until = 0;
         std::string text;
+        bool below = false;  // under its creature, the tail pointing up
     };
+    static void shapeBubble(stage::Layer& bubble, double bodyHeight, double textHeight, bool tailUp);
 
     const EcoRenderer& ecoView() const { return const_cast<OverlayStage*>(this)->ecoFX(); }
     std::vector<Rect> frames() const;

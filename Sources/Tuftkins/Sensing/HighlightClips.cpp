@@ -27,35 +27,75 @@ std::string fileName(const std::string& name, const std::tm& local)
     return name + " " + stamp + ".gif";
 }
 
-std::optional<std::filesystem::path> write(const std::vector<GIFMaker::Frame>& pictures,
-                                           const std::filesystem::path& folder, const std::string& fileName)
+namespace {
+
+std::filesystem::path madeFolder(const std::filesystem::path& folder)
 {
-    if (pictures.size() < fewestPictures)
-        return std::nullopt;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    // Written under a name of our own first, then given its name only where
-    // no file has it yet (a hard link never replaces anything).
-    const std::filesystem::path part = folder / ("." + fileName + ".part-" + std::to_string(::getpid()));
-    GIFMaker::Writer writer(part, pictureInterval);
-    bool whole = true;
-    for (const GIFMaker::Frame& picture : pictures)
-        whole = writer.add(picture) && whole;
-    whole = writer.finish() && whole;
+    return folder;
+}
+
+}  // namespace
+
+ClipFile::ClipFile(const std::filesystem::path& folder, const std::string& partName)
+    : folder_(madeFolder(folder)), part_(folder / partName), writer_(part_, pictureInterval)
+{}
+
+ClipFile::~ClipFile()
+{
+    if (!finished_) {
+        writer_.finish();
+        std::error_code error;
+        std::filesystem::remove(part_, error);
+    }
+}
+
+bool ClipFile::add(const GIFMaker::Frame& picture)
+{
+    if (full() || finished_ || !whole_)
+        return false;
+    whole_ = writer_.add(picture);
+    if (whole_)
+        ++pictures_;
+    return whole_;
+}
+
+std::optional<std::filesystem::path> ClipFile::finish(const std::string& fileName)
+{
+    if (finished_)
+        return std::nullopt;
+    finished_ = true;
+    const bool whole = writer_.finish() && whole_ && pictures_ >= fewestPictures;
+    // Given its name only where no file has it yet (a hard link never
+    // replaces anything).
     std::optional<std::filesystem::path> written;
     if (whole) {
         const std::filesystem::path wanted(fileName);
         const std::string stem = wanted.stem().string();
         for (int n = 1; n < 100 && !written; ++n) {
-            const std::filesystem::path target = folder / (n == 1 ? fileName : stem + " " + std::to_string(n) + ".gif");
-            if (::link(part.c_str(), target.c_str()) == 0)
+            const std::filesystem::path target =
+                folder_ / (n == 1 ? fileName : stem + " " + std::to_string(n) + ".gif");
+            if (::link(part_.c_str(), target.c_str()) == 0)
                 written = target;
             else if (errno != EEXIST)
                 break;
         }
     }
-    std::filesystem::remove(part, error);
+    std::error_code error;
+    std::filesystem::remove(part_, error);
     return written;
+}
+
+std::optional<std::filesystem::path> write(const std::vector<GIFMaker::Frame>& pictures,
+                                           const std::filesystem::path& folder, const std::string& fileName)
+{
+    if (pictures.size() < fewestPictures)
+        return std::nullopt;
+    ClipFile clip(folder, "." + fileName + ".part-" + std::to_string(::getpid()));
+    for (const GIFMaker::Frame& picture : pictures)
+        clip.add(picture);
+    return clip.finish(fileName);
 }
 
 namespace {
@@ -149,7 +189,8 @@ void ClipRecorder::start(const std::string& name, double until)
 {
     if (recording_)
         return;
-    recording_ = Recording{{}, until, name, 0};
+    recording_ = Recording{0, until, name, 0};
+    host_.begin(name);
 }
 
 void ClipRecorder::tick()
@@ -157,22 +198,21 @@ void ClipRecorder::tick()
     if (!recording_)
         return;
     const double now = host_.now();
-    if (now < recording_->until && recording_->pictures.size() < HighlightClips::maxPictures) {
+    if (now < recording_->until && recording_->pictures < HighlightClips::maxPictures) {
         if (now < recording_->next)
             return;
         recording_->next = now + HighlightClips::pictureInterval;
-        host_.capture([this, owner = std::weak_ptr<char>(alive_)](Picture picture) {
-            // A picture that arrives after its clip ended is dropped.
-            if (owner.expired() || !recording_ || !picture ||
-                recording_->pictures.size() >= HighlightClips::maxPictures)
+        host_.capture([this, owner = std::weak_ptr<char>(alive_)](bool added) {
+            // Heard of after its clip ended: the clip is closed without it.
+            if (owner.expired() || !recording_ || !added)
                 return;
-            recording_->pictures.push_back(std::move(*picture));
+            ++recording_->pictures;
         });
         return;
     }
     Recording done = std::move(*recording_);
     recording_.reset();
-    host_.write(std::move(done.pictures), std::move(done.name));
+    host_.end(done.pictures, done.name);
 }
 
 // The pictures and the writing, on a worker with an X connection of its own.
@@ -189,7 +229,7 @@ struct X11ClipSense::Worker {
 
     // The rectangle of the root window as a picture 720 wide; none when it
     // cannot be read (another pixel format than 32 bits a pixel included).
-    ClipRecorder::Picture capture(const XRect& area)
+    std::optional<GIFMaker::Frame> capture(const XRect& area)
     {
         if (!connection) {
             connection = xcb_connect(nullptr, nullptr);
@@ -209,7 +249,7 @@ struct X11ClipSense::Worker {
             nullptr);
         if (!reply)
             return std::nullopt;
-        ClipRecorder::Picture out;
+        std::optional<GIFMaker::Frame> out;
         const auto bytes = static_cast<std::size_t>(xcb_get_image_data_length(reply));
         if (bytes == static_cast<std::size_t>(w) * h * 4) {
             GIFMaker::Frame full;
@@ -230,6 +270,7 @@ struct X11ClipSense::Worker {
     std::function<void(std::function<void()>)> toMain;
     // Worker only.
     xcb_connection_t* connection = nullptr;
+    std::optional<HighlightClips::ClipFile> clip;
     SerialWorker thread;
 };
 
@@ -238,25 +279,38 @@ X11ClipSense::X11ClipSense(Host host)
       worker_(std::make_unique<Worker>(host_.toMain)),
       recorder_(ClipRecorder::Host{
           host_.now,
-          [this](std::function<void(ClipRecorder::Picture)> done) {
+          [this](const std::string& name) {
+              if (!folder_)
+                  return;
               Worker* worker = worker_.get();
-              worker->post([worker, area = host_.primary(), done = std::move(done)]() mutable {
-                  auto picture = std::make_shared<ClipRecorder::Picture>(worker->capture(area));
-                  worker->toMain([done = std::move(done), picture] { done(std::move(*picture)); });
+              worker->post([worker, folder = *folder_, part = "." + name + ".part-" + std::to_string(::getpid())] {
+                  worker->clip.reset();
+                  worker->clip.emplace(folder, part);
               });
           },
-          [this](std::vector<GIFMaker::Frame> pictures, std::string name) {
-              if (pictures.size() < HighlightClips::fewestPictures || !folder_)
-                  return;
-              worker_->post([pictures = std::move(pictures), folder = *folder_,
-                             file = HighlightClips::fileName(name, host_.localTime())]() mutable {
-                  if (HighlightClips::write(pictures, folder, file))
-                      HighlightClips::keepUnder(folder, HighlightClips::folderBytes);
-                  pictures = {};
-                  // A clip's pictures (some 150 MB for a long one) and the
-                  // full-screen captures they were shrunk from are freed now,
-                  // but the allocator keeps the pages: give them back, or a
-                  // busy day's clips stay resident for the rest of the run.
+          [this](std::function<void(bool)> done) {
+              Worker* worker = worker_.get();
+              worker->post([worker, area = host_.primary(), done = std::move(done)]() mutable {
+                  bool added = false;
+                  if (worker->clip && !worker->clip->full())
+                      if (const auto picture = worker->capture(area))
+                          added = worker->clip->add(*picture);
+                  worker->toMain([done = std::move(done), added] { done(added); });
+              });
+          },
+          [this](std::size_t, const std::string& name) {
+              Worker* worker = worker_.get();
+              worker->post([worker, folder = folder_, file = HighlightClips::fileName(name, host_.localTime())] {
+                  if (!worker->clip)
+                      return;
+                  // The clip's own count decides: it holds every picture the
+                  // worker took, also one the main thread heard of too late.
+                  if (folder && worker->clip->finish(file))
+                      HighlightClips::keepUnder(*folder, HighlightClips::folderBytes);
+                  worker->clip.reset();
+                  // The full-screen captures the pictures were shrunk from
+                  // are freed, but the allocator keeps their pages: give them
+                  // back, or a busy day's clips stay resident for the run.
                   ::malloc_trim(0);
               });
           }})

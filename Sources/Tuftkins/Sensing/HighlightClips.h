@@ -1,9 +1,10 @@
 #pragma once
 // Highlight clips: while something worth remembering happens (an expedition,
 // a team boost) a small picture of the primary screen is taken five times a
-// second, and when the time is up the pictures become a looping GIF in the
-// user's videos folder under Tuftkins/Highlights. Pictures are taken and the
-// GIF is written on a worker; the recording itself lives on the main thread.
+// second and added to a looping GIF, which, when the time is up, takes its
+// name in the user's videos folder under Tuftkins/Highlights. Pictures are
+// taken and written on a worker, each as it comes; the recording's beat
+// lives on the main thread.
 
 #include "Keepsakes/GifMaker.h"
 #include "Sensing/Sensing.h"
@@ -39,10 +40,40 @@ std::pair<int, int> pictureSize(int displayWidth, int displayHeight);
 // "<name> yyyy-MM-dd HH.mm.ss.gif" at that local time.
 std::string fileName(const std::string& name, const std::tm& local);
 
-// Writes the pictures as a GIF that loops forever, each shown 0.2 s, into
-// `folder` (made when missing) as `fileName`, or as "<stem> 2.gif", "<stem>
-// 3.gif"... when that name is taken: a file already there is never replaced.
-// Nothing with fewer than four pictures; none when nothing was written.
+// A clip's GIF written as its pictures come, so that a clip never holds its
+// pictures: a GIF that loops forever, each picture shown 0.2 s, first under
+// a hidden name of its own in `folder` (made when missing), then given its
+// name at the end.
+class ClipFile {
+public:
+    // `partName` is the hidden name ("." first) it is written under.
+    ClipFile(const std::filesystem::path& folder, const std::string& partName);
+    // The hidden file goes unless finish() gave it its name.
+    ~ClipFile();
+    ClipFile(const ClipFile&) = delete;
+    ClipFile& operator=(const ClipFile&) = delete;
+
+    // False, and the picture left out, once the clip holds 140 pictures or
+    // writing failed.
+    bool add(const GIFMaker::Frame& picture);
+    bool full() const { return pictures_ >= maxPictures; }
+    std::size_t pictures() const { return pictures_; }
+    // Closes the GIF and names it `fileName`, or "<stem> 2.gif", "<stem>
+    // 3.gif"... when that name is taken: a file already there is never
+    // replaced. None, and nothing left, with fewer than four pictures or when
+    // it could not be written whole.
+    std::optional<std::filesystem::path> finish(const std::string& fileName);
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path part_;
+    GIFMaker::Writer writer_;
+    std::size_t pictures_ = 0;
+    bool whole_ = true;
+    bool finished_ = false;
+};
+
+// The pictures written as one clip file named `fileName` in `folder`.
 std::optional<std::filesystem::path> write(const std::vector<GIFMaker::Frame>& pictures,
                                            const std::filesystem::path& folder, const std::string& fileName);
 
@@ -58,17 +89,20 @@ GIFMaker::Frame shrink(const GIFMaker::Frame& picture, int width, int height);
 
 }  // namespace HighlightClips
 
-// The recording, on the main thread.
+// The recording's beat, on the main thread. The pictures themselves never
+// come here: the host takes each one and writes it into the clip's file.
 class ClipRecorder {
 public:
-    using Picture = std::optional<GIFMaker::Frame>;
     struct Host {
         std::function<double()> now;
-        // Takes one picture off the main thread and hands it to `done` on
-        // the main thread; none when it could not be taken.
-        std::function<void(std::function<void(Picture)>)> capture;
-        // Hands a finished clip's pictures and name over to be written.
-        std::function<void(std::vector<GIFMaker::Frame>, std::string)> write;
+        // The clip of that name begins: its file is opened.
+        std::function<void(const std::string&)> begin;
+        // Takes one picture off the main thread, adds it to the clip's file
+        // and tells `done` on the main thread whether it was added.
+        std::function<void(std::function<void(bool)>)> capture;
+        // The clip of that name ends with that many pictures added (as far
+        // as the main thread has heard); its file is finished.
+        std::function<void(std::size_t, const std::string&)> end;
     };
 
     explicit ClipRecorder(Host host) : host_(std::move(host)) {}
@@ -76,13 +110,13 @@ public:
     void start(const std::string& name, double until);
     bool recording() const { return recording_.has_value(); }
     // Every frame tick: a picture when one is due, the end when time is up
-    // or 140 pictures are held.
+    // or 140 pictures are in.
     void tick();
-    std::size_t pictures() const { return recording_ ? recording_->pictures.size() : 0; }
+    std::size_t pictures() const { return recording_ ? recording_->pictures : 0; }
 
 private:
     struct Recording {
-        std::vector<GIFMaker::Frame> pictures;
+        std::size_t pictures = 0;
         double until = 0;
         std::string name;
         double next = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 
 namespace {
@@ -169,6 +170,48 @@ TEST(Journal, VillageGemsAndMerchantSentences)
     EXPECT_NE(html.find("No trees yet."), std::string::npos);
     EXPECT_NE(html.find("No finished sessions yet."), std::string::npos);
     EXPECT_EQ(html.find("<div class=card>"), std::string::npos);  // no screen, no village picture
+}
+
+// With the village off the page has no village section, buildings, digs or
+// merchant, and the gems the expeditions found are said as theirs; with it
+// on, all of them are there.
+TEST(Journal, TheVillageIsSpokenOfOnlyWhileItIsOn)
+{
+    const std::regex villageWords(R"(\b(village|merchant|buildings?|house|mine|digs?)\b)", std::regex::icase);
+    struct Case {
+        bool villageOn;
+        std::map<std::string, std::int64_t> gems;
+        std::vector<std::string> shown;
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases{
+        {false, {}, {"<b>0</b>gems"}, {"Gems:", "treasure"}},
+        {false, {{"amber", 3}}, {"<p class=muted>Gems: 3 amber. Found in treasure chests on expeditions.</p>"}, {}},
+        {true,
+         {{"amber", 3}},
+         {"<b>1</b>buildings", "<h2>The village</h2>", "a project (7 edits)", "Gems: 3 amber.",
+          "From the merchant: Stone well."},
+         {"treasure"}},
+    };
+    for (const Case& c : cases) {
+        Garden g;
+        g.world.villageOn = c.villageOn;
+        House building;
+        building.biome = "snow";
+        building.blocks = 7;
+        House well;
+        well.biome = "item:well";
+        g.world.grove->village = {building, well};
+        g.world.grove->digCharges = 2;
+        g.world.grove->gems = c.gems;
+        const std::string html = Journal::page(g.world, g.species, g.log, {}, g.now);
+        const std::string label = std::string(c.villageOn ? "on" : "off") + " with " + std::to_string(c.gems.size());
+        EXPECT_EQ(std::regex_search(html, villageWords), c.villageOn) << label;
+        for (const std::string& part : c.shown)
+            EXPECT_NE(html.find(part), std::string::npos) << label << ": " << part;
+        for (const std::string& part : c.absent)
+            EXPECT_EQ(html.find(part), std::string::npos) << label << ": " << part;
+    }
 }
 
 }  // namespace

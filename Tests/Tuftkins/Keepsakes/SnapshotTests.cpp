@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -183,6 +184,19 @@ TEST(VillageSnapshot, VillageOffShowsTheHangingHomeInsteadOfTheHouses)
     for (int x = 60; x < 160; ++x)
         changed += upPixel(home, x, 130) != upPixel(village, x, 130);
     EXPECT_GT(changed, 10);
+}
+
+// The picture's title and the line under it speak of the village only
+// while it is on; off, they name what the picture shows.
+TEST(VillageSnapshot, TheTitlesSpeakOfTheVillageOnlyWhileItIsOn)
+{
+    World world{7};
+    for (const auto& [on, title, subtitle] : std::vector<std::tuple<bool, std::string, std::string>>{
+             {false, "My Tuftkins", "Grown with my Claude Code sessions"},
+             {true, "My Tuftkins village", "Built one block at a time by my Claude Code sessions"}}) {
+        world.villageOn = on;
+        EXPECT_EQ(VillageSnapshot::titles(world), std::make_pair(title, subtitle)) << on;
+    }
 }
 
 TEST(VillageSnapshot, MakeSavesTheVillageFileOfTheMinute)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -98,6 +99,45 @@ TEST(VillagePage, WritesThePictureTheSpritesAndThePage)
     EXPECT_EQ(VillagePage::write(home.path() / "none", world, species, home.now), std::nullopt);
 }
 
+// With the village off the page is titled for the troupe and speaks of no
+// village, building, block or digging (the picture's file keeps its name;
+// the hanging home is a house, but not the village's); with it on, it reads
+// as a village's.
+TEST(VillagePage, TheVillageIsSpokenOfOnlyWhileItIsOn)
+{
+    KeepsakeTest::GuiApp gui;
+    const std::regex villageWords(R"(\b(village|merchant|buildings?|build|mine|dug|blocks?)\b)", std::regex::icase);
+    struct Case {
+        bool villageOn;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases{
+        {false,
+         {"<title>My Tuftkins</title>", "<h1>My Tuftkins</h1>", "content=\"My Tuftkins\"",
+          "What my Tuftkins grew with Claude Code sessions: 4 tasks,", "<small>a leaf on a tree for each</small>",
+          "<small>found on treasure runs</small>"}},
+        {true,
+         {"<title>My Tuftkins village</title>", "<h1>My Tuftkins village</h1>",
+          "A village grown by Claude Code sessions: 4 tasks,", "<small>a block placed for each</small>",
+          "<small>dug up or found on treasure runs</small>"}},
+    };
+    for (const Case& c : cases) {
+        VillagePage::Stats stats;
+        stats.villageOn = c.villageOn;
+        stats.tasks = 4;
+        stats.edits = 9;
+        stats.gems = 2;
+        std::string html = VillagePage::page(stats, {}, KeepsakeTest::localTime(2025, 3, 7, 9, 0));
+        for (const std::string& part : c.shown)
+            EXPECT_NE(html.find(part), std::string::npos) << c.villageOn << ": " << part;
+        for (auto at = html.find("village.png"); at != std::string::npos; at = html.find("village.png"))
+            html.erase(at, 11);
+        const auto style = html.find("<style>");  // "display: block" is no village block
+        html.erase(style, html.find("</style>") - style);
+        EXPECT_EQ(std::regex_search(html, villageWords), c.villageOn) << html;
+    }
+}
+
 TEST(VillagePage, StatsCountBlocksEvenWhenTheVillageIsOff)
 {
     World world{7};
@@ -116,8 +156,10 @@ TEST(VillagePage, StatsCountBlocksEvenWhenTheVillageIsOff)
     EXPECT_EQ(off.edits, 12);
     EXPECT_EQ(off.gems, 3);
     EXPECT_EQ(off.mossMinutes, 41);
+    EXPECT_FALSE(off.villageOn);
     world.villageOn = true;
     EXPECT_EQ(VillagePage::stats(world).buildings, 1);
+    EXPECT_TRUE(VillagePage::stats(world).villageOn);
 }
 
 }  // namespace

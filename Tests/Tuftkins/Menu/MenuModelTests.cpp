@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 namespace {
 
@@ -267,6 +268,85 @@ TEST(MenuGrove, WithTheVillageOffItsLinesAreLeftOut)
     for (const MenuNode& n : items) {
         EXPECT_EQ(n.title.find("Next for the village"), std::string::npos) << n.title;
         EXPECT_NE(n.action, MenuAction::callMerchant) << n.title;
+    }
+}
+
+// Every title and tool tip of a menu tree, depth first.
+void collectTexts(const std::vector<MenuNode>& nodes, std::vector<std::string>& out)
+{
+    for (const MenuNode& n : nodes) {
+        out.push_back(n.title);
+        if (n.toolTip)
+            out.push_back(*n.toolTip);
+        collectTexts(n.children, out);
+    }
+}
+
+// The whole status menu with the village off speaks of no village, house,
+// mine, dig or merchant; with it on, the same menu does.
+TEST(MenuVillageTexts, TheMenuSpeaksOfTheVillageOnlyWhileItIsOn)
+{
+    // The seed book's "poking a busy gardener can dig something up" is the
+    // garden's, not the mine's: a dig of the mine is earned.
+    const std::regex villageWords(R"(\b(village|merchant|buildings?|house|mine|digs|earns a dig)\b)",
+                                  std::regex::icase);
+    for (const bool on : {false, true}) {
+        MenuSnapshot s = withCreatures({{1, "kindlet", "Kindlet"}});
+        s.villageOn = on;
+        s.grove.digCharges = 2;
+        std::vector<std::string> texts;
+        collectTexts(MenuModel::mainList(s), texts);
+        std::vector<std::string> speaking;
+        for (const std::string& text : texts)
+            if (std::regex_search(text, villageWords))
+                speaking.push_back(text);
+        if (on)
+            EXPECT_GE(speaking.size(), 7u);
+        else
+            EXPECT_TRUE(speaking.empty()) << speaking.front();
+    }
+}
+
+// The texts that change with the village, each as it reads off and on.
+TEST(MenuVillageTexts, EachTextReadsForTheVillageOffAndOn)
+{
+    struct Case {
+        std::string item;  // the item whose text is looked at, in the grove or settings submenu or the more list
+        bool toolTip;
+        std::string off;  // a part of the text with the village off; empty: no such item
+        std::string on;   // a part of it with the village on
+    };
+    const std::vector<Case> cases{
+        {"Lantern Festival", true, "rise from the grove,", "rise from the village,"},
+        {"Play a Claude Session Demo", true, "grows with every edit", "the house moves to the village"},
+        {"Save Grove Time-lapse", false, "Save Grove Time-lapse", ""},
+        {"Save Village Time-lapse", false, "", "Save Village Time-lapse"},
+        {"Save Grove Snapshot", true, "a picture of your grove, the hanging home and the trees", ""},
+        {"Save Village Snapshot", true, "", "a picture of your village"},
+        {"Call the Merchant", true, "", "A traveling merchant"},
+        {"Open Garden Journal", true, "their stories, the last two weeks", "their stories, the village, the last"},
+        {"Sounds", true, "a project tree sprouts", "a house joins the village"},
+        {"Gems: Amber 2", true, "treasure chests", "the mine"},
+    };
+    for (const bool on : {false, true}) {
+        MenuSnapshot s;
+        s.villageOn = on;
+        s.grove.gems = {{"amber", 2}};
+        std::vector<MenuNode> all = MenuModel::moreMenu(s);
+        for (const std::vector<MenuNode>& inner :
+             {MenuModel::groveItem(s).children, MenuModel::settingsMenu(s).children})
+            all.insert(all.end(), inner.begin(), inner.end());
+        for (const Case& c : cases) {
+            const std::string& expected = on ? c.on : c.off;
+            const MenuNode* n = find(all, c.item);
+            if (expected.empty()) {
+                EXPECT_EQ(n, nullptr) << c.item << (on ? " on" : " off");
+                continue;
+            }
+            ASSERT_NE(n, nullptr) << c.item << (on ? " on" : " off");
+            const std::string text = c.toolTip ? n->toolTip.value_or("") : n->title;
+            EXPECT_NE(text.find(expected), std::string::npos) << c.item << (on ? " on: " : " off: ") << text;
+        }
     }
 }
 

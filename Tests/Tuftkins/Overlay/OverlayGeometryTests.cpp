@@ -121,15 +121,54 @@ TEST(OverlayGeometry, BubblesStayFourPointsInsideTheScreen)
     EXPECT_EQ(box.height(), 37);
     const double sprite = 86.4;
     // Middle of the screen: above 95 % of the sprite plus 26 points.
-    EXPECT_EQ(bubblePosition(frame, {1400, 100}, sprite, box), (Vec2{400, std::round(100 + 0.95 * sprite + 26)}));
+    EXPECT_EQ(bubblePlace(frame, {1400, 100}, sprite, box).position, (Vec2{400, std::round(100 + 0.95 * sprite + 26)}));
     // Near the left edge its left side stays 4 points in.
-    EXPECT_EQ(bubblePosition(frame, {1003, 100}, sprite, box).x, 4 + 63);
+    EXPECT_EQ(bubblePlace(frame, {1003, 100}, sprite, box).position.x, 4 + 63);
     // Near the right edge likewise.
-    EXPECT_EQ(bubblePosition(frame, {1799, 100}, sprite, box).x, 800 - 63 - 4);
-    // At the top its top stays 4 points below the screen's top.
-    EXPECT_EQ(bubblePosition(frame, {1400, 590}, sprite, box).y, 600 - 37 - 4);
+    EXPECT_EQ(bubblePlace(frame, {1799, 100}, sprite, box).position.x, 800 - 63 - 4);
     // A screen narrower than the bubble: the right edge wins.
-    EXPECT_EQ(bubblePosition({0, 0, 100, 600}, {50, 0}, sprite, box).x, 100 - 63 - 4);
+    EXPECT_EQ(bubblePlace({0, 0, 100, 600}, {50, 0}, sprite, box).position.x, 100 - 63 - 4);
+}
+
+// Near the top the bubble is pushed down only while it stays clear of the
+// sprite's head; with no room for that (a creature hanging at the top edge)
+// it goes under the creature's feet with its tail up, on its own screen and
+// inside its sides. Two screens side by side, the second with a top panel.
+TEST(OverlayGeometry, WithNoRoomAboveABubbleGoesUnderItsCreature)
+{
+    const BubbleBox box = bubbleBox(99.2, 15.5);  // 126 x 37
+    const double sprite = 86.4;                   // the head 82.08 above the feet
+    const Rect left{0, 0, 800, 600};
+    const Rect right{800, 0, 1000, 700};
+    const Rect rightUsable{0, 0, 1000, 670};  // a 30-point panel at the top
+    struct Case {
+        const char* what;
+        Rect frame;
+        std::optional<Rect> usable;
+        Vec2 creature;
+        BubblePlace expected;
+    } cases[] = {
+        {"room above", left, std::nullopt, {400, 300}, {{400, std::round(300 + 82.08 + 26)}, false}},
+        {"pushed down, clear of the head", left, std::nullopt, {400, 470}, {{400, 600 - 37 - 4}, false}},
+        {"hanging at the top centre", left, std::nullopt, {400, 560}, {{400, 560 - 4 - 37}, true}},
+        {"head just under the highest bubble", left, std::nullopt, {400, 476}, {{400, 559}, false}},
+        {"head just over it", left, std::nullopt, {400, 477}, {{400, 477 - 4 - 37}, true}},
+        {"top left corner", left, std::nullopt, {10, 590}, {{4 + 63, 590 - 4 - 37}, true}},
+        {"top right corner", left, std::nullopt, {795, 590}, {{800 - 63 - 4, 590 - 4 - 37}, true}},
+        {"second screen, room above", right, rightUsable, {1300, 400}, {{500, std::round(400 + 82.08 + 26)}, false}},
+        {"second screen, under its panel", right, rightUsable, {1300, 640}, {{500, 640 - 4 - 37}, true}},
+        {"second screen's left edge", right, rightUsable, {801, 660}, {{4 + 63, 660 - 4 - 37}, true}},
+        {"a screen too low for either: kept above its bottom",
+         {0, 0, 800, 100},
+         std::nullopt,
+         {400, 20},
+         {{400, 4}, true}},
+    };
+    for (const Case& c : cases) {
+        const BubblePlace place = bubblePlace(c.frame, c.creature, sprite, box, c.usable);
+        EXPECT_EQ(place.position, c.expected.position) << c.what;
+        EXPECT_EQ(place.below, c.expected.below) << c.what;
+    }
 }
 
 // Panels at the screen's edges leave a usable area (the root's points): the
@@ -145,11 +184,11 @@ TEST(OverlayGeometry, BubblesStayFourPointsInsideTheUsableArea)
         Vec2 expected;
     } cases[] = {
         {{1400, 100}, {400, std::round(100 + 0.95 * sprite + 26)}},          // in the middle: as on a bare screen
-        {{1400, 560}, {400, 570 - 37 - 4}},                                  // at the top: below the panel
+        {{1400, 440}, {400, 570 - 37 - 4}},                                  // near the top: below the panel
         {{1010, 100}, {48 + 4 + 63, std::round(100 + 0.95 * sprite + 26)}},  // right of the dock
-        {{1799, 590}, {800 - 63 - 4, 570 - 37 - 4}},                         // top right
+        {{1799, 440}, {800 - 63 - 4, 570 - 37 - 4}},                         // top right
     };
     for (const Case& c : cases)
-        EXPECT_EQ(bubblePosition(frame, c.creature, sprite, box, usable), c.expected)
+        EXPECT_EQ(bubblePlace(frame, c.creature, sprite, box, usable).position, c.expected)
             << c.creature.x << ", " << c.creature.y;
 }

@@ -5,6 +5,7 @@
 
 #include "Overlay/OverlayRig.h"
 
+#include "DisplayList.h"
 #include "Effects.h"
 #include "Layer.h"
 #include "QtCompositor.h"
@@ -659,12 +660,13 @@ TEST(OverlayStage, ABubbleReplacesTheOldOneFollowsItsCreatureAndFadesWhenItsTime
     EXPECT_FALSE(bubble->superlayer());
 }
 
-// A creature near the top of a screen with a top panel: its bubble goes
-// below the panel, whole, not under it where the panel's edge cuts it off.
+// A creature near the top of a screen with a top panel: its bubble stays
+// whole below the panel, not under it where the panel's edge cuts it off,
+// and where that would cover the creature it goes under its feet.
 TEST(OverlayStage, ABubbleNearTheTopStaysBelowATopPanel)
 {
     OverlayRig rig({{0, 0, 1000, 800}});
-    rig.standing(1, {500, 740});
+    auto c = rig.standing(1, {500, 640});  // its head 82 points higher, under the highest bubble
     rig.overlay->keepInside({{{0, 0, 1000, 800}, {0, 0, 1000, 770}}});
     rig.overlay->render();
     rig.overlay->showBubble("hello up there", 1, 10);
@@ -672,6 +674,88 @@ TEST(OverlayStage, ABubbleNearTheTopStaysBelowATopPanel)
     ASSERT_TRUE(bubble);
     rig.overlay->render();
     EXPECT_EQ(bubble->position().y + bubble->bounds().height, 770 - 4);
+    c->pos.y = 740;
+    rig.overlay->render();
+    EXPECT_EQ(bubble->position().y + bubble->bounds().height, 740 - 4);
+}
+
+// The tail's tip: the middle point of the three the outline ends with.
+stage::Point bubbleTailTip(const stage::Layer& bubble)
+{
+    const auto& path = bubble.sublayers()[0]->model().path;
+    if (!path || path->elements().size() < 3)
+        return {};
+    return path->elements()[path->elements().size() - 2].p[0];
+}
+
+// A creature hanging at the top centre has no room above it: its bubble
+// hangs under its feet with the tail pointing up at it, the text inside the
+// body, and goes back above it, tail down, once it is lower again.
+TEST(OverlayStage, ABubbleWithNoRoomAboveHangsUnderItsCreatureWithItsTailUp)
+{
+    OverlayRig rig({{0, 0, 1000, 800}});
+    auto c = rig.standing(1, {500, 790});
+    rig.overlay->render();
+    rig.overlay->showBubble("up here", 1, 10);
+    const auto bubble = rig.overlay->bubbleLayer(1);
+    ASSERT_TRUE(bubble);
+    const double H = bubble->bounds().height;
+    const double W = bubble->bounds().width;
+    const auto under = [&] {
+        EXPECT_EQ(bubble->position().y + H, 790 - 4);  // its top just under the feet
+        EXPECT_EQ(bubbleTailTip(*bubble), (stage::Point{W / 2, H - 1}));
+        EXPECT_EQ(bubble->sublayers()[1]->frame().y, H - 11);  // the seam's patch under the tail
+        EXPECT_EQ(bubble->sublayers()[2]->frame().y, 6);
+    };
+    under();
+
+    c->pos.y = 300;
+    rig.overlay->render();
+    EXPECT_GT(bubble->position().y, 300 + c->species.frameHeight * c->species.scale * 0.95);
+    EXPECT_EQ(bubbleTailTip(*bubble), (stage::Point{W / 2, 1}));
+    EXPECT_EQ(bubble->sublayers()[1]->frame().y, 8);
+    EXPECT_EQ(bubble->sublayers()[2]->frame().y, 13);
+
+    c->pos.y = 790;
+    rig.overlay->render();
+    under();
+}
+
+// What a creature holds or wears is drawn under its bubble, not over the
+// text: the crown and the waiting lantern come before the bubble's text in
+// the screen's drawing order.
+TEST(OverlayStage, ABubbleIsDrawnOverTheCreaturesProps)
+{
+    OverlayRig rig;
+    auto c = rig.standing(1, {300, 100});
+    c->job = Job{};
+    c->job->kind = Job::Kind::claude;
+    c->job->phase = Job::Phase::working;
+    c->job->needsYou = true;
+    rig.world.crowned.insert(1);
+    rig.overlay->render();
+    rig.overlay->showBubble("look at my crown", 1, 10);
+    rig.overlay->render();
+    const auto bubble = rig.overlay->bubbleLayer(1);
+    ASSERT_TRUE(bubble);
+    const auto root = rig.overlay->screenRefs()[0].root;
+    const stage::DisplayList list = stage::buildDisplayList(rig.overlay->stage(), root);
+    std::optional<std::size_t> text;
+    std::vector<std::string> drawnOver;  // everything of the troupe drawn after the text
+    std::size_t props = 0;
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        const auto& layer = list.items[i].layer;
+        if (layer == bubble->sublayers()[2])
+            text = i;
+        else if (text && layer->name().find("bubble") == std::string::npos && layer->superlayer() != bubble)
+            drawnOver.push_back(layer->name());
+        if (layer->name().find("propLayers") != std::string::npos ||
+            layer->name().find("moodLayers") != std::string::npos)
+            ++props;
+    }
+    ASSERT_TRUE(text);
+    EXPECT_EQ(props, 2u);  // the crown and the lantern are there to be covered
+    EXPECT_TRUE(drawnOver.empty()) << drawnOver.front();
 }
 
 TEST(OverlayStage, ABubbleGoesWithItsCreatureButOneAtHomeKeepsItsBubble)

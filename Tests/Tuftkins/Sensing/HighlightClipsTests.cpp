@@ -175,14 +175,79 @@ TEST(HighlightClips, AFileAlreadyThereIsNeverReplaced)
     EXPECT_EQ(contents(folder / "Boost 2026-03-14 09.26.53.gif"), "the user's own");
 }
 
+// Noise, so that each picture's GIF frame is far larger than any buffer
+// between the writer and the file.
+std::vector<GIFMaker::Frame> noisyPictures(std::size_t count)
+{
+    std::vector<GIFMaker::Frame> out;
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < count; ++i) {
+        GIFMaker::Frame f;
+        f.width = 720;
+        f.height = 405;
+        f.pixels.resize(720 * 405);
+        for (std::uint32_t& p : f.pixels) {
+            state = state * 1664525u + 1013904223u;
+            p = 0xff000000u | (state >> 8);
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+// A clip holds none of its pictures: each is in its hidden file as soon as
+// it is added, and the file named at the end is the one the pictures would
+// have made all at once, byte for byte.
+TEST(HighlightClips, AClipIsWrittenAsItsPicturesComeAndNamedAtTheEnd)
+{
+    TempFolder temp;
+    const auto folder = temp.path() / "Highlights";
+    const std::vector<GIFMaker::Frame> shots = noisyPictures(5);
+    std::optional<std::filesystem::path> file;
+    {
+        HighlightClips::ClipFile clip(folder, ".Boost.part-1");
+        std::uintmax_t before = 0;
+        for (const GIFMaker::Frame& shot : shots) {
+            ASSERT_TRUE(clip.add(shot));
+            const std::uintmax_t size = std::filesystem::file_size(folder / ".Boost.part-1");
+            EXPECT_GT(size, before + 100'000) << "picture " << clip.pictures();
+            before = size;
+        }
+        file = clip.finish("Boost 2026-03-14 09.26.53.gif");
+    }
+    ASSERT_TRUE(file);
+    EXPECT_EQ(fileCount(folder), 1u) << "no part file is left behind";
+    const auto allAtOnce = HighlightClips::write(shots, temp.path() / "at once", file->filename().string());
+    ASSERT_TRUE(allAtOnce);
+    EXPECT_TRUE(contents(*file) == contents(*allAtOnce));
+
+    // Dropped before its end, or ended with too few pictures: nothing stays.
+    for (const bool ended : {false, true}) {
+        HighlightClips::ClipFile clip(temp.path() / "short", ".Boost.part-2");
+        for (const GIFMaker::Frame& shot : pictures(3))
+            EXPECT_TRUE(clip.add(shot));
+        if (ended)
+            EXPECT_FALSE(clip.finish("Boost 2026-03-14 09.27.00.gif"));
+    }
+    EXPECT_EQ(fileCount(temp.path() / "short"), 0u);
+
+    // At most 140 pictures go in.
+    HighlightClips::ClipFile full(temp.path() / "full", ".Summit.part-3");
+    const std::vector<GIFMaker::Frame> many = pictures(141);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        EXPECT_EQ(full.add(many[i]), i < 140) << i;
+    EXPECT_EQ(full.pictures(), 140u);
+}
+
 class ClipRecording : public ::testing::Test {
 public:
     ClipRecorder recorder{ClipRecorder::Host{
-        [this] { return now; },
-        [this](std::function<void(ClipRecorder::Picture)> done) { captures.push_back(std::move(done)); },
-        [this](std::vector<GIFMaker::Frame> p, std::string name) { written.emplace_back(p.size(), name); }}};
+        [this] { return now; }, [this](const std::string& name) { begun.push_back(name); },
+        [this](std::function<void(bool)> done) { captures.push_back(std::move(done)); },
+        [this](std::size_t pictures, const std::string& name) { written.emplace_back(pictures, name); }}};
     double now = 100;
-    std::vector<std::function<void(ClipRecorder::Picture)>> captures;
+    std::vector<std::string> begun;
+    std::vector<std::function<void(bool)>> captures;
     std::vector<std::pair<std::size_t, std::string>> written;
 
     // Ticks at `rate` until `until`, each capture handed back at once. A
@@ -192,7 +257,7 @@ public:
         for (; now < until; now += 1 / rate) {
             recorder.tick();
             for (auto& done : captures)
-                done(succeed ? ClipRecorder::Picture(pictures(1).front()) : std::nullopt);
+                done(succeed);
             captures.clear();
         }
     }
@@ -206,6 +271,7 @@ TEST_F(ClipRecording, FivePicturesASecondUntilTheEnd)
     // A picture every 13 ticks of 1/64 s, the first at once: 60 in 12 s.
     EXPECT_EQ(written[0].first, 60u);
     EXPECT_EQ(written[0].second, "Boost");
+    EXPECT_EQ(begun, std::vector<std::string>{"Boost"});
     EXPECT_FALSE(recorder.recording());
 }
 
@@ -239,7 +305,7 @@ TEST_F(ClipRecording, FailedCapturesGiveAnEmptyClipAndLatePicturesAreDropped)
     ASSERT_EQ(captures.size(), 1u);
     now += 2;
     recorder.tick();  // the end: handed over with no picture
-    captures[0](pictures(1).front());
+    captures[0](true);
     EXPECT_EQ(written.back().first, 0u);
     EXPECT_FALSE(recorder.recording());
 }

@@ -102,7 +102,7 @@ TEST(EventActions, FerryAndMerchantRaiseTheFrameRateWhateverTheyDo)
 
 TEST(EventMenu, TheGrovesSpectaclesCarryTheirTags)
 {
-    const auto items = MenuModel::groveActions();
+    const auto items = MenuModel::groveActions(true);
     EXPECT_EQ(MenuTest::titles(items),
               (std::vector<std::string>{"Start a Meteor Shower", "Bloom Festival", "Lantern Festival",
                                         "Call the Sky Ferry", "Play a Claude Session Demo", "Save Forest Poster",
