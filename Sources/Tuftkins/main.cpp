@@ -30,7 +30,7 @@
 #include "Sensing/DesktopScreenSense.h"
 #include "Sensing/DesktopSignals.h"
 #include "Sensing/DockWatcher.h"
-#include "Sensing/HighlightClips.h"
+#include "Keepsakes/HighlightClips.h"
 #include "Sensing/LinuxSignals.h"
 #include "Sensing/Permissions.h"
 #include "Sensing/ScreenSenseParts.h"

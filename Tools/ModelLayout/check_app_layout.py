@@ -43,8 +43,6 @@ FOLDERS = [
 # (including files, included headers, why it is allowed for now): patterns
 # relative to the application's folder.
 KNOWN_UPWARD = [
-    (("Sensing/HighlightClips.h",), ("Keepsakes/GifMaker.h",),
-     "the highlight clips become GIFs through the keepsakes' maker"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -2,7 +2,7 @@
 // (read back with ImageMagick's identify), that no file of anyone else's is
 // replaced, and the recording's beat on a fake clock.
 
-#include "Sensing/HighlightClips.h"
+#include "Keepsakes/HighlightClips.h"
 
 #include "TempFolder.h"
 #include "XvfbDisplay.h"

@@ -1,4 +1,4 @@
-#include "Sensing/HighlightClips.h"
+#include "Keepsakes/HighlightClips.h"
 
 #include "Sensing/SerialWorker.h"
 
