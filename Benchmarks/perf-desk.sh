@@ -64,6 +64,11 @@ trap perf_cleanup EXIT
 perf_start_xvfb() {
     # A free display number: no lock file and no socket.
     display="${PERF_FIRST_DISPLAY:-99}"
+    display="${display#:}"
+    if ! [[ "$display" =~ ^[0-9]+$ ]]; then
+        echo "PERF_FIRST_DISPLAY must be a display number such as 99, not \"$PERF_FIRST_DISPLAY\"" >&2
+        return 1
+    fi
     while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
         display=$((display + 1))
     done

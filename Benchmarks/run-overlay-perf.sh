@@ -65,6 +65,9 @@ perf_figure() {
 
 rows="$work/rows.tsv"
 : >"$rows"
+# Scenes that could not be measured: the table leaves them out, and the run
+# fails.
+unmeasured=0
 # measure scene compositor seconds: one row of the table.
 measure() {
     local scene="$1" comp="$2" span="$3"
@@ -72,6 +75,7 @@ measure() {
     if [ -z "$app_pid" ] || ! kill -0 "$app_pid" 2>/dev/null; then
         echo "== the program ended before \"$scene\" ($comp) was measured:" \
             "$(grep -h -E 'Exit status|terminated by signal' "$home/time.txt" 2>/dev/null || echo 'no exit status')" >&2
+        unmeasured=$((unmeasured + 1))
         return 0
     fi
     lines="$(wc -l <"$home/stdout.txt")"
@@ -198,4 +202,8 @@ awk -F'\t' '
 cat "$notes"
 if [ -n "${PERF_ROWS:-}" ]; then
     cp "$rows" "$PERF_ROWS"
+fi
+if [ "$unmeasured" -gt 0 ]; then
+    echo "== $unmeasured scene(s) could not be measured: see the lines above" >&2
+    exit 1
 fi
