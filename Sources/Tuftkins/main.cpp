@@ -319,7 +319,10 @@ int main(int argc, char** argv)
     NullInput noInput;
     InputSource& input = x11 ? static_cast<InputSource&>(*x11) : noInput;
 
+    // "1" turns the performance report on; "tick" too, with nothing shown,
+    // so the tick's own cost can be measured apart from painting.
     const char* perf = std::getenv("TUFTKINS_PERF");
+    const bool tickOnly = perf && std::strcmp(perf, "tick") == 0;
     // The performance scripts fix the troupe's and the effects' randomness,
     // so two runs of the same build do the same things and can be compared.
     const std::uint64_t seed = [] {
@@ -335,7 +338,7 @@ int main(int argc, char** argv)
                  hostScreens,
                  seed,
                  arguments,
-                 perf && std::strcmp(perf, "1") == 0,
+                 perf && (std::strcmp(perf, "1") == 0 || tickOnly),
                  processCPUSeconds,
                  [&perfLines](const std::string& line) { perfLines.print(line); },
                  logLine,
@@ -468,7 +471,7 @@ int main(int argc, char** argv)
     if (folders)
         services.loginItem = std::make_unique<LoginItem>(folders->config / "autostart" / "tuftkins.desktop",
                                                          QCoreApplication::applicationFilePath().toStdString());
-    services.makeOverlay = [&clocks, &overlayPanels, &perfLines, seed, settings = defaults.get()](
+    services.makeOverlay = [&clocks, &overlayPanels, &perfLines, seed, tickOnly, settings = defaults.get()](
                                World& world, const SpriteLibrary::SpeciesByID& species) {
         auto panels = std::make_unique<QtOverlayWindows>();
         overlayPanels = panels.get();
@@ -478,6 +481,7 @@ int main(int argc, char** argv)
             [&clocks] { return clocks.media(); },
             [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable { return random.unit(); });
         overlay->iconsEnabled = [settings] { return settings->boolean("icons.enabled").value_or(false); };
+        overlay->presents = !tickOnly;
         return overlay;
     };
     AppDelegate delegate(std::move(host), std::move(services));

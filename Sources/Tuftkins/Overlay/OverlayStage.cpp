@@ -400,6 +400,8 @@ void OverlayStage::frame()
 
 double OverlayStage::present(const std::vector<std::vector<Rect>>& clickable)
 {
+    if (!presents)
+        return 0;
     std::vector<std::shared_ptr<Layer>> roots;
     roots.reserve(screens_.size());
     for (const Screen& s : screens_)

@@ -91,6 +91,9 @@ public:
     bool hidden() const { return hidden_; }
     const std::optional<std::string>& meetingTitle() const { return meetingTitle_; }
     bool peerOnline = false;
+    // Off, the stage is brought up to date every tick but never shown: what
+    // the tick itself costs, apart from painting, for the tick benchmark.
+    bool presents = true;
 
     // The desktop-icon sensor, when the application has one.
     DesktopIcons* icons = nullptr;

@@ -58,7 +58,7 @@ struct AppHost {
     ScreenSource& screens;
     std::uint64_t seed = 0;
     std::vector<std::string> arguments;
-    // "TUFTKINS_PERF" was exactly "1".
+    // "TUFTKINS_PERF" was exactly "1" or "tick".
     bool perfEnabled = false;
     std::function<double()> cpuSeconds;
     // Standard output lines (the performance report).
