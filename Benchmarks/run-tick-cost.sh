@@ -6,7 +6,9 @@
 # table gives, per run and as the median of the runs, the % of one core the
 # program used, its ticks a second and the milliseconds of CPU per tick.
 # With $PERF_RECORD naming a file, the last run is also sampled there with
-# `perf record -g` (read it with `perf report -i FILE`).
+# `perf record` and its call graphs (read it with `perf report -i FILE
+# --children`); the optimised build keeps no frame pointers, so the stacks
+# are unwound from their DWARF records.
 # Usage: Benchmarks/run-tick-cost.sh [seconds] [settle seconds] [runs]
 # $TUFTKINS_PROGRAM runs another build; $PERF_FIRST_DISPLAY is where the
 # search for a free X display starts (99).
@@ -46,7 +48,7 @@ for run in $(seq "$runs"); do
     lines="$(wc -l <"$home/stdout.txt")"
     record_pid=""
     if [ -n "${PERF_RECORD:-}" ] && [ "$run" = "$runs" ]; then
-        perf record -g -q -o "$PERF_RECORD" -p "$app_pid" >/dev/null 2>&1 &
+        perf record --call-graph dwarf,32768 -F 2000 -q -o "$PERF_RECORD" -p "$app_pid" >/dev/null 2>&1 &
         record_pid=$!
     fi
     a0="$(cpu_seconds "$app_pid")"
@@ -58,8 +60,9 @@ for run in $(seq "$runs"); do
     sleep 1
     [ -n "$record_pid" ] && { kill -INT "$record_pid"; wait "$record_pid" || true; }
     awk -v a0="$a0" -v a1="$a1" -v t0="$t0" -v t1="$t1" -v ticks="$(ticks_after "$home/stdout.txt" "$lines")" \
-        'BEGIN { d = t1 - t0; n = ticks * d
-                 printf "%.2f\t%.1f\t%s\n", 100 * (a1 - a0) / d, ticks, n > 0 ? sprintf("%.3f", 1000 * (a1 - a0) / n) : "-" }' >>"$rows"
+        'BEGIN { d = t1 - t0; n = ticks * d; ms = n > 0 ? sprintf("%.3f", 1000 * (a1 - a0) / n) : "-"
+                 printf "%.2f\t%.1f\t%s\n", 100 * (a1 - a0) / d, ticks, ms }' >>"$rows"
+    [ -n "${PERF_KEEP:-}" ] && cp "$home/stdout.txt" "$PERF_KEEP.$run"
     kill -TERM "$app_pid" 2>/dev/null || true
     wait "$time_pid" 2>/dev/null || true
     if [ -s "$home/stderr.txt" ]; then

@@ -76,6 +76,8 @@ public:
         double scale = 1;
     };
     std::vector<ScreenRef> screenRefs() const;
+    // Device pixels per point of screen si; 1 for a bad index.
+    double screenScale(std::size_t si) const { return si < screens_.size() ? screens_[si].scale : 1; }
     std::size_t screenIndex(Vec2 p) const;
     // The screen holding a world point, and the point in that screen's root; none without screens.
     std::optional<std::pair<std::size_t, stage::Point>> localPoint(Vec2 p) const;

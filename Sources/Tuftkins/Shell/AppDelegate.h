@@ -6,6 +6,7 @@
 // subsystems' services through AppServices, so tests can stand in for both.
 
 #include "Engine/World.h"
+#include "Input.h"
 #include "Shell/AppControl.h"
 #include "Shell/DesktopSinks.h"
 #include "Shell/LoginItem.h"
@@ -546,6 +547,9 @@ public:
         PeriodGate drift{3600};
     } gates;
     std::optional<double> liftKeysSince;
+    // The pointer as the tick last read it, and when (media time).
+    PointerState lastPointer;
+    double lastPointerRead = -1e9;
     bool lowPower = false;
     MachineWatch machine;
     double lastDoorCheck = 0;

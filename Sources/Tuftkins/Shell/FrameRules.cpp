@@ -21,6 +21,14 @@ bool FrameRules::anyBusy(const World& world)
     return false;
 }
 
+bool FrameRules::pointerDue(const PointerInputs& in, const World& world)
+{
+    if (in.sinceRead >= 1.0 / 12 - 1.0 / 60 || in.dragging || in.liftKeys)
+        return true;
+    return std::any_of(world.creatures.begin(), world.creatures.end(),
+                       [](const auto& c) { return c->activity == Activity::chase; });
+}
+
 double FrameRules::refreshInterval(double windowChangeAge, bool busy)
 {
     if (windowChangeAge < fastWindow)
