@@ -75,7 +75,8 @@ public:
         std::shared_ptr<stage::Layer> root;
         double scale = 1;
     };
-    std::vector<ScreenRef> screenRefs() const;
+    // Kept from the last rebuild of the screens: the passes read them every frame.
+    const std::vector<ScreenRef>& screenRefs() const { return screenRefs_; }
     // Device pixels per point of screen si; 1 for a bad index.
     double screenScale(std::size_t si) const { return si < screens_.size() ? screens_[si].scale : 1; }
     std::size_t screenIndex(Vec2 p) const;
@@ -180,7 +181,7 @@ private:
     };
 
     const EcoRenderer& ecoView() const { return const_cast<OverlayStage*>(this)->ecoFX(); }
-    std::vector<Rect> frames() const;
+    const std::vector<Rect>& frames() const { return frames_; }
     void updateShadow(const Creature& c, std::size_t si, Vec2 origin);
     // Whether this tick brings the creature's sprite up to date: once a
     // slot of its own pace (a spin turns at the display's).
@@ -224,6 +225,9 @@ private:
     // Deferred effects hold this weakly: they do nothing once the stage is gone.
     std::shared_ptr<OverlayStage*> alive_;
     std::vector<Screen> screens_;
+    // What screens_ holds, as the passes ask for it.
+    std::vector<ScreenRef> screenRefs_;
+    std::vector<Rect> frames_;
     std::optional<std::string> meetingTitle_;
     std::unique_ptr<FocusGardenRenderer> focusGarden_;
 

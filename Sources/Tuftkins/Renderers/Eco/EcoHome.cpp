@@ -319,7 +319,7 @@ void EcoFX::renderMailPanel()
 {
     const auto P = world_.homePorch();
     const auto at = world_.mailOpen && P ? local({P->minX + 8, P->y}) : std::nullopt;
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     if (!at || at->first >= screens.size()) {
         dropKeyed(mailPanel);
         return;
