@@ -5,7 +5,8 @@
 # puts on it what a user's desk has, a window manager (openbox) and two
 # terminal windows (perf_more_windows adds more), and perf_start_compositor a compositing manager (picom,
 # drawing with XRender) and sets $compositor_pid; perf_start_app starts the
-# program on it with the performance report on and the given troupe (none:
+# program on it with the performance report on ($PERF_REPORT is what
+# TUFTKINS_PERF is set to, "1" unless set) and the given troupe (none:
 # the troupe a first start brings out), and sets $time_pid (the
 # /usr/bin/time around it). perf_stop_desk ends the X server and everything
 # on it. $work is a scratch folder removed at exit, with the X server. The
@@ -122,7 +123,7 @@ perf_start_app() {
     mkdir -p "$home"
     chmod 700 "$home"
     env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-        XDG_RUNTIME_DIR="$home" DISPLAY=":${display}" TUFTKINS_PERF=1 TUFTKINS_SEED="${TUFTKINS_SEED:-1}" \
+        XDG_RUNTIME_DIR="$home" DISPLAY=":${display}" TUFTKINS_PERF="${PERF_REPORT:-1}" TUFTKINS_SEED="${TUFTKINS_SEED:-1}" \
         /usr/bin/time -v -o "$home/time.txt" "${private[@]}" \
         "${TUFTKINS_PROGRAM:-build/release/Sources/Tuftkins/tuftkins}" \
         "${spawn[@]}" >"$home/stdout.txt" 2>"$home/stderr.txt" &

@@ -330,6 +330,8 @@ DesktopReaders openDesktopReaders(const X11Session* x11, const Clocks& clocks, Q
 AppHost makeHost(Defaults& defaults, const Clocks& clocks, InputSource& input, ScreenSource& screens,
                  std::uint64_t seed, const std::vector<std::string>& arguments, PerfLines& perfLines)
 {
+    // "1" turns the performance report on; "tick" too, with nothing shown,
+    // so the tick's own cost can be measured apart from painting.
     const char* perf = std::getenv("TUFTKINS_PERF");
     const char* pagePort = std::getenv("TUFTKINS_PORT");
     const char* shell = std::getenv("SHELL");
@@ -340,7 +342,7 @@ AppHost makeHost(Defaults& defaults, const Clocks& clocks, InputSource& input, S
         .screens = screens,
         .seed = seed,
         .arguments = arguments,
-        .perfEnabled = perf && std::strcmp(perf, "1") == 0,
+        .perfEnabled = perf && (std::strcmp(perf, "1") == 0 || std::strcmp(perf, "tick") == 0),
         .cpuSeconds = processCPUSeconds,
         .print = [&perfLines](const std::string& line) { perfLines.print(line); },
         .log = logLine,
@@ -495,8 +497,12 @@ std::function<std::unique_ptr<OverlayController>(World&, const SpriteLibrary::Sp
 overlayMaker(const Clocks& clocks, QtOverlayWindows*& overlayPanels, PerfLines& perfLines, std::uint64_t seed,
              const Defaults* settings)
 {
-    return [&clocks, &overlayPanels, &perfLines, seed, settings](World& world,
-                                                                 const SpriteLibrary::SpeciesByID& species) {
+    // With "TUFTKINS_PERF" set to "tick" the stage is brought up to date every
+    // tick but shows nothing.
+    const char* perf = std::getenv("TUFTKINS_PERF");
+    const bool tickOnly = perf && std::strcmp(perf, "tick") == 0;
+    return [&clocks, &overlayPanels, &perfLines, seed, settings, tickOnly](World& world,
+                                                                           const SpriteLibrary::SpeciesByID& species) {
         auto panels = std::make_unique<QtOverlayWindows>();
         overlayPanels = panels.get();
         perfLines.panels = panels.get();
@@ -505,6 +511,7 @@ overlayMaker(const Clocks& clocks, QtOverlayWindows*& overlayPanels, PerfLines& 
             [&clocks] { return clocks.media(); }, installWorldRenderers,
             [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable { return random.unit(); });
         overlay->iconsEnabled = [settings] { return settings->boolean(StoredKeys::iconsEnabled).value_or(false); };
+        overlay->presents = !tickOnly;
         return overlay;
     };
 }

@@ -28,7 +28,12 @@ public:
     std::optional<double> idle;
     // Media time of the last key press.
     double lastKeyAt = -1e9;
-    PointerState pointer() override { return state; }
+    int pointerReads = 0;
+    PointerState pointer() override
+    {
+        ++pointerReads;
+        return state;
+    }
     std::optional<double> idleSeconds() override { return idle; }
     double secondsSinceKeyPress(double now) override { return now - lastKeyAt; }
 };

@@ -38,7 +38,7 @@ std::optional<Vec2> FocusGardenRenderer::anchor() const
 void FocusGardenRenderer::render()
 {
     const auto at = anchor();
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     if (!at || screens.empty()) {
         if (layer_)
             layer_->removeFromSuperlayer();
@@ -84,7 +84,7 @@ void FocusGardenRenderer::render()
 void FocusGardenRenderer::burst(const std::vector<std::shared_ptr<const Image>>& images)
 {
     const auto at = anchor();
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     if (!at || screens.empty())
         return;
     const std::size_t si = overlay_.screenIndex(*at);

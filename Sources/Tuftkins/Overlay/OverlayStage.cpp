@@ -96,6 +96,12 @@ void OverlayStage::rebuildScreens()
         s.root->setFrame({0, 0, d.frame.w, d.frame.h});
         screens_.push_back(std::move(s));
     }
+    screenRefs_.clear();
+    frames_.clear();
+    for (const Screen& s : screens_) {
+        screenRefs_.push_back({s.frame, s.root, s.scale});
+        frames_.push_back(s.frame);
+    }
     // Every creature is put on its screen again by the next frame; sprites
     // are reused, shadows made anew.
     layerScreen_.clear();
@@ -130,23 +136,6 @@ void OverlayStage::keepInside(const std::vector<UsableArea>& areas)
         windows_.keepInside(i, local);
         windows_.requestFrame(0.0);
     }
-}
-
-std::vector<Rect> OverlayStage::frames() const
-{
-    std::vector<Rect> out;
-    out.reserve(screens_.size());
-    for (const Screen& s : screens_)
-        out.push_back(s.frame);
-    return out;
-}
-
-std::vector<OverlayStage::ScreenRef> OverlayStage::screenRefs() const
-{
-    std::vector<ScreenRef> out;
-    for (const Screen& s : screens_)
-        out.push_back({s.frame, s.root, s.scale});
-    return out;
 }
 
 std::size_t OverlayStage::screenIndex(Vec2 p) const
@@ -236,7 +225,7 @@ void OverlayStage::render()
     framing_ = true;
     stage_.advance(now);
     std::set<std::int64_t> alive;
-    const std::vector<Rect> screenFrames = frames();
+    const std::vector<Rect>& screenFrames = frames();
 
     for (const auto& ref : world_.creatures) {
         Creature& c = *ref;
@@ -400,6 +389,8 @@ void OverlayStage::frame()
 
 double OverlayStage::present(const std::vector<std::vector<Rect>>& clickable)
 {
+    if (!presents)
+        return 0;
     std::vector<std::shared_ptr<Layer>> roots;
     roots.reserve(screens_.size());
     for (const Screen& s : screens_)

@@ -81,7 +81,10 @@ public:
         std::shared_ptr<stage::Layer> root;
         double scale = 1;
     };
-    std::vector<ScreenRef> screenRefs() const;
+    // Kept from the last rebuild of the screens: the passes read them every frame.
+    const std::vector<ScreenRef>& screenRefs() const { return screenRefs_; }
+    // Device pixels per point of screen si; 1 for a bad index.
+    double screenScale(std::size_t si) const { return si < screens_.size() ? screens_[si].scale : 1; }
     std::size_t screenIndex(Vec2 p) const;
     // The screen holding a world point, and the point in that screen's root; none without screens.
     std::optional<std::pair<std::size_t, stage::Point>> localPoint(Vec2 p) const;
@@ -97,6 +100,9 @@ public:
     bool hidden() const { return hidden_; }
     const std::optional<std::string>& meetingTitle() const { return meetingTitle_; }
     bool peerOnline = false;
+    // Off, the stage is brought up to date every tick but never shown: what
+    // the tick itself costs, apart from painting, for the tick benchmark.
+    bool presents = true;
 
     // The desktop-icon sensor, when the application has one.
     DesktopIcons* icons = nullptr;
@@ -183,7 +189,7 @@ private:
     static void shapeBubble(stage::Layer& bubble, double bodyHeight, double textHeight, bool tailUp);
 
     const EcoRenderer& ecoView() const { return const_cast<OverlayStage*>(this)->ecoFX(); }
-    std::vector<Rect> frames() const;
+    const std::vector<Rect>& frames() const { return frames_; }
     void updateShadow(const Creature& c, std::size_t si, Vec2 origin);
     // Whether this tick brings the creature's sprite up to date: once a
     // slot of its own pace (a spin turns at the display's).
@@ -227,6 +233,9 @@ private:
     // Deferred effects hold this weakly: they do nothing once the stage is gone.
     std::shared_ptr<OverlayStage*> alive_;
     std::vector<Screen> screens_;
+    // What screens_ holds, as the passes ask for it.
+    std::vector<ScreenRef> screenRefs_;
+    std::vector<Rect> frames_;
     std::optional<std::string> meetingTitle_;
     std::unique_ptr<FocusGardenRenderer> focusGarden_;
 

@@ -308,9 +308,18 @@ void AppDelegate::tick()
     if (now - lastWindowPoll >= WindowRefresh::refreshInterval(windowChangeAge, WindowRefresh::anyBusy(world)))
         refreshEnvironment();
 
-    const PointerState pointer = host_.input.pointer();
+    // Each read of the pointer is a request to the X server and its reply:
+    // read only as often as what follows the pointer needs.
+    const bool readPointer = FrameRules::pointerDue(
+        {now - lastPointerRead, overlay->dragging(), liftKeysSince.has_value() || world.lift.has_value()}, world);
+    if (readPointer) {
+        lastPointer = host_.input.pointer();
+        lastPointerRead = now;
+    }
+    const PointerState& pointer = lastPointer;
     world.cursor = pointer.position ? std::optional<Vec2>(Vec2{pointer.position->x, pointer.position->y})
                                     : std::nullopt;
+    world.cursorStale = !readPointer;
     world.wallClock = host_.clocks.wall();
     world.utcOffset = host_.clocks.utcOffset(world.wallClock);
 

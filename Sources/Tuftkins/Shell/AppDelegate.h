@@ -6,6 +6,7 @@
 // subsystems' services through AppServices, so tests can stand in for both.
 
 #include "Engine/World.h"
+#include "Input.h"
 #include "Shell/AppControl.h"
 #include "Shell/DesktopSinks.h"
 #include "Shell/LoginItem.h"
@@ -59,7 +60,7 @@ struct AppHost {
     ScreenSource& screens;
     std::uint64_t seed = 0;
     std::vector<std::string> arguments;
-    // "TUFTKINS_PERF" was exactly "1".
+    // "TUFTKINS_PERF" was exactly "1" or "tick".
     bool perfEnabled = false;
     std::function<double()> cpuSeconds;
     // Standard output lines (the performance report).
@@ -662,6 +663,9 @@ private:
 
 public:
     std::optional<double> liftKeysSince;
+    // The pointer as the tick last read it, and when (media time).
+    PointerState lastPointer;
+    double lastPointerRead = -1e9;
     bool lowPower = false;
 
 private:

@@ -9,6 +9,14 @@
 #include <set>
 #include <string_view>
 
+bool FrameRules::pointerDue(const PointerInputs& in, const World& world)
+{
+    if (in.sinceRead >= 1.0 / 12 - 1.0 / 60 || in.dragging || in.liftKeys)
+        return true;
+    return std::any_of(world.creatures.begin(), world.creatures.end(),
+                       [](const auto& c) { return c->activity == Activity::chase; });
+}
+
 void FrameRules::applyRecognisedLines(std::vector<WindowInfo>& windows,
                                       const std::function<const ScreenSense::Recorded*(std::int64_t)>& recorded)
 {

@@ -15,6 +15,17 @@
 
 namespace FrameRules {
 
+// Whether the pointer is read on this tick: on every tick while something
+// follows it closely (a drag, the lift chord held or the lift up, a creature
+// chasing it), else at a calm troupe's pace, about 12 times a second (a tick
+// of that pace, early within its timer's tolerance, still reads it).
+struct PointerInputs {
+    double sinceRead = 1e9;  // seconds since the pointer was last read
+    bool dragging = false;
+    bool liftKeys = false;  // the chord is held or the lift is up
+};
+bool pointerDue(const PointerInputs& in, const World& world);
+
 // Gives each window the text lines last recognised in it while its size is
 // within 2 points of the size it had then; other windows get none.
 void applyRecognisedLines(std::vector<WindowInfo>& windows,

@@ -22,10 +22,17 @@ void World::step(double dt)
     dt = std::min(std::max(dt, 0.0), maxStep);
     clock += dt;
 
-    if (cursor) {
-        if (lastCursor && dt > 0)
-            cursorSpeed = 0.5 * (*cursor - *lastCursor).length() / dt + 0.5 * cursorSpeed;
-        lastCursor = cursor;
+    if (cursorStale) {
+        cursorStaleSpan += dt;
+    } else {
+        // A pointer read only every few steps moved over all of their time.
+        const double span = dt + cursorStaleSpan;
+        cursorStaleSpan = 0;
+        if (cursor) {
+            if (lastCursor && span > 0)
+                cursorSpeed = 0.5 * (*cursor - *lastCursor).length() / span + 0.5 * cursorSpeed;
+            lastCursor = cursor;
+        }
     }
     for (const auto& c : creatures)
         c->prevPos = c->pos;

@@ -106,6 +106,9 @@ public:
     // saving included; local days and hours follow it, never the machine.
     double utcOffset = 0;
     std::optional<Vec2> cursor;
+    // `cursor` is the pointer as it was read some steps ago: the steps until
+    // it is read again add their time to the span its speed is measured over.
+    bool cursorStale = false;
     std::int64_t month = 6;
     bool isNight = false;
     bool claudeAround = true;
@@ -254,6 +257,7 @@ public:
     std::vector<DragSample> dragSamples;
     std::optional<Vec2> lastCursor;
     double cursorSpeed = 0;
+    double cursorStaleSpan = 0;  // the time of the steps since `cursor` was last read
     double lastClaudeWorkAt = -1000000000;
 
     std::vector<WorldEvent> drainEvents();

@@ -455,6 +455,52 @@ TEST(EcoHome, ASettledHomeAsksForNoDisplayFramesAndItsSwaysStepByWholePoints)
     EXPECT_LT(moved, 30);
 }
 
+TEST(EcoHome, ASwayingPropIsPlacedAnewOnlyWhenWhatItIsPlacedFromChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HomeRig&)> change;
+        bool places;
+    };
+    const std::vector<Case> cases{
+        {"a moment on, every sway within its pixel", [](HomeRig&) {}, false},
+        {"the pantry filled", [](HomeRig& r) { r.world.pantry = 6; }, true},
+        {"a postcard come", [](HomeRig& r) { r.world.mailbox.push_back(Postcard{"tuftkins", "Hi", r.unix, false}); },
+         true},
+        {"the home nudged", [](HomeRig& r) { r.world.homeNudgedAt = r.world.clock - 0.2; }, true},
+        {"the sways a second on", [](HomeRig& r) { r.now += 1; }, true},
+        {"a lantern lit", [](HomeRig& r) { r.world.mossLanterns[1].lit = true; }, true},
+        {"day come", [](HomeRig& r) { r.world.isNight = false; }, true},
+        {"the jar's fireflies at their next frame", [](HomeRig& r) { r.now += 0.4; }, true},
+        {"a windy vane at its next frame", [](HomeRig& r) { r.now += 0.12; }, true},
+        {"the panels rebuilt", [](HomeRig& r) { r.overlay->rebuildScreens(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Pantry, basket and mailbox on the porch, two lanterns, the jar at
+        // night, and the vane on the nest hut turning in the wind.
+        HomeRig rig;
+        rig.world.setEnvironment({screen0}, {WindowInfo{5, Rect{200, 100, 400, 300}, {}, {}, false}}, {});
+        rig.world.setNotchHome(home);
+        rig.world.setTopCornerPerches(true);
+        LocalWeather wind;
+        wind.windKmh = 30;
+        rig.world.setWeather(wind, std::nullopt);
+        rig.world.mossLanterns = {MossLantern{3, 5, 40, true}, MossLantern{4, 5, 90, false}};
+        rig.world.fireflyJar = 3;
+        rig.world.isNight = true;
+        rig.frame();
+        ASSERT_TRUE(rig.eco().pantryLayer && rig.eco().basketLayer && rig.eco().mailLayer && rig.eco().jarLayer &&
+                    rig.eco().vaneLayer);
+        ASSERT_EQ(rig.eco().lanternLayers.size(), 2u);
+        const auto placed = rig.eco().homePlacements();
+        c.change(rig);
+        rig.now += 0.002;
+        rig.frame();
+        EXPECT_EQ(rig.eco().homePlacements() > placed, c.places);
+    }
+}
+
 TEST(EcoHome, OnTheNestHutTheBedSeasonVaneAndCakeStandAtTheirAnchors)
 {
     HomeRig rig;

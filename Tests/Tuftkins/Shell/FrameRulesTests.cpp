@@ -28,6 +28,33 @@ TEST(RecognisedLines, StayWhileTheWindowKeepsItsSizeWithinTwoPoints)
     }
 }
 
+TEST(PointerPace, EveryTickWhileSomethingFollowsThePointerElseTwelveASecond)
+{
+    struct Case {
+        const char* name;
+        FrameRules::PointerInputs in;
+        Activity activity;
+        bool due;
+    };
+    const std::vector<Case> cases{
+        {"one tick of 60 after the last read", {1.0 / 60}, Activity::walk, false},
+        {"three ticks of 60 after", {3.0 / 60}, Activity::walk, false},
+        {"one tick of 24 after", {1.0 / 24}, Activity::airborne, false},
+        {"two ticks of 24 after", {2.0 / 24}, Activity::walk, true},
+        {"a tick of 12, early within its tolerance", {0.8 / 12}, Activity::idle, true},
+        {"a drag", {1.0 / 60, true, false}, Activity::walk, true},
+        {"the lift chord or the lift", {1.0 / 60, false, true}, Activity::walk, true},
+        {"a creature chasing the pointer", {1.0 / 60}, Activity::chase, true},
+        {"a creature following another", {1.0 / 60}, Activity::follow, false},
+    };
+    for (const Case& c : cases) {
+        World world(1);
+        creatureOn(world, -1, Activity::idle);
+        creatureOn(world, -1, c.activity);
+        EXPECT_EQ(FrameRules::pointerDue(c.in, world), c.due) << c.name;
+    }
+}
+
 TEST(WindowChange, OnlyWindowsUnderCreaturesCount)
 {
     World world(1);

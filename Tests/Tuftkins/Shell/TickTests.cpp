@@ -301,6 +301,29 @@ TEST(Tick, HandsTheWorldThePointerTheWallClockAndTheZoneOffset)
     EXPECT_EQ(rig.app->world.utcOffset, 3600);
 }
 
+TEST(Tick, ReadsThePointerTwelveTimesASecondUnlessADragFollowsIt)
+{
+    TickRig rig;
+    const auto readsInASecond = [&rig] {
+        const int before = rig.desk.input.pointerReads;
+        for (int i = 0; i < 60; ++i)
+            rig.tick();
+        return rig.desk.input.pointerReads - before;
+    };
+    const int calm = readsInASecond();
+    EXPECT_GE(calm, 12);
+    EXPECT_LE(calm, 15);
+    rig.overlay->drag = true;
+    EXPECT_EQ(readsInASecond(), 60);
+    // The world keeps the last reading in between, and knows it is an old one.
+    rig.overlay->drag = false;
+    rig.tick();
+    rig.desk.input.state.position = PointerState::Point{500, 300};
+    rig.tick();
+    EXPECT_NE(rig.app->world.cursor, (Vec2{500, 300}));
+    EXPECT_TRUE(rig.app->world.cursorStale);
+}
+
 TEST(Tick, TheLiftChordCountsOnlyControlAndOptionAlone)
 {
     TickRig rig;

@@ -54,6 +54,22 @@ TEST(WorldStep, PointerSpeedIsARunningAverage)
     EXPECT_DOUBLE_EQ(world.cursorSpeed, 250);
 }
 
+TEST(WorldStep, APointerReadEveryFewStepsIsMeasuredOverAllOfTheirTime)
+{
+    World world(1);
+    world.cursor = Vec2{0, 0};
+    world.step(0.02);
+    // Two steps go by on the old reading; the next reading is 60 points on,
+    // 0.06 s later: 1000 points/s, not 60 points in one step's 0.02 s.
+    world.cursorStale = true;
+    world.step(0.02);
+    world.step(0.02);
+    world.cursorStale = false;
+    world.cursor = Vec2{36, 48};
+    world.step(0.02);
+    EXPECT_DOUBLE_EQ(world.cursorSpeed, 500);
+}
+
 TEST(WorldStep, MossRecedesWhenThirstyAndGrowsWithBusyWork)
 {
     struct Case {

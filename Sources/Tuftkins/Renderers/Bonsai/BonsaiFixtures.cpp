@@ -36,7 +36,7 @@ void bonsaiPlace(const std::shared_ptr<stage::Layer>& layer, stage::Point positi
 void BonsaiFX::renderBrackets()
 {
     std::set<std::int64_t> seen;
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     for (const BonsaiPlacement& p : world_.bonsaiPlacements) {
         if (p.slot < 0)
             continue;
@@ -76,7 +76,7 @@ void BonsaiFX::renderBrackets()
 void BonsaiFX::renderLedges()
 {
     std::set<std::int64_t> seen;
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     for (const TerminalLedge& ledge : world_.terminalLedges) {
         if (screens.empty())
             break;
@@ -115,7 +115,7 @@ void BonsaiFX::renderLedges()
 void BonsaiFX::renderIvy()
 {
     std::set<std::int64_t> seen;
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     for (const auto& ref : world_.creatures) {
         const Creature& c = *ref;
         if (!c.job || !c.job->windowID ||

@@ -136,7 +136,6 @@ void BonsaiFX::renderNightLife()
         t_.lanterns.clear();
         return;
     }
-    const auto screens = overlay_.screenRefs();
     for (const BonsaiPlacement& p : world_.bonsaiPlacements) {
         if (p.slot >= 0)
             continue;
@@ -181,7 +180,7 @@ void BonsaiFX::renderNightLife()
 
 void BonsaiFX::firefly(std::size_t si, stage::Point at)
 {
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     if (si >= screens.size())
         return;
     auto fly = Layer::make();

@@ -71,7 +71,7 @@ void EcoFX::updateBuild(PropState& s, const Creature& c, const Job& job, double 
 {
     if (job.kind != Job::Kind::claude || !world_.villageOn)
         return;
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     if (si >= screens.size())
         return;
     const auto& root = screens[si].root;

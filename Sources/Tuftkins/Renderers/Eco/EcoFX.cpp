@@ -214,7 +214,7 @@ double EcoFX::uniform(double lo, double hi)
 
 void EcoFX::keepBelowMenuBar(const LayerRef& layer, std::size_t si) const
 {
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     if (!layer || si >= screens.size())
         return;
     const Rect& frame = screens[si].frame;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -153,10 +154,12 @@ public:
     void rainShower(PropState& s);
 
     // ---- The home's props (EcoHome.cpp) ----
+    // `placed`: what a prop's layers were last placed from (see unchanged).
     struct Hanging {
         LayerRef layer;
         LayerRef rope;
         PictureKey picture;
+        std::vector<double> placed;
     };
     struct Keyed {
         LayerRef layer;
@@ -171,11 +174,13 @@ public:
         LayerRef layer;
         LayerRef glow;
         PictureKey picture;
+        std::vector<double> placed;
     };
     struct Lantern {
         LayerRef layer;
         LayerRef glow;
         PictureKey picture;
+        std::vector<double> placed;
     };
     struct DoorLog {
         LayerRef layer;
@@ -196,6 +201,7 @@ public:
     std::optional<Glowing> jarLayer;
     double nextPetal = 0;
     LayerRef vaneLayer;
+    std::vector<double> vanePlaced;
     LayerRef cakeLayer;
     double nextStar = 0;
     // ---- Wildlife: critters, birds, the hive with its bees (EcoWildlife.cpp) ----
@@ -205,6 +211,10 @@ public:
     LayerRef hiveLayer;
     std::vector<Bee> beeLayers;
     // ---- end of wildlife ----
+    // How many times a swaying or flickering home prop (pantry, basket,
+    // mailbox, lanterns, jar, vane) was placed anew; a frame whose inputs are
+    // those of the last places none.
+    std::int64_t homePlacements() const { return homePlacements_; }
     // Each bubble and burst the home's reactions ask of the overlay, as one
     // line of text (tests follow the reactions with it).
     std::function<void(const std::string&)> onOverlayCall;
@@ -272,6 +282,13 @@ private:
     // does not light up first) to nothing in 0.5 s, then the layer goes.
     void homeFadeOut(const LayerRef& layer);
     LayerRef homeRope(const std::string& name) const;
+    // Whether a prop's layers were last placed from just these inputs (its
+    // screen, its place in whole points, its sway in whole device pixels, the
+    // steps of its flicker) and its picture was not painted anew (that is
+    // keyed apart, by what it is painted from); when not, the inputs are kept
+    // as the ones it is placed from now.
+    bool unchanged(std::vector<double>& shown, std::initializer_list<double> inputs, bool repainted = false);
+    std::int64_t homePlacements_ = 0;
     Hanging hangingPair(const std::string& name);
     void dropHanging(std::optional<Hanging>& entry);
     template <class Entry>

@@ -13,6 +13,7 @@
 #include "PorchArt.h"
 #include "Renderers/Eco/PorchPostcards.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -91,6 +92,15 @@ double porchWobble(double a, double amplitude, double phi)
 
 // ---- Helpers ----
 
+bool EcoFX::unchanged(std::vector<double>& shown, std::initializer_list<double> inputs, bool repainted)
+{
+    if (std::equal(shown.begin(), shown.end(), inputs.begin(), inputs.end()) && !repainted)
+        return true;
+    shown.assign(inputs);
+    ++homePlacements_;
+    return false;
+}
+
 std::optional<std::pair<std::size_t, stage::Point>> EcoFX::local(Vec2 p) const
 {
     return overlay_.localPoint(p);
@@ -149,15 +159,18 @@ void EcoFX::renderPantry()
     if (!pantryLayer)
         pantryLayer = hangingPair("eco.pantry");
     auto& e = *pantryLayer;
-    attach(e.layer, at->first);
-    attach(e.rope, at->first);
-    if (const auto image = repaint(e.picture, &EcoArt::pantry, world_.pantry))
-        showImage(e.layer, *image, 3);
-    const double scale = overlay_.screenRefs()[at->first].scale;
+    const double scale = overlay_.screenScale(at->first);
     const double t = now_();
     const double sway = snap(1.2 * std::sin(1.3 * t) + porchWobble(world_.homeNudgeAge(), 5, 0), scale);
     const double x0 = std::round(at->second.x);
     const double y = at->second.y;
+    const auto image = repaint(e.picture, &EcoArt::pantry, world_.pantry);
+    if (unchanged(e.placed, {static_cast<double>(at->first), x0, y, sway}, image.has_value()))
+        return;
+    attach(e.layer, at->first);
+    attach(e.rope, at->first);
+    if (image)
+        showImage(e.layer, *image, 3);
     place(e.layer, {x0 + sway, y - 13});
     stage::Path rope;
     rope.moveTo({x0, y - 3}).lineTo({x0 + sway, y - 15});
@@ -218,19 +231,23 @@ void EcoFX::renderBasket()
         basketLayer = std::move(h);
     }
     auto& e = *basketLayer;
-    attach(e.layer, at->first);
-    attach(e.rope, at->first);
-    const double scale = overlay_.screenRefs()[at->first].scale;
+    const double scale = overlay_.screenScale(at->first);
     const bool resting = !world_.basket || world_.basket->phase == HomeBasket::Phase::waiting;
     const double t = now_();
     const double sway = snap(std::sin(1.6 * t) * (resting ? 0.6 : 1.6) + porchWobble(world_.homeNudgeAge(), 4, 0), scale);
     const double bx = std::round(at->second.x) + sway;
     const double by = std::round(at->second.y) - 4;
+    const double topX = std::round(top->second.x);
+    const double topY = top->second.y;
+    if (unchanged(e.placed, {static_cast<double>(at->first), static_cast<double>(top->first), bx, by, topX, topY}))
+        return;
+    attach(e.layer, at->first);
+    attach(e.rope, at->first);
     place(e.layer, {bx, by});
     const double h = e.layer->bounds().height;
     const stage::Point knot{bx, by + h + 4};
     stage::Path rope;
-    rope.moveTo({std::round(top->second.x), top->second.y - 2}).lineTo(knot);
+    rope.moveTo({topX, topY - 2}).lineTo(knot);
     rope.lineTo({bx - 12, by + h - 2});
     rope.moveTo(knot).lineTo({bx + 12, by + h - 2});
     setPath(e.rope, rope);
@@ -278,16 +295,19 @@ void EcoFX::renderMailbox()
     if (!mailLayer)
         mailLayer = hangingPair("eco.mail");
     auto& e = *mailLayer;
-    attach(e.layer, at->first);
-    attach(e.rope, at->first);
     const bool m = world_.unreadMail() > 0;
-    if (const auto image = repaint(e.picture, &PorchArt::mailbox, m, m))
-        showImage(e.layer, *image, 3);
-    const double scale = overlay_.screenRefs()[at->first].scale;
+    const double scale = overlay_.screenScale(at->first);
     const double t = now_();
     const double sway = snap(std::sin(1.1 * t + 1) + porchWobble(world_.homeNudgeAge(), 4, 1), scale);
     const double x0 = std::round(at->second.x);
     const double y = at->second.y;
+    const auto image = repaint(e.picture, &PorchArt::mailbox, m, m);
+    if (unchanged(e.placed, {static_cast<double>(at->first), x0, y, sway}, image.has_value()))
+        return;
+    attach(e.layer, at->first);
+    attach(e.rope, at->first);
+    if (image)
+        showImage(e.layer, *image, 3);
     place(e.layer, {x0 + sway, y - 10});
     stage::Path rope;
     rope.moveTo({x0, y - 3}).lineTo({x0 + sway, y - 11});
@@ -298,7 +318,7 @@ void EcoFX::renderMailPanel()
 {
     const auto P = world_.homePorch();
     const auto at = world_.mailOpen && P ? local({P->minX + 8, P->y}) : std::nullopt;
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     if (!at || at->first >= screens.size()) {
         dropKeyed(mailPanel);
         return;
@@ -362,22 +382,26 @@ void EcoFX::renderLanterns()
             it = lanternLayers.emplace(L.id, std::move(entry)).first;
         }
         Lantern& e = it->second;
+        const bool glowing = L.lit && spot->visible;
+        // The flicker is the lanterns' one steady change: steps of a
+        // twentieth keep it alive without a repaint on every tick.
+        const double id = static_cast<double>(L.id);
+        const double flicker =
+            glowing ? std::round((0.8 + 0.12 * std::sin(1.7 * id + 6.3 * t) + 0.08 * std::sin(id + 17 * t)) * 20) / 20
+                    : 0.0;
+        if (unchanged(e.placed, {static_cast<double>(at->first), at->second.x, at->second.y,
+                                  static_cast<double>(L.lit), static_cast<double>(spot->visible), flicker}))
+            continue;
         attach(e.layer, at->first);
         attach(e.glow, at->first);
         if (const auto image = repaint(e.picture, &PorchArt::lantern, L.lit))
             showImage(e.layer, *image, 2);
         setHidden(e.layer, !spot->visible);
         place(e.layer, {std::round(at->second.x), std::round(at->second.y)});
-        const bool glowing = L.lit && spot->visible;
         setHidden(e.glow, !glowing);
         place(e.glow, {at->second.x + 8, at->second.y + 13});
-        if (glowing) {
-            // The flicker is the lanterns' one steady change: steps of a
-            // twentieth keep it alive without a repaint on every tick.
-            const double id = static_cast<double>(L.id);
-            const double flicker = 0.8 + 0.12 * std::sin(1.7 * id + 6.3 * t) + 0.08 * std::sin(id + 17 * t);
-            setOpacity(e.glow, std::round(flicker * 20) / 20);
-        }
+        if (glowing)
+            setOpacity(e.glow, flicker);
     }
     for (auto it = lanternLayers.begin(); it != lanternLayers.end();) {
         if (seen.contains(it->first)) {
@@ -457,19 +481,25 @@ void EcoFX::renderJar()
         jarLayer = std::move(g);
     }
     auto& e = *jarLayer;
-    attach(e.layer, at->first);
-    attach(e.glow, at->first);
     const double t = now_();
     const auto f = static_cast<std::int64_t>(2.5 * t) % 3;
-    if (const auto image = repaint(e.picture, &PorchArt::jar, world_.fireflyJar, f, world_.isNight))
+    const double glow =
+        world_.isNight
+            ? std::round((static_cast<double>(world_.fireflyJar) * 0.1 / 5 + 0.55 + 0.15 * std::sin(2.2 * t)) * 20) / 20
+            : 0.0;
+    const auto image = repaint(e.picture, &PorchArt::jar, world_.fireflyJar, f, world_.isNight);
+    if (unchanged(e.placed, {static_cast<double>(at->first), at->second.x, at->second.y, glow,
+                              static_cast<double>(world_.isNight)}, image.has_value()))
+        return;
+    attach(e.layer, at->first);
+    attach(e.glow, at->first);
+    if (image)
         showImage(e.layer, *image, 3);
     place(e.layer, {std::round(at->second.x), std::round(at->second.y)});
     setHidden(e.glow, !world_.isNight);
     place(e.glow, {at->second.x, at->second.y + 8});
-    if (world_.isNight) {
-        const double glow = static_cast<double>(world_.fireflyJar) * 0.1 / 5 + 0.55 + 0.15 * std::sin(2.2 * t);
-        setOpacity(e.glow, std::round(glow * 20) / 20);
-    }
+    if (world_.isNight)
+        setOpacity(e.glow, glow);
 }
 
 void EcoFX::renderVane()
@@ -486,16 +516,20 @@ void EcoFX::renderVane()
     if (!vaneLayer) {
         vaneLayer = pixelLayer(0, {0.5, 0}, "eco.vane");
         vaneLayer->setZPosition(1.161);
+        vanePlaced.clear();
     }
-    attach(vaneLayer, at->first);
     const auto weather = world_.weather();
     const double t = now_();
     const std::int64_t frame =
         !weather || weather->windKmh < 3 ? 0 : static_cast<std::int64_t>((0.25 * weather->windKmh + 1.5) * t) % 2;
-    showImage(vaneLayer, PorchArt::pinwheel(frame), 3);
     const double a = world_.homeNudgeAge();
     const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
-    place(vaneLayer, {std::round(at->second.x - 6 + 60 + wobble), std::round(at->second.y - 6 + 63)});
+    const stage::Point p{std::round(at->second.x - 6 + 60 + wobble), std::round(at->second.y - 6 + 63)};
+    if (unchanged(vanePlaced, {static_cast<double>(at->first), static_cast<double>(frame), p.x, p.y}))
+        return;
+    attach(vaneLayer, at->first);
+    showImage(vaneLayer, PorchArt::pinwheel(frame), 3);
+    place(vaneLayer, p);
 }
 
 void EcoFX::renderBirthday()

@@ -36,7 +36,7 @@ void EcoFX::updateBalloon(const Creature& c)
         return;
     }
     const auto si = overlay_.layerScreen(c.id);
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     // Not shown yet, or on a screen that has gone: nothing to hold the ride.
     if (!si || *si >= screens.size())
         return;

@@ -31,7 +31,7 @@ void EcoFX::updateShelfExtra(std::int64_t id, PropState& s, const Job& job, cons
                              Vec2 origin)
 {
     const double t = now_();
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     const auto& root = screens[si].root;
     const double side = job.shelfSide.value_or(1);
     const double E = side > 0 ? S.maxX : S.minX;

@@ -30,7 +30,7 @@ Rect siteBoxRect(const EcoFX::PropState& s, const Rect& screen)
 
 std::optional<std::int64_t> EcoFX::platformOwner(Vec2 p) const
 {
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     for (const auto& [id, s] : props_) {
         if (s.lingerUntil || s.screen >= screens.size())
             continue;
@@ -44,7 +44,7 @@ std::optional<std::int64_t> EcoFX::platformOwner(Vec2 p) const
 
 std::optional<std::int64_t> EcoFX::propOwner(Vec2 p) const
 {
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     for (const auto& [id, s] : props_) {
         if (!s.item->superlayer() || s.lingerUntil || s.screen >= screens.size())
             continue;
@@ -57,7 +57,7 @@ std::optional<std::int64_t> EcoFX::propOwner(Vec2 p) const
 std::vector<HitShape> EcoFX::hitShapes() const
 {
     std::vector<HitShape> out;
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     for (const auto& [id, s] : props_) {
         if (s.lingerUntil || s.screen >= screens.size())
             continue;

@@ -121,7 +121,7 @@ PropArt::BoxSlots EcoFX::boxSlots(const GardenBox& box)
 void EcoFX::updateProps()
 {
     const double now = now_();
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     std::set<std::int64_t> working;
 
     for (const auto& ref : world_.creatures) {
@@ -286,7 +286,7 @@ void EcoFX::handOffHouse(const PropState& s)
 void EcoFX::siteShelf(PropState& s, const Creature& c, Job& job, const Surface& S, std::size_t si, Vec2 origin,
                       double now)
 {
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     const auto& root = screens[si].root;
     const double width = S.maxX - S.minX;
     const int px = std::max(8, static_cast<int>(siteRound(width / 3)));
@@ -414,7 +414,7 @@ void EcoFX::siteAfterBuild(std::int64_t id, PropState& s, const Job& job, const 
 
     const int hour = localHour();
     if (hour >= 19 || hour <= 5) {
-        const auto screens = overlay_.screenRefs();
+        const auto& screens = overlay_.screenRefs();
         if (!s.lantern) {
             s.lantern = pixelLayer(si, {0.5, 1}, siteLayerName(id, "lantern"));
             setImage(s.lantern, PropArt::lantern());
@@ -447,7 +447,7 @@ EcoFX::SlotPoint EcoFX::slotPoint(const PropState& s, int slot, const Job* job) 
 
 void EcoFX::siteBox(PropState& s, const Creature& c, const Job& job, Vec2 A, std::size_t si, Vec2 origin, double now)
 {
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     const GardenBox& box = job.garden;
     const auto picture = repaint(s.boxPicture, &PropArt::windowBox, PropArt::boxLook(boxSlots(box)));
     if (picture || !s.item->superlayer() || s.screen != si) {

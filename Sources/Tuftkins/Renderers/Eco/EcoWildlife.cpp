@@ -249,7 +249,7 @@ void EcoFX::renderShootingStars()
     const double t = now_();
     if (!world_.stargazing() || t < nextStar || world_.screens.empty())
         return;
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     if (screens.empty())
         return;
     const Rect& s = world_.screens.front();

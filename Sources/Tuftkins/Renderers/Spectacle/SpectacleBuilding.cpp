@@ -89,7 +89,7 @@ void SpectacleFX::renderBridges()
 void SpectacleFX::renderRopes()
 {
     std::set<std::int64_t> seen;
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     for (const auto& c : world_.creatures) {
         if (!c->grapple || screens.empty())
             continue;

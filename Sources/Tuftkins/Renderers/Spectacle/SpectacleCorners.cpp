@@ -77,7 +77,7 @@ void SpectacleFX::renderCornerStumps()
         out.fillMode = stage::FillMode::forwards;
         oneShot(layer, "out", std::move(out));
     }
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     const double middle = screens.empty() ? 0 : screens.front().frame.minX() + screens.front().frame.w / 2;
     for (std::size_t k = 0; k < stumps.size(); ++k) {
         const Surface& s = stumps[k];

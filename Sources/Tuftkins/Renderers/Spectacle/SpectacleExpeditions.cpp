@@ -201,7 +201,7 @@ void SpectacleFX::renderRoutes()
 void SpectacleFX::renderExpeditions()
 {
     const double t = now_();
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
 
     std::set<std::int64_t> zipsSeen;
     for (const Zipline& zip : world_.allZiplines()) {

@@ -202,7 +202,7 @@ void SpectacleFX::rebuild()
     // (and moves it when its object now lies on another screen).
     const std::vector<LayerRef> old = std::move(roots_);
     roots_.clear();
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     for (const auto& s : screens)
         roots_.push_back(s.root);
     t_.visitLayers([&](std::string_view, const std::string&, std::string_view, const LayerRef& layer) {
@@ -280,7 +280,7 @@ void SpectacleFX::fade(const LayerRef& layer, double opacity, bool remove)
 void SpectacleFX::floatText(const std::string& text, std::size_t si, stage::Point at, stage::Color color, double size,
                           double rise, double duration)
 {
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     if (si >= screens.size())
         return;
     auto layer = Layer::make(stage::LayerKind::text);

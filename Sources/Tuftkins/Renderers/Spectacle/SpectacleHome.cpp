@@ -66,7 +66,7 @@ void SpectacleFX::renderNotch()
         return;
     }
     const auto [si, p] = *at;
-    const auto screen = overlay_.screenRefs()[si];
+    const auto& screen = overlay_.screenRefs()[si];
     const Vec2 o{screen.frame.minX(), screen.frame.minY()};
     const double scale = screen.scale;
     const double a = world_.homeNudgeAge();

@@ -170,7 +170,7 @@ void SpectacleFX::meteor(Vec2 from, Vec2 to)
     const auto at = local(from);
     if (!at)
         return;
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     const Rect& frame = screens[at->first].frame;
     const stage::Point a = at->second;
     const stage::Point b{to.x - frame.minX(), to.y - frame.minY()};

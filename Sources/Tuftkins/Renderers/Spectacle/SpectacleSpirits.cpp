@@ -56,7 +56,7 @@ void SpectacleFX::renderSpirits()
         }
     }
 
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     std::vector<SpectacleTables::Spirit> kept;
     for (auto& spirit : t_.spirits) {
         const Vec2 origin = spirit.si < screens.size()

@@ -41,7 +41,7 @@ double nudgeSwing(double age, double amplitude)
 void SpectacleFX::renderTopStructures()
 {
     const bool lights = world_.houseLightsOn();
-    const auto screens = overlay_.screenRefs();
+    const auto& screens = overlay_.screenRefs();
     std::set<std::int64_t> seen;
     for (const TopStructureSpot& spot : world_.topStructures()) {
         if (screens.empty())
