@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,18 @@ inline WindowInfo window(std::int64_t id, Rect frame, std::vector<double> ledges
                          std::vector<WindowSpan> spans = {})
 {
     return WindowInfo{id, frame, std::move(ledges), std::move(spans), false};
+}
+
+// A creature of no species at (100, 100) doing `activity`, standing on
+// `owner` (a window's id, -1 a screen's floor, none: off the ground),
+// appended to the world's list as it is.
+inline std::shared_ptr<Creature> creatureOn(World& world, std::optional<std::int64_t> owner, Activity activity)
+{
+    auto c = std::make_shared<Creature>(world.nextID++, SpeciesInfo(), Vec2{100, 100});
+    c->groundOwner = owner;
+    c->activity = activity;
+    world.creatures.push_back(c);
+    return c;
 }
 
 // An idle creature of the basic species, appended to the world's list as it

@@ -1,19 +1,11 @@
 #include "Shell/FrameRules.h"
+#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-std::shared_ptr<Creature> creatureOn(World& world, std::optional<std::int64_t> owner, Activity activity)
-{
-    auto c = std::make_shared<Creature>(world.nextID++, SpeciesInfo(), Vec2{100, 100});
-    c->groundOwner = owner;
-    c->activity = activity;
-    world.creatures.push_back(c);
-    return c;
-}
 
 TEST(RecognisedLines, StayWhileTheWindowKeepsItsSizeWithinTwoPoints)
 {
