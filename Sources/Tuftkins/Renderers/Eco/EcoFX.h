@@ -290,6 +290,13 @@ private:
     bool unchanged(std::vector<double>& shown, std::initializer_list<double> inputs, bool repainted = false);
     std::int64_t homePlacements_ = 0;
     Hanging hangingPair(const std::string& name);
+    // Hangs a prop from the porch point `at` (its screen and root point),
+    // swayed sideways by `sway`: its picture's top `top` points below the
+    // porch, its rope reaching `ropeEnd` points down to the picture's hook.
+    // `image` is the picture when it was painted anew. Nothing is placed
+    // anew while the inputs stay those of the last frame (see unchanged).
+    void hang(Hanging& e, const std::pair<std::size_t, stage::Point>& at, double sway,
+              const std::optional<std::shared_ptr<const Image>>& image, double top, double ropeEnd);
     void dropHanging(std::optional<Hanging>& entry);
     template <class Entry>
     void dropKeyed(std::optional<Entry>& entry)

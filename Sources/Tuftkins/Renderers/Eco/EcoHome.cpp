@@ -137,6 +137,23 @@ EcoFX::Hanging EcoFX::hangingPair(const std::string& name)
     return h;
 }
 
+void EcoFX::hang(Hanging& e, const std::pair<std::size_t, stage::Point>& at, double sway,
+                 const std::optional<std::shared_ptr<const Image>>& image, double top, double ropeEnd)
+{
+    const double x0 = std::round(at.second.x);
+    const double y = at.second.y;
+    if (unchanged(e.placed, {static_cast<double>(at.first), x0, y, sway}, image.has_value()))
+        return;
+    attach(e.layer, at.first);
+    attach(e.rope, at.first);
+    if (image)
+        showImage(e.layer, *image, 3);
+    place(e.layer, {x0 + sway, y - top});
+    stage::Path rope;
+    rope.moveTo({x0, y - 3}).lineTo({x0 + sway, y - ropeEnd});
+    setPath(e.rope, rope);
+}
+
 void EcoFX::dropHanging(std::optional<Hanging>& entry)
 {
     if (!entry)
@@ -162,19 +179,7 @@ void EcoFX::renderPantry()
     const double scale = overlay_.screenScale(at->first);
     const double t = now_();
     const double sway = snap(1.2 * std::sin(1.3 * t) + porchWobble(world_.homeNudgeAge(), 5, 0), scale);
-    const double x0 = std::round(at->second.x);
-    const double y = at->second.y;
-    const auto image = repaint(e.picture, &EcoArt::pantry, world_.pantry);
-    if (unchanged(e.placed, {static_cast<double>(at->first), x0, y, sway}, image.has_value()))
-        return;
-    attach(e.layer, at->first);
-    attach(e.rope, at->first);
-    if (image)
-        showImage(e.layer, *image, 3);
-    place(e.layer, {x0 + sway, y - 13});
-    stage::Path rope;
-    rope.moveTo({x0, y - 3}).lineTo({x0 + sway, y - 15});
-    setPath(e.rope, rope);
+    hang(e, *at, sway, repaint(e.picture, &EcoArt::pantry, world_.pantry), 13, 15);
 }
 
 void EcoFX::renderBarrel()
@@ -299,19 +304,7 @@ void EcoFX::renderMailbox()
     const double scale = overlay_.screenScale(at->first);
     const double t = now_();
     const double sway = snap(std::sin(1.1 * t + 1) + porchWobble(world_.homeNudgeAge(), 4, 1), scale);
-    const double x0 = std::round(at->second.x);
-    const double y = at->second.y;
-    const auto image = repaint(e.picture, &PorchArt::mailbox, m, m);
-    if (unchanged(e.placed, {static_cast<double>(at->first), x0, y, sway}, image.has_value()))
-        return;
-    attach(e.layer, at->first);
-    attach(e.rope, at->first);
-    if (image)
-        showImage(e.layer, *image, 3);
-    place(e.layer, {x0 + sway, y - 10});
-    stage::Path rope;
-    rope.moveTo({x0, y - 3}).lineTo({x0 + sway, y - 11});
-    setPath(e.rope, rope);
+    hang(e, *at, sway, repaint(e.picture, &PorchArt::mailbox, m, m), 10, 11);
 }
 
 void EcoFX::renderMailPanel()
