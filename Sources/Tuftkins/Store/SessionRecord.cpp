@@ -225,14 +225,12 @@ std::optional<SessionRecord> decodeSessionRecord(const json& j)
 
 std::vector<SessionRecord> Records::decodeSessions(const json& raw, Entries& entries)
 {
-    std::vector<SessionRecord> list;
-    entries.eachElement(raw, [&](const json& e) {
+    return entries.elements(raw, [](const json& e) {
         auto r = decodeSessionRecord(e);
         if (!r)
             throw StrictJson::Reject{};
-        list.push_back(std::move(*r));
+        return std::move(*r);
     });
-    return list;
 }
 
 json Records::encodeSessions(const std::vector<SessionRecord>& records)
