@@ -306,6 +306,18 @@ private:
         homeFadeOut(entry->layer);
         entry.reset();
     }
+    template <class Entry>
+    void dropGlowing(std::optional<Entry>& entry)
+    {
+        if (!entry)
+            return;
+        homeFadeOut(entry->layer);
+        homeFadeOut(entry->glow);
+        entry.reset();
+    }
+    // The house's shake after a nudge, in points sideways: 4 at the most,
+    // gone after 3.5 s; none while the home hangs under the top edge.
+    double houseWobble() const;
     // The home's reactions, through the overlay.
     void homeBurst(const std::vector<std::pair<std::string, std::shared_ptr<const Image>>>& sprites, Vec2 at,
                    double up, int count, double dxLo, double dxHi, double dyLo, double dyHi, double duration,

@@ -163,6 +163,12 @@ void EcoFX::dropHanging(std::optional<Hanging>& entry)
     entry.reset();
 }
 
+double EcoFX::houseWobble() const
+{
+    const double a = world_.homeNudgeAge();
+    return a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+}
+
 // ---- Porch props ----
 
 void EcoFX::renderPantry()
@@ -219,11 +225,7 @@ void EcoFX::renderBasket()
     const auto at = B ? local(*B) : std::nullopt;
     const auto top = B && P ? local({B->x, P->y}) : std::nullopt;
     if (!at || !top) {
-        if (basketLayer) {
-            homeFadeOut(basketLayer->layer);
-            basketLayer->rope->removeFromSuperlayer();
-            basketLayer.reset();
-        }
+        dropHanging(basketLayer);
         return;
     }
     if (!basketLayer) {
@@ -284,8 +286,7 @@ void EcoFX::renderPatch()
         showImage(e.layer, image, 3);
         e.key = identity;
     }
-    const double a = world_.homeNudgeAge();
-    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    const double wobble = houseWobble();
     place(e.layer, {std::round(at->second.x + wobble), std::round(at->second.y) - 2});
 }
 
@@ -424,8 +425,7 @@ void EcoFX::renderSeason()
         dropKeyed(seasonLayer);
         return;
     }
-    const double a = world_.homeNudgeAge();
-    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    const double wobble = houseWobble();
     const double x0 = std::round(at->second.x - 6 + wobble);
     const double y0 = std::round(at->second.y - 6);
     const double t = now_();
@@ -458,11 +458,7 @@ void EcoFX::renderJar()
     const auto P = world_.homePorch();
     const auto at = world_.fireflyJar > 0 && P ? local({P->maxX - 30 + 1, P->y + 22}) : std::nullopt;
     if (!at) {
-        if (jarLayer) {
-            homeFadeOut(jarLayer->layer);
-            homeFadeOut(jarLayer->glow);
-            jarLayer.reset();
-        }
+        dropGlowing(jarLayer);
         return;
     }
     if (!jarLayer) {
@@ -515,8 +511,7 @@ void EcoFX::renderVane()
     const double t = now_();
     const std::int64_t frame =
         !weather || weather->windKmh < 3 ? 0 : static_cast<std::int64_t>((0.25 * weather->windKmh + 1.5) * t) % 2;
-    const double a = world_.homeNudgeAge();
-    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    const double wobble = houseWobble();
     const stage::Point p{std::round(at->second.x - 6 + 60 + wobble), std::round(at->second.y - 6 + 63)};
     if (unchanged(vanePlaced, {static_cast<double>(at->first), static_cast<double>(frame), p.x, p.y}))
         return;
@@ -543,8 +538,7 @@ void EcoFX::renderBirthday()
         homePopIn(cakeLayer);
     }
     attach(cakeLayer, at->first);
-    const double a = world_.homeNudgeAge();
-    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    const double wobble = houseWobble();
     place(cakeLayer, {std::round(at->second.x + wobble), std::round(at->second.y) - 1});
     const double t = now_();
     if (static_cast<std::int64_t>(4 * t) % 7 == 0)
@@ -561,11 +555,7 @@ void EcoFX::renderLog(bool peerOnline)
         at = local(*door > 0 ? Vec2{s.x + s.w, s.y} : Vec2{s.x, s.y});
     }
     if (!at) {
-        if (logLayer) {
-            homeFadeOut(logLayer->layer);
-            homeFadeOut(logLayer->glow);
-            logLayer.reset();
-        }
+        dropGlowing(logLayer);
         return;
     }
     const double d = *door;
