@@ -86,11 +86,11 @@ FocusLog Records::decodeFocusLog(const json& raw, Entries& entries)
     object(raw);
     FocusLog log;
     entries.attempt([&] {
-        entries.eachMember(required(raw, "minutesByDay"), [&](const std::string& day, const json& minutes) {
+        log.minutesByDay = entries.members(required(raw, "minutesByDay"), [](const json& minutes) {
             const double m = number(minutes);
             if (!std::isfinite(m))
                 throw Reject{};
-            log.minutesByDay[day] = m;
+            return m;
         });
     });
     entries.attempt([&] { log.sessions = integer(required(raw, "sessions")); });
@@ -111,10 +111,10 @@ FocusGarden Records::decodeFocusGarden(const json& raw, Entries& entries)
     object(raw);
     FocusGarden garden;
     entries.attempt([&] {
-        entries.eachElement(required(raw, "plants"), [&](const json& p) {
+        garden.plants = entries.elements(required(raw, "plants"), [](const json& p) {
             object(p);
-            garden.plants.push_back(FocusPlant{integer(required(p, "kind")), integer(required(p, "stage")),
-                                               text(required(p, "day")), integer(required(p, "minutes"))});
+            return FocusPlant{integer(required(p, "kind")), integer(required(p, "stage")), text(required(p, "day")),
+                              integer(required(p, "minutes"))};
         });
     });
     // The lifetime count holds at least the plants still in the garden.
@@ -161,13 +161,11 @@ json Records::encodeDailyCare(const DailyCare& care)
 
 std::vector<CompanionText::Message> Records::decodeChatHistory(const json& raw, Entries& entries)
 {
-    std::vector<CompanionText::Message> out;
-    entries.eachElement(raw, [&](const json& m) {
+    return entries.elements(raw, [](const json& m) {
         using namespace StrictJson;
         object(m);
-        out.push_back({text(required(m, "role")), text(required(m, "text")), number(required(m, "at"))});
+        return CompanionText::Message{text(required(m, "role")), text(required(m, "text")), number(required(m, "at"))};
     });
-    return out;
 }
 
 json Records::encodeChatHistory(const std::vector<CompanionText::Message>& messages)
@@ -214,9 +212,7 @@ QuestStep decodeQuestStep(const json& s)
 
 std::vector<QuestStep> Records::decodeQuestSteps(const json& raw, Entries& entries)
 {
-    std::vector<QuestStep> steps;
-    entries.eachElement(raw, [&](const json& s) { steps.push_back(decodeQuestStep(s)); });
-    return steps;
+    return entries.elements(raw, decodeQuestStep);
 }
 
 json Records::encodeQuestSteps(const std::vector<QuestStep>& steps)

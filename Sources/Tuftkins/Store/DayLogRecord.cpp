@@ -51,15 +51,16 @@ DayLogDay readDay(const json& j, Records::Entries& entries)
             throw json::type_error::create(302, "\"minutes\" is not a number", &minutes);
         return minutes.get<double>();
     });
-    if (const auto it = j.find("projects"); it != j.end() && !it->is_null()) {
-        std::map<std::string, std::int64_t> projects;
-        entries.attempt([&] {
-            entries.eachMember(*it, [&](const std::string& name, const json& count) {
-                projects[name] = wholeNumber(count, "projects");
-            });
-        });
-        day.projects = std::move(projects);
-    }
+    // A list, once written, stays stored, even when none of its entries read.
+    const auto list = [&](const char* name, auto& field, auto readAll) {
+        if (const auto it = j.find(name); it != j.end() && !it->is_null()) {
+            field.emplace();
+            entries.attempt([&] { *field = readAll(*it); });
+        }
+    };
+    list("projects", day.projects, [&](const json& projects) {
+        return entries.members(projects, [](const json& count) { return wholeNumber(count, "projects"); });
+    });
     const auto count = [&](const char* name, std::optional<std::int64_t>& field) {
         entries.attempt([&] { readCount(j, name, field); });
     };
@@ -70,13 +71,9 @@ DayLogDay readDay(const json& j, Records::Entries& entries)
     count("fireflies", day.fireflies);
     count("tufts", day.tufts);
     count("boxed", day.boxed);
-    if (const auto it = j.find("anniversaries"); it != j.end() && !it->is_null()) {
-        std::vector<std::string> lines;
-        entries.attempt([&] {
-            entries.eachElement(*it, [&](const json& line) { lines.push_back(line.get<std::string>()); });
-        });
-        day.anniversaries = std::move(lines);
-    }
+    list("anniversaries", day.anniversaries, [&](const json& lines) {
+        return entries.elements(lines, [](const json& line) { return line.get<std::string>(); });
+    });
     count("harvests", day.harvests);
     count("birds", day.birds);
     count("suppers", day.suppers);
@@ -113,9 +110,7 @@ void to_json(json& j, const DayLogDay& day)
 
 std::map<std::string, DayLogDay> Records::decodeDayLog(const json& raw, Entries& entries)
 {
-    std::map<std::string, DayLogDay> days;
-    entries.eachMember(raw, [&](const std::string& day, const json& value) { days[day] = readDay(value, entries); });
-    return days;
+    return entries.members(raw, [&](const json& day) { return readDay(day, entries); });
 }
 
 json Records::encodeDayLog(const std::map<std::string, DayLogDay>& days) { return json(days); }

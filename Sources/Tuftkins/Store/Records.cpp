@@ -107,30 +107,21 @@ std::optional<Records::GroveRead> Records::decodeGroveRecord(const json& j)
         object(j);
         GroveRead read;
         Grove& g = read.grove;
+        Entries entries;
         // Stored plant index -> index after dropping, for the featured plant.
         std::vector<std::optional<std::int64_t>> plantIndex;
         if (const json* v = optional(j, "plants", true)) {
             for (const json& p : array(*v)) {
-                try {
-                    g.plants.push_back(decodePlant(p));
+                if (entries.attempt([&] { g.plants.push_back(decodePlant(p)); }))
                     plantIndex.emplace_back(static_cast<std::int64_t>(g.plants.size()) - 1);
-                } catch (const Reject&) {
+                else
                     plantIndex.emplace_back(std::nullopt);
-                    ++read.skipped;
-                }
             }
         }
         if (const json* v = optional(j, "tasks", true))
             g.tasks = integer(*v);
-        if (const json* v = optional(j, "village", true)) {
-            for (const json& h : array(*v)) {
-                try {
-                    g.village.push_back(decodeHouse(h));
-                } catch (const Reject&) {
-                    ++read.skipped;
-                }
-            }
-        }
+        if (const json* v = optional(j, "village", true))
+            g.village = entries.elements(*v, decodeHouse);
         if (const json* v = optional(j, "digCharges", true))
             g.digCharges = integer(*v);
         if (const json* v = optional(j, "gems", true)) {
@@ -156,6 +147,7 @@ std::optional<Records::GroveRead> Records::decodeGroveRecord(const json& j)
         }
         if (const json* v = optional(j, "nextCornerChange", true))
             g.nextCornerChange = number(*v);
+        read.skipped = entries.skipped();
         return read;
     } catch (const Reject&) {
         return std::nullopt;
@@ -198,11 +190,8 @@ std::optional<BonsaiBook> Records::readBonsaiBook(Defaults& defaults, const std:
 
 std::optional<std::vector<std::string>> Records::readStrings(Defaults& defaults, const std::string& key, const Log& log)
 {
-    return readEntries(defaults, key, log, "species id(s)", [](const json& j, Entries& entries) {
-        std::vector<std::string> out;
-        entries.eachElement(j, [&](const json& e) { out.push_back(text(e)); });
-        return out;
-    });
+    return readEntries(defaults, key, log, "species id(s)",
+                       [](const json& j, Entries& entries) { return entries.elements(j, text); });
 }
 
 std::optional<double> Records::readNumber(Defaults& defaults, const std::string& key,

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -41,6 +42,16 @@ public:
     // StrictJson::Reject when `j` is not an object.
     template <class Read>
     void eachMember(const nlohmann::json& j, const Read& read);
+    // The values `read(element)` gives for the elements of an array, in
+    // order, each read on its own as eachElement does.
+    template <class Read>
+    auto elements(const nlohmann::json& j, const Read& read)
+        -> std::vector<std::decay_t<std::invoke_result_t<const Read&, const nlohmann::json&>>>;
+    // The values `read(value)` gives for the members of an object, by name,
+    // each read on its own as eachMember does.
+    template <class Read>
+    auto members(const nlohmann::json& j, const Read& read)
+        -> std::map<std::string, std::decay_t<std::invoke_result_t<const Read&, const nlohmann::json&>>>;
     std::int64_t skipped() const { return skipped_; }
     // Parts a nested decoder left out, counted here too.
     void add(std::int64_t skipped) { skipped_ += skipped; }
@@ -175,6 +186,25 @@ void Records::Entries::eachMember(const nlohmann::json& j, const Read& read)
 {
     for (const auto& member : StrictJson::object(j).items())
         attempt([&] { read(member.key(), member.value()); });
+}
+
+template <class Read>
+auto Records::Entries::elements(const nlohmann::json& j, const Read& read)
+    -> std::vector<std::decay_t<std::invoke_result_t<const Read&, const nlohmann::json&>>>
+{
+    std::vector<std::decay_t<std::invoke_result_t<const Read&, const nlohmann::json&>>> out;
+    eachElement(j, [&](const nlohmann::json& element) { out.push_back(read(element)); });
+    return out;
+}
+
+template <class Read>
+auto Records::Entries::members(const nlohmann::json& j, const Read& read)
+    -> std::map<std::string, std::decay_t<std::invoke_result_t<const Read&, const nlohmann::json&>>>
+{
+    std::map<std::string, std::decay_t<std::invoke_result_t<const Read&, const nlohmann::json&>>> out;
+    // The value is read before its name is entered: one that throws leaves no entry.
+    eachMember(j, [&](const std::string& name, const nlohmann::json& value) { out[name] = read(value); });
+    return out;
 }
 
 template <class Decode>

@@ -56,14 +56,12 @@ SeedBook::Counts load(Defaults& defaults, const std::string& key, const SeedBook
     // only what was read, so the stored value is kept aside first.
     const auto counts =
         Records::readEntries(defaults, key, log, "entries", [](const json& stored, Records::Entries& entries) {
-            SeedBook::Counts out;
-            entries.eachMember(stored, [&out](const std::string& name, const json& value) {
+            return entries.members(stored, [](const json& value) {
                 const auto n = count(value);
                 if (!n)
                     throw StrictJson::Reject{};
-                out[name] = *n;
+                return *n;
             });
-            return out;
         });
     return counts.value_or(SeedBook::Counts{});
 }

@@ -176,16 +176,6 @@ json encodeSessionRecord(const SessionRecord& r)
     return j;
 }
 
-namespace {
-std::vector<std::int64_t> sessionIndexList(const json& v)
-{
-    std::vector<std::int64_t> out;
-    for (const json& e : StrictJson::array(v))
-        out.push_back(StrictJson::integer(e));
-    return out;
-}
-}  // namespace
-
 std::optional<SessionRecord> decodeSessionRecord(const json& j)
 {
     using namespace StrictJson;
@@ -207,14 +197,14 @@ std::optional<SessionRecord> decodeSessionRecord(const json& j)
             if (!r.before)
                 return std::nullopt;
         }
-        for (const json& m : array(required(j, "minutes"))) {
+        r.minutes = arrayOf(required(j, "minutes"), [](const json& m) {
             object(m);
-            r.minutes.push_back({integer(required(m, "edits")), integer(required(m, "tools")),
-                                 integer(required(m, "fails"))});
-        }
-        r.tasks = sessionIndexList(required(j, "tasks"));
-        r.testsPassed = sessionIndexList(required(j, "testsPassed"));
-        r.testsFailed = sessionIndexList(required(j, "testsFailed"));
+            return SessionRecord::Minute{integer(required(m, "edits")), integer(required(m, "tools")),
+                                         integer(required(m, "fails"))};
+        });
+        r.tasks = arrayOf(required(j, "tasks"), integer);
+        r.testsPassed = arrayOf(required(j, "testsPassed"), integer);
+        r.testsFailed = arrayOf(required(j, "testsFailed"), integer);
         r.helpers = integer(required(j, "helpers"));
         r.attention = integer(required(j, "attention"));
         return r;
@@ -225,14 +215,12 @@ std::optional<SessionRecord> decodeSessionRecord(const json& j)
 
 std::vector<SessionRecord> Records::decodeSessions(const json& raw, Entries& entries)
 {
-    std::vector<SessionRecord> list;
-    entries.eachElement(raw, [&](const json& e) {
+    return entries.elements(raw, [](const json& e) {
         auto r = decodeSessionRecord(e);
         if (!r)
             throw StrictJson::Reject{};
-        list.push_back(std::move(*r));
+        return std::move(*r);
     });
-    return list;
 }
 
 json Records::encodeSessions(const std::vector<SessionRecord>& records)

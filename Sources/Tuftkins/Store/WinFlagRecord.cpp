@@ -12,13 +12,11 @@ std::optional<std::vector<WinFlag>> WinFlagRecord::read(Defaults& defaults,
 {
     return Records::readEntries(defaults, StoredKeys::winFlags, log, "flag(s)",
                                 [](const nlohmann::json& j, Records::Entries& entries) {
-                                    std::vector<WinFlag> flags;
-                                    entries.eachElement(j, [&](const nlohmann::json& entry) {
+                                    return entries.elements(j, [](const nlohmann::json& entry) {
                                         WinFlag flag = entry.get<WinFlag>();
                                         // The tint picks one of the flag sprites.
                                         flag.tint = std::clamp<std::int64_t>(flag.tint, 0, WinFlag::tints - 1);
-                                        flags.push_back(flag);
+                                        return flag;
                                     });
-                                    return flags;
                                 });
 }

@@ -57,12 +57,11 @@ std::optional<Bonsai> decodeBonsai(const json& t)
         b.form = *form;
         b.pot = integer(required(t, "pot"));
         if (const json* v = optional(t, "branches", true))
-            for (const json& br : array(*v)) {
-                if (!br.is_object())
-                    return std::nullopt;
-                b.branches.push_back({number(required(br, "side")), integer(required(br, "edits")),
-                                      integer(required(br, "blooms")), integer(required(br, "fruit"))});
-            }
+            b.branches = arrayOf(*v, [](const json& br) {
+                object(br);
+                return BonsaiBranch{number(required(br, "side")), integer(required(br, "edits")),
+                                    integer(required(br, "blooms")), integer(required(br, "fruit"))};
+            });
         if (const json* v = optional(t, "sessions", true))
             b.sessions = integer(*v);
         if (const json* v = optional(t, "minutes", true))
@@ -79,8 +78,7 @@ std::optional<Bonsai> decodeBonsai(const json& t)
                 b.currentBranch = i;
         }
         if (const json* v = optional(t, "milestones", true))
-            for (const json& m : array(*v))
-                b.milestones.push_back(text(m));
+            b.milestones = arrayOf(*v, text);
         if (const json* v = optional(t, "repoCommits", true))
             b.repoCommits = integer(*v);
         if (const json* v = optional(t, "repoSince", true))

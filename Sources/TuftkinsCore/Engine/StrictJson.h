@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace StrictJson {
 
@@ -89,6 +91,18 @@ inline const json& array(const json& v)
     if (!v.is_array())
         throw Reject{};
     return v;
+}
+
+// What `read` gives for each element of an array, in order: one element that
+// does not read rejects the whole array, as one member of the wrong type does.
+template <class Read>
+auto arrayOf(const json& v, const Read& read)
+    -> std::vector<std::decay_t<std::invoke_result_t<const Read&, const json&>>>
+{
+    std::vector<std::decay_t<std::invoke_result_t<const Read&, const json&>>> out;
+    for (const json& element : array(v))
+        out.push_back(read(element));
+    return out;
 }
 
 // A number to store; NaN and infinities are refused as JSON cannot hold them.

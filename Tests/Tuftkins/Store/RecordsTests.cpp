@@ -1,6 +1,7 @@
 #include "Defaults.h"
 #include "Engine/World.h"
 #include "Store/Records.h"
+#include "TestBonsai.h"
 
 #include <gtest/gtest.h>
 
@@ -184,31 +185,10 @@ TEST(GroveRecord, ANumberJSONCannotHoldIsNotWritten)
     EXPECT_THROW(Records::encodeGrove(g), json::exception);
 }
 
-Bonsai sampleTree()
-{
-    Bonsai b;
-    b.project = "tuftkins";
-    b.seed = std::numeric_limits<std::uint64_t>::max();
-    b.species = BonsaiSpecies::wisteria;
-    b.form = BonsaiForm::cascade;
-    b.pot = 2;
-    b.branches = {BonsaiBranch{1, 4, 1, 0}, BonsaiBranch{-1, 0, 0, 2}};
-    b.sessions = 14;
-    b.minutes = 95.5;
-    b.firstSeen = 1.6e9;
-    b.lastSeen = 1.7e9;
-    b.currentSession = "abc";
-    b.currentBranch = 1;
-    b.milestones = {"first bloom"};
-    b.repoCommits = 120;
-    b.repoSince = 1.5e9;
-    return b;
-}
-
 TEST(BonsaiRecord, ABadTreeIsSkippedAndTheStoredBookKeptBeforeTheNextSave)
 {
     Defaults d;
-    json stored = Records::encodeBonsaiBook(BonsaiBook{{sampleTree(), Bonsai{"other", 7}}});
+    json stored = Records::encodeBonsaiBook(BonsaiBook{{TestBonsai::storedTree(), Bonsai{"other", 7}}});
     stored["trees"][0]["species"] = "oak";  // from a newer version
     d.set("bonsai.v1", stored);
     std::vector<std::string> lines;
@@ -234,9 +214,9 @@ TEST(BonsaiRecord, AValueThatIsNoBookIsKeptAsideAndNothingRead)
 
     // A good book reads without a backup or a line.
     Defaults fresh;
-    fresh.set("bonsai.v1", Records::encodeBonsaiBook(BonsaiBook{{sampleTree()}}));
+    fresh.set("bonsai.v1", Records::encodeBonsaiBook(BonsaiBook{{TestBonsai::storedTree()}}));
     EXPECT_EQ(Records::readBonsaiBook(fresh, "bonsai.v1", [&](const std::string& l) { lines.push_back(l); }),
-              (BonsaiBook{{sampleTree()}}));
+              (BonsaiBook{{TestBonsai::storedTree()}}));
     EXPECT_EQ(fresh.find("bonsai.v1.bad"), nullptr);
     EXPECT_EQ(lines.size(), 1u);
 }

@@ -1,4 +1,5 @@
 #include "Bonsai/BonsaiRecord.h"
+#include "TestBonsai.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,27 +12,6 @@
 using nlohmann::json;
 
 namespace {
-
-Bonsai recordSampleTree()
-{
-    Bonsai b;
-    b.project = "tuftkins";
-    b.seed = std::numeric_limits<std::uint64_t>::max();
-    b.species = BonsaiSpecies::wisteria;
-    b.form = BonsaiForm::cascade;
-    b.pot = 2;
-    b.branches = {BonsaiBranch{1, 4, 1, 0}, BonsaiBranch{-1, 0, 0, 2}};
-    b.sessions = 14;
-    b.minutes = 95.5;
-    b.firstSeen = 1.6e9;
-    b.lastSeen = 1.7e9;
-    b.currentSession = "abc";
-    b.currentBranch = 1;
-    b.milestones = {"edits-50"};
-    b.repoCommits = 120;
-    b.repoSince = 1.5e9;
-    return b;
-}
 
 // A tree with `count` branches whose edits are given in order.
 Bonsai recordTreeWithEdits(const std::vector<std::int64_t>& edits)
@@ -147,7 +127,7 @@ TEST(BonsaiRecord, StatureAndAge)
 
 TEST(BonsaiRecord, RoundTripsExactlyIncludingTheLargestSeed)
 {
-    const BonsaiBook book{{recordSampleTree(), Bonsai{"other", (1ull << 53) + 1}}};
+    const BonsaiBook book{{TestBonsai::storedTree(), Bonsai{"other", (1ull << 53) + 1}}};
     const std::string text = encodeBonsaiBook(book).dump();
     EXPECT_NE(text.find("18446744073709551615"), std::string::npos);
     EXPECT_NE(text.find("9007199254740993"), std::string::npos);
@@ -168,14 +148,14 @@ TEST(BonsaiRecord, OnlyTheBadTreesAreSkipped)
         {"milestones", json::array({7})}, {"project", nullptr},
     };
     for (const auto& [key, value] : faults) {
-        json stored = encodeBonsaiBook(BonsaiBook{{Bonsai{"first", 1}, recordSampleTree(), Bonsai{"last", 3}}});
+        json stored = encodeBonsaiBook(BonsaiBook{{Bonsai{"first", 1}, TestBonsai::storedTree(), Bonsai{"last", 3}}});
         stored["trees"][1][key] = value;
         const auto read = decodeBonsaiBook(stored);
         ASSERT_TRUE(read) << key;
         EXPECT_EQ(read->skipped, 1) << key;
         EXPECT_EQ(read->book, (BonsaiBook{{Bonsai{"first", 1}, Bonsai{"last", 3}}})) << key;
     }
-    json missing = encodeBonsaiBook(BonsaiBook{{recordSampleTree()}});
+    json missing = encodeBonsaiBook(BonsaiBook{{TestBonsai::storedTree()}});
     missing["trees"][0]["branches"][0].erase("fruit");
     EXPECT_EQ(decodeBonsaiBook(missing)->skipped, 1);
 
@@ -185,7 +165,7 @@ TEST(BonsaiRecord, OnlyTheBadTreesAreSkipped)
 
 TEST(BonsaiRecord, NullsCountAsAbsentAndABranchOutOfRangeIsDropped)
 {
-    json j = encodeBonsaiBook(BonsaiBook{{recordSampleTree()}});
+    json j = encodeBonsaiBook(BonsaiBook{{TestBonsai::storedTree()}});
     j["trees"][0]["repoSince"] = nullptr;
     j["trees"][0]["branches"] = nullptr;
     j["trees"][0]["extra"] = "ignored";
@@ -199,7 +179,7 @@ TEST(BonsaiRecord, NullsCountAsAbsentAndABranchOutOfRangeIsDropped)
     EXPECT_EQ(t.currentBranch, std::nullopt);  // branch 1 no longer exists
 
     const double inf = std::numeric_limits<double>::infinity();
-    Bonsai bad = recordSampleTree();
+    Bonsai bad = TestBonsai::storedTree();
     bad.minutes = inf;
     EXPECT_THROW(encodeBonsaiBook(BonsaiBook{{bad}}), json::exception);
 }

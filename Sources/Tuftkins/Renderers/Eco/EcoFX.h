@@ -290,6 +290,13 @@ private:
     bool unchanged(std::vector<double>& shown, std::initializer_list<double> inputs, bool repainted = false);
     std::int64_t homePlacements_ = 0;
     Hanging hangingPair(const std::string& name);
+    // Hangs a prop from the porch point `at` (its screen and root point),
+    // swayed sideways by `sway`: its picture's top `top` points below the
+    // porch, its rope reaching `ropeEnd` points down to the picture's hook.
+    // `image` is the picture when it was painted anew. Nothing is placed
+    // anew while the inputs stay those of the last frame (see unchanged).
+    void hang(Hanging& e, const std::pair<std::size_t, stage::Point>& at, double sway,
+              const std::optional<std::shared_ptr<const Image>>& image, double top, double ropeEnd);
     void dropHanging(std::optional<Hanging>& entry);
     template <class Entry>
     void dropKeyed(std::optional<Entry>& entry)
@@ -299,6 +306,18 @@ private:
         homeFadeOut(entry->layer);
         entry.reset();
     }
+    template <class Entry>
+    void dropGlowing(std::optional<Entry>& entry)
+    {
+        if (!entry)
+            return;
+        homeFadeOut(entry->layer);
+        homeFadeOut(entry->glow);
+        entry.reset();
+    }
+    // The house's shake after a nudge, in points sideways: 4 at the most,
+    // gone after 3.5 s; none while the home hangs under the top edge.
+    double houseWobble() const;
     // The home's reactions, through the overlay.
     void homeBurst(const std::vector<std::pair<std::string, std::shared_ptr<const Image>>>& sprites, Vec2 at,
                    double up, int count, double dxLo, double dxHi, double dyLo, double dyHi, double duration,

@@ -137,6 +137,23 @@ EcoFX::Hanging EcoFX::hangingPair(const std::string& name)
     return h;
 }
 
+void EcoFX::hang(Hanging& e, const std::pair<std::size_t, stage::Point>& at, double sway,
+                 const std::optional<std::shared_ptr<const Image>>& image, double top, double ropeEnd)
+{
+    const double x0 = std::round(at.second.x);
+    const double y = at.second.y;
+    if (unchanged(e.placed, {static_cast<double>(at.first), x0, y, sway}, image.has_value()))
+        return;
+    attach(e.layer, at.first);
+    attach(e.rope, at.first);
+    if (image)
+        showImage(e.layer, *image, 3);
+    place(e.layer, {x0 + sway, y - top});
+    stage::Path rope;
+    rope.moveTo({x0, y - 3}).lineTo({x0 + sway, y - ropeEnd});
+    setPath(e.rope, rope);
+}
+
 void EcoFX::dropHanging(std::optional<Hanging>& entry)
 {
     if (!entry)
@@ -144,6 +161,12 @@ void EcoFX::dropHanging(std::optional<Hanging>& entry)
     homeFadeOut(entry->layer);
     entry->rope->removeFromSuperlayer();
     entry.reset();
+}
+
+double EcoFX::houseWobble() const
+{
+    const double a = world_.homeNudgeAge();
+    return a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
 }
 
 // ---- Porch props ----
@@ -162,19 +185,7 @@ void EcoFX::renderPantry()
     const double scale = overlay_.screenScale(at->first);
     const double t = now_();
     const double sway = snap(1.2 * std::sin(1.3 * t) + porchWobble(world_.homeNudgeAge(), 5, 0), scale);
-    const double x0 = std::round(at->second.x);
-    const double y = at->second.y;
-    const auto image = repaint(e.picture, &EcoArt::pantry, world_.pantry);
-    if (unchanged(e.placed, {static_cast<double>(at->first), x0, y, sway}, image.has_value()))
-        return;
-    attach(e.layer, at->first);
-    attach(e.rope, at->first);
-    if (image)
-        showImage(e.layer, *image, 3);
-    place(e.layer, {x0 + sway, y - 13});
-    stage::Path rope;
-    rope.moveTo({x0, y - 3}).lineTo({x0 + sway, y - 15});
-    setPath(e.rope, rope);
+    hang(e, *at, sway, repaint(e.picture, &EcoArt::pantry, world_.pantry), 13, 15);
 }
 
 void EcoFX::renderBarrel()
@@ -214,11 +225,7 @@ void EcoFX::renderBasket()
     const auto at = B ? local(*B) : std::nullopt;
     const auto top = B && P ? local({B->x, P->y}) : std::nullopt;
     if (!at || !top) {
-        if (basketLayer) {
-            homeFadeOut(basketLayer->layer);
-            basketLayer->rope->removeFromSuperlayer();
-            basketLayer.reset();
-        }
+        dropHanging(basketLayer);
         return;
     }
     if (!basketLayer) {
@@ -279,8 +286,7 @@ void EcoFX::renderPatch()
         showImage(e.layer, image, 3);
         e.key = identity;
     }
-    const double a = world_.homeNudgeAge();
-    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    const double wobble = houseWobble();
     place(e.layer, {std::round(at->second.x + wobble), std::round(at->second.y) - 2});
 }
 
@@ -299,19 +305,7 @@ void EcoFX::renderMailbox()
     const double scale = overlay_.screenScale(at->first);
     const double t = now_();
     const double sway = snap(std::sin(1.1 * t + 1) + porchWobble(world_.homeNudgeAge(), 4, 1), scale);
-    const double x0 = std::round(at->second.x);
-    const double y = at->second.y;
-    const auto image = repaint(e.picture, &PorchArt::mailbox, m, m);
-    if (unchanged(e.placed, {static_cast<double>(at->first), x0, y, sway}, image.has_value()))
-        return;
-    attach(e.layer, at->first);
-    attach(e.rope, at->first);
-    if (image)
-        showImage(e.layer, *image, 3);
-    place(e.layer, {x0 + sway, y - 10});
-    stage::Path rope;
-    rope.moveTo({x0, y - 3}).lineTo({x0 + sway, y - 11});
-    setPath(e.rope, rope);
+    hang(e, *at, sway, repaint(e.picture, &PorchArt::mailbox, m, m), 10, 11);
 }
 
 void EcoFX::renderMailPanel()
@@ -431,8 +425,7 @@ void EcoFX::renderSeason()
         dropKeyed(seasonLayer);
         return;
     }
-    const double a = world_.homeNudgeAge();
-    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    const double wobble = houseWobble();
     const double x0 = std::round(at->second.x - 6 + wobble);
     const double y0 = std::round(at->second.y - 6);
     const double t = now_();
@@ -465,11 +458,7 @@ void EcoFX::renderJar()
     const auto P = world_.homePorch();
     const auto at = world_.fireflyJar > 0 && P ? local({P->maxX - 30 + 1, P->y + 22}) : std::nullopt;
     if (!at) {
-        if (jarLayer) {
-            homeFadeOut(jarLayer->layer);
-            homeFadeOut(jarLayer->glow);
-            jarLayer.reset();
-        }
+        dropGlowing(jarLayer);
         return;
     }
     if (!jarLayer) {
@@ -522,8 +511,7 @@ void EcoFX::renderVane()
     const double t = now_();
     const std::int64_t frame =
         !weather || weather->windKmh < 3 ? 0 : static_cast<std::int64_t>((0.25 * weather->windKmh + 1.5) * t) % 2;
-    const double a = world_.homeNudgeAge();
-    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    const double wobble = houseWobble();
     const stage::Point p{std::round(at->second.x - 6 + 60 + wobble), std::round(at->second.y - 6 + 63)};
     if (unchanged(vanePlaced, {static_cast<double>(at->first), static_cast<double>(frame), p.x, p.y}))
         return;
@@ -550,8 +538,7 @@ void EcoFX::renderBirthday()
         homePopIn(cakeLayer);
     }
     attach(cakeLayer, at->first);
-    const double a = world_.homeNudgeAge();
-    const double wobble = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    const double wobble = houseWobble();
     place(cakeLayer, {std::round(at->second.x + wobble), std::round(at->second.y) - 1});
     const double t = now_();
     if (static_cast<std::int64_t>(4 * t) % 7 == 0)
@@ -568,11 +555,7 @@ void EcoFX::renderLog(bool peerOnline)
         at = local(*door > 0 ? Vec2{s.x + s.w, s.y} : Vec2{s.x, s.y});
     }
     if (!at) {
-        if (logLayer) {
-            homeFadeOut(logLayer->layer);
-            homeFadeOut(logLayer->glow);
-            logLayer.reset();
-        }
+        dropGlowing(logLayer);
         return;
     }
     const double d = *door;

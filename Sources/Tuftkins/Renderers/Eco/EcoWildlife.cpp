@@ -201,8 +201,7 @@ void EcoFX::renderHive()
         homePopIn(hiveLayer);
     }
     attach(hiveLayer, si);
-    const double a = world_.homeNudgeAge();
-    const double w = a < 3.5 && !world_.notchHomeShowing() ? 4 * std::exp(-1.2 * a) * std::sin(7 * a) : 0.0;
+    const double w = houseWobble();
     placeAt(hiveLayer, {rounded(hp.x + w), rounded(hp.y)});
 
     const std::size_t n = world_.beesOut() ? 3 : 0;
