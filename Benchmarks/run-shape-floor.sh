@@ -6,7 +6,8 @@
 # "panel tiles windows wtiles bare"; see ShapeFloor.cpp) and prints the X
 # server's average CPU use. $SHAPE_FLOOR_WINDOWS plain windows (2 unless set)
 # stand under them, the first two where the troupe walks, on the benchmark
-# desk (openbox and two terminals, as run-overlay-perf.sh has it).
+# desk (openbox and two terminals, as run-overlay-perf.sh has it). With
+# TUFTKINS_SHAPE_FLOOR_SCENERY=0 the troupe walks under no still scenery.
 # Usage: Benchmarks/run-shape-floor.sh [seconds] [frame rates...]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -15,6 +15,8 @@
 //   bare    the creature windows alone, with no scenery: the floor.
 // run-shape-floor.sh measures the X server's CPU for each at several frame
 // rates.
+// With TUFTKINS_SHAPE_FLOOR_SCENERY=0 there is no scenery: what the still
+// scenery's outline adds to every way shows.
 // Usage: TuftkinsShapeFloor panel|tiles|windows|wtiles|bare seconds frames-per-second [desk windows]
 
 #include <xcb/shape.h>
@@ -238,7 +240,9 @@ int main(int argc, char** argv)
 
     // What shows, pixel by pixel, for the ways that cut one outline.
     std::vector<std::uint8_t> shown(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
-    const std::vector<xcb_rectangle_t> still = scenery();
+    const char* withScenery = std::getenv("TUFTKINS_SHAPE_FLOOR_SCENERY");
+    const std::vector<xcb_rectangle_t> still =
+        withScenery && std::string(withScenery) == "0" ? std::vector<xcb_rectangle_t>{} : scenery();
     for (const xcb_rectangle_t& r : still)
         for (int y = r.y; y < r.y + r.height; ++y)
             std::fill_n(shown.begin() + static_cast<std::ptrdiff_t>(y) * screenWidth + r.x, r.width, 1);
