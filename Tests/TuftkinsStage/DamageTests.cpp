@@ -275,6 +275,35 @@ TEST(Damage, ShadowsWidenTheDamage)
     EXPECT_EQ(d.bounds(), (IRect{89 - 7, 239 + 3 - 7, 22 + 14, 12 + 14}));
 }
 
+// A shadow's blur comes in whole pixels: a radius within the step it shows
+// already, or any change to a shadow that does not show, looks the same and
+// damages nothing; the next step of the blur, or a shadow moved by a
+// pixel, damages.
+TEST(Damage, AShadowThatLooksTheSameDamagesNothing)
+{
+    struct Case {
+        const char* name;
+        double opacity, radius;
+        Point offset;
+        bool damages;
+    };
+    const std::vector<Case> cases{
+        {"radius within the blur's step", 0.5, 4.4, {0, -3}, false},
+        {"the blur's next step", 0.5, 5, {0, -3}, true},
+        {"offset by a pixel", 0.5, 4, {0, -4}, true},
+        {"offset by less than half a pixel", 0.5, 4, {0, -3.2}, false},
+        {"radius and offset of a clear shadow", 0, 9, {5, 5}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamageScene s;
+        s.sprite->setShadow({0, 0, 0, 1}, c.opacity, 4, {0, -3});
+        s.paint();
+        s.sprite->setShadow({0, 0, 0, 1}, c.opacity, c.radius, c.offset);
+        EXPECT_EQ(!s.paint().isEmpty(), c.damages);
+    }
+}
+
 TEST(Region, StaysDisjointAndCountsEachPixelOnce)
 {
     Region r;

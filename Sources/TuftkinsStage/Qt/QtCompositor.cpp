@@ -104,6 +104,11 @@ struct RasterKey {
         key.state.position = {};   // in toDevice already
         key.state.opacity = 1;     // applied when the raster is drawn
         key.state.zPosition = 0;
+        // The layer's own pixels know nothing of its shadow (a glow's
+        // breathing shadow leaves its box as it is).
+        key.state.shadowColor = {};
+        key.state.shadowOpacity = 0;
+        key.state.shadowRadius = 0;
         if (snapsToPixels(item)) {
             key.snapped = true;
             key.toDevice.tx = std::round(item.toDevice.tx) - item.contentRect.x;
@@ -123,17 +128,72 @@ struct RasterKey {
 };
 
 // Pixels made once for a layer and blitted while its key stays the same:
-// its blurred shadow, and the contents of shape, text and gradient layers
-// and of plain rounded boxes.
+// the contents of shape, text and gradient layers and of plain rounded boxes.
 struct Raster {
     std::weak_ptr<const Layer> layer;
     RasterKey key;
     QImage image;
-    int dx = 0, dy = 0;  // image corner relative to the content rectangle's corner
 
     bool fits(const DisplayItem& item, const RasterKey& k) const
     {
         return !layer.expired() && layer.lock() == item.layer && key == k;
+    }
+};
+
+// What a blurred shadow is made from: the layer's own pixels, the step of
+// the blur and the colour. Its offset is where it is drawn, its opacity how.
+struct ShadowKey {
+    RasterKey mask;
+    int blur = 0;
+    Color color;
+    double opacity = 0;
+    bool operator==(const ShadowKey&) const = default;
+
+    static ShadowKey of(const DisplayItem& item, double scale)
+    {
+        return {RasterKey::of(item, scale), shadowBoxRadius(item.state, scale), item.state.shadowColor,
+                item.state.shadowOpacity};
+    }
+};
+
+// A layer's blurred shadows: a glow that breathes goes through a few steps
+// of its blur over and over, and each is blurred once, not at every step.
+// The most recent first; past a few, or past a size, the oldest go.
+struct ShadowSet {
+    struct Entry {
+        ShadowKey key;
+        QImage image;
+        int dx = 0, dy = 0;  // image corner relative to the content rectangle's corner
+    };
+    std::weak_ptr<const Layer> layer;
+    std::vector<Entry> entries;
+    static constexpr std::size_t maxEntries = 16;
+    static constexpr qsizetype maxOlderBytes = 1 << 20;
+
+    // The kept shadow for the key, or null.
+    const Entry* find(const DisplayItem& item, const ShadowKey& key)
+    {
+        if (layer.expired() || layer.lock() != item.layer) {
+            layer = item.layer;
+            entries.clear();
+            return nullptr;
+        }
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == key; });
+        if (it == entries.end())
+            return nullptr;
+        std::rotate(entries.begin(), it, it + 1);
+        return &entries.front();
+    }
+    const Entry& add(Entry entry)
+    {
+        entries.insert(entries.begin(), std::move(entry));
+        qsizetype older = 0;
+        std::size_t keep = 1;
+        while (keep < entries.size() && keep < maxEntries &&
+               (older += entries[keep].image.sizeInBytes()) <= maxOlderBytes)
+            ++keep;
+        entries.resize(keep);
+        return entries.front();
     }
 };
 
@@ -261,7 +321,8 @@ struct QtCompositor::Impl {
     bool clearOutside = false;    // the next paint clears what lies outside it
     std::int64_t painted = 0;
     std::unordered_map<const Image*, std::pair<std::weak_ptr<const Image>, QImage>> images;
-    std::unordered_map<const Layer*, RasterPair> shadows;
+    std::unordered_map<const Layer*, ShadowSet> shadows;
+    std::int64_t shadowsMade = 0;
     std::unordered_map<const Layer*, RasterPair> contents;
     std::unordered_map<const Layer*, Stippled> stipples;
     bool wholePixelsOnly = false;
@@ -558,28 +619,22 @@ struct QtCompositor::Impl {
         return &entry;
     }
 
-    const Raster& shadowOf(const DisplayItem& item)
+    const ShadowSet::Entry& shadowOf(const DisplayItem& item)
     {
-        const double blur = shadowBlurPixels(item.state, list().scale);
-        const RasterKey key = RasterKey::of(item, list().scale);
-        auto [kept, fits] = shadows[item.layer.get()].find(item, key);
-        Raster& entry = *kept;
-        if (fits)
-            return entry;
+        const ShadowKey key = ShadowKey::of(item, list().scale);
+        ShadowSet& set = shadows[item.layer.get()];
+        if (const ShadowSet::Entry* kept = set.find(item, key))
+            return *kept;
         ++rastersMade;
+        ++shadowsMade;
 
         const IRect c = item.contentRect;
         const int pad = shadowSpread(item.state, list().scale);
         const std::int64_t w = static_cast<std::int64_t>(c.width) + 2 * pad, h = static_cast<std::int64_t>(c.height) + 2 * pad;
-        entry.layer = item.layer;
-        entry.key = key;
-        entry.dx = -pad;
-        entry.dy = -pad;
-        if (w <= 0 || h <= 0 || w * h > maxRasterPixels) {
-            entry.image = QImage();
-            return entry;
-        }
-        const QImage mask = rasterize(item, key, pad);
+        ShadowSet::Entry entry{key, QImage(), -pad, -pad};
+        if (w <= 0 || h <= 0 || w * h > maxRasterPixels)
+            return set.add(std::move(entry));
+        const QImage mask = rasterize(item, key.mask, pad);
         const int wide = static_cast<int>(w), high = static_cast<int>(h);
         std::vector<int> alpha(static_cast<std::size_t>(w * h));
         for (int y = 0; y < high; ++y) {
@@ -587,12 +642,11 @@ struct QtCompositor::Impl {
             for (int x = 0; x < wide; ++x)
                 alpha[static_cast<std::size_t>(y * wide + x)] = qAlpha(row[x]);
         }
-        blurAlpha(alpha, wide, high, static_cast<int>(std::lround(blur / 2)));
+        blurAlpha(alpha, wide, high, key.blur);
         const Color& sc = item.state.shadowColor;
         const double k = std::clamp(sc.alpha * item.state.shadowOpacity, 0.0, 1.0);
         // The blurred alpha takes at most 256 values: each one's colour is
-        // worked out once, not once a pixel (a pulsing glow makes its shadow
-        // anew every frame).
+        // worked out once, not once a pixel.
         std::array<QRgb, 256> colourOf{};
         for (int v = 0; v < 256; ++v) {
             const double a = k * v / 255.0;
@@ -608,14 +662,14 @@ struct QtCompositor::Impl {
                 row[x] = colourOf[static_cast<std::size_t>(std::clamp(in[x], 0, 255))];
         }
         entry.image = std::move(out);
-        return entry;
+        return set.add(std::move(entry));
     }
 
     void paintItem(QPainter& p, const DisplayItem& item)
     {
         const LayerState& s = item.state;
         if (item.hasShadow && clip.intersects(item.ownRect)) {
-            const Raster& shadow = shadowOf(item);
+            const ShadowSet::Entry& shadow = shadowOf(item);
             if (!shadow.image.isNull()) {
                 p.setTransform(QTransform());
                 p.setOpacity(item.opacity);
@@ -659,7 +713,7 @@ struct QtCompositor::Impl {
 
     void forgetGone()
     {
-        std::erase_if(shadows, [](const auto& e) { return e.second.last.layer.expired(); });
+        std::erase_if(shadows, [](const auto& e) { return e.second.layer.expired(); });
         std::erase_if(contents, [](const auto& e) { return e.second.last.layer.expired(); });
         std::erase_if(stipples, [](const auto& e) { return e.second.layer.expired(); });
         if (++paintsSinceSweep < sweepEvery)
@@ -779,6 +833,11 @@ std::int64_t QtCompositor::spritesScaled() const
 std::int64_t QtCompositor::rastersMade() const
 {
     return impl_->rastersMade;
+}
+
+std::int64_t QtCompositor::shadowsMade() const
+{
+    return impl_->shadowsMade;
 }
 
 }  // namespace stage
