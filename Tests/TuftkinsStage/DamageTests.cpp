@@ -158,6 +158,36 @@ TEST(Damage, AnAnimationWithAPaceOfItsOwnChangesOnlyAtItsStepsHoweverOftenItIsDr
     EXPECT_DOUBLE_EQ(buildDisplayList(s.stage, s.root).items.back().state.position.y, 50);
 }
 
+// Two puffs of one pace that began at different times step in the same
+// frames: drawn by 48 frames a second, the frames between their steps
+// repaint nothing, so together they cost no more paints than one.
+TEST(Damage, AnimationsOfOnePaceStepInTheSameFramesWhenEverTheyBegan)
+{
+    DamageScene s;
+    Layer::Ref other = Layer::make();
+    other->setBounds({0, 0, 20, 10});
+    other->setPosition({300, 50});
+    other->setContents(sprite(4, 2));
+    s.root->addSublayer(other);
+    s.paint();
+    auto rise = [](double begin) {
+        Animation a = Animation::basic("position.y", 50.0, 98.0, 2);
+        a.frameRate = 12;
+        a.beginTime = begin;
+        return a;
+    };
+    s.stage.add(s.sprite, "rise", rise(0.01));
+    s.stage.add(other, "rise", rise(1.0 / 48 * 2.5));
+    int painted = 0;
+    for (int frame = 4; frame < 96; ++frame) {
+        s.stage.advance(frame / 48.0);
+        if (!s.paint().isEmpty())
+            ++painted;
+    }
+    // A step every fourth frame, and no frame between.
+    EXPECT_EQ(painted, 23);
+}
+
 TEST(Damage, ChangingTheDrawingOrderDamagesBothLayers)
 {
     DamageScene s;
