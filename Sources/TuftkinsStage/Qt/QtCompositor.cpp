@@ -96,7 +96,20 @@ struct RasterKey {
     Transform toDevice;
     double scale = 1;
     bool snapped = false;
-    bool operator==(const RasterKey&) const = default;
+    // A path set anew is the same path when its elements are: a swing that
+    // comes back to a place it swayed through draws the same pixels.
+    bool operator==(const RasterKey& o) const
+    {
+        if (revision != o.revision || toDevice != o.toDevice || scale != o.scale || snapped != o.snapped)
+            return false;
+        if (state.path == o.state.path)
+            return state == o.state;
+        if (!state.path || !o.state.path || *state.path != *o.state.path)
+            return false;
+        LayerState other = o.state;
+        other.path = state.path;
+        return state == other;
+    }
 
     static RasterKey of(const DisplayItem& item, double scale)
     {
@@ -127,19 +140,6 @@ struct RasterKey {
     static bool snapsToPixels(const DisplayItem& item) { return item.animated; }
 };
 
-// Pixels made once for a layer and blitted while its key stays the same:
-// the contents of shape, text and gradient layers and of plain rounded boxes.
-struct Raster {
-    std::weak_ptr<const Layer> layer;
-    RasterKey key;
-    QImage image;
-
-    bool fits(const DisplayItem& item, const RasterKey& k) const
-    {
-        return !layer.expired() && layer.lock() == item.layer && key == k;
-    }
-};
-
 // What a blurred shadow is made from: the layer's own pixels, the step of
 // the blur and the colour. Its offset is where it is drawn, its opacity how.
 struct ShadowKey {
@@ -156,22 +156,28 @@ struct ShadowKey {
     }
 };
 
-// A layer's blurred shadows: a glow that breathes goes through a few steps
-// of its blur over and over, and each is blurred once, not at every step.
-// The most recent first; past a few, or past a size, the oldest go.
-struct ShadowSet {
+// Pixels made once for a layer and blitted while their key stays the same:
+// its blurred shadows, and the contents of shape, text and gradient layers
+// and of plain rounded boxes. A layer goes through a few looks over and
+// over (a glow breathes through a few steps of its blur, a swing sways
+// through a few whole-pixel places, a caption rising at whole pixels lands
+// one way or the other within its rectangle), and each is made once, not
+// at every change between them. The most recent first; past a few, or past
+// a size, the oldest go: a large raster (a rope across the screen) is
+// kept as the last one only, as a layer that size changes for other
+// reasons, and two of it cost memory.
+template <class Key, std::size_t maxEntries, qsizetype maxOlderBytes>
+struct RecentRasters {
     struct Entry {
-        ShadowKey key;
+        Key key;
         QImage image;
         int dx = 0, dy = 0;  // image corner relative to the content rectangle's corner
     };
     std::weak_ptr<const Layer> layer;
     std::vector<Entry> entries;
-    static constexpr std::size_t maxEntries = 16;
-    static constexpr qsizetype maxOlderBytes = 1 << 20;
 
-    // The kept shadow for the key, or null.
-    const Entry* find(const DisplayItem& item, const ShadowKey& key)
+    // The kept raster for the key, or null.
+    const Entry* find(const DisplayItem& item, const Key& key)
     {
         if (layer.expired() || layer.lock() != item.layer) {
             layer = item.layer;
@@ -196,29 +202,8 @@ struct ShadowSet {
         return entries.front();
     }
 };
-
-// A layer's last two rasters: a caption rising at whole pixels lands its
-// content one way or the other within its rectangle, frame by frame, and
-// each of the two is made once, not at every change between them. A large
-// raster (a rope across the screen) is not kept as the one before: a layer
-// that size changes for other reasons, and two of it cost memory.
-struct RasterPair {
-    Raster last, before;
-    static constexpr qsizetype maxBeforeBytes = 256 << 10;
-
-    // The kept raster for the key and true, or the one to make it in and false.
-    std::pair<Raster*, bool> find(const DisplayItem& item, const RasterKey& key)
-    {
-        if (last.fits(item, key))
-            return {&last, true};
-        std::swap(last, before);
-        if (last.fits(item, key))
-            return {&last, true};
-        if (before.image.sizeInBytes() > maxBeforeBytes)
-            before = Raster{};
-        return {&last, false};
-    }
-};
+using ShadowSet = RecentRasters<ShadowKey, 16, (1 << 20)>;
+using ContentSet = RecentRasters<RasterKey, 8, (256 << 10)>;
 
 // Past this many pixels a raster is not kept: the layer is drawn directly.
 constexpr std::int64_t maxRasterPixels = 2048LL * 2048LL;
@@ -323,7 +308,7 @@ struct QtCompositor::Impl {
     std::unordered_map<const Image*, std::pair<std::weak_ptr<const Image>, QImage>> images;
     std::unordered_map<const Layer*, ShadowSet> shadows;
     std::int64_t shadowsMade = 0;
-    std::unordered_map<const Layer*, RasterPair> contents;
+    std::unordered_map<const Layer*, ContentSet> contents;
     std::unordered_map<const Layer*, Stippled> stipples;
     bool wholePixelsOnly = false;
 
@@ -557,7 +542,7 @@ struct QtCompositor::Impl {
         return &(sprites[key] = std::move(sprite));
     }
 
-    const Raster* cachedContent(const DisplayItem& item)
+    const ContentSet::Entry* cachedContent(const DisplayItem& item)
     {
         const LayerKind kind = item.layer->kind();
         // A plain rounded box (a ground shadow) is an antialiased path too.
@@ -566,14 +551,11 @@ struct QtCompositor::Impl {
             item.contentRect.area() > maxRasterPixels)
             return nullptr;
         const RasterKey key = RasterKey::of(item, list().scale);
-        auto [entry, kept] = contents[item.layer.get()].find(item, key);
-        if (!kept || entry->image.isNull()) {
-            entry->layer = item.layer;
-            entry->key = key;
-            entry->image = rasterize(item, key, 0);
-            ++rastersMade;
-        }
-        return entry;
+        ContentSet& set = contents[item.layer.get()];
+        if (const ContentSet::Entry* kept = set.find(item, key); kept && !kept->image.isNull())
+            return kept;
+        ++rastersMade;
+        return &set.add({key, rasterize(item, key, 0)});
     }
 
     // Where only whole pixels show, a pixel drawn partly clear shows whole,
@@ -684,7 +666,7 @@ struct QtCompositor::Impl {
                 p.setTransform(QTransform());
                 p.setOpacity(1);  // in the dots already
                 p.drawImage(QPoint(item.contentRect.x, item.contentRect.y), dots->image);
-            } else if (const Raster* raster = cachedContent(item)) {
+            } else if (const ContentSet::Entry* raster = cachedContent(item)) {
                 p.setTransform(QTransform());
                 p.drawImage(QPoint(item.contentRect.x, item.contentRect.y), raster->image);
             } else if (const Sprite* sprite = cachedSprite(item)) {
@@ -714,7 +696,7 @@ struct QtCompositor::Impl {
     void forgetGone()
     {
         std::erase_if(shadows, [](const auto& e) { return e.second.layer.expired(); });
-        std::erase_if(contents, [](const auto& e) { return e.second.last.layer.expired(); });
+        std::erase_if(contents, [](const auto& e) { return e.second.layer.expired(); });
         std::erase_if(stipples, [](const auto& e) { return e.second.layer.expired(); });
         if (++paintsSinceSweep < sweepEvery)
             return;

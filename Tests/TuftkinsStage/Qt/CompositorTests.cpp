@@ -560,6 +560,30 @@ TEST(QtCompositor, AShapeSteppingBetweenTwoPlacementsMakesEachRasterOnce)
     EXPECT_EQ(canvas.compositor.rastersMade(), afterBoth);
 }
 
+// A swing sways through a few whole-pixel places, over and over: each
+// place's raster is made once for all the sways, and every frame shows
+// what a fresh compositor shows.
+TEST(QtCompositor, ASwingSwayingThroughAFewPlacesRastersEachOnce)
+{
+    Canvas c;
+    Layer::Ref swing = Layer::make(LayerKind::shape);
+    swing->setStrokeColor({0.54, 0.42, 0.29, 1});
+    swing->setFillColor({0.79, 0.55, 0.29, 1});
+    swing->setLineWidth(1);
+    c.root->addSublayer(swing);
+    for (int sway = 0; sway < 3; ++sway)
+        for (const int s : {-2, -1, 0, 1, 2, 1, 0, -1}) {
+            Path path;
+            path.moveTo({10, 36}).lineTo({10.0 + s, 20});
+            path.moveTo({26, 36}).lineTo({26.0 + s, 20});
+            path.addRect({8.0 + s, 17, 20, 3});
+            swing->setPath(path);
+            c.paint();
+            EXPECT_EQ(differences(c.target, freshlyPainted(c.stage, c.root)), "") << "at " << s;
+        }
+    EXPECT_EQ(c.compositor.rastersMade(), 5);
+}
+
 // A glow breathes: its shadow's radius steps up and down, over and over. The
 // blur comes in whole steps, so each step is blurred once for all the
 // breaths, a radius within the step it shows already paints nothing, and
