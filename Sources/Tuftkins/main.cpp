@@ -100,10 +100,14 @@ void printLine(const std::string& line)
 
 // The performance report's lines, each with what the overlay's panels did
 // since the line before: frames painted, pixels damaged and sent, and shape
-// requests, a second.
+// requests, a second; and what the stage did: the frames it ran apart from
+// the ticks and who asked for them (something changing smoothly, slow
+// animations, the next thing due, work outside a frame), and the ticks that
+// presented it.
 class PerfLines {
 public:
     QtOverlayWindows* panels = nullptr;
+    const OverlayStage* stage = nullptr;
 
     void print(const std::string& line)
     {
@@ -121,7 +125,20 @@ public:
         std::snprintf(more, sizeof more, "  paints/s %.1f  damage/s %.0f px  sent/s %.0f px  shapes/s %.1f",
                       rate(c.paints, last_.paints), rate(c.damagedPixels, last_.damagedPixels),
                       rate(c.sentPixels, last_.sentPixels), rate(c.shapeRequests, last_.shapeRequests));
-        printLine(line + more);
+        std::string all = line + more;
+        if (stage) {
+            const OverlayStage::FrameCounts& f = stage->frameCounts();
+            const OverlayStage::FrameCounts& b = lastFrames_;
+            char frames[200];
+            std::snprintf(frames, sizeof frames,
+                          "  frames/s %.1f (refresh %.1f pace %.1f due %.1f work %.1f)  tick presents/s %.1f",
+                          rate(f.frames, b.frames), rate(f.askedEveryRefresh, b.askedEveryRefresh),
+                          rate(f.askedAtPace, b.askedAtPace), rate(f.askedWhenDue, b.askedWhenDue),
+                          rate(f.askedByWork, b.askedByWork), rate(f.tickPresents, b.tickPresents));
+            all += frames;
+            lastFrames_ = f;
+        }
+        printLine(all);
         since_ = now;
         last_ = c;
     }
@@ -129,6 +146,7 @@ public:
 private:
     std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
     QtOverlayWindows::Counts last_;
+    OverlayStage::FrameCounts lastFrames_;
 };
 
 // Takes the lock of the user's troupe into `instance`. When another program
@@ -512,6 +530,7 @@ overlayMaker(const Clocks& clocks, QtOverlayWindows*& overlayPanels, PerfLines& 
             [random = stage::RandomSource(seed ^ 0x9e3779b97f4a7c15ull)]() mutable { return random.unit(); });
         overlay->iconsEnabled = [settings] { return settings->boolean(StoredKeys::iconsEnabled).value_or(false); };
         overlay->presents = !tickOnly;
+        perfLines.stage = overlay.get();
         return overlay;
     };
 }

@@ -38,6 +38,11 @@ double shadowBlurPixels(const LayerState& state, double scale)
     return std::isfinite(blur) ? std::clamp(blur, 0.0, 256.0) : 0.0;
 }
 
+int shadowBoxRadius(const LayerState& state, double scale)
+{
+    return static_cast<int>(std::lround(shadowBlurPixels(state, scale) / 2));
+}
+
 int shadowSpread(const LayerState& state, double scale)
 {
     return static_cast<int>(std::ceil(1.5 * shadowBlurPixels(state, scale))) + 1;
@@ -249,8 +254,18 @@ struct Builder {
         IRect painted = content;
         int dx = 0, dy = 0;
         const bool shadow = !content.isEmpty() && s.shadowOpacity > 0 && s.shadowColor.isVisible();
-        if (shadow) {
-            const int spread = shadowSpread(s, list.scale);
+        // The shadow as it looks: a radius stepping within one step of the
+        // blur (a glow breathing) or a shadow that does not show changes no
+        // pixel, so it neither damages nor makes a blur again.
+        item.state = s;
+        item.state.shadowOffset = {};
+        if (!shadow) {
+            item.state.shadowColor = {};
+            item.state.shadowOpacity = 0;
+            item.state.shadowRadius = 0;
+        } else {
+            item.state.shadowRadius = list.scale > 0 ? 2.0 * shadowBoxRadius(s, list.scale) / list.scale : 0;
+            const int spread = shadowSpread(item.state, list.scale);
             dx = shadowShift(s.shadowOffset.x * list.scale);
             dy = shadowShift(-s.shadowOffset.y * list.scale);
             painted = united(painted, grown(IRect{content.x + dx, content.y + dy, content.width, content.height}, spread));
@@ -262,7 +277,6 @@ struct Builder {
         if (item.deviceRect.isEmpty())
             return;
         item.layer = layer;
-        item.state = s;
         item.toDevice = toDevice;
         item.opacity = opacity;
         item.styleRevision = layer->styleRevision();

@@ -42,7 +42,7 @@ struct ParticleDraw {
 
 struct DisplayItem {
     std::shared_ptr<const Layer> layer;
-    LayerState state;     // presentation
+    LayerState state;     // presentation, its shadow as drawn (see below)
     Transform toDevice;   // the layer's bounds space to device pixels
     double opacity = 1;   // inherited: the product of its own and its ancestors'
     std::uint64_t styleRevision = 0;
@@ -63,7 +63,8 @@ struct DisplayItem {
     bool paintsLike(const DisplayItem& o) const
     {
         return state == o.state && toDevice == o.toDevice && opacity == o.opacity && styleRevision == o.styleRevision &&
-               particles == o.particles && deviceRect == o.deviceRect && animated == o.animated;
+               particles == o.particles && deviceRect == o.deviceRect && animated == o.animated &&
+               shadowDx == o.shadowDx && shadowDy == o.shadowDy;
     }
 };
 
@@ -84,6 +85,12 @@ struct DisplayList {
 double shadowBlurPixels(const LayerState& state, double scale);
 // How far a shadow's blur reaches past the shadow's edge, in device pixels.
 int shadowSpread(const LayerState& state, double scale);
+// The radius of the box blurs that make the shadow, in device pixels: the
+// blur comes in whole steps, so radii within one step look the same. A
+// display item's state holds its shadow at the radius of its step (and no
+// offset: that is in shadowDx and shadowDy), and no shadow at all when it
+// shows none.
+int shadowBoxRadius(const LayerState& state, double scale);
 
 // The root's frame (its bounds, transformed, in its parent's space) becomes
 // the canvas, `scale` device pixels per point, y flipped once.

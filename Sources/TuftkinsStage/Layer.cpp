@@ -179,15 +179,19 @@ LayerState Layer::pacedPresentation(double time) const
 
 double Layer::pacedTime(const Attached& a, double time)
 {
-    // An animation that names its pace moves in steps of that pace from its
-    // begin: drawn by faster ticks or frames, it shows a new picture only
-    // as often as it asked, and the frames between repaint none of it. Its
-    // end shows at its exact time, so a fade never jumps back before it.
+    // An animation that names its pace moves in steps of that pace: drawn by
+    // faster ticks or frames, it shows a new picture only as often as it
+    // asked, and the frames between repaint none of it. The steps are
+    // counted from the media clock's zero, not from each begin, so that
+    // animations of one pace (a sleeping troupe's puffs, its sprites) step
+    // in the same frames: a tick between two steps paints nothing. Its
+    // first picture is its begin's, and its end shows at its exact time, so
+    // a fade never jumps back before it.
     const double rate = a.animation.frameRate;
     const double begin = a.animation.beginTime;
     if (!(rate > 0) || !std::isfinite(rate) || !(time > begin) || !(time < a.end))
         return time;
-    return begin + std::floor((time - begin) * rate + 1e-6) / rate;
+    return std::max(begin, std::floor(time * rate + 1e-6) / rate);
 }
 
 bool Layer::isAnimating(double time) const

@@ -158,6 +158,36 @@ TEST(Damage, AnAnimationWithAPaceOfItsOwnChangesOnlyAtItsStepsHoweverOftenItIsDr
     EXPECT_DOUBLE_EQ(buildDisplayList(s.stage, s.root).items.back().state.position.y, 50);
 }
 
+// Two puffs of one pace that began at different times step in the same
+// frames: drawn by 48 frames a second, the frames between their steps
+// repaint nothing, so together they cost no more paints than one.
+TEST(Damage, AnimationsOfOnePaceStepInTheSameFramesWhenEverTheyBegan)
+{
+    DamageScene s;
+    Layer::Ref other = Layer::make();
+    other->setBounds({0, 0, 20, 10});
+    other->setPosition({300, 50});
+    other->setContents(sprite(4, 2));
+    s.root->addSublayer(other);
+    s.paint();
+    auto rise = [](double begin) {
+        Animation a = Animation::basic("position.y", 50.0, 98.0, 2);
+        a.frameRate = 12;
+        a.beginTime = begin;
+        return a;
+    };
+    s.stage.add(s.sprite, "rise", rise(0.01));
+    s.stage.add(other, "rise", rise(1.0 / 48 * 2.5));
+    int painted = 0;
+    for (int frame = 4; frame < 96; ++frame) {
+        s.stage.advance(frame / 48.0);
+        if (!s.paint().isEmpty())
+            ++painted;
+    }
+    // A step every fourth frame, and no frame between.
+    EXPECT_EQ(painted, 23);
+}
+
 TEST(Damage, ChangingTheDrawingOrderDamagesBothLayers)
 {
     DamageScene s;
@@ -273,6 +303,35 @@ TEST(Damage, ShadowsWidenTheDamage)
     const Region d = s.paint();
     // Blur spreads 1.5 × radius + 1 pixels around the content moved 3 pixels down.
     EXPECT_EQ(d.bounds(), (IRect{89 - 7, 239 + 3 - 7, 22 + 14, 12 + 14}));
+}
+
+// A shadow's blur comes in whole pixels: a radius within the step it shows
+// already, or any change to a shadow that does not show, looks the same and
+// damages nothing; the next step of the blur, or a shadow moved by a
+// pixel, damages.
+TEST(Damage, AShadowThatLooksTheSameDamagesNothing)
+{
+    struct Case {
+        const char* name;
+        double opacity, radius;
+        Point offset;
+        bool damages;
+    };
+    const std::vector<Case> cases{
+        {"radius within the blur's step", 0.5, 4.4, {0, -3}, false},
+        {"the blur's next step", 0.5, 5, {0, -3}, true},
+        {"offset by a pixel", 0.5, 4, {0, -4}, true},
+        {"offset by less than half a pixel", 0.5, 4, {0, -3.2}, false},
+        {"radius and offset of a clear shadow", 0, 9, {5, 5}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamageScene s;
+        s.sprite->setShadow({0, 0, 0, 1}, c.opacity, 4, {0, -3});
+        s.paint();
+        s.sprite->setShadow({0, 0, 0, 1}, c.opacity, c.radius, c.offset);
+        EXPECT_EQ(!s.paint().isEmpty(), c.damages);
+    }
 }
 
 TEST(Region, StaysDisjointAndCountsEachPixelOnce)

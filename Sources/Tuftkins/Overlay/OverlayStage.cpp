@@ -67,8 +67,10 @@ OverlayStage::OverlayStage(World& world, const SpriteLibrary::SpeciesByID& speci
     // Work scheduled outside a frame (a bubble shown from the control
     // interface while paused) gets a frame of its own.
     stage_.setOnScheduled([this] {
-        if (!framing_)
+        if (!framing_) {
+            ++frameCounts_.askedByWork;
             windows_.requestFrame(0.0);
+        }
     });
 }
 
@@ -134,6 +136,7 @@ void OverlayStage::keepInside(const std::vector<UsableArea>& areas)
             continue;
         s.keptInside = local;
         windows_.keepInside(i, local);
+        ++frameCounts_.askedByWork;
         windows_.requestFrame(0.0);
     }
 }
@@ -179,8 +182,10 @@ std::shared_ptr<Creature> OverlayStage::creature(std::int64_t id) const
 
 void OverlayStage::setPaused(bool paused)
 {
-    if (paused && !paused_)
+    if (paused && !paused_) {
+        ++frameCounts_.askedByWork;
         windows_.requestFrame(0.0);  // the ticks stop presenting: slow animations need their own frames again
+    }
     paused_ = paused;
     if (paused)
         setClickThrough(std::nullopt);
@@ -327,9 +332,11 @@ void OverlayStage::render()
     if (framesShowTicks()) {
         // The next frame, due within its pace, shows this tick's changes
         // with the rest: one paint instead of two.
+        ++frameCounts_.tickDeferrals;
         windows_.requestFrame(*framePace_);
         return;
     }
+    ++frameCounts_.tickPresents;
     askForFrames(present(lastClickable_));
 }
 
@@ -379,6 +386,7 @@ void OverlayStage::showSprite(const Creature& c, Layer& layer, const LoadedSpeci
 
 void OverlayStage::frame()
 {
+    ++frameCounts_.frames;
     framing_ = true;
     stage_.advance(now_());
     // Hidden panels show nothing: only what comes due still needs a frame.
@@ -431,6 +439,7 @@ void OverlayStage::askForFrames(double rate)
     // for every puff that fades. An idle stage asks for none.
     if (std::isinf(rate)) {
         framePace_ = 0.0;
+        ++frameCounts_.askedEveryRefresh;
         windows_.requestFrame(0.0);
         return;
     }
@@ -439,10 +448,14 @@ void OverlayStage::askForFrames(double rate)
     if (rate > 0 && !ticksKeepUpWith(rate))
         delay = framePace_ = 1.0 / rate;
     const bool ticksPresent = ticksKeepUpWith(0);
+    bool whenDue = false;
     if (const auto next = stage_.nextEventTime(); next && std::isfinite(*next) && !ticksPresent) {
         const double due = std::max(*next - now_(), 0.0);
+        whenDue = !delay || due < *delay;
         delay = delay ? std::min(*delay, due) : due;
     }
+    if (delay)
+        ++(whenDue ? frameCounts_.askedWhenDue : frameCounts_.askedAtPace);
     windows_.requestFrame(delay);
 }
 

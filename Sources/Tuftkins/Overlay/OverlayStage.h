@@ -162,6 +162,20 @@ public:
     void rightMouseDown(Vec2 p) override;
     void mouseMoved(Vec2 p) override;
 
+    // Who asked for the frames that run apart from the ticks, and what the
+    // ticks and frames did, since the stage was made: the performance
+    // report's figures.
+    struct FrameCounts {
+        std::int64_t tickPresents = 0;   // ticks that presented the stage
+        std::int64_t tickDeferrals = 0;  // ticks that left it to the frame due next
+        std::int64_t frames = 0;         // frames run apart from the ticks
+        std::int64_t askedEveryRefresh = 0;  // something changes smoothly
+        std::int64_t askedAtPace = 0;        // slow animations alone
+        std::int64_t askedWhenDue = 0;       // the next thing that comes due
+        std::int64_t askedByWork = 0;        // work scheduled outside a frame, a new area, a pause
+    };
+    const FrameCounts& frameCounts() const { return frameCounts_; }
+
     // ---- What the stage shows, for its renderers and tests ----
     stage::Stage& stage() { return stage_; }
     std::shared_ptr<stage::Layer> spriteLayer(std::int64_t id) const;
@@ -286,4 +300,5 @@ private:
     // at the display's rate, none when only a coming event wants a frame.
     // While they run they show the ticks' changes too.
     std::optional<double> framePace_;
+    FrameCounts frameCounts_;
 };

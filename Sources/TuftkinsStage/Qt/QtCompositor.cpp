@@ -96,7 +96,20 @@ struct RasterKey {
     Transform toDevice;
     double scale = 1;
     bool snapped = false;
-    bool operator==(const RasterKey&) const = default;
+    // A path set anew is the same path when its elements are: a swing that
+    // comes back to a place it swayed through draws the same pixels.
+    bool operator==(const RasterKey& o) const
+    {
+        if (revision != o.revision || toDevice != o.toDevice || scale != o.scale || snapped != o.snapped)
+            return false;
+        if (state.path == o.state.path)
+            return state == o.state;
+        if (!state.path || !o.state.path || *state.path != *o.state.path)
+            return false;
+        LayerState other = o.state;
+        other.path = state.path;
+        return state == other;
+    }
 
     static RasterKey of(const DisplayItem& item, double scale)
     {
@@ -104,6 +117,11 @@ struct RasterKey {
         key.state.position = {};   // in toDevice already
         key.state.opacity = 1;     // applied when the raster is drawn
         key.state.zPosition = 0;
+        // The layer's own pixels know nothing of its shadow (a glow's
+        // breathing shadow leaves its box as it is).
+        key.state.shadowColor = {};
+        key.state.shadowOpacity = 0;
+        key.state.shadowRadius = 0;
         if (snapsToPixels(item)) {
             key.snapped = true;
             key.toDevice.tx = std::round(item.toDevice.tx) - item.contentRect.x;
@@ -122,43 +140,70 @@ struct RasterKey {
     static bool snapsToPixels(const DisplayItem& item) { return item.animated; }
 };
 
-// Pixels made once for a layer and blitted while its key stays the same:
-// its blurred shadow, and the contents of shape, text and gradient layers
-// and of plain rounded boxes.
-struct Raster {
+// What a blurred shadow is made from: the layer's own pixels, the step of
+// the blur and the colour. Its offset is where it is drawn, its opacity how.
+struct ShadowKey {
+    RasterKey mask;
+    int blur = 0;
+    Color color;
+    double opacity = 0;
+    bool operator==(const ShadowKey&) const = default;
+
+    static ShadowKey of(const DisplayItem& item, double scale)
+    {
+        return {RasterKey::of(item, scale), shadowBoxRadius(item.state, scale), item.state.shadowColor,
+                item.state.shadowOpacity};
+    }
+};
+
+// Pixels made once for a layer and blitted while their key stays the same:
+// its blurred shadows, and the contents of shape, text and gradient layers
+// and of plain rounded boxes. A layer goes through a few looks over and
+// over (a glow breathes through a few steps of its blur, a swing sways
+// through a few whole-pixel places, a caption rising at whole pixels lands
+// one way or the other within its rectangle), and each is made once, not
+// at every change between them. The most recent first; past a few, or past
+// a size, the oldest go: a large raster (a rope across the screen) is
+// kept as the last one only, as a layer that size changes for other
+// reasons, and two of it cost memory.
+template <class Key, std::size_t maxEntries, qsizetype maxOlderBytes>
+struct RecentRasters {
+    struct Entry {
+        Key key;
+        QImage image;
+        int dx = 0, dy = 0;  // image corner relative to the content rectangle's corner
+    };
     std::weak_ptr<const Layer> layer;
-    RasterKey key;
-    QImage image;
-    int dx = 0, dy = 0;  // image corner relative to the content rectangle's corner
+    std::vector<Entry> entries;
 
-    bool fits(const DisplayItem& item, const RasterKey& k) const
+    // The kept raster for the key, or null.
+    const Entry* find(const DisplayItem& item, const Key& key)
     {
-        return !layer.expired() && layer.lock() == item.layer && key == k;
+        if (layer.expired() || layer.lock() != item.layer) {
+            layer = item.layer;
+            entries.clear();
+            return nullptr;
+        }
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == key; });
+        if (it == entries.end())
+            return nullptr;
+        std::rotate(entries.begin(), it, it + 1);
+        return &entries.front();
+    }
+    const Entry& add(Entry entry)
+    {
+        entries.insert(entries.begin(), std::move(entry));
+        qsizetype older = 0;
+        std::size_t keep = 1;
+        while (keep < entries.size() && keep < maxEntries &&
+               (older += entries[keep].image.sizeInBytes()) <= maxOlderBytes)
+            ++keep;
+        entries.resize(keep);
+        return entries.front();
     }
 };
-
-// A layer's last two rasters: a caption rising at whole pixels lands its
-// content one way or the other within its rectangle, frame by frame, and
-// each of the two is made once, not at every change between them. A large
-// raster (a rope across the screen) is not kept as the one before: a layer
-// that size changes for other reasons, and two of it cost memory.
-struct RasterPair {
-    Raster last, before;
-    static constexpr qsizetype maxBeforeBytes = 256 << 10;
-
-    // The kept raster for the key and true, or the one to make it in and false.
-    std::pair<Raster*, bool> find(const DisplayItem& item, const RasterKey& key)
-    {
-        if (last.fits(item, key))
-            return {&last, true};
-        std::swap(last, before);
-        if (last.fits(item, key))
-            return {&last, true};
-        if (before.image.sizeInBytes() > maxBeforeBytes)
-            before = Raster{};
-        return {&last, false};
-    }
-};
+using ShadowSet = RecentRasters<ShadowKey, 16, (1 << 20)>;
+using ContentSet = RecentRasters<RasterKey, 8, (256 << 10)>;
 
 // Past this many pixels a raster is not kept: the layer is drawn directly.
 constexpr std::int64_t maxRasterPixels = 2048LL * 2048LL;
@@ -261,8 +306,9 @@ struct QtCompositor::Impl {
     bool clearOutside = false;    // the next paint clears what lies outside it
     std::int64_t painted = 0;
     std::unordered_map<const Image*, std::pair<std::weak_ptr<const Image>, QImage>> images;
-    std::unordered_map<const Layer*, RasterPair> shadows;
-    std::unordered_map<const Layer*, RasterPair> contents;
+    std::unordered_map<const Layer*, ShadowSet> shadows;
+    std::int64_t shadowsMade = 0;
+    std::unordered_map<const Layer*, ContentSet> contents;
     std::unordered_map<const Layer*, Stippled> stipples;
     bool wholePixelsOnly = false;
 
@@ -496,7 +542,7 @@ struct QtCompositor::Impl {
         return &(sprites[key] = std::move(sprite));
     }
 
-    const Raster* cachedContent(const DisplayItem& item)
+    const ContentSet::Entry* cachedContent(const DisplayItem& item)
     {
         const LayerKind kind = item.layer->kind();
         // A plain rounded box (a ground shadow) is an antialiased path too.
@@ -505,14 +551,11 @@ struct QtCompositor::Impl {
             item.contentRect.area() > maxRasterPixels)
             return nullptr;
         const RasterKey key = RasterKey::of(item, list().scale);
-        auto [entry, kept] = contents[item.layer.get()].find(item, key);
-        if (!kept || entry->image.isNull()) {
-            entry->layer = item.layer;
-            entry->key = key;
-            entry->image = rasterize(item, key, 0);
-            ++rastersMade;
-        }
-        return entry;
+        ContentSet& set = contents[item.layer.get()];
+        if (const ContentSet::Entry* kept = set.find(item, key); kept && !kept->image.isNull())
+            return kept;
+        ++rastersMade;
+        return &set.add({key, rasterize(item, key, 0)});
     }
 
     // Where only whole pixels show, a pixel drawn partly clear shows whole,
@@ -558,28 +601,22 @@ struct QtCompositor::Impl {
         return &entry;
     }
 
-    const Raster& shadowOf(const DisplayItem& item)
+    const ShadowSet::Entry& shadowOf(const DisplayItem& item)
     {
-        const double blur = shadowBlurPixels(item.state, list().scale);
-        const RasterKey key = RasterKey::of(item, list().scale);
-        auto [kept, fits] = shadows[item.layer.get()].find(item, key);
-        Raster& entry = *kept;
-        if (fits)
-            return entry;
+        const ShadowKey key = ShadowKey::of(item, list().scale);
+        ShadowSet& set = shadows[item.layer.get()];
+        if (const ShadowSet::Entry* kept = set.find(item, key))
+            return *kept;
         ++rastersMade;
+        ++shadowsMade;
 
         const IRect c = item.contentRect;
         const int pad = shadowSpread(item.state, list().scale);
         const std::int64_t w = static_cast<std::int64_t>(c.width) + 2 * pad, h = static_cast<std::int64_t>(c.height) + 2 * pad;
-        entry.layer = item.layer;
-        entry.key = key;
-        entry.dx = -pad;
-        entry.dy = -pad;
-        if (w <= 0 || h <= 0 || w * h > maxRasterPixels) {
-            entry.image = QImage();
-            return entry;
-        }
-        const QImage mask = rasterize(item, key, pad);
+        ShadowSet::Entry entry{key, QImage(), -pad, -pad};
+        if (w <= 0 || h <= 0 || w * h > maxRasterPixels)
+            return set.add(std::move(entry));
+        const QImage mask = rasterize(item, key.mask, pad);
         const int wide = static_cast<int>(w), high = static_cast<int>(h);
         std::vector<int> alpha(static_cast<std::size_t>(w * h));
         for (int y = 0; y < high; ++y) {
@@ -587,12 +624,11 @@ struct QtCompositor::Impl {
             for (int x = 0; x < wide; ++x)
                 alpha[static_cast<std::size_t>(y * wide + x)] = qAlpha(row[x]);
         }
-        blurAlpha(alpha, wide, high, static_cast<int>(std::lround(blur / 2)));
+        blurAlpha(alpha, wide, high, key.blur);
         const Color& sc = item.state.shadowColor;
         const double k = std::clamp(sc.alpha * item.state.shadowOpacity, 0.0, 1.0);
         // The blurred alpha takes at most 256 values: each one's colour is
-        // worked out once, not once a pixel (a pulsing glow makes its shadow
-        // anew every frame).
+        // worked out once, not once a pixel.
         std::array<QRgb, 256> colourOf{};
         for (int v = 0; v < 256; ++v) {
             const double a = k * v / 255.0;
@@ -608,14 +644,14 @@ struct QtCompositor::Impl {
                 row[x] = colourOf[static_cast<std::size_t>(std::clamp(in[x], 0, 255))];
         }
         entry.image = std::move(out);
-        return entry;
+        return set.add(std::move(entry));
     }
 
     void paintItem(QPainter& p, const DisplayItem& item)
     {
         const LayerState& s = item.state;
         if (item.hasShadow && clip.intersects(item.ownRect)) {
-            const Raster& shadow = shadowOf(item);
+            const ShadowSet::Entry& shadow = shadowOf(item);
             if (!shadow.image.isNull()) {
                 p.setTransform(QTransform());
                 p.setOpacity(item.opacity);
@@ -630,7 +666,7 @@ struct QtCompositor::Impl {
                 p.setTransform(QTransform());
                 p.setOpacity(1);  // in the dots already
                 p.drawImage(QPoint(item.contentRect.x, item.contentRect.y), dots->image);
-            } else if (const Raster* raster = cachedContent(item)) {
+            } else if (const ContentSet::Entry* raster = cachedContent(item)) {
                 p.setTransform(QTransform());
                 p.drawImage(QPoint(item.contentRect.x, item.contentRect.y), raster->image);
             } else if (const Sprite* sprite = cachedSprite(item)) {
@@ -659,8 +695,8 @@ struct QtCompositor::Impl {
 
     void forgetGone()
     {
-        std::erase_if(shadows, [](const auto& e) { return e.second.last.layer.expired(); });
-        std::erase_if(contents, [](const auto& e) { return e.second.last.layer.expired(); });
+        std::erase_if(shadows, [](const auto& e) { return e.second.layer.expired(); });
+        std::erase_if(contents, [](const auto& e) { return e.second.layer.expired(); });
         std::erase_if(stipples, [](const auto& e) { return e.second.layer.expired(); });
         if (++paintsSinceSweep < sweepEvery)
             return;
@@ -779,6 +815,11 @@ std::int64_t QtCompositor::spritesScaled() const
 std::int64_t QtCompositor::rastersMade() const
 {
     return impl_->rastersMade;
+}
+
+std::int64_t QtCompositor::shadowsMade() const
+{
+    return impl_->shadowsMade;
 }
 
 }  // namespace stage

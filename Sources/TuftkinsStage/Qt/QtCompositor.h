@@ -63,6 +63,8 @@ public:
     // earlier paint is not counted again).
     std::int64_t spritesScaled() const;
     std::int64_t rastersMade() const;
+    // Of those rasters, the blurred shadows.
+    std::int64_t shadowsMade() const;
 
 private:
     struct Impl;

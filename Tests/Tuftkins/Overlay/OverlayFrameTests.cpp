@@ -105,6 +105,35 @@ TEST(OverlayFrames, ASleepPuffRisesAtTheSlowRateAndIsGoneWithoutATick)
     EXPECT_FALSE(rig.windows->frameWanted);
 }
 
+// A troupe falls asleep a creature at a time while one of it still works,
+// so the ticks come 24 a second: the sleepers' puffs, begun apart, and
+// their sprites all change on the slow pace's beat, and the ticks between
+// paint nothing.
+TEST(OverlayFrames, ASleepingTroupesPuffsChangeInTheSameTicksThoughTheyBeganApart)
+{
+    OverlayRig rig;
+    rig.overlay->setTickRate(24);
+    std::vector<std::shared_ptr<Creature>> sleepers;
+    for (int i = 0; i < 5; ++i)
+        sleepers.push_back(rig.standing(i + 1, {100.0 + 150 * i, 0}));
+    const double tick = 1.0 / 24;
+    for (int t = 0; t < 96; ++t) {
+        if (t % 5 == 0 && t / 5 < 5)
+            sleepers[static_cast<std::size_t>(t / 5)]->activity = Activity::sleep;
+        rig.now += tick;
+        rig.overlay->render();
+    }
+    const int paints = rig.windows->paints;
+    for (int t = 0; t < 48; ++t) {
+        rig.now += tick;
+        rig.overlay->render();
+    }
+    // Two seconds: 24 steps of the slow pace, and a tick or two for a puff
+    // that starts off the beat.
+    EXPECT_LE(rig.windows->paints - paints, 28);
+    EXPECT_GE(rig.windows->paints - paints, 20) << "the puffs still rise";
+}
+
 TEST(OverlayFrames, TicksAsFastAsASlowAnimationDrawItAndEndItWithoutAFrameOfItsOwn)
 {
     OverlayRig rig;

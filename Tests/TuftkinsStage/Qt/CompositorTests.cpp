@@ -560,6 +560,64 @@ TEST(QtCompositor, AShapeSteppingBetweenTwoPlacementsMakesEachRasterOnce)
     EXPECT_EQ(canvas.compositor.rastersMade(), afterBoth);
 }
 
+// A swing sways through a few whole-pixel places, over and over: each
+// place's raster is made once for all the sways, and every frame shows
+// what a fresh compositor shows.
+TEST(QtCompositor, ASwingSwayingThroughAFewPlacesRastersEachOnce)
+{
+    Canvas c;
+    Layer::Ref swing = Layer::make(LayerKind::shape);
+    swing->setStrokeColor({0.54, 0.42, 0.29, 1});
+    swing->setFillColor({0.79, 0.55, 0.29, 1});
+    swing->setLineWidth(1);
+    c.root->addSublayer(swing);
+    for (int sway = 0; sway < 3; ++sway)
+        for (const int s : {-2, -1, 0, 1, 2, 1, 0, -1}) {
+            Path path;
+            path.moveTo({10, 36}).lineTo({10.0 + s, 20});
+            path.moveTo({26, 36}).lineTo({26.0 + s, 20});
+            path.addRect({8.0 + s, 17, 20, 3});
+            swing->setPath(path);
+            c.paint();
+            EXPECT_EQ(differences(c.target, freshlyPainted(c.stage, c.root)), "") << "at " << s;
+        }
+    EXPECT_EQ(c.compositor.rastersMade(), 5);
+}
+
+// A glow breathes: its shadow's radius steps up and down, over and over. The
+// blur comes in whole steps, so each step is blurred once for all the
+// breaths, a radius within the step it shows already paints nothing, and
+// moving the shadow blurs nothing again; every frame still shows what a
+// fresh compositor shows.
+TEST(QtCompositor, ABreathingGlowBlursEachStepOfItsShadowOnce)
+{
+    Canvas c;
+    Layer::Ref glow = Layer::make();
+    glow->setFrame({16, 16, 6, 8});
+    glow->setCornerRadius(3);
+    glow->setBackgroundColor({1, 0.82, 0.45, 0.55});
+    glow->setShadow({1, 0.8, 0.4, 1}, 1, 2, {0, 0});
+    c.root->addSublayer(glow);
+    for (int breath = 0; breath < 2; ++breath)
+        for (const double radius : {2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3}) {
+            glow->setShadowRadius(radius);
+            c.paint();
+            EXPECT_EQ(differences(c.target, freshlyPainted(c.stage, c.root)), "") << "radius " << radius;
+        }
+    // The box once, and its shadow blurred by 1, 2, 3 and 4 pixels.
+    EXPECT_EQ(c.compositor.rastersMade(), 5);
+
+    glow->setShadowRadius(3.6);  // a blur of 2 pixels, as at 3 and 4
+    c.paint();
+    EXPECT_EQ(c.compositor.lastPaintedArea(), 0);
+
+    glow->setShadow({1, 0.8, 0.4, 1}, 1, 3.6, {2, -1});
+    c.paint();
+    EXPECT_GT(c.compositor.lastPaintedArea(), 0);
+    EXPECT_EQ(differences(c.target, freshlyPainted(c.stage, c.root)), "");
+    EXPECT_EQ(c.compositor.rastersMade(), 5);
+}
+
 // Where only whole pixels show (a shaped window without a compositor), a
 // layer that asks for it has its translucency drawn as opaque dots in its own
 // colour, as many as its alpha and opacity say; other layers stay as they are.
