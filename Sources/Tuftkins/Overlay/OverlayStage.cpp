@@ -156,7 +156,7 @@ void OverlayStage::attach(const std::shared_ptr<stage::Layer>& layer, std::size_
 {
     if (!layer || si >= screens_.size())
         return;
-    if (layer->superlayer() != screens_[si].root)
+    if (!layer->isSublayerOf(screens_[si].root))
         screens_[si].root->addSublayer(layer);
 }
 
