@@ -23,10 +23,14 @@ double SystemClocks::utcOffset(double wall) const
     if (!std::isfinite(wall))
         return 0;
     const std::time_t t = static_cast<std::time_t>(std::floor(wall));
+    const auto minute = static_cast<std::int64_t>(std::floor(wall / 60));
+    if (lastOffset_ && lastOffset_->minute == minute)
+        return lastOffset_->offset;
     std::tm local{};
     if (!localtime_r(&t, &local))
         return 0;
-    return static_cast<double>(local.tm_gmtoff);
+    lastOffset_ = MinuteOffset{minute, static_cast<double>(local.tm_gmtoff)};
+    return lastOffset_->offset;
 }
 
 double processCPUSeconds()

@@ -3,6 +3,9 @@
 // and timeouts, the wall clock for the model's calendar, and the local time
 // zone's offset from UTC at a wall-clock time.
 
+#include <cstdint>
+#include <optional>
+
 class Clocks {
 public:
     virtual ~Clocks() = default;
@@ -19,6 +22,16 @@ public:
     double media() const override;
     double wall() const override;
     double utcOffset(double wall) const override;
+
+private:
+    // The tick asks for the offset many times a second, and the C library
+    // looks it up in the zone's rules each time. Zones change their offsets
+    // on whole minutes, so one lookup serves its whole minute.
+    struct MinuteOffset {
+        std::int64_t minute = 0;
+        double offset = 0;
+    };
+    mutable std::optional<MinuteOffset> lastOffset_;
 };
 
 // The process's CPU time (user plus system), in seconds.

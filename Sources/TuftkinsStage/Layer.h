@@ -177,6 +177,12 @@ public:
 
     // Tree.
     Ref superlayer() const { return parent_.lock(); }
+    // Whether `parent` holds this layer, without taking a share of it: the
+    // passes ask this of dozens of layers every frame.
+    bool isSublayerOf(const Ref& parent) const
+    {
+        return parent && !parent_.owner_before(parent) && !parent.owner_before(parent_) && !parent_.expired();
+    }
     const std::vector<Ref>& sublayers() const { return sublayers_; }
     // Appends on top of the siblings of equal z position. Adding a layer
     // removes it from its old parent first; adding an ancestor is refused.

@@ -52,6 +52,13 @@ TEST(Clocks, TheUTCOffsetFollowsDaylightSaving)
     SystemClocks clocks;
     EXPECT_EQ(clocks.utcOffset(1736935200), 3600);  // 15 January 2025
     EXPECT_EQ(clocks.utcOffset(1752573600), 7200);  // 15 July 2025
+    // Asked again and again around the change to summer time (30 March
+    // 2025, 01:00 UTC), each second has its own minute's offset.
+    EXPECT_EQ(clocks.utcOffset(1743296340), 3600);    // 00:59:00 UTC
+    EXPECT_EQ(clocks.utcOffset(1743296399.5), 3600);  // 00:59:59.5
+    EXPECT_EQ(clocks.utcOffset(1743296400), 7200);    // 01:00:00
+    EXPECT_EQ(clocks.utcOffset(1743296399), 3600);
+    EXPECT_EQ(clocks.utcOffset(1743296459), 7200);  // 01:00:59
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else

@@ -112,6 +112,23 @@ TEST(LayerTree, ReaddingMovesToTheTopAndLeavesTheOldParent)
     EXPECT_EQ(sprite->root(), screen1);
 }
 
+TEST(LayerTree, IsSublayerOfNamesOnlyTheParentThatHoldsItNow)
+{
+    Layer::Ref screen0 = Layer::make(), screen1 = Layer::make();
+    Layer::Ref sprite = named("sprite");
+    EXPECT_FALSE(sprite->isSublayerOf(screen0));
+    EXPECT_FALSE(sprite->isSublayerOf(nullptr));
+    screen0->addSublayer(sprite);
+    EXPECT_TRUE(sprite->isSublayerOf(screen0));
+    EXPECT_FALSE(sprite->isSublayerOf(screen1));
+    EXPECT_FALSE(screen0->isSublayerOf(sprite));
+    screen1->addSublayer(sprite);
+    EXPECT_FALSE(sprite->isSublayerOf(screen0));
+    EXPECT_TRUE(sprite->isSublayerOf(screen1));
+    sprite->removeFromSuperlayer();
+    EXPECT_FALSE(sprite->isSublayerOf(screen1));
+}
+
 TEST(LayerTree, AnAncestorCannotBecomeAChild)
 {
     Layer::Ref a = named("a"), b = named("b"), c = named("c");

@@ -159,7 +159,7 @@ void OverlayStage::attach(const std::shared_ptr<stage::Layer>& layer, std::size_
 {
     if (!layer || si >= screens_.size())
         return;
-    if (layer->superlayer() != screens_[si].root)
+    if (!layer->isSublayerOf(screens_[si].root))
         screens_[si].root->addSublayer(layer);
 }
 
@@ -229,12 +229,15 @@ void OverlayStage::render()
     const double now = now_();
     framing_ = true;
     stage_.advance(now);
-    std::set<std::int64_t> alive;
+    // The creatures' ids, sorted once the loop below has them all: a tick
+    // looks each layer's id up here, and a flat list is cheaper than a set.
+    std::vector<std::int64_t> alive;
+    alive.reserve(world_.creatures.size());
     const std::vector<Rect>& screenFrames = frames();
 
     for (const auto& ref : world_.creatures) {
         Creature& c = *ref;
-        alive.insert(c.id);
+        alive.push_back(c.id);
         const auto sp = species_.find(c.species.id);
         if (sp == species_.end() || screens_.empty())
             continue;
@@ -282,8 +285,9 @@ void OverlayStage::render()
         }
     }
 
+    std::sort(alive.begin(), alive.end());
     for (auto it = shadows_.begin(); it != shadows_.end();) {
-        if (alive.count(it->first) == 0) {
+        if (!std::binary_search(alive.begin(), alive.end(), it->first)) {
             it->second->removeFromSuperlayer();
             it = shadows_.erase(it);
         } else {
@@ -316,7 +320,7 @@ void OverlayStage::render()
     updateIconPlay();
 
     for (auto it = layers_.begin(); it != layers_.end();) {
-        if (alive.count(it->first) == 0) {
+        if (!std::binary_search(alive.begin(), alive.end(), it->first)) {
             it->second->removeFromSuperlayer();
             shownFrame_.erase(it->first);
             shownAt_.erase(it->first);
@@ -869,12 +873,12 @@ void OverlayStage::fadeOut(const std::shared_ptr<Layer>& layer)
     stage_.add(layer, "fade", std::move(fade));
 }
 
-void OverlayStage::updateBubbles(const std::set<std::int64_t>& alive)
+void OverlayStage::updateBubbles(const std::vector<std::int64_t>& alive)
 {
     const double now = now_();
     for (auto it = bubbles_.begin(); it != bubbles_.end();) {
         const auto screen = layerScreen_.find(it->first);
-        const bool stays = alive.count(it->first) && now < it->second.until && screen != layerScreen_.end() &&
+        const bool stays = std::binary_search(alive.begin(), alive.end(), it->first) && now < it->second.until && screen != layerScreen_.end() &&
                            screen->second == it->second.screen;
         if (stays) {
             positionBubble(it->first);

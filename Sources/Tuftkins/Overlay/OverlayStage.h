@@ -220,7 +220,8 @@ private:
     double uniform(double lo, double hi);
     // Runs `work` that many seconds from now on the media clock, unless the stage has gone.
     void later(double seconds, std::function<void(OverlayStage&)> work);
-    void updateBubbles(const std::set<std::int64_t>& alive);
+    // `alive`: the ids of the world's creatures, sorted.
+    void updateBubbles(const std::vector<std::int64_t>& alive);
     void positionBubble(std::int64_t id);
     void updateHover();
     void fadeOut(const std::shared_ptr<stage::Layer>& layer);

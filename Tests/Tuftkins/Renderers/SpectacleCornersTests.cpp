@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,4 +219,99 @@ TEST(SpectacleTopStructures, AStructureThatGoesFadesWhileItsRopesGoAtOnce)
     rig.now += 0.7;
     rig.overlay->stage().advance(rig.now);
     EXPECT_EQ(art->superlayer(), nullptr);
+}
+
+// ---- Placing only when the inputs change ----
+
+namespace {
+
+struct PlacingCase {
+    const char* name;
+    std::function<void(CornerRig&)> change;
+    bool places;
+};
+
+// One creature inside the home of that id (-1 the hanging home, -2 the nest hut).
+void residentIn(CornerRig& rig, std::int64_t house)
+{
+    auto c = rig.standing(1, {60, 0});
+    c->homeHouse = house;
+    c->homeUntil = rig.world.clock + 600;
+}
+
+}  // namespace
+
+TEST(SpectacleHome, TheHangingHomeIsPlacedAnewOnlyWhenWhatItIsPlacedFromChanges)
+{
+    const std::vector<PlacingCase> cases{
+        {"a moment on, the swing within its pixel", [](CornerRig&) {}, false},
+        {"the swing a second on", [](CornerRig& r) { r.now += 1; }, true},
+        {"the home nudged", [](CornerRig& r) { r.world.homeNudgedAt = r.world.clock - 0.2; }, true},
+        {"a postcard waiting", [](CornerRig& r) { r.world.mailWaiting = true; }, true},
+        {"night come", [](CornerRig& r) { r.world.isNight = true; }, true},
+        {"another month", [](CornerRig& r) { r.world.month = 12; }, true},
+        {"daisies in the flower box", [](CornerRig& r) { r.world.houseDaisies = 2; }, true},
+        {"the chimney's puff due", [](CornerRig& r) { r.t().nextChimneyPuff = 0; }, true},
+        {"the home's band moved", [](CornerRig& r) { r.world.setNotchHome(NotchHome{305, 495, 770}); }, true},
+        {"the panels rebuilt", [](CornerRig& r) { r.overlay->rebuildScreens(); }, true},
+    };
+    for (const PlacingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CornerRig rig;
+        rig.world.setNotchHome(NotchHome{405, 595, 770});
+        rig.world.month = 6;
+        rig.world.isNight = false;
+        residentIn(rig, -1);
+        rig.frame();
+        ASSERT_TRUE(rig.t().notchLayers && rig.t().swingLayer);
+        const auto placed = rig.fx().notchPlacements();
+        const double puff = rig.t().nextChimneyPuff;
+        c.change(rig);
+        rig.now += 0.002;
+        rig.frame();
+        EXPECT_EQ(rig.fx().notchPlacements() > placed, c.places);
+        // A due puff still comes out of the chimney.
+        if (std::string(c.name) == "the chimney's puff due")
+            EXPECT_EQ(rig.t().nextChimneyPuff, rig.now + 1.4);
+        else
+            EXPECT_EQ(rig.t().nextChimneyPuff, puff);
+    }
+}
+
+TEST(SpectacleTopStructures, TheyArePlacedAnewOnlyWhenWhatTheyArePlacedFromChanges)
+{
+    const std::vector<PlacingCase> cases{
+        {"a moment on", [](CornerRig&) {}, false},
+        {"the leaf swing nudged", [](CornerRig& r) { r.world.leafNudgedAt = r.world.clock - 0.2; }, true},
+        {"the home nudged", [](CornerRig& r) { r.world.homeNudgedAt = r.world.clock - 0.2; }, true},
+        {"the hut's puff due", [](CornerRig& r) { r.t().nextNestPuff = 0; }, true},
+        {"the perches gone", [](CornerRig& r) { r.world.setTopCornerPerches(false); }, true},
+        {"the panels rebuilt", [](CornerRig& r) { r.overlay->rebuildScreens(); }, true},
+    };
+    for (const PlacingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CornerRig rig;
+        rig.world.setTopCornerPerches(true);
+        residentIn(rig, -2);
+        rig.frame();
+        ASSERT_EQ(rig.t().topStructureLayers.size(), 2u);
+        const auto placed = rig.fx().topStructurePlacements();
+        c.change(rig);
+        rig.now += 0.002;
+        rig.frame();
+        EXPECT_EQ(rig.fx().topStructurePlacements() > placed, c.places);
+    }
+
+    // With nobody home, night lights the hut: it is painted anew.
+    CornerRig rig;
+    rig.world.setTopCornerPerches(true);
+    rig.world.isNight = false;
+    rig.frame();
+    const auto& hut = rig.t().topStructureLayers.at(rig.world.topStructures()[0].surface.ownerID);
+    rig.frame();
+    const auto placed = rig.fx().topStructurePlacements();
+    rig.world.isNight = true;
+    rig.frame();
+    EXPECT_GT(rig.fx().topStructurePlacements(), placed);
+    EXPECT_EQ(*hut.art->contents(), *TopStructureArt::nestHut(true, 0));
 }

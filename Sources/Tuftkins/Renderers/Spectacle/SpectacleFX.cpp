@@ -196,6 +196,7 @@ void SpectacleFX::rebuild()
     }
     t_.plants.clear();
     forgetMossInputs();
+    forgetHomeInputs();
 
     // Every other layer keeps its table entry and moves to the new root of
     // the screen it was on; the pass that owns it places it again next frame

@@ -289,6 +289,54 @@ private:
     std::optional<MossInputs> mossShown_;
     MossSteps mossNext_;
     std::int64_t mossRebuilds_ = 0;
+
+    // ---- the hanging home and the top structures ----
+public:
+    // How many frames placed the hanging home, or the top structures, anew;
+    // a frame whose inputs are those of the last one places nothing.
+    std::int64_t notchPlacements() const { return notchPlacements_; }
+    std::int64_t topStructurePlacements() const { return topStructurePlacements_; }
+
+private:
+    // What the hanging home, its hammock and its swing are placed and
+    // painted from: the screen, the home's band, its nudge and swing in
+    // whole device pixels, and what its pictures show.
+    struct NotchInputs {
+        stage::Layer* root = nullptr;
+        Rect frame;
+        double scale = 1;
+        NotchHome home;
+        double nudge = 0;
+        double swing = 0;
+        bool lights = false;
+        std::int64_t month = 0;
+        bool mailWaiting = false;
+        std::int64_t houseStage = 0;
+        std::int64_t daisies = 0;
+        bool night = false;
+        bool operator==(const NotchInputs&) const = default;
+    };
+    // The same for the nest hut and the leaf swing, with both nudges' swings.
+    struct TopStructureInputs {
+        std::vector<std::pair<stage::Layer*, Rect>> screens;
+        std::vector<Rect> worldScreens;
+        std::vector<TopStructureSpot> spots;
+        bool lights = false;
+        std::int64_t houseStage = 0;
+        double hutSwing = 0;
+        double leafSwing = 0;
+        bool operator==(const TopStructureInputs&) const = default;
+    };
+    // Forgets what they were placed from: the next frame places them anew.
+    void forgetHomeInputs()
+    {
+        notchShown_.reset();
+        topStructuresShown_.reset();
+    }
+    std::optional<NotchInputs> notchShown_;
+    std::optional<TopStructureInputs> topStructuresShown_;
+    std::int64_t notchPlacements_ = 0;
+    std::int64_t topStructurePlacements_ = 0;
     // Puts one moss sprite at a point of screen si's root, painting it with
     // `paint` only when it is handed other arguments than before.
     template <class Paint, class... Args>

@@ -63,6 +63,7 @@ void SpectacleFX::renderNotch()
             t_.swingLayer->removeFromSuperlayer();
             t_.swingLayer.reset();
         }
+        notchShown_.reset();
         return;
     }
     const auto [si, p] = *at;
@@ -74,6 +75,20 @@ void SpectacleFX::renderNotch()
     const double c = std::max((home->minX + home->maxX) / 2, home->minX + 104);
     const double T = home->menuBottom - o.y + 2;
     const bool lights = world_.houseLightsOn();
+    const double t = now_();
+    const double s = snapToPixel(3 * std::sin(1.6 * t) + 1.6 * w, scale);
+
+    // Most ticks move nothing here: the swing steps a few times a second
+    // and the rest changes seldom. A frame with the last one's inputs, and
+    // no puff due from the chimney, would place every part where it is.
+    const bool puffDue = t >= t_.nextChimneyPuff && !world_.insideHangingHome().empty();
+    const NotchInputs inputs{screen.root.get(), screen.frame,  scale,          *home,
+                             w,                 s,             lights,         world_.month,
+                             world_.mailWaiting, world_.houseStage(), world_.houseDaisies, world_.isNight};
+    if (!puffDue && t_.notchLayers && t_.swingLayer && notchShown_ == inputs)
+        return;
+    notchShown_ = inputs;
+    ++notchPlacements_;
 
     if (t_.swingLayer)
         attach(t_.swingLayer, si);
@@ -122,8 +137,6 @@ void SpectacleFX::renderNotch()
         attach(swing, si);
         popIn(swing);
     }
-    const double t = now_();
-    const double s = snapToPixel(3 * std::sin(1.6 * t) + 1.6 * w, scale);
     const double L = p.x + 6, R = p.x + 34, y1 = p.y - 34;
     stage::Path swingPath;
     swingPath.moveTo({L + 2, p.y - 3}).lineTo({L + 2 + s, y1});

@@ -42,8 +42,28 @@ void SpectacleFX::renderTopStructures()
 {
     const bool lights = world_.houseLightsOn();
     const auto& screens = overlay_.screenRefs();
+    const std::vector<TopStructureSpot> spots = world_.topStructures();
+
+    // Between nudges nothing here moves: a frame with the last one's inputs,
+    // and no puff due from the hut, would place every part where it is.
+    const double now = now_();
+    const bool puffDue = now >= t_.nextNestPuff && !spots.empty() && !world_.insideNest().empty();
+    TopStructureInputs inputs{{},
+                              world_.screens,
+                              spots,
+                              lights,
+                              world_.houseStage(),
+                              nudgeSwing(world_.homeNudgeAge(), 4),
+                              nudgeSwing(world_.leafNudgeAge(), 7)};
+    for (const auto& screen : screens)
+        inputs.screens.emplace_back(screen.root.get(), screen.frame);
+    if (!puffDue && t_.topStructureLayers.size() == spots.size() && topStructuresShown_ == inputs)
+        return;
+    topStructuresShown_ = std::move(inputs);
+    ++topStructurePlacements_;
+
     std::set<std::int64_t> seen;
-    for (const TopStructureSpot& spot : world_.topStructures()) {
+    for (const TopStructureSpot& spot : spots) {
         if (screens.empty())
             continue;
         const Surface& s = spot.surface;
@@ -94,7 +114,6 @@ void SpectacleFX::renderTopStructures()
             ropes.moveTo({bx + w + 15, l.y + 66}).lineTo({bx + 11, T});
             ropes.moveTo({bx + w + 51, l.y + 66}).lineTo({bx + 55, T});
             ropes.moveTo({bx + w + 105, l.y + 18}).lineTo({bx + 111, T});
-            const double now = now_();
             if (!world_.insideNest().empty() && now >= t_.nextNestPuff) {
                 t_.nextNestPuff = now + 1.4;
                 overlay_.burst({Effects::dust()}, si, {bx + w + 51, l.y + 75}, 1, {-4, 8}, {26, 40}, 2.2, 0, 0);
