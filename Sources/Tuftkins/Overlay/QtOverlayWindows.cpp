@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -465,11 +466,15 @@ struct QtOverlayWindows::Impl {
                 stacked(map.window, map.override_redirect);
         } else if (type == XCB_CONFIGURE_NOTIFY) {
             const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-            if (!isPanel(configure.window)) {
+            if (isPanel(configure.window)) {
+                checkStacking();
+            } else {
                 const auto [on, first] = stackedOn.try_emplace(configure.window, configure.above_sibling);
                 if (first || on->second != configure.above_sibling) {
                     on->second = configure.above_sibling;
                     stacked(configure.window, configure.override_redirect);
+                } else {
+                    checkStacking();
                 }
             }
         } else if (type == XCB_CIRCULATE_NOTIFY) {
@@ -505,6 +510,36 @@ struct QtOverlayWindows::Impl {
             return;  // placed soon all the same
         if (!unmanaged || holdsManaged(window))
             keepPlaced();
+    }
+
+    // Qt passes on only the last of the root's configure notices that come
+    // together (it takes them for one window's resizes), so a manager that
+    // restacks several windows at once may be heard as one notice about a
+    // window that kept its place, or about a panel. Such a notice is checked
+    // against the stacking itself: one trip to the server.
+    void checkStacking()
+    {
+        if (placeLater.isActive())
+            return;  // placed soon all the same
+        const std::optional<std::vector<xcb_window_t>> children = rootChildren(xcb_query_tree(x, root));
+        if (children && !isRememberedStacking(*children))
+            keepPlaced();
+    }
+
+    // Whether each window but the panels stands right above the window it
+    // stood on, as `stackedOn` has it.
+    bool isRememberedStacking(const std::vector<xcb_window_t>& bottomFirst) const
+    {
+        xcb_window_t below = XCB_WINDOW_NONE;
+        for (const xcb_window_t window : bottomFirst) {
+            if (!isPanel(window)) {
+                const auto on = stackedOn.find(window);
+                if (on == stackedOn.end() || on->second != below)
+                    return false;
+            }
+            below = window;
+        }
+        return true;
     }
 
     // Another program's window went over the panels, or a menu under them:
@@ -563,10 +598,29 @@ struct QtOverlayWindows::Impl {
         const xcb_query_tree_cookie_t movedAsked = xcb_query_tree(x, root);
         for (const xcb_void_cookie_t move : moves)
             std::free(xcb_request_check(x, move));
-        if (const auto moved = rootChildren(movedAsked))
-            rememberStacking(*moved);
-        else
+        const std::optional<std::vector<xcb_window_t>> moved = rootChildren(movedAsked);
+        if (!moved) {
             stackedOn.clear();
+            return;
+        }
+        rememberStacking(*moved);
+        // Another program restacked windows between the two reads: its
+        // notices may come hidden behind the panels' own (see checkStacking),
+        // and the panels were placed by what had been. They are placed again.
+        if (!sameOrderButPanels(children, *moved))
+            keepPlaced();
+    }
+
+    // Whether two stackings are the same but for where the panels stand.
+    bool sameOrderButPanels(const std::vector<xcb_window_t>& a, const std::vector<xcb_window_t>& b) const
+    {
+        const auto others = [this](const std::vector<xcb_window_t>& stacking) {
+            std::vector<xcb_window_t> out;
+            std::copy_if(stacking.begin(), stacking.end(), std::back_inserter(out),
+                         [this](xcb_window_t w) { return !isPanel(w); });
+            return out;
+        };
+        return others(a) == others(b);
     }
 
     // The root's children, bottom first, from a query of its tree.

@@ -102,7 +102,12 @@ TEST_P(DeskFramesX11, ACreatureOverAFramedXtermIsSeenAboveItAndANotificationOver
     // The manager may pass over an activation that comes as it still takes
     // the new window on: asked again while it has not come.
     auto asked = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    std::string seen;  // what the last look found, for the failure's message
     EXPECT_TRUE(pumpQtUntil([&] {
+        seen = "first active: " + std::to_string(deskFramesActive(desk) == *first) +
+               ", places from the bottom: first's frame " + std::to_string(desk.stackIndex(desk.topLevel(*first))) +
+               ", second's " + std::to_string(desk.stackIndex(desk.topLevel(*second))) + ", the troupe's " +
+               std::to_string(desk.stackIndex(panel));
         if (deskFramesActive(desk) != *first) {
             if (std::chrono::steady_clock::now() - asked >= std::chrono::seconds(1)) {
                 display.run({"xdotool", "windowactivate", std::to_string(*first)});
@@ -113,7 +118,7 @@ TEST_P(DeskFramesX11, ACreatureOverAFramedXtermIsSeenAboveItAndANotificationOver
         const bool raised =
             manager.tiles || desk.stackIndex(desk.topLevel(*first)) > desk.stackIndex(desk.topLevel(*second));
         return raised && panelOver(*first) && panelOver(*second);
-    })) << "the raised terminal's frame is over the troupe";
+    })) << "the raised terminal's frame is over the troupe (" << seen << ")";
 
     // A notification daemon's unmanaged window, or a menu (nothing of
     // another program's inside), and a notification the manager manages

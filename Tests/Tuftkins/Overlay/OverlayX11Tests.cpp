@@ -431,6 +431,20 @@ TEST(OverlayX11, AnotherProgramsWindowGoesUnderThePanelAndAMenuStaysOverIt)
     xcb_configure_window(other, editor, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     xcb_flush(other);
     EXPECT_TRUE(pumpQtUntil([&] { return panelAbove(editor); }, generousDeadline)) << "raised twice in a row";
+    // Raised as another window, at the bottom, moves: in one burst (as a
+    // manager restacks), where the moves, which are no news, come last.
+    const xcb_window_t notes = window(false);
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(other, notes, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(other);
+    pumpQtFor(std::chrono::milliseconds(300));
+    xcb_configure_window(other, editor, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    for (std::uint32_t step = 1; step <= 8; ++step) {
+        const std::uint32_t movedTo[] = {1300 + step, 900};
+        xcb_configure_window(other, notes, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, movedTo);
+    }
+    xcb_flush(other);
+    EXPECT_TRUE(pumpQtUntil([&] { return panelAbove(editor); }, generousDeadline)) << "raised as another moved";
     pumpQtFor(std::chrono::milliseconds(300));
     const QImage shot = overlayX11Screenshot(display, dir / "over.png");
     ASSERT_EQ(shot.size(), QSize(1920, 1080));
