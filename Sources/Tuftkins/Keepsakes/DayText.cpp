@@ -8,9 +8,9 @@
 
 namespace {
 
-std::string dateText(double wall, icu::DateFormat::EStyle style)
+std::string dateText(double wall, icu::DateFormat::EStyle style, const icu::Locale& locale)
 {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(style, icu::Locale::getDefault()));
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(style, locale));
     if (!format)
         return {};
     icu::UnicodeString text;
@@ -22,5 +22,9 @@ std::string dateText(double wall, icu::DateFormat::EStyle style)
 
 }  // namespace
 
-std::string mediumDateText(double wall) { return dateText(wall, icu::DateFormat::kMedium); }
-std::string longDateText(double wall) { return dateText(wall, icu::DateFormat::kLong); }
+std::string mediumDateText(double wall) { return dateText(wall, icu::DateFormat::kMedium, icu::Locale::getDefault()); }
+std::string longDateText(double wall) { return dateText(wall, icu::DateFormat::kLong, icu::Locale::getDefault()); }
+std::string mediumDateText(double wall, const std::string& locale)
+{
+    return dateText(wall, icu::DateFormat::kMedium, icu::Locale(locale.c_str()));
+}

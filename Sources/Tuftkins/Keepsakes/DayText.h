@@ -9,3 +9,6 @@
 // time zone (LANG and TZ); empty when the locale's formatter is unavailable.
 std::string mediumDateText(double wall);
 std::string longDateText(double wall);
+// The medium style in the locale ICU names `locale` ("de_DE"), in the
+// process's time zone.
+std::string mediumDateText(double wall, const std::string& locale);

@@ -1,7 +1,8 @@
 #include "Renderers/Bonsai/BonsaiText.h"
 
+#include "Keepsakes/DayText.h"
+
 #include <unicode/brkiter.h>
-#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
@@ -135,15 +136,7 @@ std::string timeLocale()
 std::string mediumDate(double seconds, const std::string& locale)
 {
     const std::string name = locale.empty() || locale == "C" || locale == "POSIX" ? "en_US" : locale;
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu::Locale(name.c_str())));
-    if (!format)
-        return {};
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(seconds * 1000.0), text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return mediumDateText(seconds, name);
 }
 
 std::string card(const Bonsai& tree, const std::string& date)
