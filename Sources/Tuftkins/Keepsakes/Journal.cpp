@@ -2,8 +2,8 @@
 
 #include "Biome.h"
 #include "BonsaiArt.h"
+#include "DayText.h"
 #include "Engine/World.h"
-#include "Keepsakes/DayText.h"
 #include "Keepsakes/PageText.h"
 #include "Keepsakes/Snapshot.h"
 #include "QtImage.h"

@@ -1,8 +1,8 @@
 #include "Keepsakes/TreeCard.h"
 
 #include "BonsaiArt.h"
+#include "DayText.h"
 #include "Engine/World.h"
-#include "Keepsakes/DayText.h"
 #include "Keepsakes/PosterCanvas.h"
 #include "Renderers/Bonsai/BonsaiFX.h"
 #include "Renderers/Bonsai/BonsaiText.h"

@@ -1,8 +1,8 @@
 #include "Keepsakes/VillagePage.h"
 
 #include "Biome.h"
+#include "DayText.h"
 #include "Engine/World.h"
-#include "Keepsakes/DayText.h"
 #include "Keepsakes/KeepsakeFiles.h"
 #include "Keepsakes/PageText.h"
 #include "Keepsakes/Snapshot.h"

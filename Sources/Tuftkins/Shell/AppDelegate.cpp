@@ -2,11 +2,11 @@
 
 #include "Clocks.h"
 #include "Companion/ClaudeBuddy.h"
+#include "DayText.h"
 #include "Defaults.h"
 #include "Engine/WindowRefresh.h"
 #include "FrameTimer.h"
 #include "Input.h"
-#include "Keepsakes/DayText.h"
 #include "Keepsakes/TimeLapse.h"
 #include "Overlay/JobText.h"
 #include "Screens.h"

@@ -1,6 +1,6 @@
 #include "Renderers/Bonsai/BonsaiText.h"
 
-#include "Keepsakes/DayText.h"
+#include "DayText.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>

@@ -1,4 +1,4 @@
-#include "Keepsakes/DayText.h"
+#include "DayText.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
