@@ -380,11 +380,12 @@ void OverlayStage::showSprite(const Creature& c, Layer& layer, const LoadedSpeci
     updateShadow(c, si, origin);
 
     const std::int64_t f = c.currentFrame();
-    const auto shown = shownFrame_.find(c.id);
-    if ((shown == shownFrame_.end() || shown->second != f) && f >= 0 &&
-        f < static_cast<std::int64_t>(frames.frames.size())) {
+    if (f < 0 || f >= static_cast<std::int64_t>(frames.frames.size()))
+        return;
+    const auto [shown, first] = shownFrame_.try_emplace(c.id, f);
+    if (first || shown->second != f) {
         layer.setContents(frames.frames[static_cast<std::size_t>(f)]);
-        shownFrame_[c.id] = f;
+        shown->second = f;
     }
 }
 
@@ -465,10 +466,9 @@ void OverlayStage::askForFrames(double rate)
 
 void OverlayStage::updateShadow(const Creature& c, std::size_t si, Vec2 origin)
 {
-    const auto existing = shadows_.find(c.id);
     const auto shape = OverlayGeometry::shadow(c, world_.surfaces, origin);
     if (!shape) {
-        if (existing != shadows_.end() && !existing->second->isHidden())
+        if (const auto existing = shadows_.find(c.id); existing != shadows_.end() && !existing->second->isHidden())
             existing->second->setHidden(true);
         return;
     }

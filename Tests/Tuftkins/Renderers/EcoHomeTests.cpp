@@ -548,6 +548,58 @@ TEST(EcoHome, OnTheNestHutTheBedSeasonVaneAndCakeStandAtTheirAnchors)
     EXPECT_FALSE(eco.seasonLayer);
 }
 
+TEST(EcoHome, TheBedIsPaintedAnewOnlyWhenWhatItShowsChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<PatchPlot>&)> change;
+        bool paints;
+    };
+    const std::vector<Case> cases{
+        {"nothing changed", [](std::vector<PatchPlot>&) {}, false},
+        {"the crops a tick taller", [](std::vector<PatchPlot>& v) { v[0].growth += 0.01; v[1].growth += 0.01; },
+         false},
+        {"a little water gone, still moist", [](std::vector<PatchPlot>& v) { v[0].water = 0.45; }, false},
+        {"an empty plot a little wetter", [](std::vector<PatchPlot>& v) { v[2].water = 0.3; }, false},
+        {"the sprout grown past its first stage", [](std::vector<PatchPlot>& v) { v[1].growth = 0.3; }, true},
+        {"a crop ripe", [](std::vector<PatchPlot>& v) { v[0].growth = 1; }, true},
+        {"a crop dried", [](std::vector<PatchPlot>& v) { v[0].water = 0.2; }, true},
+        {"a crop watered", [](std::vector<PatchPlot>& v) { v[0].water = 0.6; }, true},
+        {"the empty plot watered", [](std::vector<PatchPlot>& v) { v[2].water = 0.6; }, true},
+        {"the empty plot sown", [](std::vector<PatchPlot>& v) { v[2].crop = PatchPlot::Crop::radish; }, true},
+        {"a crop harvested", [](std::vector<PatchPlot>& v) { v[0].crop.reset(); }, true},
+        {"another crop", [](std::vector<PatchPlot>& v) { v[1].crop = PatchPlot::Crop::tomato; }, true},
+        {"a fourth plot dug", [](std::vector<PatchPlot>& v) { v.push_back({}); }, true},
+    };
+    const auto painted = [](const std::vector<PatchPlot>& patch) {
+        std::vector<PorchArt::BedPlot> plots;
+        for (const PatchPlot& p : patch)
+            plots.push_back({p.crop ? std::string(rawValue(*p.crop)) : std::string(), p.growth, p.water});
+        return PorchArt::bed(plots);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeRig rig;
+        rig.world.setNotchHome(std::nullopt);
+        rig.world.setTopCornerPerches(true);
+        // A growing carrot, a sprouting pea, an empty plot.
+        rig.world.vegPatch[0] = {PatchPlot::Crop::carrot, 0.5, 0.4};
+        rig.world.vegPatch[1] = {PatchPlot::Crop::peas, 0.2, 0.4};
+        rig.world.vegPatch[2] = {std::nullopt, 0, 0.1};
+        rig.frame();
+        auto& eco = rig.eco();
+        ASSERT_TRUE(eco.patchLayer);
+        ASSERT_EQ(eco.patchLayer->layer->contents(), painted(rig.world.vegPatch));
+        const auto paints = eco.bedPaints();
+        c.change(rig.world.vegPatch);
+        rig.now += 0.002;
+        rig.frame();
+        EXPECT_EQ(eco.bedPaints() > paints, c.paints);
+        // Whatever was skipped, the bed shows the picture of its plots as they are.
+        EXPECT_EQ(*eco.patchLayer->layer->contents(), *painted(rig.world.vegPatch));
+    }
+}
+
 TEST(EcoHome, AMailboxInTheRightHalfOpensItsPanelToTheLeft)
 {
     GuiTestApp gui;

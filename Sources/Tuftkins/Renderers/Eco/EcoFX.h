@@ -161,9 +161,19 @@ public:
         PictureKey picture;
         std::vector<double> placed;
     };
-    struct Keyed {
+    // What the vegetable bed shows of one plot: its crop, how far it has
+    // grown (sprout, growing, ripe), whether it is dry and whether it is wet.
+    // Growth creeps on every tick; the picture changes only with these.
+    struct BedLook {
+        std::optional<PatchPlot::Crop> crop;
+        int stage = 0;
+        bool dry = false;
+        bool wet = false;
+        bool operator==(const BedLook&) const = default;
+    };
+    struct Bed {
         LayerRef layer;
-        std::string key;
+        std::vector<BedLook> shown;
     };
     // A layer and what the picture it shows was painted from.
     struct Pictured {
@@ -193,7 +203,10 @@ public:
     std::optional<Pictured> barrelLayer;
     std::optional<Hanging> basketLayer;
     double nextBarrelDrip = 0;
-    std::optional<Keyed> patchLayer;
+    std::optional<Bed> patchLayer;
+    // How many times the bed's picture was asked of its painter: once for
+    // each new look of the bed, not on every tick its plots grow.
+    std::int64_t bedPaints() const { return bedPaints_; }
     std::optional<Hanging> mailLayer;
     std::optional<Pictured> mailPanel;
     std::map<std::int64_t, Lantern> lanternLayers;
@@ -289,6 +302,7 @@ private:
     // as the ones it is placed from now.
     bool unchanged(std::vector<double>& shown, std::initializer_list<double> inputs, bool repainted = false);
     std::int64_t homePlacements_ = 0;
+    std::int64_t bedPaints_ = 0;
     Hanging hangingPair(const std::string& name);
     // Hangs a prop from the porch point `at` (its screen and root point),
     // swayed sideways by `sway`: its picture's top `top` points below the

@@ -269,22 +269,34 @@ void EcoFX::renderPatch()
         return;
     }
     if (!patchLayer) {
-        patchLayer = Keyed{pixelLayer(0, {0.5, 0}, "eco.patch"), ""};
+        patchLayer = Bed{pixelLayer(0, {0.5, 0}, "eco.patch"), {}};
         patchLayer->layer->setZPosition(1.17);
         homePopIn(patchLayer->layer);
     }
     auto& e = *patchLayer;
     attach(e.layer, at->first);
-    std::vector<PorchArt::BedPlot> plots;
-    plots.reserve(world_.vegPatch.size());
-    for (const PatchPlot& p : world_.vegPatch)
-        plots.push_back({p.crop ? std::string(rawValue(*p.crop)) : std::string(), p.growth, p.water});
-    const auto image = PorchArt::bed(plots);
-    // The painter keeps one picture per bed state: a new picture is a new state.
-    const std::string identity = std::to_string(reinterpret_cast<std::uintptr_t>(image.get()));
-    if (identity != e.key) {
-        showImage(e.layer, image, 3);
-        e.key = identity;
+    // The painter is asked only for a new look of the bed: what it draws of
+    // each plot (the same thresholds as its own picture key).
+    const auto lookOf = [](const PatchPlot& p) {
+        if (!p.crop)
+            return BedLook{std::nullopt, 0, false, p.water > 0.5};
+        return BedLook{p.crop, p.growth < 0.3 ? 1 : p.growth < 1 ? 2 : 3, p.growth < 1 && p.water < 0.25,
+                       p.water > 0.5};
+    };
+    const auto& patch = world_.vegPatch;
+    const bool same = e.layer->contents() && e.shown.size() == patch.size() &&
+                      std::equal(patch.begin(), patch.end(), e.shown.begin(),
+                                 [&](const PatchPlot& p, const BedLook& look) { return lookOf(p) == look; });
+    if (!same) {
+        std::vector<PorchArt::BedPlot> plots;
+        plots.reserve(patch.size());
+        e.shown.clear();
+        for (const PatchPlot& p : patch) {
+            plots.push_back({p.crop ? std::string(rawValue(*p.crop)) : std::string(), p.growth, p.water});
+            e.shown.push_back(lookOf(p));
+        }
+        ++bedPaints_;
+        showImage(e.layer, PorchArt::bed(plots), 3);
     }
     const double wobble = houseWobble();
     place(e.layer, {std::round(at->second.x + wobble), std::round(at->second.y) - 2});
@@ -438,7 +450,9 @@ void EcoFX::renderSeason()
     }
     const int leaves = seasonLevel(world_.porchLeaves);
     const int snow = seasonLevel(world_.roofSnow);
-    if (!PorchArt::season(leaves, snow)) {
+    // Neither leaves nor snow to show: the painter has no picture for that,
+    // and is not asked each tick to say so.
+    if (leaves < 1 && snow < 1) {
         dropKeyed(seasonLayer);
         return;
     }

@@ -152,10 +152,11 @@ void EcoFX::updateProps()
         const std::size_t si = overlay_.screenIndex({a.x, a.y + 1});
         const Vec2 origin{screens[si].frame.x, screens[si].frame.y};
 
-        PropState s;
-        if (const auto it = props_.find(c.id); it != props_.end()) {
-            s = it->second;
-        } else {
+        // The site is brought up to date in place: a copy of it each tick
+        // (its layers, pictures and counters) cost more than the pass itself.
+        const auto [site, fresh] = props_.try_emplace(c.id);
+        PropState& s = site->second;
+        if (fresh) {
             s.screen = si;
             s.item = stage::Layer::make();
             s.item->setName(siteLayerName(c.id, "item"));
@@ -202,7 +203,6 @@ void EcoFX::updateProps()
         }
         s.screen = si;
         s.window = siteWindow(job, shelf.has_value());
-        props_[c.id] = std::move(s);
     }
     dropRidesOfGoneCreatures();
 

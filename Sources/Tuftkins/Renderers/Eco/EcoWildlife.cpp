@@ -246,7 +246,8 @@ void EcoFX::renderHive()
 void EcoFX::renderShootingStars()
 {
     const double t = now_();
-    if (!world_.stargazing() || t < nextStar || world_.screens.empty())
+    // The time first: the next star is a minute or more away on nearly every tick.
+    if (t < nextStar || world_.screens.empty() || !world_.stargazing())
         return;
     const auto& screens = overlay_.screenRefs();
     if (screens.empty())
