@@ -140,29 +140,32 @@ void paintLeaves(PixelCanvas& c, std::int64_t leaves)
             c.set(x, 3, colours[step() % 4]);
 }
 
-int bedStage(const BedPlot& p)
-{
-    return p.growth < 0.3 ? 1 : p.growth < 1 ? 2 : 3;
-}
-
 std::string bedKey(std::span<const BedPlot> plots)
 {
     std::string key;
     for (const BedPlot& p : plots) {
+        const PlotLook look = plotLook(!p.crop.empty(), p.growth, p.water);
         if (p.crop.empty()) {
             key += "--1";
         } else {
-            key += p.crop + std::to_string(bedStage(p));
-            if (p.growth < 1 && p.water < 0.25)
+            key += p.crop + std::to_string(look.stage);
+            if (look.dry)
                 key += "d";
         }
-        if (p.water > 0.5)
+        if (look.wet)
             key += "w";
     }
     return key + "bed";
 }
 
 }  // namespace
+
+PlotLook plotLook(bool planted, double growth, double water)
+{
+    if (!planted)
+        return {0, false, water > 0.5};
+    return {growth < 0.3 ? 1 : growth < 1 ? 2 : 3, growth < 1 && water < 0.25, water > 0.5};
+}
 
 const std::shared_ptr<const Image>& cake()
 {

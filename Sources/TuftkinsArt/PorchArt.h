@@ -43,6 +43,16 @@ struct BedPlot {
     double growth = 0;
     double water = 0;
 };
+// What the bed's picture shows of a plot but its crop: how far it has grown
+// (0 unplanted, 1 a sprout, 2 growing, 3 ripe), whether it is dry and whether
+// it is wet. Plots of one crop that look alike here are drawn alike.
+struct PlotLook {
+    int stage = 0;
+    bool dry = false;
+    bool wet = false;
+    bool operator==(const PlotLook&) const = default;
+};
+PlotLook plotLook(bool planted, double growth, double water);
 // 11 × 8: the bed with the first three plots planted at columns 2, 5 and 8.
 // Plots past the third change the key but are not drawn.
 std::shared_ptr<const Image> bed(std::span<const BedPlot> plots);

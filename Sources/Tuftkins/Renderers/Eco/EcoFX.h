@@ -13,8 +13,9 @@
 
 #include "Biome.h"
 #include "Overlay/OverlayService.h"
-#include "PropArt.h"
 #include "Overlay/Picture.h"
+#include "PorchArt.h"
+#include "PropArt.h"
 #include "Stage.h"
 
 #include <cstdint>
@@ -161,14 +162,11 @@ public:
         PictureKey picture;
         std::vector<double> placed;
     };
-    // What the vegetable bed shows of one plot: its crop, how far it has
-    // grown (sprout, growing, ripe), whether it is dry and whether it is wet.
+    // What the vegetable bed shows of one plot: its crop and how it looks.
     // Growth creeps on every tick; the picture changes only with these.
     struct BedLook {
         std::optional<PatchPlot::Crop> crop;
-        int stage = 0;
-        bool dry = false;
-        bool wet = false;
+        PorchArt::PlotLook look;
         bool operator==(const BedLook&) const = default;
     };
     struct Bed {

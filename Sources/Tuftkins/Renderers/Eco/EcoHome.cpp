@@ -276,12 +276,9 @@ void EcoFX::renderPatch()
     auto& e = *patchLayer;
     attach(e.layer, at->first);
     // The painter is asked only for a new look of the bed: what it draws of
-    // each plot (the same thresholds as its own picture key).
+    // each plot.
     const auto lookOf = [](const PatchPlot& p) {
-        if (!p.crop)
-            return BedLook{std::nullopt, 0, false, p.water > 0.5};
-        return BedLook{p.crop, p.growth < 0.3 ? 1 : p.growth < 1 ? 2 : 3, p.growth < 1 && p.water < 0.25,
-                       p.water > 0.5};
+        return BedLook{p.crop, PorchArt::plotLook(p.crop.has_value(), p.growth, p.water)};
     };
     const auto& patch = world_.vegPatch;
     const bool same = e.layer->contents() && e.shown.size() == patch.size() &&
