@@ -232,6 +232,15 @@ private:
     void flyBlock(Vec2 from, const Creature& taker);
     // Draws, or draws anew, the route line of creature id's expedition.
     void showRoute(std::int64_t id);
+    // What the zip lines were last drawn from: the screens, the lines and the home's line.
+    struct ZipInputs {
+        std::vector<std::pair<stage::Layer*, Rect>> screens;
+        std::vector<Zipline> lines;
+        std::optional<Zipline> homeLine;
+    };
+    std::optional<ZipInputs> zipsShown_;
+    std::vector<std::pair<stage::Layer*, Rect>> zipScreensNext_;
+    std::int64_t zipPlacements_ = 0;
     // The ferry's two boat frames, painted once, and the one it shows.
     std::array<std::shared_ptr<const Image>, 2> ferryFrames_;
     std::int64_t ferryFrameShown_ = -1;
@@ -288,6 +297,8 @@ private:
     void forgetMossInputs() { mossShown_.reset(); }
     std::optional<MossInputs> mossShown_;
     MossSteps mossNext_;
+    // Each window's move since the last moss pass, by window id.
+    std::vector<std::pair<std::int64_t, Vec2>> mossMotion_;
     std::int64_t mossRebuilds_ = 0;
 
     // ---- the hanging home and the top structures ----
@@ -296,6 +307,10 @@ public:
     // a frame whose inputs are those of the last one places nothing.
     std::int64_t notchPlacements() const { return notchPlacements_; }
     std::int64_t topStructurePlacements() const { return topStructurePlacements_; }
+    // How many frames drew the zip lines anew.
+    std::int64_t zipPlacements() const { return zipPlacements_; }
+    // How many frames placed the garden props (flags, ducks, blankets) anew.
+    std::int64_t gardenPlacements() const { return gardenPlacements_; }
 
 private:
     // What the hanging home, its hammock and its swing are placed and
@@ -347,6 +362,29 @@ private:
     template <class Paint, class... Args>
     bool putGarden(std::set<std::string>& seen, const std::string& key, Vec2 at, bool flip, Paint paint,
                    const Args&... args);
+    // One garden prop as the garden pass puts it: a win flag (its place in
+    // the list, its window and whole offset, its tint), a worker's duck, the
+    // picnic or the bedtime blanket, at a world point, mirrored or not.
+    struct GardenProp {
+        enum class Kind { flag, duck, picnic, blanket };
+        Kind kind = Kind::flag;
+        std::int64_t index = 0;
+        std::int64_t id = 0;
+        std::int64_t offset = 0;
+        Vec2 at;
+        bool flip = false;
+        int tint = 0;
+        bool operator==(const GardenProp&) const = default;
+    };
+    // Everything the garden props are placed from: the screens and the props.
+    struct GardenPropInputs {
+        std::vector<std::pair<stage::Layer*, Rect>> screens;
+        std::vector<GardenProp> props;
+        bool operator==(const GardenPropInputs&) const = default;
+    };
+    std::optional<GardenPropInputs> gardenShown_;
+    GardenPropInputs gardenNext_;
+    std::int64_t gardenPlacements_ = 0;
     void renderSummaryBoards();
     void gardenGust();
     // True with probability p; a certainty draws nothing.
