@@ -350,6 +350,7 @@ private:
     }
     std::optional<NotchInputs> notchShown_;
     std::optional<TopStructureInputs> topStructuresShown_;
+    TopStructureInputs topStructuresNext_;
     std::int64_t notchPlacements_ = 0;
     std::int64_t topStructurePlacements_ = 0;
     // Puts one moss sprite at a point of screen si's root, painting it with
