@@ -307,6 +307,8 @@ public:
     // a frame whose inputs are those of the last one places nothing.
     std::int64_t notchPlacements() const { return notchPlacements_; }
     std::int64_t topStructurePlacements() const { return topStructurePlacements_; }
+    // How many frames placed the corner branches anew.
+    std::int64_t branchPlacements() const { return branchPlacements_; }
     // How many frames drew the zip lines anew.
     std::int64_t zipPlacements() const { return zipPlacements_; }
     // How many frames placed the garden props (flags, ducks, blankets) anew.
@@ -342,12 +344,22 @@ private:
         double leafSwing = 0;
         bool operator==(const TopStructureInputs&) const = default;
     };
+    // What the corner branches were last placed from: the perches, the panels and the world's screens.
+    struct BranchInputs {
+        std::vector<Surface> branches;
+        std::vector<std::pair<stage::Layer*, Rect>> screens;
+        std::vector<Rect> worldScreens;
+    };
     // Forgets what they were placed from: the next frame places them anew.
     void forgetHomeInputs()
     {
         notchShown_.reset();
         topStructuresShown_.reset();
+        branchesShown_.reset();
     }
+    std::optional<BranchInputs> branchesShown_;
+    std::vector<std::pair<stage::Layer*, Rect>> branchScreensNext_;
+    std::int64_t branchPlacements_ = 0;
     std::optional<NotchInputs> notchShown_;
     std::optional<TopStructureInputs> topStructuresShown_;
     TopStructureInputs topStructuresNext_;
