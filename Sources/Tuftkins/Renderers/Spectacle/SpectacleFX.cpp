@@ -198,6 +198,7 @@ void SpectacleFX::rebuild()
             plant.glow->removeFromSuperlayer();
     }
     t_.plants.clear();
+    groveShown_.reset();
     forgetMossInputs();
     forgetHomeInputs();
     gardenShown_.reset();
