@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -336,73 +335,6 @@ TEST(SpectacleExpeditions, ZipLinesAcrossTwoScreensStandEachPostOnItsOwnScreen)
     EXPECT_EQ(path[0].p[0], (stage::Point{900, 602}));
     EXPECT_EQ(path[1].p[1], (stage::Point{1200, 202}));
     EXPECT_EQ(path[1].p[0], (stage::Point{1050, 400 - 9}));
-}
-
-TEST(SpectacleExpeditions, ZipLinesAreDrawnAnewOnlyWhenALineOrTheScreensChange)
-{
-    struct Case {
-        const char* name;
-        std::function<void(OverlayRig&)> change;
-        bool draws;
-    };
-    const std::vector<Case> cases{
-        {"a moment on", [](OverlayRig&) {}, false},
-        {"a creature walks", [](OverlayRig& r) { r.standing(1, {300, 0})->pos.x = 320; }, false},
-        {"the line's top moved", [](OverlayRig& r) { r.world.ziplines[0].top.x += 1; }, true},
-        {"a second line",
-         [](OverlayRig& r) {
-             Zipline second = r.world.ziplines[0];
-             second.id = 7;
-             r.world.ziplines.push_back(second);
-         },
-         true},
-        {"the line taken down", [](OverlayRig& r) { r.world.ziplines.clear(); }, true},
-        {"the home's line strung",
-         [](OverlayRig& r) {
-             Zipline home;
-             home.id = 900000;
-             home.top = {500, 700};
-             home.bottom = {700, 0};
-             r.world.homeLine = home;
-         },
-         true},
-        {"the panels rebuilt", [](OverlayRig& r) { r.overlay->rebuildScreens(); }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OverlayRig rig({{0, 0, 1000, 800}}, [] { return 0.0; });
-        Zipline zip;
-        zip.id = 6;
-        zip.top = {100, 600};
-        zip.bottom = {400, 200};
-        rig.world.ziplines.push_back(zip);
-        rig.overlay->render();
-        rig.overlay->render();
-        const auto drawn = tripFX(rig).zipPlacements();
-        c.change(rig);
-        rig.overlay->render();
-        EXPECT_EQ(tripFX(rig).zipPlacements() > drawn, c.draws);
-    }
-
-    // A line whose top moves is drawn from its new top; one taken down goes.
-    OverlayRig rig({{0, 0, 1000, 800}}, [] { return 0.0; });
-    Zipline zip;
-    zip.id = 6;
-    zip.top = {100, 600};
-    zip.bottom = {400, 200};
-    rig.world.ziplines.push_back(zip);
-    rig.overlay->render();
-    rig.overlay->render();
-    rig.world.ziplines[0].top = {150, 620};
-    rig.overlay->render();
-    const auto& drawn = tripFX(rig).tables().zipLayers.at(6);
-    EXPECT_EQ(drawn.top->position(), (stage::Point{150, 576}));
-    EXPECT_EQ(drawn.line->model().path->elements()[0].p[0], (stage::Point{150, 622}));
-    const auto line = drawn.line;
-    rig.world.ziplines.clear();
-    rig.overlay->render();
-    EXPECT_TRUE(tripFX(rig).tables().zipLayers.empty());
-    EXPECT_EQ(line->superlayer(), nullptr);
 }
 
 TEST(SpectacleExpeditions, FlagsWaveGentlyInTheirOwnersColourAndFadeWhenLost)

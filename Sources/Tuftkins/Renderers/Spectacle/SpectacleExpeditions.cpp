@@ -203,66 +203,55 @@ void SpectacleFX::renderExpeditions()
     const double t = now_();
     const auto& screens = overlay_.screenRefs();
 
-    // The zip lines stand still for minutes: drawn anew only when a line or
-    // the screens they hang on change.
-    zipScreensNext_.clear();
-    for (const auto& screen : screens)
-        zipScreensNext_.emplace_back(screen.root.get(), screen.frame);
-    if (!zipsShown_ || zipsShown_->screens != zipScreensNext_ || zipsShown_->lines != world_.ziplines ||
-        zipsShown_->homeLine != world_.homeLine) {
-        zipsShown_ = ZipInputs{zipScreensNext_, world_.ziplines, world_.homeLine};
-        ++zipPlacements_;
-        std::set<std::int64_t> zipsSeen;
-        for (const Zipline& zip : world_.allZiplines()) {
-            zipsSeen.insert(zip.id);
-            if (screens.empty())
-                continue;
-            const std::size_t topScreen = overlay_.screenIndex(zip.top);
-            const std::size_t bottomScreen = overlay_.screenIndex(zip.bottom);
-            const Rect& tf = screens[topScreen].frame;
-            const Rect& bf = screens[bottomScreen].frame;
-            // The line hangs on the top's screen and runs off it toward a bottom
-            // on another; each post stands on its own end's screen.
-            const stage::Point top{zip.top.x - tf.minX(), zip.top.y - tf.minY()};
-            const stage::Point bottom{zip.bottom.x - tf.minX(), zip.bottom.y - tf.minY()};
-            const stage::Point bottomPost{zip.bottom.x - bf.minX(), zip.bottom.y - bf.minY()};
-            auto [entry, made] = t_.zipLayers.try_emplace(zip.id);
-            auto& drawn = entry->second;
-            if (made) {
-                drawn.line = stage::Layer::make(stage::LayerKind::shape);
-                drawn.line->setName(layerName("zipLayers", zip.id, "line"));
-                drawn.line->setStrokeColor({0.3, 0.55, 0.24, 1});
-                drawn.line->setFillColor(stage::Color::clear());
-                drawn.line->setLineWidth(2.5);
-                stage::ShapeStyle style;
-                style.dashPattern = {7, 1.5};
-                drawn.line->setShapeStyle(style);
-                drawn.line->setZPosition(-0.35);
-                for (auto* post : {&drawn.top, &drawn.bottom}) {
-                    *post = tableLayer(layerName("zipLayers", zip.id, post == &drawn.top ? "top" : "bottom"), {0.5, 0},
-                                       -0.34);
-                    (*post)->setContents(TerrainArt::zipPost());
-                    (*post)->setBounds({0, 0, 15, 30});
-                    popIn(*post);
-                }
+    std::set<std::int64_t> zipsSeen;
+    for (const Zipline& zip : world_.allZiplines()) {
+        zipsSeen.insert(zip.id);
+        if (screens.empty())
+            continue;
+        const std::size_t topScreen = overlay_.screenIndex(zip.top);
+        const std::size_t bottomScreen = overlay_.screenIndex(zip.bottom);
+        const Rect& tf = screens[topScreen].frame;
+        const Rect& bf = screens[bottomScreen].frame;
+        // The line hangs on the top's screen and runs off it toward a bottom
+        // on another; each post stands on its own end's screen.
+        const stage::Point top{zip.top.x - tf.minX(), zip.top.y - tf.minY()};
+        const stage::Point bottom{zip.bottom.x - tf.minX(), zip.bottom.y - tf.minY()};
+        const stage::Point bottomPost{zip.bottom.x - bf.minX(), zip.bottom.y - bf.minY()};
+        auto [entry, made] = t_.zipLayers.try_emplace(zip.id);
+        auto& drawn = entry->second;
+        if (made) {
+            drawn.line = stage::Layer::make(stage::LayerKind::shape);
+            drawn.line->setName(layerName("zipLayers", zip.id, "line"));
+            drawn.line->setStrokeColor({0.3, 0.55, 0.24, 1});
+            drawn.line->setFillColor(stage::Color::clear());
+            drawn.line->setLineWidth(2.5);
+            stage::ShapeStyle style;
+            style.dashPattern = {7, 1.5};
+            drawn.line->setShapeStyle(style);
+            drawn.line->setZPosition(-0.35);
+            for (auto* post : {&drawn.top, &drawn.bottom}) {
+                *post = tableLayer(layerName("zipLayers", zip.id, post == &drawn.top ? "top" : "bottom"), {0.5, 0},
+                                   -0.34);
+                (*post)->setContents(TerrainArt::zipPost());
+                (*post)->setBounds({0, 0, 15, 30});
+                popIn(*post);
             }
-            attach(drawn.line, topScreen);
-            attach(drawn.top, topScreen);
-            attach(drawn.bottom, bottomScreen);
-            stage::Path path;
-            path.moveTo({top.x, top.y + 2})
-                .quadTo({(top.x + bottom.x) / 2, (top.y + bottom.y) / 2 - 9}, {bottom.x, bottom.y + 2});
-            drawn.line->setPath(std::move(path));
-            drawn.top->setPosition({std::round(top.x), std::round(top.y - 44)});
-            drawn.bottom->setPosition({std::round(bottomPost.x), std::round(bottomPost.y - 44)});
         }
-        dropUnseen(t_.zipLayers, zipsSeen, [](SpectacleTables::Zip& z) {
-            z.line->removeFromSuperlayer();
-            z.top->removeFromSuperlayer();
-            z.bottom->removeFromSuperlayer();
-        });
-
+        attach(drawn.line, topScreen);
+        attach(drawn.top, topScreen);
+        attach(drawn.bottom, bottomScreen);
+        stage::Path path;
+        path.moveTo({top.x, top.y + 2})
+            .quadTo({(top.x + bottom.x) / 2, (top.y + bottom.y) / 2 - 9}, {bottom.x, bottom.y + 2});
+        drawn.line->setPath(std::move(path));
+        drawn.top->setPosition({std::round(top.x), std::round(top.y - 44)});
+        drawn.bottom->setPosition({std::round(bottomPost.x), std::round(bottomPost.y - 44)});
     }
+    dropUnseen(t_.zipLayers, zipsSeen, [](SpectacleTables::Zip& z) {
+        z.line->removeFromSuperlayer();
+        z.top->removeFromSuperlayer();
+        z.bottom->removeFromSuperlayer();
+    });
 
     std::set<std::int64_t> pulleysSeen, stacksSeen, signsSeen;
     for (const auto& c : world_.creatures) {

@@ -125,10 +125,9 @@ void SpectacleFX::renderCompact()
 {
     runPasses(compactPasses().data(), compactPasses().data() + compactPasses().size());
     // Compact mode takes the moss off the screen: the first full frame after
-    // it places it again, and the garden props and zip lines with it.
+    // it places it again, and the garden props with it.
     forgetMossInputs();
     gardenShown_.reset();
-    zipsShown_.reset();
     // A creature that lands in compact mode stops spinning too.
     cleanSpinMarks();
     roots_.clear();
@@ -202,7 +201,6 @@ void SpectacleFX::rebuild()
     forgetMossInputs();
     forgetHomeInputs();
     gardenShown_.reset();
-    zipsShown_.reset();
 
     // Every other layer keeps its table entry and moves to the new root of
     // the screen it was on; the pass that owns it places it again next frame

@@ -232,15 +232,6 @@ private:
     void flyBlock(Vec2 from, const Creature& taker);
     // Draws, or draws anew, the route line of creature id's expedition.
     void showRoute(std::int64_t id);
-    // What the zip lines were last drawn from: the screens, the lines and the home's line.
-    struct ZipInputs {
-        std::vector<std::pair<stage::Layer*, Rect>> screens;
-        std::vector<Zipline> lines;
-        std::optional<Zipline> homeLine;
-    };
-    std::optional<ZipInputs> zipsShown_;
-    std::vector<std::pair<stage::Layer*, Rect>> zipScreensNext_;
-    std::int64_t zipPlacements_ = 0;
     // The ferry's two boat frames, painted once, and the one it shows.
     std::array<std::shared_ptr<const Image>, 2> ferryFrames_;
     std::int64_t ferryFrameShown_ = -1;
@@ -309,8 +300,6 @@ public:
     std::int64_t topStructurePlacements() const { return topStructurePlacements_; }
     // How many frames placed the corner branches anew.
     std::int64_t branchPlacements() const { return branchPlacements_; }
-    // How many frames drew the zip lines anew.
-    std::int64_t zipPlacements() const { return zipPlacements_; }
     // How many frames placed the garden props (flags, ducks, blankets) anew.
     std::int64_t gardenPlacements() const { return gardenPlacements_; }
 
