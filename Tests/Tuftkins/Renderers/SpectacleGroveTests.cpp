@@ -186,50 +186,6 @@ TEST(SpectacleGrove, APlantIsRepaintedOnlyWhenItsLookChangesAndABounceSquashesFo
     EXPECT_EQ(*fx.tables().plants.at(4).layer->contents(), groveDrawn(rig, 4, 1));
 }
 
-TEST(SpectacleGrove, ThePlantsArePlacedAnewOnlyWhenWhatTheyArePlacedFromChanges)
-{
-    struct Case {
-        const char* name;
-        std::function<void(OverlayRig&)> change;
-        bool places;
-    };
-    const std::vector<Case> cases{
-        {"a moment on", [](OverlayRig& r) { r.now += 0.5; }, false},
-        {"a creature walks", [](OverlayRig& r) { r.standing(1, {300, 0})->pos.x = 320; }, false},
-        {"a plant grows a level", [](OverlayRig& r) { r.world.grove->plants[0].sparks = 6; }, true},
-        {"berries ripen", [](OverlayRig& r) { r.world.grove->plants[0].berries = 2; }, true},
-        {"a plant planted", [](OverlayRig& r) { r.world.grove->plants.push_back(grovePlant(GroveKind::sunberry, 5)); }, true},
-        {"a bouncecap bounced",
-         [](OverlayRig& r) { groveFX(r).handle(std::vector<GroveEvent>{GroveEvent::Bounce{1, 7}}); }, true},
-        {"a bounce over", [](OverlayRig& r) { groveFX(r).tables().squashUntil[1] = r.now - 1; }, false},
-        {"a plant featured", [](OverlayRig& r) { r.world.grove->featured = 3; }, true},
-        {"night come", [](OverlayRig& r) { r.world.isNight = true; }, true},
-        {"the panels rebuilt", [](OverlayRig& r) { r.overlay->rebuildScreens(); }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OverlayRig rig;
-        groveFive(rig);
-        rig.overlay->render();
-        rig.overlay->render();
-        const auto placed = groveFX(rig).grovePlacements();
-        c.change(rig);
-        rig.overlay->render();
-        EXPECT_EQ(groveFX(rig).grovePlacements() > placed, c.places);
-    }
-
-    // The squash ends without a frame in between: the plant shows its resting picture again.
-    OverlayRig rig;
-    groveFive(rig);
-    rig.overlay->render();
-    groveFX(rig).handle(std::vector<GroveEvent>{GroveEvent::Bounce{1, 7}});
-    rig.overlay->render();
-    rig.overlay->render();
-    rig.now += 0.3;
-    rig.overlay->render();
-    EXPECT_EQ(*groveFX(rig).tables().plants.at(1).layer->contents(), groveDrawn(rig, 1, 0));
-}
-
 TEST(SpectacleGrove, AFeaturedPlantHidesTheOthersAndClearingItBringsThemBack)
 {
     OverlayRig rig;

@@ -197,7 +197,6 @@ void SpectacleFX::rebuild()
             plant.glow->removeFromSuperlayer();
     }
     t_.plants.clear();
-    groveShown_.reset();
     forgetMossInputs();
     forgetHomeInputs();
     gardenShown_.reset();

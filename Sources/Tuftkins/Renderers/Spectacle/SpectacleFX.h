@@ -407,24 +407,7 @@ public:
     // 6 hours (or with no build time), then 1, 2, 3 and from a week on 4.
     static int houseStage(const House& house, double wallClock);
 
-    // How many frames placed the grove's plants anew.
-    std::int64_t grovePlacements() const { return grovePlacements_; }
-
 private:
-    // Everything the grove's plants are placed and painted from.
-    struct GroveInputs {
-        std::vector<std::pair<stage::Layer*, Rect>> screens;
-        Rect floor;
-        std::vector<GrovePlant> plants;
-        std::optional<std::int64_t> featured;
-        std::vector<int> variants;
-        bool night = false;
-        bool spectacle = false;
-        bool operator==(const GroveInputs&) const = default;
-    };
-    std::optional<GroveInputs> groveShown_;
-    GroveInputs groveNext_;
-    std::int64_t grovePlacements_ = 0;
     // 1 while a bounced bouncecap is squashed or a snapjaw snaps, else 0.
     int plantVariant(std::int64_t i, GroveKind kind, double now) const;
     // Takes plant i's layers and bracket away (fading the plant when asked) and forgets them.

@@ -83,25 +83,6 @@ void SpectacleFX::renderGrove()
     const Grove& grove = *world_.grove;
     const auto count = grove.plants.size();
 
-    // The plants grow a few times a day and squash or snap for a moment
-    // when poked: most frames would put every plant where it is.
-    GroveInputs& inputs = groveNext_;
-    inputs.screens.clear();
-    for (const auto& screen : overlay_.screenRefs())
-        inputs.screens.emplace_back(screen.root.get(), screen.frame);
-    inputs.floor = *floor;
-    inputs.plants.assign(grove.plants.begin(), grove.plants.end());
-    inputs.featured = grove.featured;
-    inputs.variants.clear();
-    for (std::size_t n = 0; n < count; ++n)
-        inputs.variants.push_back(plantVariant(static_cast<std::int64_t>(n), grove.plants[n].kind, now));
-    inputs.night = world_.isNight;
-    inputs.spectacle = world_.spectacle != nullptr;
-    if (groveShown_ == inputs)
-        return;
-    groveShown_ = inputs;
-    ++grovePlacements_;
-
     // A featured corner plant hides every other plant.
     if (grove.featured) {
         std::vector<std::int64_t> hidden;
