@@ -74,6 +74,33 @@ TEST(SpectacleCorners, BranchesReachInFromBothEdgesMirroredOnTheRight)
     EXPECT_EQ(last->superlayer(), nullptr);
 }
 
+TEST(SpectacleCorners, BranchesArePlacedAnewOnlyWhenThePerchesOrTheScreensChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CornerRig&)> change;
+        bool places;
+    };
+    const std::vector<Case> cases{
+        {"a moment on", [](CornerRig& r) { r.now += 1; }, false},
+        {"a creature walks", [](CornerRig& r) { r.standing(1, {300, 0})->pos.x = 320; }, false},
+        {"the perches gone", [](CornerRig& r) { r.world.setTopCornerPerches(false); }, true},
+        {"a screen unplugged", [](CornerRig& r) { r.world.setEnvironment({screen0}, {}, {}); }, true},
+        {"the panels rebuilt", [](CornerRig& r) { r.overlay->rebuildScreens(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CornerRig rig({screen0, screen1});
+        rig.world.setTopCornerPerches(true);
+        rig.frame();
+        rig.frame();
+        const auto placed = rig.fx().branchPlacements();
+        c.change(rig);
+        rig.frame();
+        EXPECT_EQ(rig.fx().branchPlacements() > placed, c.places);
+    }
+}
+
 TEST(SpectacleCorners, CompactStumpsStandAtTheCornersAndShrinkAway)
 {
     CornerRig rig;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,58 @@ TEST(SpectacleGarden, ThePicnicAndTheBedtimeBlanketLieJustBelowTheirSpots)
     EXPECT_EQ(rig.props().at("picnic").layer->bounds().width, 24 * 2.4);
     EXPECT_EQ(rig.props().at("blanket").layer->contents(), SproutArt::foldedBlanket());
     EXPECT_EQ(rig.props().at("blanket").layer->position(), (stage::Point{700, -1}));
+}
+
+TEST(SpectacleGarden, ThePropsArePlacedAnewOnlyWhenWhatTheyArePlacedFromChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(GardenRig&, Creature&)> change;
+        bool places;
+    };
+    const std::vector<Case> cases{
+        {"a moment on", [](GardenRig&, Creature&) {}, false},
+        {"a bystander walks", [](GardenRig& r, Creature&) { r.standing(2, {800, 0})->pos.x = 820; }, false},
+        {"a flag planted", [](GardenRig& r, Creature&) { r.world.winFlags.push_back(WinFlag{6, 30, 1, 2}); }, true},
+        {"a flag's tint", [](GardenRig& r, Creature&) { r.world.winFlags[0].tint = 2; }, true},
+        {"the flag's window moved",
+         [](GardenRig& r, Creature&) {
+             r.world.setEnvironment({screen0}, {window(5, {110, 200, 400, 300}), window(6, {600, 100, 300, 200})}, {});
+         },
+         true},
+        {"the worker walks", [](GardenRig&, Creature& c) { c.pos.x += 1; }, true},
+        {"the worker turns", [](GardenRig&, Creature& c) { c.facing = -c.facing; }, true},
+        {"the duck goes in", [](GardenRig&, Creature& c) { c.job->duckOut = false; }, true},
+        {"the picnic packed up", [](GardenRig& r, Creature&) { r.world.picnic.reset(); }, true},
+        {"a blanket given", [](GardenRig& r, Creature&) { r.world.blanket = BlanketSpot{-1, 700, 0, 1e9}; }, true},
+        {"the panels rebuilt", [](GardenRig& r, Creature&) { r.overlay->rebuildScreens(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GardenRig rig;
+        rig.world.winFlags = {WinFlag{5, 20.7, 1, 0}};
+        rig.world.picnic = BlanketSpot{-1, 300, 0, 1e9};
+        auto worker = rig.standing(1, {300, 500});
+        worker->job = Job{};
+        worker->job->phase = Job::Phase::working;
+        worker->job->duckOut = true;
+        rig.overlay->render();
+        rig.overlay->render();
+        const auto placed = rig.fx().gardenPlacements();
+        c.change(rig, *worker);
+        rig.overlay->render();
+        EXPECT_EQ(rig.fx().gardenPlacements() > placed, c.places);
+    }
+
+    // A frame that places nothing leaves the props as the last one put them.
+    GardenRig rig;
+    rig.world.winFlags = {WinFlag{5, 20.7, 1, 0}};
+    rig.overlay->render();
+    const auto flag = rig.props().at("flag0-5-20").layer;
+    rig.overlay->render();
+    EXPECT_EQ(rig.propKeys(), (std::vector<std::string>{"flag0-5-20"}));
+    EXPECT_EQ(flag->position(), (stage::Point{121, 498}));
+    EXPECT_EQ(flag->opacity(), 1);
 }
 
 TEST(SpectacleGarden, SummaryBoardsGrowWithTheirTextAndBreakItInTwoLines)

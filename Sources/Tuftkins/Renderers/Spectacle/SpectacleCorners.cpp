@@ -30,6 +30,16 @@ void setIfChanged(const stage::Layer::Ref& layer, const stage::Rect& bounds, con
 void SpectacleFX::renderCornerBranch()
 {
     const std::vector<Surface> branches = world_.cornerBranches();
+    // The perches move only with the screens and compact mode's tiers: most
+    // frames would put every branch where it is.
+    branchScreensNext_.clear();
+    for (const auto& screen : overlay_.screenRefs())
+        branchScreensNext_.emplace_back(screen.root.get(), screen.frame);
+    if (branchesShown_ && branchesShown_->branches == branches && branchesShown_->screens == branchScreensNext_ &&
+        branchesShown_->worldScreens == world_.screens)
+        return;
+    branchesShown_ = BranchInputs{branches, branchScreensNext_, world_.screens};
+    ++branchPlacements_;
     while (t_.cornerBranchLayers.size() > branches.size()) {
         t_.cornerBranchLayers.back()->removeFromSuperlayer();
         t_.cornerBranchLayers.pop_back();

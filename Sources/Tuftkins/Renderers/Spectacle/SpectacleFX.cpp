@@ -124,8 +124,10 @@ void SpectacleFX::render()
 void SpectacleFX::renderCompact()
 {
     runPasses(compactPasses().data(), compactPasses().data() + compactPasses().size());
-    // Compact mode takes the moss off the screen: the first full frame after it places it again.
+    // Compact mode takes the moss off the screen: the first full frame after
+    // it places it again, and the garden props with it.
     forgetMossInputs();
+    gardenShown_.reset();
     // A creature that lands in compact mode stops spinning too.
     cleanSpinMarks();
     roots_.clear();
@@ -197,6 +199,7 @@ void SpectacleFX::rebuild()
     t_.plants.clear();
     forgetMossInputs();
     forgetHomeInputs();
+    gardenShown_.reset();
 
     // Every other layer keeps its table entry and moves to the new root of
     // the screen it was on; the pass that owns it places it again next frame

@@ -288,6 +288,8 @@ private:
     void forgetMossInputs() { mossShown_.reset(); }
     std::optional<MossInputs> mossShown_;
     MossSteps mossNext_;
+    // Each window's move since the last moss pass, by window id.
+    std::vector<std::pair<std::int64_t, Vec2>> mossMotion_;
     std::int64_t mossRebuilds_ = 0;
 
     // ---- the hanging home and the top structures ----
@@ -296,6 +298,10 @@ public:
     // a frame whose inputs are those of the last one places nothing.
     std::int64_t notchPlacements() const { return notchPlacements_; }
     std::int64_t topStructurePlacements() const { return topStructurePlacements_; }
+    // How many frames placed the corner branches anew.
+    std::int64_t branchPlacements() const { return branchPlacements_; }
+    // How many frames placed the garden props (flags, ducks, blankets) anew.
+    std::int64_t gardenPlacements() const { return gardenPlacements_; }
 
 private:
     // What the hanging home, its hammock and its swing are placed and
@@ -327,14 +333,25 @@ private:
         double leafSwing = 0;
         bool operator==(const TopStructureInputs&) const = default;
     };
+    // What the corner branches were last placed from: the perches, the panels and the world's screens.
+    struct BranchInputs {
+        std::vector<Surface> branches;
+        std::vector<std::pair<stage::Layer*, Rect>> screens;
+        std::vector<Rect> worldScreens;
+    };
     // Forgets what they were placed from: the next frame places them anew.
     void forgetHomeInputs()
     {
         notchShown_.reset();
         topStructuresShown_.reset();
+        branchesShown_.reset();
     }
+    std::optional<BranchInputs> branchesShown_;
+    std::vector<std::pair<stage::Layer*, Rect>> branchScreensNext_;
+    std::int64_t branchPlacements_ = 0;
     std::optional<NotchInputs> notchShown_;
     std::optional<TopStructureInputs> topStructuresShown_;
+    TopStructureInputs topStructuresNext_;
     std::int64_t notchPlacements_ = 0;
     std::int64_t topStructurePlacements_ = 0;
     // Puts one moss sprite at a point of screen si's root, painting it with
@@ -347,6 +364,29 @@ private:
     template <class Paint, class... Args>
     bool putGarden(std::set<std::string>& seen, const std::string& key, Vec2 at, bool flip, Paint paint,
                    const Args&... args);
+    // One garden prop as the garden pass puts it: a win flag (its place in
+    // the list, its window and whole offset, its tint), a worker's duck, the
+    // picnic or the bedtime blanket, at a world point, mirrored or not.
+    struct GardenProp {
+        enum class Kind { flag, duck, picnic, blanket };
+        Kind kind = Kind::flag;
+        std::int64_t index = 0;
+        std::int64_t id = 0;
+        std::int64_t offset = 0;
+        Vec2 at;
+        bool flip = false;
+        int tint = 0;
+        bool operator==(const GardenProp&) const = default;
+    };
+    // Everything the garden props are placed from: the screens and the props.
+    struct GardenPropInputs {
+        std::vector<std::pair<stage::Layer*, Rect>> screens;
+        std::vector<GardenProp> props;
+        bool operator==(const GardenPropInputs&) const = default;
+    };
+    std::optional<GardenPropInputs> gardenShown_;
+    GardenPropInputs gardenNext_;
+    std::int64_t gardenPlacements_ = 0;
     void renderSummaryBoards();
     void gardenGust();
     // True with probability p; a certainty draws nothing.

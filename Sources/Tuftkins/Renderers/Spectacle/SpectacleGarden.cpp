@@ -96,8 +96,13 @@ bool SpectacleFX::putGarden(std::set<std::string>& seen, const std::string& key,
 
 void SpectacleFX::renderGarden2()
 {
-    std::set<std::string> seen;
-
+    // What the props stand on and show; most frames it is what it was, and
+    // the props would all be placed where they are with the pictures they show.
+    GardenPropInputs& inputs = gardenNext_;
+    inputs.screens.clear();
+    for (const auto& screen : overlay_.screenRefs())
+        inputs.screens.emplace_back(screen.root.get(), screen.frame);
+    inputs.props.clear();
     for (std::size_t i = 0; i < world_.winFlags.size(); ++i) {
         const WinFlag& flag = world_.winFlags[i];
         const auto frame = world_.windows.find(flag.windowID);
@@ -107,24 +112,47 @@ void SpectacleFX::renderGarden2()
         const double x = R.x + flag.offset;
         if (!world_.bedSurface(flag.windowID, x))
             continue;
-        const std::string key = "flag" + std::to_string(i) + "-" + std::to_string(flag.windowID) + "-" +
-                                std::to_string(static_cast<std::int64_t>(std::trunc(flag.offset)));
-        putGarden(seen, key, {x, R.y + R.h - 2}, false, &SproutArt::winFlag, static_cast<int>(flag.tint));
+        inputs.props.push_back({GardenProp::Kind::flag, static_cast<std::int64_t>(i), flag.windowID,
+                                static_cast<std::int64_t>(std::trunc(flag.offset)), {x, R.y + R.h - 2}, false,
+                                static_cast<int>(flag.tint)});
     }
-
     for (const auto& c : world_.creatures) {
         if (!world_.duckOut(*c))
             continue;
         const double side = static_cast<double>(c->species.frameWidth) * c->species.scale * c->facing * 0.55;
-        putGarden(seen, "duck" + std::to_string(c->id), {c->pos.x + side, c->pos.y}, c->facing > 0, &SproutArt::duck);
+        inputs.props.push_back(
+            {GardenProp::Kind::duck, 0, c->id, 0, {c->pos.x + side, c->pos.y}, c->facing > 0, 0});
     }
-
     if (const auto& p = world_.picnic)
-        putGarden(seen, "picnic", {p->x, p->y - 2}, false, &SproutArt::picnic);
+        inputs.props.push_back({GardenProp::Kind::picnic, 0, 0, 0, {p->x, p->y - 2}, false, 0});
     if (const auto& b = world_.blanket)
-        putGarden(seen, "blanket", {b->x, b->y - 1}, false, &SproutArt::foldedBlanket);
+        inputs.props.push_back({GardenProp::Kind::blanket, 0, 0, 0, {b->x, b->y - 1}, false, 0});
 
-    dropUnseen(t_.gardenLayers, seen, [this](const SpectacleTables::Pictured& p) { fade(p.layer, 0, true); });
+    if (!gardenShown_ || !(*gardenShown_ == inputs)) {
+        gardenShown_ = inputs;
+        ++gardenPlacements_;
+        std::set<std::string> seen;
+        for (const GardenProp& prop : inputs.props) {
+            switch (prop.kind) {
+            case GardenProp::Kind::flag:
+                putGarden(seen,
+                          "flag" + std::to_string(prop.index) + "-" + std::to_string(prop.id) + "-" +
+                              std::to_string(prop.offset),
+                          prop.at, prop.flip, &SproutArt::winFlag, prop.tint);
+                break;
+            case GardenProp::Kind::duck:
+                putGarden(seen, "duck" + std::to_string(prop.id), prop.at, prop.flip, &SproutArt::duck);
+                break;
+            case GardenProp::Kind::picnic:
+                putGarden(seen, "picnic", prop.at, prop.flip, &SproutArt::picnic);
+                break;
+            case GardenProp::Kind::blanket:
+                putGarden(seen, "blanket", prop.at, prop.flip, &SproutArt::foldedBlanket);
+                break;
+            }
+        }
+        dropUnseen(t_.gardenLayers, seen, [this](const SpectacleTables::Pictured& p) { fade(p.layer, 0, true); });
+    }
 
     renderSummaryBoards();
     gardenGust();

@@ -131,15 +131,22 @@ void SpectacleFX::renderMoss()
     t_.lastMoss = now;
     const double k = std::min(9 * dt, 1.0);
 
-    // Window motion since the last pass, and the sway it gives strands and sprouts.
-    std::map<std::int64_t, Vec2> motion;
+    // Window motion since the last pass, and the sway it gives strands and
+    // sprouts. The list is kept from pass to pass (in window id order, as
+    // the world holds them) so that a quiet frame allocates nothing for it.
+    std::vector<std::pair<std::int64_t, Vec2>>& motion = mossMotion_;
+    motion.clear();
     for (const auto& [id, rect] : world_.windows) {
         const Vec2 corner{rect.x, rect.y + rect.h};
-        if (const auto prev = t_.windowPrev.find(id); prev != t_.windowPrev.end())
-            motion[id] = {corner.x - prev->second.x, corner.y - prev->second.y};
-        t_.windowPrev[id] = corner;
-        const auto moved = motion.find(id);
-        const double target = mossClamped((moved == motion.end() ? 0 : moved->second.x) / dt * -0.0006, -0.45, 0.45);
+        double movedX = 0;
+        if (const auto prev = t_.windowPrev.find(id); prev != t_.windowPrev.end()) {
+            motion.emplace_back(id, Vec2{corner.x - prev->second.x, corner.y - prev->second.y});
+            movedX = motion.back().second.x;
+            prev->second = corner;
+        } else {
+            t_.windowPrev.emplace(id, corner);
+        }
+        const double target = mossClamped(movedX / dt * -0.0006, -0.45, 0.45);
         double& sway = t_.windowSway[id];
         sway += (target - sway) * k;
         // The last thousandth of a radian eases on for ever, turning the
@@ -148,8 +155,11 @@ void SpectacleFX::renderMoss()
         if (std::abs(target - sway) < 0.001)
             sway = target;
     }
-    std::erase_if(t_.windowPrev, [&](const auto& e) { return !world_.windows.contains(e.first); });
-    std::erase_if(t_.windowSway, [&](const auto& e) { return !world_.windows.contains(e.first); });
+    // Both hold every window the world has now: only a larger one holds a window that has gone.
+    if (t_.windowPrev.size() > world_.windows.size())
+        std::erase_if(t_.windowPrev, [&](const auto& e) { return !world_.windows.contains(e.first); });
+    if (t_.windowSway.size() > world_.windows.size())
+        std::erase_if(t_.windowSway, [&](const auto& e) { return !world_.windows.contains(e.first); });
     const auto swayOf = [&](std::int64_t window) {
         const auto s = t_.windowSway.find(window);
         return s == t_.windowSway.end() ? 0.0 : s->second;
@@ -288,7 +298,7 @@ void SpectacleFX::renderMoss()
         for (const Surface& S : tops) {
             const std::int64_t W = S.ownerID;
             const int n = stretches[W]++;
-            const auto moved = motion.find(W);
+            const auto moved = std::find_if(motion.begin(), motion.end(), [W](const auto& m) { return m.first == W; });
             if (moved != motion.end() && moved->second.length() > 9 && cover > 0.15) {
                 const auto shed = t_.nextShed.find(W);
                 if (now >= (shed == t_.nextShed.end() ? 0.0 : shed->second))

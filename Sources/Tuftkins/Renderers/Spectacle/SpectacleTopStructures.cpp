@@ -48,18 +48,20 @@ void SpectacleFX::renderTopStructures()
     // and no puff due from the hut, would place every part where it is.
     const double now = now_();
     const bool puffDue = now >= t_.nextNestPuff && !spots.empty() && !world_.insideNest().empty();
-    TopStructureInputs inputs{{},
-                              world_.screens,
-                              spots,
-                              lights,
-                              world_.houseStage(),
-                              nudgeSwing(world_.homeNudgeAge(), 4),
-                              nudgeSwing(world_.leafNudgeAge(), 7)};
+    // Gathered into the lists of the last frame's, so that a quiet frame allocates nothing for them.
+    TopStructureInputs& inputs = topStructuresNext_;
+    inputs.screens.clear();
     for (const auto& screen : screens)
         inputs.screens.emplace_back(screen.root.get(), screen.frame);
+    inputs.worldScreens.assign(world_.screens.begin(), world_.screens.end());
+    inputs.spots.assign(spots.begin(), spots.end());
+    inputs.lights = lights;
+    inputs.houseStage = world_.houseStage();
+    inputs.hutSwing = nudgeSwing(world_.homeNudgeAge(), 4);
+    inputs.leafSwing = nudgeSwing(world_.leafNudgeAge(), 7);
     if (!puffDue && t_.topStructureLayers.size() == spots.size() && topStructuresShown_ == inputs)
         return;
-    topStructuresShown_ = std::move(inputs);
+    topStructuresShown_ = inputs;
     ++topStructurePlacements_;
 
     std::set<std::int64_t> seen;

@@ -102,7 +102,11 @@ void SpectacleFX::renderWeather()
     const bool first = t_.lastWeatherTick == 0;
     t_.lastWeatherTick = now;
     const auto w = world_.weather();
-    const std::vector<Surface> surfaces = weatherSurfaces();
+    // Only rain, snow and lying snow's caps land on the surfaces: a dry
+    // frame without snow on the ground never gathers them.
+    const bool capsDue = now - t_.lastSnowCaps > 0.15 && world_.snowDepth > 0.03;
+    const bool landing = capsDue || (w && (isWet(w->sky) || w->sky == Sky::snow));
+    const std::vector<Surface> surfaces = landing ? weatherSurfaces() : std::vector<Surface>{};
 
     if (!w) {
         t_.splashBudget = 0;
