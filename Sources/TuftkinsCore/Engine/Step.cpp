@@ -15,6 +15,26 @@ constexpr double sleepRefill = 0.06;
 constexpr double activeDrain = 1.6;
 constexpr double danceBeat = 0.55;
 constexpr double mossRecedeFloor = 15;
+
+// Orders by height, equal heights in their order in the list. A troupe is
+// small: sorting by insertion in place costs less than the buffer a stable
+// sort asks for on every step, and keeps the same order.
+void lowestFirst(std::vector<std::shared_ptr<Creature>>& order)
+{
+    if (order.size() > 32) {
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a->pos.y < b->pos.y; });
+        return;
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        std::shared_ptr<Creature> next = std::move(order[i]);
+        const double y = next->pos.y;
+        std::size_t j = i;
+        for (; j > 0 && y < order[j - 1]->pos.y; --j)
+            order[j] = std::move(order[j - 1]);
+        order[j] = std::move(next);
+    }
+}
+
 }  // namespace
 
 void World::step(double dt)
@@ -72,8 +92,7 @@ void World::step(double dt)
     // Lowest first, so a rider follows its carrier's motion of the same step.
     // The loop runs over a copy: updates may spawn or remove creatures.
     stepOrder_.assign(creatures.begin(), creatures.end());
-    std::stable_sort(stepOrder_.begin(), stepOrder_.end(),
-                     [](const auto& a, const auto& b) { return a->pos.y < b->pos.y; });
+    lowestFirst(stepOrder_);
     for (const auto& c : stepOrder_)
         update(*c, dt);
     stepOrder_.clear();
