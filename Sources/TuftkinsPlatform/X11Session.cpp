@@ -116,19 +116,14 @@ void X11Session::setOnWorkspaceChange(std::function<void()> handler)
     }
 }
 
-namespace {
-
-// The reply to the question asked at the last reading, and the next question
-// asked. Without `flush` the question waits in the buffer for the caller's
-// own reply to send it, so one write to the server carries both.
-PointerState readPointer(X11Session::State& s, bool flush)
+PointerState X11Session::pointer()
 {
+    State& s = *state_;
     if (!s.pointerAsked)
         s.pointerAsked = xcb_query_pointer(s.connection, s.root);
     xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(s.connection, *s.pointerAsked, nullptr);
     s.pointerAsked = xcb_query_pointer(s.connection, s.root);
-    if (flush)
-        xcb_flush(s.connection);
+    xcb_flush(s.connection);
     if (!reply)
         return {};
     const double bottom = s.primaryBottom ? s.primaryBottom() : 0;
@@ -144,11 +139,12 @@ PointerState readPointer(X11Session::State& s, bool flush)
     return out;
 }
 
-std::optional<double> idleFrom(xcb_connection_t* connection, std::optional<xcb_screensaver_query_info_cookie_t> asked)
+std::optional<double> X11Session::idleSeconds()
 {
-    if (!asked)
+    if (!state_->screensaver)
         return std::nullopt;
-    xcb_screensaver_query_info_reply_t* reply = xcb_screensaver_query_info_reply(connection, *asked, nullptr);
+    auto cookie = xcb_screensaver_query_info(state_->connection, state_->root);
+    xcb_screensaver_query_info_reply_t* reply = xcb_screensaver_query_info_reply(state_->connection, cookie, nullptr);
     if (!reply)
         return std::nullopt;
     const double idle = static_cast<double>(reply->ms_since_user_input) / 1000.0;
@@ -156,35 +152,14 @@ std::optional<double> idleFrom(xcb_connection_t* connection, std::optional<xcb_s
     return idle;
 }
 
-}  // namespace
-
-PointerState X11Session::pointer()
-{
-    return readPointer(*state_, true);
-}
-
-std::optional<double> X11Session::idleSeconds()
-{
-    if (!state_->screensaver)
-        return std::nullopt;
-    return idleFrom(state_->connection, xcb_screensaver_query_info(state_->connection, state_->root));
-}
-
 double X11Session::secondsSinceKeyPress(double now)
 {
     State& s = *state_;
-    // The three questions go to the server in one write, sent by the wait
-    // for the key map (the pointer's next question first, so the write
-    // carries it too), and their answers come back together.
-    const PointerState p = readPointer(s, false);
     auto keymapCookie = xcb_query_keymap(s.connection);
-    std::optional<xcb_screensaver_query_info_cookie_t> idleAsked;
-    if (s.screensaver)
-        idleAsked = xcb_screensaver_query_info(s.connection, s.root);
-    xcb_query_keymap_reply_t* keys = xcb_query_keymap_reply(s.connection, keymapCookie, nullptr);
-    const std::optional<double> idle = idleFrom(s.connection, idleAsked);
+    const PointerState p = pointer();
+    const std::optional<double> idle = idleSeconds();
 
-    if (keys) {
+    if (xcb_query_keymap_reply_t* keys = xcb_query_keymap_reply(s.connection, keymapCookie, nullptr)) {
         for (int byte = 0; byte < 32; ++byte) {
             if (!keys->keys[byte])
                 continue;
