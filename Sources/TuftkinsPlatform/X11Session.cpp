@@ -173,8 +173,11 @@ double X11Session::secondsSinceKeyPress(double now)
         std::free(keys);
     }
     // Fresh input since the last sample while the pointer stood still and no
-    // button was held came from the keyboard.
-    if (idle && s.lastSampleAt && s.lastPointer && *idle < now - *s.lastSampleAt && !p.button &&
+    // button was held came from the keyboard. The server counts its idle
+    // time in whole milliseconds: an idle time of 0 is no news to a sample
+    // taken less than a millisecond after the last.
+    constexpr double idleResolution = 0.001;
+    if (idle && s.lastSampleAt && s.lastPointer && *idle + idleResolution < now - *s.lastSampleAt && !p.button &&
         p.position == s.lastPointer->position)
         s.lastKeyAt = std::max(s.lastKeyAt, now - *idle);
     s.lastSampleAt = now;
