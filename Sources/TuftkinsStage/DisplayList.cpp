@@ -109,6 +109,8 @@ struct Builder {
     std::uint64_t buildSerial = 0;
     std::size_t kept = 0;
     std::uint64_t animationMarks = 0;  // counts what made the list animate
+    std::deque<DisplayListBuilder::ChildOrder>* childOrders = nullptr;
+    std::size_t depth = 0;
 
     void markAnimating()
     {
@@ -184,9 +186,13 @@ struct Builder {
             return;
         // Drawing order by z position; only an animated child's state is
         // worked out here, the others draw their model.
-        std::vector<LayerState> paced;
-        std::vector<std::pair<const Layer::Ref*, std::size_t>> ordered;  // the child, its paced state or none
-        ordered.reserve(children.size());
+        if (childOrders->size() <= depth)
+            childOrders->resize(depth + 1);
+        DisplayListBuilder::ChildOrder& order = (*childOrders)[depth];
+        std::vector<LayerState>& paced = order.paced;
+        auto& ordered = order.ordered;
+        paced.clear();
+        ordered.clear();
         constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
         for (const Layer::Ref& child : children) {
             if (child->hasAnimations()) {
@@ -199,10 +205,16 @@ struct Builder {
         const auto stateOf = [&](const std::pair<const Layer::Ref*, std::size_t>& c) -> const LayerState& {
             return c.second == none ? (*c.first)->model() : paced[c.second];
         };
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [&](const auto& a, const auto& b) { return stateOf(a).zPosition < stateOf(b).zPosition; });
+        const auto before = [&](const auto& a, const auto& b) { return stateOf(a).zPosition < stateOf(b).zPosition; };
+        // Most children come in their drawing order already.
+        if (!std::is_sorted(ordered.begin(), ordered.end(), before))
+            std::stable_sort(ordered.begin(), ordered.end(), before);
+        ++depth;
+        // The lists of this depth stay where they are while the children
+        // walk deeper and add lists of their own.
         for (const auto& child : ordered)
             visit(*child.first, stateOf(child), toDevice, opacity, animated);
+        --depth;
     }
 
     void emit(const Layer::Ref& layer, const LayerState& s, const Transform& toDevice, double opacity, bool animated)
@@ -304,6 +316,9 @@ const DisplayList& DisplayListBuilder::build(Stage& stage, const Layer::Ref& roo
     ++builds_;
     DisplayList list;
     list.scale = scale;
+    list.items = std::move(spareItems_);
+    list.items.clear();
+    list.items.reserve(list_.items.size());
     if (!root) {
         list_ = std::move(list);
         subtrees_.clear();
@@ -318,12 +333,15 @@ const DisplayList& DisplayListBuilder::build(Stage& stage, const Layer::Ref& roo
     const Transform flip{scale, 0, 0, -scale, -frame.x * scale, (frame.y + frame.height) * scale};
     Builder builder{stage, list, IRect{0, 0, list.width, list.height}};
     builder.subtrees = &subtrees_;
+    builder.childOrders = &childOrders_;
     builder.buildSerial = builds_;
     // Another canvas draws every item anew.
     if (list.width == list_.width && list.height == list_.height && list.scale == list_.scale)
         builder.previous = &list_;
     builder.walk(root, s, flip, 1, false);
     kept_ = builder.kept;
+    spareItems_ = std::move(list_.items);
+    spareItems_.clear();
     list_ = std::move(list);
     // Records of layers this build did not reach are never taken again.
     if (builds_ % 64 == 0)

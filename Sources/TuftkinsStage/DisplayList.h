@@ -8,6 +8,7 @@
 #include "Layer.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -121,8 +122,18 @@ public:
         bool still = false;  // nothing in it animated or emitted
     };
 
+    // A walk's working lists, one pair for each depth of the tree, kept
+    // from build to build so that a frame's walk allocates nothing.
+    struct ChildOrder {
+        std::vector<LayerState> paced;
+        std::vector<std::pair<const Layer::Ref*, std::size_t>> ordered;  // the child, its paced state or none
+    };
+
 private:
     DisplayList list_;
+    // The items' storage of the list before last, reused.
+    std::vector<DisplayItem> spareItems_;
+    std::deque<ChildOrder> childOrders_;
     std::unordered_map<const Layer*, Subtree> subtrees_;
     std::uint64_t builds_ = 0;
     std::size_t kept_ = 0;

@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QRect>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class ShownMask {
@@ -29,6 +31,13 @@ public:
     std::vector<QRect> shownIn(const QRect& area) const;
     bool shows(int x, int y) const;
 
+    // The runs of the rows being gathered into rectangles, kept between
+    // frames so that reading a damaged rectangle allocates nothing.
+    struct RowScratch {
+        std::vector<std::pair<int, int>> runs, openRuns;
+        std::vector<std::size_t> open;
+    };
+
 private:
     int width_ = 0;
     int height_ = 0;
@@ -38,4 +47,5 @@ private:
     static constexpr int block = 64;
     int blocksPerRow_ = 0;
     std::vector<std::uint8_t> blockCounts_;
+    RowScratch grownScratch_, goneScratch_;
 };

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -72,6 +74,47 @@ TEST(ShownMask, ReportsWhatAFrameGainedAndLostInsideTheDamageOnly)
     ShownMask::Change none;
     mask.update(canvas, QRect(0, 0, 200, 40), none);
     EXPECT_TRUE(none.empty());
+}
+
+// Sprites of every size stepping about in damaged rectangles of any width
+// and place: the mask and its changes follow the canvas pixel for pixel,
+// across the stretches a row is compared in and the runs that cross them.
+TEST(ShownMask, FollowsTheCanvasPixelForPixelWhateverTheDamagesPlaceAndWidth)
+{
+    QImage canvas = blankCanvas();
+    ShownMask mask(canvas.size());
+    std::vector<std::uint8_t> known(static_cast<std::size_t>(canvas.width() * canvas.height()), 0);
+    std::mt19937 random(7);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int frame = 0; frame < 300; ++frame) {
+        const QRect area(between(0, 199), between(0, 39), between(1, 120), between(1, 20));
+        for (int n = between(1, 4); n > 0; --n) {
+            const QRect sprite(between(area.left() - 5, area.right()), between(area.top() - 5, area.bottom()),
+                               between(1, 40), between(1, 12));
+            paint(canvas, sprite, QColor(200, 10, 10, between(0, 3) * 85));
+        }
+        ShownMask::Change change;
+        mask.update(canvas, area, change);
+
+        std::set<std::pair<int, int>> grown, gone;
+        const QRect inside = area.intersected(canvas.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                auto& was = known[static_cast<std::size_t>(y * canvas.width() + x)];
+                const bool now = qAlpha(canvas.pixel(x, y)) >= 128;
+                if (now != static_cast<bool>(was))
+                    (now ? grown : gone).emplace(x, y);
+                was = now;
+            }
+        ASSERT_EQ(coveredBy(change.grown), grown) << "frame " << frame;
+        ASSERT_EQ(coveredBy(change.gone), gone) << "frame " << frame;
+    }
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            ASSERT_EQ(mask.shows(x, y), static_cast<bool>(known[static_cast<std::size_t>(y * canvas.width() + x)]))
+                << x << "," << y;
+    EXPECT_EQ(coveredBy(mask.shownIn(canvas.rect())).size(),
+              static_cast<std::size_t>(std::count(known.begin(), known.end(), 1)));
 }
 
 TEST(ShownMask, ShownInFindsPixelsAcrossEmptyStretchesAndClipsToTheArea)
