@@ -103,7 +103,7 @@ public:
     QRegion unreadMask;
     // Without a compositor: the outline kept by the X server as a bitmap
     // (0 when nothing is cut), and the contexts that set and clear its pixels.
-    std::uint32_t outlineMask = 0, maskSet = 0, maskClear = 0;
+    bool outlined = false;  // its outline follows what shows (no compositor)
     bool accepts = false;
     // Drawing straight to the X window: the context the pixels go through
     // (0 without X: then Qt's backing store shows the canvas).
@@ -325,6 +325,8 @@ struct QtOverlayWindows::Impl {
     std::unique_ptr<KWinCompositingWatch> kwin;
     // Pixels go to the windows in requests no longer than this.
     std::size_t maxRequestBytes = 0;
+    // One shape request's rectangles, reused.
+    std::vector<xcb_rectangle_t> shapeRects;
     // One request's pixels, reused (and not cleared first: every byte is copied over).
     std::unique_ptr<std::uint8_t[]> rows;
     std::size_t rowsCapacity = 0;
@@ -1163,99 +1165,75 @@ struct QtOverlayWindows::Impl {
         panel.unreadMask = QRegion();
         panel.clickPartsStale = true;
         if (composited) {
-            if (panel.outlineMask) {
+            if (panel.outlined) {
                 dropOutline(panel);
-                setOutline(panel, XCB_PIXMAP_NONE);
+                showWhole(panel);
             }
-        } else if (!panel.outlineMask) {
+        } else if (!panel.outlined) {
             startOutline(panel);
         }
     }
 
-    void dropOutline(OverlayPanel& panel)
+    void dropOutline(OverlayPanel& panel) { panel.outlined = false; }
+
+    // No outline: the whole window shows (a compositor blends it).
+    void showWhole(OverlayPanel& panel)
     {
-        if (!panel.outlineMask)
+        if (!x)
             return;
-        xcb_free_gc(x, panel.maskSet);
-        xcb_free_gc(x, panel.maskClear);
-        xcb_free_pixmap(x, panel.outlineMask);
-        panel.outlineMask = panel.maskSet = panel.maskClear = 0;
-    }
-
-    // The window's outline from a bitmap (none: the whole window); the
-    // request's sequence number, 0 without X.
-    std::uint32_t setOutline(OverlayPanel& panel, xcb_pixmap_t bitmap)
-    {
-        if (!x)
-            return 0;
         ++counts.shapeRequests;
-        return xcb_shape_mask(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, static_cast<xcb_window_t>(panel.winId()), 0, 0,
-                              bitmap)
-            .sequence;
+        xcb_shape_mask(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, static_cast<xcb_window_t>(panel.winId()), 0, 0,
+                       XCB_PIXMAP_NONE);
     }
 
-    // Sends a shape request; its sequence number, 0 without X.
+    // Sends a shape request; its sequence number, 0 without X. An outline
+    // too long for one request goes in several, the first setting it.
     std::uint32_t setShape(OverlayPanel& panel, xcb_shape_kind_t kind, const std::vector<QRect>& area,
-                           xcb_shape_op_t op = XCB_SHAPE_SO_SET)
+                           xcb_shape_op_t op = XCB_SHAPE_SO_SET, std::uint8_t ordering = XCB_CLIP_ORDERING_UNSORTED)
     {
         if (!x)
             return 0;
-        ++counts.shapeRequests;
-        std::vector<xcb_rectangle_t> rects;
+        auto& rects = shapeRects;
+        rects.clear();
         rects.reserve(area.size());
         for (const QRect& r : area)
             rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
                              static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
-        return xcb_shape_rectangles(x, op, kind, XCB_CLIP_ORDERING_UNSORTED, static_cast<xcb_window_t>(panel.winId()),
-                                    0, 0, static_cast<std::uint32_t>(rects.size()), rects.data())
-            .sequence;
+        const std::size_t perRequest = maxRequestBytes > 64 ? (maxRequestBytes - 16) / sizeof(xcb_rectangle_t)
+                                                            : std::max<std::size_t>(rects.size(), 1);
+        std::uint32_t sequence = 0;
+        std::size_t from = 0;
+        do {
+            const std::size_t count = std::min(perRequest, rects.size() - from);
+            ++counts.shapeRequests;
+            sequence = xcb_shape_rectangles(x, op, kind, ordering, static_cast<xcb_window_t>(panel.winId()), 0, 0,
+                                            static_cast<std::uint32_t>(count), rects.data() + from)
+                           .sequence;
+            from += count;
+            op = XCB_SHAPE_SO_UNION;
+        } while (from < rects.size());
+        return sequence;
     }
 
-    // Nothing shows yet: an empty outline, and a cleared bitmap of it on
-    // the server.
+    // Nothing shows yet: an empty outline.
     void startOutline(OverlayPanel& panel)
     {
         setShape(panel, XCB_SHAPE_SK_BOUNDING, {});
-        if (!x)
-            return;
-        const auto window = static_cast<xcb_window_t>(panel.winId());
-        const auto width = static_cast<std::uint16_t>(panel.canvas.width());
-        const auto height = static_cast<std::uint16_t>(panel.canvas.height());
-        panel.outlineMask = xcb_generate_id(x);
-        xcb_create_pixmap(x, 1, panel.outlineMask, window, width, height);
-        const std::uint32_t one = 1, zero = 0;
-        panel.maskSet = xcb_generate_id(x);
-        xcb_create_gc(x, panel.maskSet, panel.outlineMask, XCB_GC_FOREGROUND, &one);
-        panel.maskClear = xcb_generate_id(x);
-        xcb_create_gc(x, panel.maskClear, panel.outlineMask, XCB_GC_FOREGROUND, &zero);
-        const xcb_rectangle_t all{0, 0, width, height};
-        xcb_poly_fill_rectangle(x, panel.outlineMask, panel.maskClear, 1, &all);
+        panel.outlined = x != nullptr;
     }
 
     // The frame's change to what shows, to the window's outline. Each shape
     // request makes the X server work out again what every window below
-    // shows: so one a frame. The server's bitmap of the
-    // outline changes only where the frame's did, and the window takes it
-    // whole; sending the whole outline as rectangles would cost this process
-    // a scan of the screen a frame, and two requests (what went, what came)
-    // twice the server's work.
+    // shows: so one a frame, the whole outline as rectangles in the bands
+    // the server keeps regions in. It costs the server less than a bitmap
+    // of the screen, which it would scan whole into such bands, and costs
+    // this process no more than the rows that changed.
     void reshape(OverlayPanel& panel, const ShownMask::Change& change)
     {
-        if (!panel.outlineMask)
+        if (!panel.outlined)
             return;
-        const auto fill = [&](std::uint32_t gc, const std::vector<QRect>& area) {
-            if (area.empty())
-                return;
-            std::vector<xcb_rectangle_t> rects;
-            rects.reserve(area.size());
-            for (const QRect& r : area)
-                rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
-                                 static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
-            xcb_poly_fill_rectangle(x, panel.outlineMask, gc, static_cast<std::uint32_t>(rects.size()), rects.data());
-        };
-        fill(panel.maskClear, change.gone);
-        fill(panel.maskSet, change.grown);
-        const std::uint32_t sequence = setOutline(panel, panel.outlineMask);
+        const std::uint32_t sequence =
+            setShape(panel, XCB_SHAPE_SK_BOUNDING, panel.shown.outline(), XCB_SHAPE_SO_SET, XCB_CLIP_ORDERING_YX_BANDED);
         QRect added;
         for (const QRect& r : change.grown)
             added |= r;

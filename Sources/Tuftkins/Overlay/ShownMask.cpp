@@ -80,7 +80,9 @@ ShownMask::ShownMask(QSize size)
     : width_(std::max(size.width(), 0)), height_(std::max(size.height(), 0)),
       shows_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0),
       blocksPerRow_((width_ + block - 1) / block),
-      blockCounts_(static_cast<std::size_t>(blocksPerRow_) * static_cast<std::size_t>(height_), 0)
+      blockCounts_(static_cast<std::size_t>(blocksPerRow_) * static_cast<std::size_t>(height_), 0),
+      rowRuns_(static_cast<std::size_t>(height_)), staleIndex_(static_cast<std::size_t>(height_), -1),
+      sameAsAbove_(static_cast<std::size_t>(height_), 1)
 {
 }
 
@@ -125,12 +127,39 @@ void ShownMask::update(const QImage& canvas, const QRect& area, Change& change)
                     ++x;
                 }
                 (now ? grown : gone).add(start, x - start);
+                markStale(y, start, x - 1);
             }
         }
         grown.endRow();
         gone.endRow();
     }
 }
+
+namespace {
+
+// Calls `run(left, width)` for each stretch of showing pixels of row `y`
+// between `left` and `right`, skipping blocks where nothing shows.
+template <typename Run>
+void forEachRun(const std::uint8_t* mask, const std::uint8_t* counts, int block, int left, int right, Run&& run)
+{
+    int x = left;
+    while (x <= right) {
+        if (!counts[x / block]) {
+            x = (x / block + 1) * block;
+            continue;
+        }
+        if (!mask[x]) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x <= right && mask[x])
+            ++x;
+        run(start, x - start);
+    }
+}
+
+}  // namespace
 
 std::vector<QRect> ShownMask::shownIn(const QRect& area) const
 {
@@ -145,22 +174,82 @@ std::vector<QRect> ShownMask::shownIn(const QRect& area) const
         const std::uint8_t* counts =
             blockCounts_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(blocksPerRow_);
         boxes.startRow(y);
-        int x = r.left();
-        while (x <= r.right()) {
-            if (!counts[x / block]) {
-                x = (x / block + 1) * block;
-                continue;
-            }
-            if (!mask[x]) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x <= r.right() && mask[x])
-                ++x;
-            boxes.add(start, x - start);
-        }
+        forEachRun(mask, counts, block, r.left(), r.right(), [&](int x, int w) { boxes.add(x, w); });
         boxes.endRow();
     }
     return out;
+}
+
+void ShownMask::markStale(int y, int left, int right)
+{
+    int& index = staleIndex_[static_cast<std::size_t>(y)];
+    if (index < 0) {
+        index = static_cast<int>(staleRows_.size());
+        staleRows_.push_back({y, left, right});
+        return;
+    }
+    StaleRow& row = staleRows_[static_cast<std::size_t>(index)];
+    row.left = std::min(row.left, left);
+    row.right = std::max(row.right, right);
+}
+
+const std::vector<QRect>& ShownMask::outline()
+{
+    // A stale row's runs are read again only across the changed stretch
+    // and the runs that touch it; the runs either side stay as they were.
+    for (const StaleRow& stale : staleRows_) {
+        const auto row = static_cast<std::size_t>(stale.y);
+        staleIndex_[row] = -1;
+        auto& runs = rowRuns_[row];
+        // The first run that reaches the stretch or lies beyond it, and the
+        // end of those that touch it.
+        const auto first = std::find_if(runs.begin(), runs.end(),
+                                        [&](const std::pair<int, int>& r) { return r.first + r.second >= stale.left; });
+        auto last = first;
+        while (last != runs.end() && last->first <= stale.right + 1)
+            ++last;
+        const int left = first == last ? stale.left : std::min(stale.left, first->first);
+        const int right = first == last ? stale.right : std::max(stale.right, (last - 1)->first + (last - 1)->second - 1);
+        rescanned_.clear();
+        forEachRun(shows_.data() + row * static_cast<std::size_t>(width_),
+                   blockCounts_.data() + row * static_cast<std::size_t>(blocksPerRow_), block, left, right,
+                   [&](int x, int w) { rescanned_.emplace_back(x, w); });
+        const auto at = runs.erase(first, last);
+        runs.insert(at, rescanned_.begin(), rescanned_.end());
+    }
+    const auto compareWithAbove = [&](int y) {
+        if (y > 0 && y < height_)
+            sameAsAbove_[static_cast<std::size_t>(y)] =
+                rowRuns_[static_cast<std::size_t>(y)] == rowRuns_[static_cast<std::size_t>(y - 1)];
+    };
+    for (const StaleRow& stale : staleRows_) {
+        compareWithAbove(stale.y);
+        compareWithAbove(stale.y + 1);
+    }
+    staleRows_.clear();
+
+    // A band goes on down while the rows below have the same runs.
+    outline_.clear();
+    std::size_t bandStart = 0;
+    int bandTop = 0;
+    bool inBand = false;
+    const auto endBand = [&](int bottom) {
+        for (std::size_t i = bandStart; i < outline_.size(); ++i)
+            outline_[i].setHeight(bottom - bandTop);
+    };
+    for (int y = 0; y < height_; ++y) {
+        if (y > 0 && sameAsAbove_[static_cast<std::size_t>(y)])
+            continue;
+        if (inBand)
+            endBand(y);
+        const auto& runs = rowRuns_[static_cast<std::size_t>(y)];
+        inBand = !runs.empty();
+        bandStart = outline_.size();
+        bandTop = y;
+        for (const auto& [x, w] : runs)
+            outline_.emplace_back(x, y, w, 1);
+    }
+    if (inBand)
+        endBand(height_);
+    return outline_;
 }

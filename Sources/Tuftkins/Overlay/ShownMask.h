@@ -29,6 +29,12 @@ public:
     void update(const QImage& canvas, const QRect& area, Change& change);
     // The showing pixels inside `area`, as rectangles.
     std::vector<QRect> shownIn(const QRect& area) const;
+    // Every showing pixel, as rectangles in bands from the top down: the
+    // rectangles of a band share their top and height and run left to
+    // right, the order an X server takes a window's outline in without
+    // sorting it. Only the rows that changed since the last call are read
+    // again.
+    const std::vector<QRect>& outline();
     bool shows(int x, int y) const;
 
     // The runs of the rows being gathered into rectangles, kept between
@@ -39,6 +45,8 @@ public:
     };
 
 private:
+    void markStale(int y, int left, int right);
+
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> shows_;
@@ -48,4 +56,16 @@ private:
     int blocksPerRow_ = 0;
     std::vector<std::uint8_t> blockCounts_;
     RowScratch grownScratch_, goneScratch_;
+    // Each row's showing runs (left, width) as the outline last read them,
+    // and the rows changed since, with the stretch the changes fall in.
+    struct StaleRow {
+        int y = 0, left = 0, right = 0;
+    };
+    std::vector<std::vector<std::pair<int, int>>> rowRuns_;
+    std::vector<int> staleIndex_;  // a row's place in staleRows_, or -1
+    // Whether a row's runs are those of the row above: where a band goes on.
+    std::vector<std::uint8_t> sameAsAbove_;
+    std::vector<StaleRow> staleRows_;
+    std::vector<std::pair<int, int>> rescanned_;
+    std::vector<QRect> outline_;
 };

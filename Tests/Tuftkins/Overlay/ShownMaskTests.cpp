@@ -12,6 +12,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,30 @@ std::set<std::pair<int, int>> coveredBy(const std::vector<QRect>& rects)
 }
 
 std::set<std::pair<int, int>> pixelsOf(const QRect& r) { return coveredBy({r}); }
+
+std::string listed(const std::vector<QRect>& rects)
+{
+    std::string out;
+    for (const QRect& r : rects)
+        out += " " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    return out;
+}
+
+// Whether rectangles come in bands from the top down, as an X server takes
+// an outline unsorted: a band's rectangles share top and height and run left
+// to right without touching, and each band starts below the last one's end.
+bool inBands(const std::vector<QRect>& rects)
+{
+    for (std::size_t i = 1; i < rects.size(); ++i) {
+        const QRect& a = rects[i - 1];
+        const QRect& b = rects[i];
+        const bool sameBand = a.top() == b.top() && a.height() == b.height() && a.right() + 1 < b.left();
+        if (!sameBand && b.top() <= a.bottom())
+            return false;
+    }
+    return true;
+}
 
 QImage blankCanvas() {
     QImage canvas(200, 40, QImage::Format_ARGB32_Premultiplied);
@@ -108,6 +133,18 @@ TEST(ShownMask, FollowsTheCanvasPixelForPixelWhateverTheDamagesPlaceAndWidth)
             }
         ASSERT_EQ(coveredBy(change.grown), grown) << "frame " << frame;
         ASSERT_EQ(coveredBy(change.gone), gone) << "frame " << frame;
+        // The whole outline, read now and then: only changed rows are read
+        // again, and it still covers every showing pixel, in bands.
+        if (frame % 30 == 29) {
+            const std::vector<QRect>& outline = mask.outline();
+            std::set<std::pair<int, int>> shown;
+            for (int y = 0; y < canvas.height(); ++y)
+                for (int x = 0; x < canvas.width(); ++x)
+                    if (known[static_cast<std::size_t>(y * canvas.width() + x)])
+                        shown.emplace(x, y);
+            ASSERT_EQ(coveredBy(outline), shown) << "frame " << frame;
+            ASSERT_TRUE(inBands(outline)) << "frame " << frame << ":" << listed(outline);
+        }
     }
     for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x)
