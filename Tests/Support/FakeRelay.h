@@ -22,7 +22,9 @@ public:
         if (pid_ == 0) {
             ::dup2(out[1], 1);
             ::close(out[0]);
-            ::execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
+            // Debian's interpreter, as for every test: not whatever a
+            // developer's PATH offers first (an interpreter manager's shim).
+            ::execl("/usr/bin/python3", "python3", script.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);

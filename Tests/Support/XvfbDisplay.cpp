@@ -145,6 +145,11 @@ pid_t XvfbDisplay::start(const std::vector<std::string>& argv)
     const pid_t pid = ::fork();
     if (pid == 0) {
         xvfbSilent();
+        // A terminal runs the user's shell, which reads the user's startup
+        // files: what they start (an interpreter manager's upkeep, say) is
+        // no test's, and outlives the terminal. A plain shell reads none.
+        ::setenv("SHELL", "/bin/sh", 1);
+        ::unsetenv("ENV");
         xvfbExecute(argv);
     }
     if (pid > 0)

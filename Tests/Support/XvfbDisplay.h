@@ -24,7 +24,8 @@ public:
     bool ok() const { return server_ > 0; }
     const std::string& name() const { return name_; }
 
-    // Starts a program on the display; its process id, or -1.
+    // Starts a program on the display; its process id, or -1. A terminal
+    // started so runs /bin/sh, which reads none of the user's startup files.
     pid_t start(const std::vector<std::string>& argv);
     // Runs a program to its end; true when it exited with 0.
     bool run(const std::vector<std::string>& argv);

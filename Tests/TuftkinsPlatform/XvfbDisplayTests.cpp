@@ -1,6 +1,7 @@
 // The tests' private X server ends what they started on it, even a program
 // that never ends when asked (as fluxbox can hang in its handler for the
-// signal), so no test waits forever and none leaves a process behind.
+// signal), so no test waits forever and none leaves a process behind; and
+// what it starts reads nothing of the user's shell set-up.
 
 #include "WaitUntil.h"
 #include "XvfbDisplay.h"
@@ -12,10 +13,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -45,7 +52,61 @@ bool xvfbEndsInTime(End end, pid_t stubborn)
     return inTime;
 }
 
+// The first child of `parent` found in /proc, or -1.
+pid_t xvfbChildOf(pid_t parent)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string line;
+        std::getline(in, line);
+        // "pid (comm) state ppid ...": the name may hold anything but the last ")".
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent)
+            return std::stoi(name);
+    }
+    return -1;
+}
+
 }  // namespace
+
+TEST(XvfbDisplay, ATerminalRunsAPlainShellWhateverTheUsersIs)
+{
+    ASSERT_EQ(XvfbDisplay::missing({"Xvfb", "xterm"}), "")
+        << "not installed; the test command installs every program the tests use";
+    // A user's bash reads ~/.bashrc, and a plain shell the file ENV names:
+    // what the user keeps there is no test's.
+    struct Restore {
+        std::optional<std::string> shell, env;
+        ~Restore()
+        {
+            for (const auto& [name, value] : {std::pair("SHELL", shell), std::pair("ENV", env)})
+                value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+        }
+    } restore;
+    for (auto [name, kept] : {std::pair("SHELL", &restore.shell), std::pair("ENV", &restore.env)})
+        if (const char* value = std::getenv(name))
+            *kept = value;
+    ::setenv("SHELL", "/bin/bash", 1);
+    ::setenv("ENV", "/nonexistent/.shinit", 1);
+
+    XvfbDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    const pid_t terminal = display.start({"xterm", "-geometry", "20x4+0+0"});
+    pid_t shell = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        shell = xvfbChildOf(terminal);
+        return shell > 0 && xvfbProgramOf(shell) != "xterm";
+    })) << "the terminal started no shell";
+    EXPECT_EQ(xvfbProgramOf(shell), "sh");
+    std::ifstream in("/proc/" + std::to_string(shell) + "/environ");
+    const std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ((std::string(1, '\0') + environment).find(std::string("\0ENV=", 5)), std::string::npos) << environment;
+}
 
 TEST(XvfbDisplay, AProgramThatIgnoresTheAskToEndIsEndedAllTheSame)
 {

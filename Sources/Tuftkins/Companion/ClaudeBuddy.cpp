@@ -499,10 +499,21 @@ void ClaudeBuddy::tick()
     for (const auto& [id, entry] : sessions_)
         ids.push_back(id);
     World& world = host_.world;
+    bool heardWaiting = false;
     for (const std::string& id : ids) {
-        const auto it = sessions_.find(id);
+        auto it = sessions_.find(id);
         if (it == sessions_.end())
             continue;
+        // An agent that ended as it should posted its last events before it
+        // went, and a busy app may find it gone with them still unread: what
+        // they say comes first (they may end the session themselves).
+        if (agentGone(it->second) && !heardWaiting && host_.hearWaiting) {
+            heardWaiting = true;
+            host_.hearWaiting();
+            it = sessions_.find(id);
+            if (it == sessions_.end())
+                continue;
+        }
         const Session entry = it->second;
         Creature* w = worker(entry.creatureID);
         if (entry.creatureID && !w) {

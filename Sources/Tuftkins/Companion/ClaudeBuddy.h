@@ -34,6 +34,10 @@ struct ClaudeBuddyHost {
     // A speech bubble over the creature for that many seconds.
     std::function<void(const std::string& text, std::int64_t creatureID, double seconds)> showBubble;
     std::function<void(const std::string&)> log;
+    // Hears every hook post already waiting unread at the control port. An
+    // agent's last posts (its request's end, its session's end) are sent
+    // before it exits, but a busy app may find the exit first.
+    std::function<void()> hearWaiting;
 };
 
 class ClaudeBuddy {

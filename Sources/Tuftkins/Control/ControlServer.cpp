@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <syslog.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -162,6 +163,29 @@ void ControlServer::accept()
 {
     QElapsedTimer spent;
     spent.start();
+    take([&spent](std::size_t taken) { return taken < acceptMost && spent.nsecsElapsed() < acceptBudgetNs; });
+}
+
+void ControlServer::hearWaiting()
+{
+    if (!listener_)
+        return;
+    // The connections taken already came first: bytes the kernel holds for
+    // them are read now instead of on a later turn of the event loop.
+    const std::vector<std::shared_ptr<Connection>> taken(open_.begin(), open_.end());
+    for (const auto& connection : taken) {
+        char next = 0;
+        if (!connection->closed && !connection->answered &&
+            ::recv(static_cast<int>(connection->socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+            connection->socket->waitForReadyRead(0);
+    }
+    // Then every connection in the kernel's queue, in the order they came;
+    // the queue holds no more than its backlog and a batch.
+    take([](std::size_t count) { return count < static_cast<std::size_t>(listenBacklog) + acceptBatch; });
+}
+
+void ControlServer::take(const std::function<bool(std::size_t taken)>& more)
+{
     std::size_t taken = 0;
     // When the tables must be read, one read serves every connection waiting now.
     std::optional<PeerCheck::Owners> owners;
@@ -170,10 +194,9 @@ void ControlServer::accept()
         // hold descriptors, and may already have read their requests.
         QTcpSocket* socket = listener_->nextPendingConnection();
         if (!socket) {
-            // Another batch from the kernel's queue while the budget lasts;
-            // the rest waits for the next turn.
-            if (taken >= acceptMost || spent.nsecsElapsed() >= acceptBudgetNs ||
-                !listener_->waitForNewConnection(0))
+            // Another batch from the kernel's queue while `more` allows; the
+            // rest waits for the next turn.
+            if (!more(taken) || !listener_->waitForNewConnection(0))
                 return;
             owners.reset();
             continue;

@@ -79,6 +79,13 @@ public:
     std::optional<std::uint16_t> portUnavailable() const;
     // Connections accepted and not yet closed (refused ones never count).
     std::size_t openConnections() const { return open_.size(); }
+    // Reads and routes, now, every request that has already arrived: those
+    // of connections taken earlier first, then those of every connection
+    // still waiting in the kernel's queue, in the order they came. The event
+    // loop takes them a few at a time between frames; a caller about to act
+    // on something that may have been said already (a client found gone)
+    // hears it first.
+    void hearWaiting();
 
 private:
     struct Connection;
@@ -87,6 +94,9 @@ private:
     bool listen();
     void queueAccept();
     void accept();
+    // Takes connections from the listener while `more(taken so far)` holds
+    // (asked before each new batch from the kernel's queue).
+    void take(const std::function<bool(std::size_t taken)>& more);
     void refuse(QTcpSocket* socket);
     void admit(QTcpSocket* socket);
     void makeRoom();

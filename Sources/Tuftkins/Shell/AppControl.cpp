@@ -97,7 +97,11 @@ ClaudeBuddy& AppControl::ensureBuddy()
             app_.world, app_.defaults(), [this] { return app_.clocks().wall(); }, [this] { return today(); },
             *terminals_,
             [this](const std::string& text, std::int64_t id, double seconds) { showBubble(text, id, seconds); },
-            recordLog()});
+            recordLog(),
+            [this] {
+                if (server_)
+                    server_->hearWaiting();
+            }});
         // What the menu shows of today's work changed.
         buddy_->onChange = [this] { app_.services.menu->rebuildMenu(); };
         AppDelegate* app = &app_;

@@ -536,13 +536,16 @@ class ManySessions(unittest.TestCase):
 
         records = {r["project"]: r for r in self.app.saved().get("sessions.v1", [])}
         self.assertEqual(sorted(records), ["proj1", "proj2", "proj3", "proj4"])
+        # What the client answered each tool call shows whether one that did
+        # not count had failed, or its post was lost.
+        told = {s.project.name: s.script.results for s in sessions + [fourth]}
         for project, record in records.items():
             self.assertIn("ended", record, project)
-            self.assertEqual(len(record["tasks"]), 1, record)
-        self.assertEqual(sum(m["edits"] for m in records["proj4"]["minutes"]), 1, records["proj4"])
+            self.assertEqual(len(record["tasks"]), 1, (record, told[project]))
+        self.assertEqual(sum(m["edits"] for m in records["proj4"]["minutes"]), 1, (records["proj4"], told["proj4"]))
         # The failed run in the background and the fixing turn's run.
-        self.assertEqual(len(records["proj1"]["testsFailed"]), 2, records["proj1"])
-        self.assertEqual(sum(m["edits"] for m in records["proj1"]["minutes"]), 1, records["proj1"])
+        self.assertEqual(len(records["proj1"]["testsFailed"]), 2, (records["proj1"], told["proj1"]))
+        self.assertEqual(sum(m["edits"] for m in records["proj1"]["minutes"]), 1, (records["proj1"], told["proj1"]))
 
 
 def session_folder(folder):

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,12 +56,14 @@ struct BuddyDesk {
     std::vector<BuddyBubble> bubbles;
     std::vector<SessionRecord> ended;
     std::vector<std::tuple<std::string, std::string, std::optional<TerrariumStatus::State>>> states;
+    // Stands for the control port's posts not read yet.
+    std::function<void()> hearWaiting = [] {};
     ClaudeBuddy buddy{ClaudeBuddyHost{world, defaults, [this] { return now; }, [] { return std::string("2026-01-15"); },
                                       terminals,
                                       [this](const std::string& t, std::int64_t id, double s) {
                                           bubbles.push_back({t, id, s});
                                       },
-                                      [](const std::string&) {}}};
+                                      [](const std::string&) {}, [this] { hearWaiting(); }}};
 
     explicit BuddyDesk(int creatures = 1)
     {
@@ -414,6 +418,56 @@ TEST(ClaudeBuddy, AnAgentThatDiedEndsItsSessionAtOnceLoggedUntilItsLastPost)
     older.now += 1;
     older.buddy.tick();
     EXPECT_EQ(older.buddy.sessions().count("s"), 1u);
+}
+
+TEST(ClaudeBuddy, AnAgentFoundGoneIsHeardOutBeforeItsSessionEnds)
+{
+    // The agent posted its last tool call, its request's end and its
+    // session's end, then exited, and the app found the exit before it read
+    // those posts: they still count. Another agent, killed, posted nothing
+    // more and ends at its last post as before. The posts waiting are read
+    // once for both.
+    BuddyDesk desk(2);
+    desk.terminals.alive[5000] = 300;
+    desk.terminals.alive[5001] = 301;
+    for (const auto& [session, agent] : {std::pair("s", "5000"), std::pair("k", "5001")})
+        desk.send({{"event", "start"}, {"session", session}, {"project", session}, {"pid", "4242"}, {"agent", agent}});
+    desk.now += 5;
+    desk.send({{"event", "tool"}, {"session", "k"}, {"tool", "Bash"}});
+    const double killedHeard = desk.now;
+    desk.now += 60;
+    std::vector<ControlQuery> waiting{{{"event", "tool"}, {"session", "s"}, {"tool", "Write"}},
+                                      {{"event", "done"}, {"session", "s"}, {"project", "s"}},
+                                      {{"event", "end"}, {"session", "s"}, {"project", "s"}}};
+    int heard = 0;
+    desk.hearWaiting = [&] {
+        ++heard;
+        for (const ControlQuery& q : std::exchange(waiting, {}))
+            desk.send(q);
+    };
+    desk.terminals.alive.erase(5000);
+    desk.terminals.alive.erase(5001);
+    desk.buddy.tick();
+
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(desk.buddy.sessions().empty());
+    ASSERT_EQ(desk.ended.size(), 2u);
+    const auto& finished = desk.ended[0].session == "s" ? desk.ended[0] : desk.ended[1];
+    const auto& killed = desk.ended[0].session == "k" ? desk.ended[0] : desk.ended[1];
+    const auto card = finished.postcard(desk.now);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->text, "a minute · 1 edit · 1 task done");
+    EXPECT_EQ(finished.ended, desk.now);
+    EXPECT_TRUE(killed.tasks.empty());
+    EXPECT_EQ(killed.ended, killedHeard);
+
+    // With every agent alive nothing is read ahead of the event loop.
+    BuddyDesk quiet;
+    quiet.terminals.alive[5000] = 300;
+    quiet.send({{"event", "start"}, {"session", "s"}, {"pid", "4242"}, {"agent", "5000"}});
+    quiet.hearWaiting = [&heard] { ++heard; };
+    quiet.buddy.tick();
+    EXPECT_EQ(heard, 1);
 }
 
 TEST(ClaudeBuddy, ASessionEndedByTheIdleTimerEndsInItsRecordAtItsLastEvent)

@@ -23,13 +23,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -253,6 +256,35 @@ TEST_F(Served, AnswersOverTheWireByteForByte)
     const std::string page =
         whileServing([port] { return roundTrip(port, "GET /chat HTTP/1.1\r\nHost: localhost\r\n\r\n"); });
     EXPECT_EQ(page, ControlWire::reply(200, ControlWire::htmlType, "<p>chat</p>"));
+}
+
+TEST_F(Served, HearsEveryRequestAlreadyWaitingInTheOrderItCame)
+{
+    // The event loop has taken one connection before its request came; more
+    // than a batch of others wait in the kernel's queue, one of them with
+    // half a request. None of it is read until asked.
+    start();
+    const auto port = server->port();
+    const auto request = [](int n) {
+        return "POST /claude?n=" + std::to_string(n) + " HTTP/1.1\r\nHost: localhost\r\n" +
+               "X-Tuftkins: 1\r\nContent-Length: 0\r\n\r\n";
+    };
+    Client taken(port);
+    ASSERT_TRUE(serveUntil([this] { return server->openConnections() == 1; }, 10000));
+    taken.send(request(0));
+    std::vector<std::unique_ptr<Client>> queued;
+    for (int n = 1; n <= 12; ++n) {
+        queued.push_back(std::make_unique<Client>(port));
+        queued.back()->send(n == 6 ? std::string("POST /claude?n=6 HTTP/1.1\r\nHost: loc") : request(n));
+    }
+    EXPECT_TRUE(calls.empty());
+
+    server->hearWaiting();
+    std::vector<std::string> heard;
+    for (const auto& [method, path, query] : calls)
+        heard.push_back(query.at("n"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "7", "8", "9", "10", "11", "12"}));
+    EXPECT_EQ(taken.receiveAll(), jsonReply(200, R"({"ok":true,"n":"é"})"));
 }
 
 TEST_F(Served, WaitsForTheWholeBodyThatContentLengthNames)
