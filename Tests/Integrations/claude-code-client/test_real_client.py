@@ -16,6 +16,7 @@ Run by CTest with TUFTKINS_PROGRAM (the app), TUFTKINS_SOURCE_DIR and
 TUFTKINS_CLIENT_DIR (where the client is installed) set.
 """
 
+import http.client
 import http.server
 import json
 import os
@@ -263,7 +264,10 @@ class RunningApp:
             opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
             with opener.open(request, timeout=5) as reply:
                 return json.loads(reply.read())
-        except (OSError, ValueError):
+        # Before the app listens, a connection to its port can meet itself
+        # (the port lies in the range outgoing connections are given) and
+        # read back its own request: no status yet, as with no answer.
+        except (OSError, ValueError, http.client.HTTPException):
             return None
 
     def saved(self):
