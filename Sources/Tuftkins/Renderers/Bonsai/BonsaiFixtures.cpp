@@ -7,6 +7,8 @@
 #include "Overlay/OverlayStage.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,28 @@ void bonsaiPlace(const std::shared_ptr<stage::Layer>& layer, stage::Point positi
     const stage::Transform t = stage::Transform::scale(mirrored ? -1 : 1, 1);
     if (layer->transform() != t)
         layer->setTransform(t);
+}
+
+// The stretch of a window's top edge around x that no window in front of it
+// covers (a window not in the stacking is behind every one that is); none
+// when one covers x. Ivy drawn over a covered top would hang in the air over
+// the window in front, a maximised one say.
+std::optional<Span> shownTopAround(const World& world, std::int64_t windowID, const Rect& window, double x)
+{
+    constexpr double band = 2;  // a front window this close to the edge covers it
+    const double top = window.y + window.h;
+    std::vector<Span> shown{{window.x, window.x + window.w}};
+    for (const std::int64_t id : world.windowOrder) {
+        if (id == windowID)
+            break;
+        const auto front = world.windows.find(id);
+        if (front != world.windows.end() && front->second.y < top + band && front->second.maxY() > top - band)
+            Span::subtractInPlace(shown, {front->second.x, front->second.maxX()});
+    }
+    for (const Span& s : shown)
+        if (s.lo <= x && x <= s.hi)
+            return s;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -149,6 +173,11 @@ void BonsaiFX::renderIvy()
             startX = d > 0 ? W.x + 4 : W.x + W.w - 4;
             available = W.w - 8;
         }
+        // It grows only along what shows of the top, from its start on.
+        const auto shown = shownTopAround(world_, windowID, W, startX);
+        if (!shown)
+            continue;
+        available = std::min(available, d > 0 ? shown->hi - startX : startX - shown->lo);
         const double fraction = c.job->workSeconds / 900;
         const double grown = fraction < 1 ? W.w * fraction : W.w;
         const double length = std::min(grown, available);
