@@ -7,8 +7,6 @@
 #include "Overlay/OverlayStage.h"
 
 #include <cmath>
-#include <optional>
-#include <vector>
 
 namespace {
 
@@ -31,28 +29,6 @@ void bonsaiPlace(const std::shared_ptr<stage::Layer>& layer, stage::Point positi
     const stage::Transform t = stage::Transform::scale(mirrored ? -1 : 1, 1);
     if (layer->transform() != t)
         layer->setTransform(t);
-}
-
-// The stretch of a window's top edge around x that no window in front of it
-// covers (a window not in the stacking is behind every one that is); none
-// when one covers x. Ivy drawn over a covered top would hang in the air over
-// the window in front, a maximised one say.
-std::optional<Span> shownTopAround(const World& world, std::int64_t windowID, const Rect& window, double x)
-{
-    constexpr double band = 2;  // a front window this close to the edge covers it
-    const double top = window.y + window.h;
-    std::vector<Span> shown{{window.x, window.x + window.w}};
-    for (const std::int64_t id : world.windowOrder) {
-        if (id == windowID)
-            break;
-        const auto front = world.windows.find(id);
-        if (front != world.windows.end() && front->second.y < top + band && front->second.maxY() > top - band)
-            Span::subtractInPlace(shown, {front->second.x, front->second.maxX()});
-    }
-    for (const Span& s : shown)
-        if (s.lo <= x && x <= s.hi)
-            return s;
-    return std::nullopt;
 }
 
 }  // namespace
@@ -174,7 +150,7 @@ void BonsaiFX::renderIvy()
             available = W.w - 8;
         }
         // It grows only along what shows of the top, from its start on.
-        const auto shown = shownTopAround(world_, windowID, W, startX);
+        const auto shown = OverlayGeometry::shownTopAround(world_.windows, world_.windowOrder, windowID, startX);
         if (!shown)
             continue;
         available = std::min(available, d > 0 ? shown->hi - startX : startX - shown->lo);
