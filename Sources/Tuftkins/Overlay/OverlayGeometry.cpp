@@ -20,6 +20,29 @@ double squaredDistance(Vec2 p, const Rect& r)
     return dx * dx + dy * dy;
 }
 
+std::optional<Span> shownTopAround(const std::map<std::int64_t, Rect>& windows,
+                                   const std::vector<std::int64_t>& frontToBack, std::int64_t id, double x)
+{
+    const auto window = windows.find(id);
+    if (window == windows.end())
+        return std::nullopt;
+    constexpr double band = 2;  // a front window this close to the edge covers it
+    const Rect& w = window->second;
+    const double top = w.maxY();
+    std::vector<Span> shown{{w.minX(), w.maxX()}};
+    for (const std::int64_t front : frontToBack) {
+        if (front == id)
+            break;
+        const auto f = windows.find(front);
+        if (f != windows.end() && f->second.minY() < top + band && f->second.maxY() > top - band)
+            Span::subtractInPlace(shown, {f->second.minX(), f->second.maxX()});
+    }
+    for (const Span& s : shown)
+        if (s.lo <= x && x <= s.hi)
+            return s;
+    return std::nullopt;
+}
+
 std::size_t screenIndex(const std::vector<Rect>& frames, Vec2 p)
 {
     for (std::size_t i = 0; i < frames.size(); ++i)

@@ -7,6 +7,8 @@
 #include "Engine/Geometry.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -56,6 +58,14 @@ struct Shadow {
 // the creature floats, hangs 400 points or more above ground while dragged,
 // or has no ground under it.
 std::optional<Shadow> shadow(const Creature& c, const std::vector<Surface>& surfaces, Vec2 origin);
+
+// The stretch of window `id`'s top edge around x that no window in front of
+// it covers (`frontToBack` as the world lists the windows; a window not in it
+// is behind every one that is); none when one covers x or the window is not
+// in `windows`. What lies along a covered top would hang in the air over the
+// window in front, a maximised one say.
+std::optional<Span> shownTopAround(const std::map<std::int64_t, Rect>& windows,
+                                   const std::vector<std::int64_t>& frontToBack, std::int64_t id, double x);
 
 // Bubble texts wrap at this width.
 constexpr double bubbleTextWidth = 240;

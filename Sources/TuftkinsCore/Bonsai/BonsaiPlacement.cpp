@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,25 @@ const Rect& screenOf(const std::vector<Rect>& screens, const Rect& window)
         if (s.x <= centre && centre < s.x + s.w)
             return s;
     return screens.front();
+}
+
+// Whether a window in front of window `id` (those listed before it front to
+// back, or every listed one when it is not listed) reaches the line at y
+// between minX and maxX: a ledge there would hold a creature in the air over
+// that window, a maximised one say.
+bool coveredInFront(const std::map<std::int64_t, Rect>& windows, const std::vector<std::int64_t>& frontToBack,
+                    std::int64_t id, double y, double minX, double maxX)
+{
+    constexpr double band = 2;
+    for (const std::int64_t front : frontToBack) {
+        if (front == id)
+            return false;
+        const auto f = windows.find(front);
+        if (f != windows.end() && f->second.minY() < y + band && f->second.maxY() > y - band &&
+            f->second.minX() < maxX && f->second.maxX() > minX)
+            return true;
+    }
+    return false;
 }
 
 std::int64_t ledgeCount(std::int64_t blocks)
@@ -182,6 +203,8 @@ void World::rebuildAttached()
             const double y = top - 68 * static_cast<double>(i);
             if (i >= 1 && !(y > bottom))
                 break;
+            if (coveredInFront(windows, windowOrder, windowID, y, minX, maxX))
+                continue;
             const Surface ledge{OwnerRange::terminalLedge.owner(ledgesPerWorker * worker + i), Surface::Kind::shelf, y,
                                 minX, maxX};
             attached.push_back(ledge);

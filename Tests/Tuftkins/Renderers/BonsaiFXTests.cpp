@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -535,6 +536,43 @@ TEST(BonsaiFX, IvyGrowsAlongAWorkedWindowInFifteenPointSteps)
     w->job->phase = Job::Phase::leaving;
     rig.overlay->render();
     EXPECT_TRUE(rig.fx().tables().ivy.empty());
+}
+
+// A window in front hides the worked window's top where it covers it: the
+// ivy grows only along what shows (drawn on, it would hang in the air over
+// the window in front, a maximised one say).
+TEST(BonsaiFX, IvyGrowsOnlyAlongTheStretchOfTheTopNoWindowInFrontCovers)
+{
+    struct Case {
+        const char* name;
+        Rect front;
+        std::optional<int> lengthPx;  // none: no ivy
+    };
+    // The worked window's top is y 400 from x 100 to 700; the ivy starts at 104.
+    const std::vector<Case> cases{
+        {"maximised over it", {0, 0, 1000, 780}, std::nullopt},
+        {"over its left end, where the ivy starts", {50, 300, 100, 200}, std::nullopt},
+        {"over its right part", {400, 300, 400, 200}, 95},  // 296 points: 19 steps of 15
+        {"lower down, clear of its top", {400, 100, 400, 290}, 195},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BonsaiRig rig;
+        rig.world.setEnvironment({screen0}, {window(3, c.front), window(9, {100, 100, 600, 300})}, {});
+        auto w = rig.standing(1, {200, 400});
+        w->job = Job(Craft::garden, Job::Kind::claude, 9, 1, 0);
+        w->job->phase = Job::Phase::working;
+        w->job->workSeconds = 5000;
+        rig.overlay->render();
+        const auto& ivy = rig.fx().tables().ivy;
+        if (!c.lengthPx) {
+            EXPECT_TRUE(ivy.empty());
+            continue;
+        }
+        ASSERT_EQ(ivy.count(1), 1u);
+        EXPECT_EQ(*ivy.at(1).layer->contents(), *BonsaiArt::ivy(*c.lengthPx, 9));
+        EXPECT_EQ(ivy.at(1).layer->position(), (stage::Point{104, 398}));
+    }
 }
 
 TEST(BonsaiFX, ANestComesAtAnHourAndBirdsFromTwoHours)

@@ -107,6 +107,44 @@ TEST(SpectacleGarden, ThePicnicAndTheBedtimeBlanketLieJustBelowTheirSpots)
     EXPECT_EQ(rig.props().at("blanket").layer->position(), (stage::Point{700, -1}));
 }
 
+// Both lie on window 5's top. A blanket whose window went (to another
+// desktop) or is covered by another would lie in the air: it is not shown
+// until what it lies on is there again.
+TEST(SpectacleGarden, APicnicOrABlanketShowsOnlyWhileWhatItLiesOnIsUnderIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<WindowInfo> windows;
+        bool shown;
+    };
+    const std::vector<WindowInfo> asLaid{window(5, {100, 200, 400, 300}), window(6, {600, 100, 300, 200})};
+    const std::vector<Case> cases{
+        {"its window as it was", asLaid, true},
+        {"a window maximised over it",
+         {window(7, {0, 0, 1000, 780}), window(5, {100, 200, 400, 300}), window(6, {600, 100, 300, 200})}, false},
+        {"a window over the middle of its top, where it lies",
+         {window(7, {250, 300, 200, 300}), window(5, {100, 200, 400, 300}), window(6, {600, 100, 300, 200})}, false},
+        {"a window over the other end of its top",
+         {window(7, {50, 300, 150, 300}), window(5, {100, 200, 400, 300}), window(6, {600, 100, 300, 200})}, true},
+        {"its window on another desktop", {window(6, {600, 100, 300, 200})}, false},
+        {"its window moved down", {window(5, {100, 100, 400, 300}), window(6, {600, 100, 300, 200})}, false},
+    };
+    for (const char* key : {"picnic", "blanket"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(key) + ", " + c.name);
+            GardenRig rig;
+            (std::string(key) == "picnic" ? rig.world.picnic : rig.world.blanket) = BlanketSpot{5, 350, 500, 1e9};
+            rig.world.setEnvironment({screen0}, c.windows, {});
+            rig.overlay->render();
+            EXPECT_EQ(rig.props().count(key), c.shown ? 1u : 0u);
+            // Its window back as it was: there it lies again.
+            rig.world.setEnvironment({screen0}, asLaid, {});
+            rig.overlay->render();
+            EXPECT_EQ(rig.props().count(key), 1u);
+        }
+    }
+}
+
 TEST(SpectacleGarden, ThePropsArePlacedAnewOnlyWhenWhatTheyArePlacedFromChanges)
 {
     struct Case {

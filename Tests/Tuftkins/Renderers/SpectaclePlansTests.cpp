@@ -175,6 +175,36 @@ TEST(SpectaclePlans, TheBoardLiesOnTheWindowTopAwayFromTheTreeAndRedrawsOnlyWhen
     }
 }
 
+// The board (five planks, x 396 to 486 on window 5's top) is drawn only
+// while no window in front covers any of it: it would lie in the air over
+// that window. It comes back once the top shows again.
+TEST(SpectaclePlans, TheBoardLiesOnlyWhereNoWindowInFrontCoversTheTop)
+{
+    struct Case {
+        const char* name;
+        Rect front;
+        bool shown;
+    };
+    const std::vector<Case> cases{
+        {"a window maximised over it", {0, 0, 1000, 780}, false},
+        {"a window over the board's right end", {480, 300, 200, 300}, false},
+        {"a window over the top's other end", {50, 300, 200, 300}, true},
+        {"a window lower down, clear of the top", {300, 100, 300, 390}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayRig rig;
+        auto w = plansWorker(rig, 1, 300);
+        w->job->planTotal = 5;
+        rig.world.setEnvironment({screen0}, {window(6, c.front), window(5, plansWindow)}, {});
+        rig.overlay->render();
+        EXPECT_EQ(plansFX(rig).tables().planLayers.count(1), c.shown ? 1u : 0u);
+        rig.world.setEnvironment({screen0}, {window(5, plansWindow)}, {});
+        rig.overlay->render();
+        EXPECT_EQ(plansFX(rig).tables().planLayers.count(1), 1u);
+    }
+}
+
 TEST(SpectaclePlans, ThePackGrowsByLevelsWithABoingOnlyOnAChangeAndStaysUnmirrored)
 {
     OverlayRig rig;

@@ -183,6 +183,41 @@ TEST(BonsaiPlacement, LedgesByBlocksSideAndHeight)
     }
 }
 
+// The terminal at (100, 100, 400, 500) has its ledges right of it, from x
+// 496 to 572, at y 508 and 440. A window in front of the terminal over a
+// ledge leaves that ledge out: on it a creature would stand in the air over
+// the window in front. A window behind the terminal does not.
+TEST(BonsaiPlacement, ALedgeUnderAWindowInFrontOfTheTerminalIsLeftOut)
+{
+    struct Case {
+        const char* name;
+        std::vector<WindowInfo> frontToBack;
+        std::vector<double> ys;
+    };
+    const WindowInfo terminal = window(5, {100, 100, 400, 500});
+    const Case cases[] = {
+        {"nothing else", {terminal}, {508, 440}},
+        {"a window maximised in front", {window(6, {0, 0, 1000, 780}), terminal}, {}},
+        {"a window in front over the lower ledge", {window(6, {450, 380, 300, 80}), terminal}, {508}},
+        {"a window in front beside the ledges", {window(6, {580, 300, 300, 300}), terminal}, {508, 440}},
+        {"a maximised window behind the terminal", {terminal, window(6, {0, 0, 1000, 780})}, {508, 440}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world(1);
+        placementWorker(world, 1, 5, 9);
+        world.setEnvironment({screen0}, c.frontToBack, {});
+        std::vector<double> ys;
+        for (const TerminalLedge& l : world.terminalLedges)
+            ys.push_back(l.surface.y);
+        EXPECT_EQ(ys, c.ys);
+        const bool offered = std::any_of(world.surfaces.begin(), world.surfaces.end(), [](const Surface& s) {
+            return OwnerRange::terminalLedge.contains(s.ownerID) && s.y == 440;
+        });
+        EXPECT_EQ(offered, std::find(c.ys.begin(), c.ys.end(), 440) != c.ys.end()) << "a ledge to stand on";
+    }
+}
+
 TEST(BonsaiPlacement, LedgeOwnersStayInTheirOwnRangeWhateverTheWorkerIds)
 {
     // The ranges of attached surfaces meet neither one another nor the office's numbers.

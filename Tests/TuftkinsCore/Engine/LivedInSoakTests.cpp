@@ -125,7 +125,9 @@ std::vector<Measure> measure(const World& w, std::size_t creatures, std::size_t 
 
     // Expeditions.
     add("ziplines", w.ziplines.size(), 4);  // the model keeps the newest four, each for 420 s
-    add("chests", w.chests.size());
+    // A chest comes every 20 to 40 minutes and goes when it is opened: at
+    // any hour one may be waiting, whatever there was the day before.
+    fluctuating("chests", w.chests.size());
     add("flags", w.flags.size());
     add("expeditionEvents", w.expeditionEvents.size());
 

@@ -149,6 +149,11 @@ void BonsaiFX::renderIvy()
             startX = d > 0 ? W.x + 4 : W.x + W.w - 4;
             available = W.w - 8;
         }
+        // It grows only along what shows of the top, from its start on.
+        const auto shown = OverlayGeometry::shownTopAround(world_.windows, world_.windowOrder, windowID, startX);
+        if (!shown)
+            continue;
+        available = std::min(available, d > 0 ? shown->hi - startX : startX - shown->lo);
         const double fraction = c.job->workSeconds / 900;
         const double grown = fraction < 1 ? W.w * fraction : W.w;
         const double length = std::min(grown, available);

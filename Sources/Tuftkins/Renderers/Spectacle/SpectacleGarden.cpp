@@ -23,6 +23,8 @@ std::size_t gardenCharacterCount(const std::string& text)
         std::count_if(text.begin(), text.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
 }
 
+// Points a garden prop's sprite pixel covers.
+constexpr double gardenPointsPerPixel = 2.4;
 constexpr stage::Color gardenBoardWood{0.69, 0.48, 0.28, 1};
 constexpr stage::Color gardenBoardRim{0.42, 0.27, 0.16, 1};
 constexpr stage::Color gardenBoardInk{0.98, 0.95, 0.86, 1};
@@ -67,7 +69,7 @@ template <class Paint, class... Args>
 bool SpectacleFX::putGarden(std::set<std::string>& seen, const std::string& key, Vec2 at, bool flip, Paint paint,
                             const Args&... args)
 {
-    constexpr double scale = 2.4;
+    constexpr double scale = gardenPointsPerPixel;
     const auto p = local(at);
     if (!p)
         return false;
@@ -123,9 +125,19 @@ void SpectacleFX::renderGarden2()
         inputs.props.push_back(
             {GardenProp::Kind::duck, 0, c->id, 0, {c->pos.x + side, c->pos.y}, c->facing > 0, 0});
     }
-    if (const auto& p = world_.picnic)
+    // A blanket shows while what it was laid on is still there under it: the
+    // window it lies on may go (to another desktop) or another window may
+    // come over it, and it would lie in the air over that one.
+    const auto liesOnSomething = [&](const BlanketSpot& spot, const std::shared_ptr<const Image>& picture) {
+        const double half = picture->width() * gardenPointsPerPixel / 2;
+        return std::any_of(world_.surfaces.begin(), world_.surfaces.end(), [&](const Surface& s) {
+            return s.ownerID == spot.owner && std::abs(s.y - spot.y) < 1 && s.minX < spot.x + half &&
+                   spot.x - half < s.maxX;
+        });
+    };
+    if (const auto& p = world_.picnic; p && liesOnSomething(*p, SproutArt::picnic()))
         inputs.props.push_back({GardenProp::Kind::picnic, 0, 0, 0, {p->x, p->y - 2}, false, 0});
-    if (const auto& b = world_.blanket)
+    if (const auto& b = world_.blanket; b && liesOnSomething(*b, SproutArt::foldedBlanket()))
         inputs.props.push_back({GardenProp::Kind::blanket, 0, 0, 0, {b->x, b->y - 1}, false, 0});
 
     if (!gardenShown_ || !(*gardenShown_ == inputs)) {

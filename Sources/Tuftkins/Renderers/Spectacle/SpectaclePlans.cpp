@@ -4,6 +4,7 @@
 #include "Renderers/Spectacle/SpectacleFX.h"
 
 #include "Effects.h"
+#include "Overlay/OverlayGeometry.h"
 #include "Overlay/OverlayStage.h"
 #include "PlanArt.h"
 #include "PodArt.h"
@@ -122,7 +123,16 @@ void SpectacleFX::renderPlans()
         const Job& job = *c->job;
         const auto window = job.windowID ? world_.windows.find(*job.windowID) : world_.windows.end();
         const auto plank = plankPoint(*c, 0);
-        if (job.planTotal > 0 && window != world_.windows.end() && plank) {
+        // The board lies along its window's top only where that shows: over
+        // a window in front it would lie in the air.
+        const auto boardInSight = [&] {
+            const double left = plank->x - 9;
+            const double width = 18.0 * std::clamp<std::int64_t>(job.planTotal, 1, PlanArt::maxBridgeBlocks);
+            const auto shown =
+                OverlayGeometry::shownTopAround(world_.windows, world_.windowOrder, *job.windowID, left);
+            return shown && shown->hi >= left + width;
+        };
+        if (job.planTotal > 0 && window != world_.windows.end() && plank && boardInSight()) {
             const Rect& f = window->second;
             if (const auto at = local({plank->x - 9, f.y + f.h})) {
                 boards.insert(c->id);
