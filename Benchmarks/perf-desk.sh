@@ -85,9 +85,11 @@ perf_start_desk() {
     DISPLAY=":${display}" HOME="$work" openbox --sm-disable >>"$work/desk.log" 2>&1 &
     desk_pids+=($!)
     sleep 1
-    DISPLAY=":${display}" xterm -geometry 100x35+80+60 >>"$work/desk.log" 2>&1 &
+    # The terminals run a plain shell: the user's would read their startup
+    # files, and what those start would share the measured cores.
+    DISPLAY=":${display}" SHELL=/bin/sh xterm -geometry 100x35+80+60 >>"$work/desk.log" 2>&1 &
     desk_pids+=($!)
-    DISPLAY=":${display}" xterm -geometry 90x30+900+420 >>"$work/desk.log" 2>&1 &
+    DISPLAY=":${display}" SHELL=/bin/sh xterm -geometry 90x30+900+420 >>"$work/desk.log" 2>&1 &
     desk_pids+=($!)
     sleep 1
 }
@@ -98,7 +100,7 @@ perf_start_desk() {
 perf_more_windows() {
     local i
     for i in $(seq 0 $(($1 - 1))); do
-        DISPLAY=":${display}" xterm -geometry "50x12+$((30 + (i % 6) * 310))+$((40 + (i / 6) * 330))" \
+        DISPLAY=":${display}" SHELL=/bin/sh xterm -geometry "50x12+$((30 + (i % 6) * 310))+$((40 + (i / 6) * 330))" \
             >>"$work/desk.log" 2>&1 &
         desk_pids+=($!)
     done
