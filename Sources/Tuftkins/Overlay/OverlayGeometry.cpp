@@ -43,6 +43,21 @@ std::optional<Span> shownTopAround(const std::map<std::int64_t, Rect>& windows,
     return std::nullopt;
 }
 
+bool coveredInFront(const std::map<std::int64_t, Rect>& windows, const std::vector<std::int64_t>& frontToBack,
+                    std::int64_t id, Vec2 p)
+{
+    constexpr double band = 2;  // a front window this close to the point covers it
+    for (const std::int64_t front : frontToBack) {
+        if (front == id)
+            break;
+        const auto f = windows.find(front);
+        if (f != windows.end() && f->second.minX() <= p.x && p.x <= f->second.maxX() &&
+            f->second.minY() < p.y + band && f->second.maxY() > p.y - band)
+            return true;
+    }
+    return false;
+}
+
 std::size_t screenIndex(const std::vector<Rect>& frames, Vec2 p)
 {
     for (std::size_t i = 0; i < frames.size(); ++i)

@@ -67,6 +67,11 @@ std::optional<Shadow> shadow(const Creature& c, const std::vector<Surface>& surf
 std::optional<Span> shownTopAround(const std::map<std::int64_t, Rect>& windows,
                                    const std::vector<std::int64_t>& frontToBack, std::int64_t id, double x);
 
+// Whether a window in front of window `id` (as above) covers the point p:
+// what stands there by `id` would show over that window.
+bool coveredInFront(const std::map<std::int64_t, Rect>& windows, const std::vector<std::int64_t>& frontToBack,
+                    std::int64_t id, Vec2 p);
+
 // Bubble texts wrap at this width.
 constexpr double bubbleTextWidth = 240;
 constexpr double bubbleTextHeight = 200;

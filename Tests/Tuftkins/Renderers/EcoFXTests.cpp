@@ -279,15 +279,21 @@ TEST(EcoSites, WithoutAShelfOnlyTheBoxStandsAndLingersAMinute)
 }
 
 // A site stands on its window (a box on its top) or beside it (a shelf):
-// when the window goes (to another desktop, say), so does the site, at once,
-// and it comes back with the window, its blooms not counted twice.
+// when the window goes (to another desktop, say), or a window put in front
+// covers where the site stands (one maximised over it), so does the site, at
+// once, and it comes back with the window, its blooms not counted twice.
 TEST(EcoSites, ASiteGoesWithItsWindowAndComesBackWithIt)
 {
     struct Case {
         const char* what;
         std::optional<double> shelfSide;
+        bool covered;  // a window in front instead of none
     };
-    for (const Case& k : {Case{"a box on the window's top", std::nullopt}, Case{"a shelf beside it", 1.0}}) {
+    const WindowInfo maximised{ecoWindowID + 1, Rect{0, 0, 1920, 1080}, {}, {}, false};
+    for (const Case& k : {Case{"a box on the window's top, the window gone", std::nullopt, false},
+                          Case{"a shelf beside it, the window gone", 1.0, false},
+                          Case{"a box on the window's top, a window over it", std::nullopt, true},
+                          Case{"a shelf beside it, a window over it", 1.0, true}}) {
         SCOPED_TRACE(k.what);
         SiteRig rig;
         auto c = rig.worker(1, k.shelfSide);
@@ -303,14 +309,17 @@ TEST(EcoSites, ASiteGoesWithItsWindowAndComesBackWithIt)
         ASSERT_TRUE(inRoot(rig, rig.site(1).item));
         EXPECT_EQ(rig.recordedKinds.size(), 1u);
 
-        rig.world.setEnvironment({screen0}, {}, {});
+        const WindowInfo window{ecoWindowID, Rect{200, 100, 400, 500}, {}, {}, false};
+        rig.world.setEnvironment({screen0}, k.covered ? std::vector<WindowInfo>{maximised, window}
+                                                      : std::vector<WindowInfo>{},
+                                 {});
         rig.frame();
         EXPECT_FALSE(rig.site(1).item->superlayer()) << "the box stayed where the window was";
         EXPECT_FALSE(rig.site(1).shelf) << "the shelf stayed where the window was";
         rig.frame();
         EXPECT_FALSE(rig.site(1).item->superlayer());
 
-        rig.world.setEnvironment({screen0}, {WindowInfo{ecoWindowID, Rect{200, 100, 400, 500}, {}, {}, false}}, {});
+        rig.world.setEnvironment({screen0}, {window}, {});
         rig.frame();
         EXPECT_TRUE(inRoot(rig, rig.site(1).item)) << "the box did not come back with its window";
         EXPECT_EQ(rig.site(1).shelf != nullptr, k.shelfSide.has_value());

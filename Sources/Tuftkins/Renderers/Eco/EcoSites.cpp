@@ -8,6 +8,7 @@
 #include "Engine/AsciiText.h"
 #include "IslandArt.h"
 #include "MossArt.h"
+#include "Overlay/OverlayGeometry.h"
 #include "Overlay/OverlayStage.h"
 
 #include <algorithm>
@@ -133,22 +134,30 @@ void EcoFX::updateProps()
         Job& job = *c.job;
         const std::optional<Surface> shelf = world_.jobShelf(job, c.id);
         const std::optional<Vec2> anchor = world_.jobAnchor(job, c.id);
-        // The window the site stands by is gone: so is the site, till it
-        // comes back. Neither a shelf nor a spot: the site stays as it was
-        // until one of them comes back. Without screens there is nowhere to
-        // draw it.
-        if (const auto it = props_.find(c.id); it != props_.end()) {
-            const std::optional<std::int64_t> by =
-                shelf || anchor ? siteWindow(job, shelf.has_value()) : it->second.window;
-            if (by && !world_.windows.contains(*by)) {
+        // The window the site stands by is gone, or a window in front covers
+        // where the site stands (it would hang over that window): so is the
+        // site, till it comes back. Neither a shelf nor a spot: the site stays
+        // as it was until one of them comes back. Without screens there is
+        // nowhere to draw it.
+        const std::optional<Vec2> place =
+            anchor ? anchor
+                   : shelf ? std::optional<Vec2>(Vec2{shelf->minX + (shelf->maxX - shelf->minX) * 0.5, shelf->y})
+                           : std::nullopt;
+        const auto it = props_.find(c.id);
+        const std::optional<std::int64_t> by = place ? siteWindow(job, shelf.has_value())
+                                               : it != props_.end() ? it->second.window
+                                                                    : std::nullopt;
+        if (by && (!world_.windows.contains(*by) ||
+                   (place && OverlayGeometry::coveredInFront(world_.windows, world_.windowOrder, *by, *place)))) {
+            if (it != props_.end()) {
                 putAway(it->second);
                 it->second.window = by;
-                continue;
             }
-        }
-        if ((!shelf && !anchor) || screens.empty())
             continue;
-        const Vec2 a = anchor ? *anchor : Vec2{shelf->minX + (shelf->maxX - shelf->minX) * 0.5, shelf->y};
+        }
+        if (!place || screens.empty())
+            continue;
+        const Vec2 a = *place;
         const std::size_t si = overlay_.screenIndex({a.x, a.y + 1});
         const Vec2 origin{screens[si].frame.x, screens[si].frame.y};
 
