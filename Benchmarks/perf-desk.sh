@@ -39,6 +39,15 @@ perf_use_private_net() {
     fi
 }
 
+# CPU seconds (user + system) a process has used so far; 0 once it is gone.
+# The scheduler's own count, in nanoseconds, summed over the process's
+# threads: the clock-tick count of /proc/PID/stat moves in steps of 10 ms,
+# which is 5 % of what a quiet program uses in a 20 s span.
+perf_cpu_seconds() {
+    [ -n "$1" ] && [ -d "/proc/$1/task" ] || { echo 0; return; }
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.6f\n", ns / 1e9 }'
+}
+
 perf_stop_desk() {
     local pid
     for pid in "${desk_pids[@]}"; do

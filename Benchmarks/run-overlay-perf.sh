@@ -47,12 +47,6 @@ source Benchmarks/perf-desk.sh
 perf_use_private_net
 perf_build
 
-# CPU seconds (user + system) a process has used so far; 0 once it is gone.
-cpu_seconds() {
-    [ -n "$1" ] && [ -r "/proc/$1/stat" ] || { echo 0; return; }
-    # The name in brackets may hold spaces: count the fields after it.
-    sed 's/^.*) //' "/proc/$1/stat" | awk -v hz="$(getconf CLK_TCK)" '{ print ($12 + $13) / hz }'
-}
 peak_megabytes() {
     awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null || echo 0
 }
@@ -79,10 +73,10 @@ measure() {
         return 0
     fi
     lines="$(wc -l <"$home/stdout.txt")"
-    x0="$(cpu_seconds "$xvfb_pid")"; a0="$(cpu_seconds "$app_pid")"; c0="$(cpu_seconds "$compositor_pid")"
+    x0="$(perf_cpu_seconds "$xvfb_pid")"; a0="$(perf_cpu_seconds "$app_pid")"; c0="$(perf_cpu_seconds "$compositor_pid")"
     t0="$(date +%s.%N)"
     sleep "$span"
-    x1="$(cpu_seconds "$xvfb_pid")"; a1="$(cpu_seconds "$app_pid")"; c1="$(cpu_seconds "$compositor_pid")"
+    x1="$(perf_cpu_seconds "$xvfb_pid")"; a1="$(perf_cpu_seconds "$app_pid")"; c1="$(perf_cpu_seconds "$compositor_pid")"
     t1="$(date +%s.%N)"
     awk -v s="$scene" -v c="$comp" -v a0="$a0" -v a1="$a1" -v x0="$x0" -v x1="$x1" -v c0="$c0" -v c1="$c1" \
         -v t0="$t0" -v t1="$t1" -v paints="$(perf_figure "$home/stdout.txt" "$lines" paints/s)" \

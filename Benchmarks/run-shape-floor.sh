@@ -20,15 +20,12 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench --target TuftkinsShapeFloor -j "$(tuftkins_jobs)" >/dev/null
 perf_start_xvfb
 perf_start_desk
-cpu_seconds() {
-    awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"
-}
 for rate in ${rates[*]}; do
     for mode in ${SHAPE_FLOOR_MODES:-panel tiles windows wtiles bare}; do
-        x0="$(cpu_seconds "$xvfb_pid")"
+        x0="$(perf_cpu_seconds "$xvfb_pid")"
         t0="$(date +%s.%N)"
         DISPLAY=":${display}" build/bench/Benchmarks/TuftkinsShapeFloor "$mode" "$seconds" "$rate" "${SHAPE_FLOOR_WINDOWS:-2}"
-        x1="$(cpu_seconds "$xvfb_pid")"
+        x1="$(perf_cpu_seconds "$xvfb_pid")"
         t1="$(date +%s.%N)"
         awk -v r="$rate" -v m="$mode" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" \
             'BEGIN { printf "%3d frames/s, %-7s: X server CPU %.2f %% of one core\n", r, m, 100 * (x1 - x0) / (t1 - t0) }'

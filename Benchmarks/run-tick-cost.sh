@@ -24,10 +24,6 @@ perf_use_private_net
 perf_build
 export PERF_REPORT=tick
 
-cpu_seconds() {
-    [ -n "$1" ] && [ -r "/proc/$1/stat" ] || { echo 0; return; }
-    sed 's/^.*) //' "/proc/$1/stat" | awk -v hz="$(getconf CLK_TCK)" '{ print ($12 + $13) / hz }'
-}
 # Ticks counted by the [perf] lines after line $2 of file $1 (each covers ~10 s).
 ticks_after() {
     tail -n +"$(($2 + 1))" "$1" | grep '^\[perf\]' |
@@ -51,11 +47,11 @@ for run in $(seq "$runs"); do
         perf record --call-graph dwarf,32768 -F 2000 -q -o "$PERF_RECORD" -p "$app_pid" >/dev/null 2>&1 &
         record_pid=$!
     fi
-    a0="$(cpu_seconds "$app_pid")"
+    a0="$(perf_cpu_seconds "$app_pid")"
     t0="$(date +%s.%N)"
     # The [perf] lines come every 10 s: a little more, so the span's last one is in.
     sleep "$seconds"
-    a1="$(cpu_seconds "$app_pid")"
+    a1="$(perf_cpu_seconds "$app_pid")"
     t1="$(date +%s.%N)"
     sleep 1
     [ -n "$record_pid" ] && { kill -INT "$record_pid"; wait "$record_pid" || true; }

@@ -7,13 +7,19 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 
 struct X11Session::State {
+    // Requests and their replies. Nothing watches this connection: a reply
+    // the next tick will read arrives without waking the event loop.
     xcb_connection_t* connection = nullptr;
+    // The root window's property changes, watched by the event loop. A
+    // connection of its own, so only the workspace's news wakes it.
+    xcb_connection_t* events = nullptr;
     xcb_window_t root = 0;
     bool screensaver = false;
     std::function<double()> primaryBottom;
@@ -34,13 +40,16 @@ struct X11Session::State {
     ~State()
     {
         notifier.reset();
+        if (events)
+            xcb_disconnect(events);
         if (connection)
             xcb_disconnect(connection);
     }
 
+    // Made when missing: a window manager started after us sets it later.
     xcb_atom_t atom(const char* name) const
     {
-        auto cookie = xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
+        auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
         xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         std::free(reply);
@@ -50,7 +59,7 @@ struct X11Session::State {
     void drainEvents()
     {
         bool changed = false;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(connection)) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(events)) {
             if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
                 auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
                 if (p->atom == currentDesktop && currentDesktop != XCB_ATOM_NONE)
@@ -99,9 +108,6 @@ std::unique_ptr<X11Session> X11Session::open(std::function<double()> primaryBott
     }
 
     state->currentDesktop = state->atom("_NET_CURRENT_DESKTOP");
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(state->connection, state->root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(state->connection);
     return std::unique_ptr<X11Session>(new X11Session(std::move(state)));
 }
 
@@ -109,8 +115,19 @@ void X11Session::setOnWorkspaceChange(std::function<void()> handler)
 {
     state_->onWorkspaceChange = std::move(handler);
     if (!state_->notifier) {
-        state_->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(state_->connection),
-                                                             QSocketNotifier::Read);
+        xcb_connection_t* events = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(events)) {
+            xcb_disconnect(events);
+            std::fprintf(stderr, "Tuftkins: the X server refused a second connection; workspace changes are "
+                                 "not followed.\n");
+            return;
+        }
+        state_->events = events;
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(events, state_->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(events);
+        state_->notifier =
+            std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(events), QSocketNotifier::Read);
         State* s = state_.get();
         QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, [s] { s->drainEvents(); });
     }

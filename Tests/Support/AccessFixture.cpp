@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,7 +45,9 @@ void makeDock(QWidget& w)
                         partial);
     const std::uint32_t strut[4] = {0, 0, 0, bottom};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
-    xcb_flush(c);
+    // A round trip before leaving: the server may drop what a client that
+    // hung up had sent but it had not read yet.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
 }
 

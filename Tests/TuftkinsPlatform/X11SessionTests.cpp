@@ -2,10 +2,19 @@
 // starts on a free display and stops again.
 
 #include "Clocks.h"
+#include "GuiTestApp.h"
 #include "Input.h"
+#include "QtPump.h"
 #include "XvfbDisplay.h"
 
+#include <QAbstractEventDispatcher>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstring>
 
 #include <optional>
 
@@ -46,6 +55,61 @@ TEST_F(X11SessionTest, ReadsThePointerInModelCoordinatesAndTheIdleTime)
     SystemClocks clocks;
     EXPECT_GT(session->secondsSinceKeyPress(clocks.media()), 1000);
     EXPECT_GT(session->secondsSinceKeyPress(clocks.media()), 1000);
+}
+
+// Another program (the window manager) sets the root window's current
+// desktop; it reaches the handler through the event loop.
+void setCurrentDesktop(std::uint32_t desktop)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const char* name = "_NET_CURRENT_DESKTOP";
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    ASSERT_TRUE(atom);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &desktop);
+    std::free(atom);
+    // A round trip before leaving: the server may drop what a client that
+    // hung up had sent but it had not read yet.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
+TEST_F(X11SessionTest, AWorkspaceChangeIsHeardAndThePointersRepliesWakeNothing)
+{
+    static GuiTestApp gui;
+    auto session = X11Session::open([] { return 1080.0; });
+    ASSERT_TRUE(session);
+    int changes = 0;
+    session->setOnWorkspaceChange([&changes] { ++changes; });
+    // No window manager runs here, so the current desktop's property does not
+    // exist yet; one that starts after the session opened is heard all the same.
+
+    // The pointer is read every tick, its next reply asked for ahead. Those
+    // replies must not wake the event loop, or each tick would cost two of
+    // its rounds. Each round below reads the pointer and waits for a timer:
+    // only the timer should wake the loop.
+    pumpQtFor(std::chrono::milliseconds(200));
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    ASSERT_TRUE(dispatcher);
+    constexpr int rounds = 10;
+    int wakes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        bool fired = false;
+        QTimer::singleShot(30, [&fired] { fired = true; });
+        ASSERT_TRUE(session->pointer().position);
+        while (!fired) {
+            dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+            ++wakes;
+        }
+    }
+    EXPECT_LE(wakes, rounds + 2) << "the pointer's replies woke the event loop";
+    EXPECT_EQ(changes, 0);
+
+    setCurrentDesktop(1);
+    EXPECT_TRUE(pumpQtUntil([&changes] { return changes > 0; }));
+    setCurrentDesktop(0);
+    EXPECT_TRUE(pumpQtUntil([&changes] { return changes > 1; }));
 }
 
 TEST(X11Session, NoDisplayGivesNoSession)
