@@ -222,34 +222,83 @@ const std::vector<QRect>& ShownMask::outline()
             sameAsAbove_[static_cast<std::size_t>(y)] =
                 rowRuns_[static_cast<std::size_t>(y)] == rowRuns_[static_cast<std::size_t>(y - 1)];
     };
+    staleYs_.clear();
     for (const StaleRow& stale : staleRows_) {
         compareWithAbove(stale.y);
         compareWithAbove(stale.y + 1);
+        staleYs_.push_back(stale.y);
     }
     staleRows_.clear();
 
-    // A band goes on down while the rows below have the same runs.
-    outline_.clear();
-    std::size_t bandStart = 0;
-    int bandTop = 0;
+    if (!outlineRead_) {
+        outlineRead_ = true;
+        outline_.clear();
+        appendBands(0, height_, outline_);
+        return outline_;
+    }
+    // Only the bands the changed rows fall in or border on are made again:
+    // from the top of the band over a changed row (the rows above it kept
+    // their runs) down to the first band that starts below it (the rows from
+    // there on kept theirs, and where they start). Creatures far apart on
+    // the screen change rows far apart: each stretch of changed rows is
+    // mended on its own, the lowest first, so the places of the bands above
+    // it stay as they were.
+    std::sort(staleYs_.begin(), staleYs_.end());
+    spans_.clear();
+    for (const int y : staleYs_) {
+        // A row whose bands the last stretch already reaches past.
+        if (!spans_.empty() && y + 2 <= spans_.back().second)
+            continue;
+        int top = y;
+        if (top > 0) {
+            --top;
+            while (top > 0 && sameAsAbove_[static_cast<std::size_t>(top)])
+                --top;
+        }
+        int bottom = std::min(y + 2, height_);
+        while (bottom < height_ && sameAsAbove_[static_cast<std::size_t>(bottom)])
+            ++bottom;
+        if (!spans_.empty() && top <= spans_.back().second)
+            spans_.back().second = std::max(spans_.back().second, bottom);
+        else
+            spans_.emplace_back(top, bottom);
+    }
+    const auto byTop = [](const QRect& r, int y) { return r.top() < y; };
+    for (auto span = spans_.rbegin(); span != spans_.rend(); ++span) {
+        const auto from = std::lower_bound(outline_.begin(), outline_.end(), span->first, byTop);
+        const auto to = std::lower_bound(from, outline_.end(), span->second, byTop);
+        patch_.clear();
+        appendBands(span->first, span->second, patch_);
+        const auto kept = from - outline_.begin();
+        outline_.erase(from, to);
+        outline_.insert(outline_.begin() + kept, patch_.begin(), patch_.end());
+    }
+    return outline_;
+}
+
+void ShownMask::appendBands(int top, int bottom, std::vector<QRect>& out) const
+{
+    // A band goes on down while the rows below have the same runs; `top`
+    // starts one.
+    std::size_t bandStart = out.size();
+    int bandTop = top;
     bool inBand = false;
-    const auto endBand = [&](int bottom) {
-        for (std::size_t i = bandStart; i < outline_.size(); ++i)
-            outline_[i].setHeight(bottom - bandTop);
+    const auto endBand = [&](int end) {
+        for (std::size_t i = bandStart; i < out.size(); ++i)
+            out[i].setHeight(end - bandTop);
     };
-    for (int y = 0; y < height_; ++y) {
-        if (y > 0 && sameAsAbove_[static_cast<std::size_t>(y)])
+    for (int y = top; y < bottom; ++y) {
+        if (y > top && sameAsAbove_[static_cast<std::size_t>(y)])
             continue;
         if (inBand)
             endBand(y);
         const auto& runs = rowRuns_[static_cast<std::size_t>(y)];
         inBand = !runs.empty();
-        bandStart = outline_.size();
+        bandStart = out.size();
         bandTop = y;
         for (const auto& [x, w] : runs)
-            outline_.emplace_back(x, y, w, 1);
+            out.emplace_back(x, y, w, 1);
     }
     if (inBand)
-        endBand(height_);
-    return outline_;
+        endBand(bottom);
 }

@@ -33,7 +33,7 @@ public:
     // rectangles of a band share their top and height and run left to
     // right, the order an X server takes a window's outline in without
     // sorting it. Only the rows that changed since the last call are read
-    // again.
+    // again, and only the bands they fall in are made again.
     const std::vector<QRect>& outline();
     bool shows(int x, int y) const;
 
@@ -46,6 +46,8 @@ public:
 
 private:
     void markStale(int y, int left, int right);
+    // The outline's bands of rows [top, bottom), added to `out`.
+    void appendBands(int top, int bottom, std::vector<QRect>& out) const;
 
     int width_ = 0;
     int height_ = 0;
@@ -68,4 +70,10 @@ private:
     std::vector<StaleRow> staleRows_;
     std::vector<std::pair<int, int>> rescanned_;
     std::vector<QRect> outline_;
+    bool outlineRead_ = false;
+    // The changed rows, the stretches of rows whose bands are made again,
+    // and those bands before they go in.
+    std::vector<int> staleYs_;
+    std::vector<std::pair<int, int>> spans_;
+    std::vector<QRect> patch_;
 };

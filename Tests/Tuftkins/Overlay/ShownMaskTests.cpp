@@ -108,6 +108,10 @@ TEST(ShownMask, FollowsTheCanvasPixelForPixelWhateverTheDamagesPlaceAndWidth)
 {
     QImage canvas = blankCanvas();
     ShownMask mask(canvas.size());
+    // A second mask fed the same frames has its outline read after each:
+    // only the bands a frame's rows fall in are made again, and the outline
+    // must be the very one a mask that reads all of it at once makes.
+    ShownMask everyFrame(canvas.size());
     std::vector<std::uint8_t> known(static_cast<std::size_t>(canvas.width() * canvas.height()), 0);
     std::mt19937 random(7);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -133,6 +137,20 @@ TEST(ShownMask, FollowsTheCanvasPixelForPixelWhateverTheDamagesPlaceAndWidth)
             }
         ASSERT_EQ(coveredBy(change.grown), grown) << "frame " << frame;
         ASSERT_EQ(coveredBy(change.gone), gone) << "frame " << frame;
+        {
+            // What the masks have read so far, read whole by a new one.
+            QImage read = blankCanvas();
+            for (int y = 0; y < read.height(); ++y)
+                for (int x = 0; x < read.width(); ++x)
+                    if (known[static_cast<std::size_t>(y * read.width() + x)])
+                        read.setPixel(x, y, 0xff000000u);
+            ShownMask::Change ignored;
+            everyFrame.update(canvas, area, ignored);
+            ShownMask whole(canvas.size());
+            whole.update(read, read.rect(), ignored);
+            ASSERT_EQ(everyFrame.outline(), whole.outline())
+                << "frame " << frame << ":" << listed(everyFrame.outline()) << " against" << listed(whole.outline());
+        }
         // The whole outline, read now and then: only changed rows are read
         // again, and it still covers every showing pixel, in bands.
         if (frame % 30 == 29) {
