@@ -332,7 +332,7 @@ void OverlayStage::render()
     }
 
     framing_ = false;
-    lastClickable_ = clickableAreas();
+    clickableAreas(lastClickable_);
     if (framesShowTicks()) {
         // The next frame, due within its pace, shows this tick's changes
         // with the rest: one paint instead of two.
@@ -542,11 +542,14 @@ void OverlayStage::applyCompact()
     }
 }
 
-std::vector<std::vector<Rect>> OverlayStage::clickableAreas() const
+void OverlayStage::clickableAreas(std::vector<std::vector<Rect>>& out) const
 {
-    std::vector<std::vector<Rect>> out(screens_.size());
+    // Filled in place: each tick's lists reuse the last tick's storage.
+    out.resize(screens_.size());
+    for (std::vector<Rect>& areas : out)
+        areas.clear();
     if (world_.compact())
-        return out;
+        return;
     for (const auto& ref : world_.creatures) {
         const Creature& c = *ref;
         const auto layer = layers_.find(c.id);
@@ -564,16 +567,22 @@ std::vector<std::vector<Rect>> OverlayStage::clickableAreas() const
             const std::size_t i = screenIndex({r.x + r.w / 2, r.y});
             out[i].push_back({r.x - screens_[i].frame.x, r.y - screens_[i].frame.y, r.w, r.h});
         }
-    // Props: on every screen they overlap, in that root's points.
-    for (const HitShape& shape : propHitShapes()) {
-        const Rect b = shape.bounds();
-        for (std::size_t i = 0; i < screens_.size(); ++i) {
-            const Rect& f = screens_[i].frame;
-            if (b.maxX() > f.minX() && b.minX() < f.maxX() && b.maxY() > f.minY() && b.minY() < f.maxY())
-                out[i].push_back({b.x - f.x, b.y - f.y, b.w, b.h});
+    // Props: on every screen they overlap, in that root's points; each
+    // renderer's shapes in turn, with no list of them all.
+    auto& self = const_cast<OverlayStage&>(*this);
+    const auto addProps = [&](const std::vector<HitShape>& shapes) {
+        for (const HitShape& shape : shapes) {
+            const Rect b = shape.bounds();
+            for (std::size_t i = 0; i < screens_.size(); ++i) {
+                const Rect& f = screens_[i].frame;
+                if (b.maxX() > f.minX() && b.minX() < f.maxX() && b.maxY() > f.minY() && b.minY() < f.maxY())
+                    out[i].push_back({b.x - f.x, b.y - f.y, b.w, b.h});
+            }
         }
-    }
-    return out;
+    };
+    addProps(self.fx().hitShapes());
+    addProps(self.bonsaiFX().hitShapes());
+    addProps(ecoView().hitShapes());
 }
 
 std::vector<HitShape> OverlayStage::propHitShapes() const

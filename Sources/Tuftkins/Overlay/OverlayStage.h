@@ -229,7 +229,8 @@ private:
     void applyClickThrough();
     void setClickThrough(std::optional<std::size_t> panel);
     void pointerMoved(Vec2 p);
-    std::vector<std::vector<Rect>> clickableAreas() const;
+    // Every screen's clickable areas, in its root's points, into `out`.
+    void clickableAreas(std::vector<std::vector<Rect>>& out) const;
     // Every renderer's clickable props.
     std::vector<HitShape> propHitShapes() const;
     double present(const std::vector<std::vector<Rect>>& clickable);
