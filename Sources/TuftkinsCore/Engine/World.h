@@ -301,6 +301,7 @@ private:
     // Scratch lists reused by every step, so a step allocates nothing.
     std::vector<std::shared_ptr<Creature>> stepOrder_;
     std::vector<Creature*> bumpMovers_;
+    std::vector<Surface> perchScratch_;  // the perches shyFromCursor() compares float targets with
 
     bool topCornerPerches_ = false;
     bool compact_ = false;
