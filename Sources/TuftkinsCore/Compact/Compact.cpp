@@ -252,7 +252,7 @@ void World::shyFromCursor()
         return !c || c->activity != Activity::airborne;
     });
 
-    std::vector<Surface> perchSet;
+    std::vector<Surface>& perchSet = perchScratch_;
     bool perchSetBuilt = false;
     for (std::size_t i = 0; i < creatures.size(); ++i) {
         Creature& c = *creatures[i];
@@ -261,7 +261,8 @@ void World::shyFromCursor()
         bool shy = compact() || isNotchOwner(c.groundOwner);
         if (!shy && c.activity == Activity::float_ && c.floatTarget) {
             if (!perchSetBuilt) {
-                perchSet = notchSurfaces();
+                perchSet.clear();
+                appendNotchSurfaces(perchSet);
                 perchSetBuilt = true;
             }
             shy = std::any_of(perchSet.begin(), perchSet.end(),

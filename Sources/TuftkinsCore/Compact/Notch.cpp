@@ -91,16 +91,26 @@ std::vector<Surface> World::notchSurfaces() const
 {
     std::vector<Surface> out;
     out.reserve(3 + 4 * screens.size());
+    appendNotchSurfaces(out);
+    return out;
+}
+
+void World::appendNotchSurfaces(std::vector<Surface>& out) const
+{
     if (notchHomeShowing()) {
         out.push_back(notchPlant(OwnerRange::notchPorch, notchHome()->porch()));
         out.push_back(notchPlant(OwnerRange::notchHammock, notchHome()->hammock()));
         out.push_back(notchPlant(OwnerRange::notchHouse, notchHome()->swing()));
     }
-    const auto spots = topCornerSpots();
-    out.insert(out.end(), spots.begin(), spots.end());
+    // The corner spots: the branches, then the top structures.
+    appendCornerBranches(out);
+    visitTopStructures(*this, [&out](const TopStructureSpot& spot) {
+        out.push_back(spot.surface);
+        return false;
+    });
+    // Outside the compact room there are no stumps, and no list is made.
     const auto stumps = cornerStumps();
     out.insert(out.end(), stumps.begin(), stumps.end());
-    return out;
 }
 
 std::vector<Surface> World::compactBranchTiers() const
@@ -158,14 +168,20 @@ std::vector<Surface> World::cornerBranches() const
     std::vector<Surface> out;
     // Room for the top structures too, which topCornerSpots() appends.
     out.reserve((compact() ? 5 : 0) + 4 * screens.size());
+    appendCornerBranches(out);
+    return out;
+}
+
+void World::appendCornerBranches(std::vector<Surface>& out) const
+{
     if (compact()) {
         const auto tiers = compactBranchTiers();
         const auto n =
             std::min<std::size_t>(tiers.size(), static_cast<std::size_t>(std::max<std::int64_t>(compactTiers, 0)));
-        out.assign(tiers.begin(), tiers.begin() + static_cast<std::ptrdiff_t>(n));
+        out.insert(out.end(), tiers.begin(), tiers.begin() + static_cast<std::ptrdiff_t>(n));
     }
     if (!topCornerPerches())
-        return out;
+        return;
     for (std::size_t i = 0; i < screens.size(); ++i) {
         if (i == 0 && compact())
             continue;
@@ -180,7 +196,6 @@ std::vector<Surface> World::cornerBranches() const
             out.push_back(notchPlant(i == 0 ? OwnerRange::compactTier.owner(2) : notchOtherScreenOwner(i, 2),
                                      right - 110, right, top - 210));
     }
-    return out;
 }
 
 std::optional<Surface> World::cornerBranch() const

@@ -97,7 +97,7 @@ void World::setSurfacesDirty()
     append(stairSurfaces());
     append(attachedSurfaces);
     append(mossPadSurfaces);
-    append(notchSurfaces());
+    appendNotchSurfaces(surfaces);
     append(officeRoofs);
 }
 

@@ -149,9 +149,18 @@ std::optional<Plant> GardenBox::giant() const
 
 std::vector<std::int64_t> GardenBox::activeSlots() const
 {
+    std::vector<std::int64_t> out;
+    for (auto [i, end] = activeSlotRange(); i < end; ++i)
+        out.push_back(i);
+    return out;
+}
+
+std::pair<std::int64_t, std::int64_t> GardenBox::activeSlotRange() const
+{
+    // A giant fills the middle slot alone.
     if (giant())
-        return {1};
-    return {0, 1, 2};
+        return {1, 2};
+    return {0, slots};
 }
 
 std::vector<Plant> GardenBox::planted() const

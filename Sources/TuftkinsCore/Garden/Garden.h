@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -108,6 +109,9 @@ struct GardenBox {
     // The middle plant when it is a giant kind.
     std::optional<Plant> giant() const;
     std::vector<std::int64_t> activeSlots() const;
+    // The same slots as the range [first, second), for the loops that run
+    // every step and need no list.
+    std::pair<std::int64_t, std::int64_t> activeSlotRange() const;
     std::vector<Plant> planted() const;
     bool allBloomed() const;
     double progress() const;

@@ -228,7 +228,9 @@ void World::blanketDecide(Creature& c, MossTask&, double x, const Surface& on)
 
 void World::updateGarden2(double dt)
 {
-    testMood *= std::exp(-dt / 7200);
+    // A calm mood stays calm; the decay is only worked out while there is one.
+    if (testMood != 0)
+        testMood *= std::exp(-dt / 7200);
     if (picnic && clock > picnic->until + 5)
         picnic.reset();
     if (blanket && clock > blanket->until)

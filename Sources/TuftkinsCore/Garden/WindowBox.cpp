@@ -40,7 +40,7 @@ void World::growGarden(Job& job, double dt, bool tending)
     const double cap = job.isHobby() ? 1.0 : 0.95;
 
     GardenBox& box = job.garden;
-    for (std::int64_t i : box.activeSlots()) {
+    for (auto [i, end] = box.activeSlotRange(); i < end; ++i) {
         std::optional<Plant>& slot = slotAt(box, i);
         if (!slot)
             continue;
