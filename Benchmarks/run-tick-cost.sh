@@ -8,7 +8,9 @@
 # With $PERF_RECORD naming a file, the last run is also sampled there with
 # `perf record` and its call graphs (read it with `perf report -i FILE
 # --children`); the optimised build keeps no frame pointers, so the stacks
-# are unwound from their DWARF records.
+# are unwound from their DWARF records. $PERF_FREQUENCY samples a second
+# (2000 unless set): a 20 s run at 2000 gives under a thousand samples, too
+# few to tell passes under 1 % apart.
 # Usage: Benchmarks/run-tick-cost.sh [seconds] [settle seconds] [runs]
 # $TUFTKINS_PROGRAM runs another build; $PERF_FIRST_DISPLAY is where the
 # search for a free X display starts (99).
@@ -44,7 +46,7 @@ for run in $(seq "$runs"); do
     lines="$(wc -l <"$home/stdout.txt")"
     record_pid=""
     if [ -n "${PERF_RECORD:-}" ] && [ "$run" = "$runs" ]; then
-        perf record --call-graph dwarf,32768 -F 2000 -q -o "$PERF_RECORD" -p "$app_pid" >/dev/null 2>&1 &
+        perf record --call-graph dwarf,32768 -F ${PERF_FREQUENCY:-2000} -q -o "$PERF_RECORD" -p "$app_pid" >/dev/null 2>&1 &
         record_pid=$!
     fi
     a0="$(perf_cpu_seconds "$app_pid")"
