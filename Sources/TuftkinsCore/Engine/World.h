@@ -302,10 +302,6 @@ private:
     std::vector<std::shared_ptr<Creature>> stepOrder_;
     std::vector<Creature*> bumpMovers_;
     std::vector<Surface> perchScratch_;  // the perches shyFromCursor() compares float targets with
-    // The buffers updateBalls() fills afresh every step, swapped in and out.
-    std::vector<PlayBall> ballsScratch_;
-    std::vector<PendingThrow> throwsScratch_;
-    std::vector<PendingThrow> dueThrowsScratch_;
 
     bool topCornerPerches_ = false;
     bool compact_ = false;

@@ -205,8 +205,7 @@ void World::throwBall(Creature& a, Creature& b)
 
 void World::updateBalls(double dt)
 {
-    std::vector<PlayBall> kept = std::move(ballsScratch_);
-    kept.clear();
+    std::vector<PlayBall> kept;
     std::vector<PlayBall> balls = std::exchange(playBalls, {});
     std::vector<std::int64_t> ended;  // players whose game ended at a catch: their other balls go too
     for (PlayBall ball : balls) {
@@ -246,15 +245,12 @@ void World::updateBalls(double dt)
         kept.push_back(ball);
     }
     playBalls = std::move(kept);
-    ballsScratch_ = std::move(balls);
 
-    std::vector<PendingThrow> due = std::move(dueThrowsScratch_);
-    std::vector<PendingThrow> waiting = std::move(throwsScratch_);
-    due.clear();
-    waiting.clear();
+    std::vector<PendingThrow> due;
+    std::vector<PendingThrow> waiting;
     for (const PendingThrow& t : pendingThrows)
         (clock >= t.at ? due : waiting).push_back(t);
-    throwsScratch_ = std::exchange(pendingThrows, std::move(waiting));
+    pendingThrows = std::move(waiting);
     for (const PendingThrow& t : due) {
         Creature* v = creature(t.from);
         Creature* w = creature(t.to);
@@ -265,7 +261,6 @@ void World::updateBalls(double dt)
         else
             pendingThrows.push_back(PendingThrow{clock + 0.2, t.from, t.to});
     }
-    dueThrowsScratch_ = std::move(due);
 }
 
 // ---- The cursor lift ----
