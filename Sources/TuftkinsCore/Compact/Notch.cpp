@@ -102,12 +102,7 @@ void World::appendNotchSurfaces(std::vector<Surface>& out) const
         out.push_back(notchPlant(OwnerRange::notchHammock, notchHome()->hammock()));
         out.push_back(notchPlant(OwnerRange::notchHouse, notchHome()->swing()));
     }
-    // The corner spots: the branches, then the top structures.
-    appendCornerBranches(out);
-    visitTopStructures(*this, [&out](const TopStructureSpot& spot) {
-        out.push_back(spot.surface);
-        return false;
-    });
+    appendTopCornerSpots(out);
     // Outside the compact room there are no stumps, and no list is made.
     const auto stumps = cornerStumps();
     out.insert(out.end(), stumps.begin(), stumps.end());
@@ -166,7 +161,6 @@ CornersFree World::cornersFree(std::int64_t screenIndex) const
 std::vector<Surface> World::cornerBranches() const
 {
     std::vector<Surface> out;
-    // Room for the top structures too, which topCornerSpots() appends.
     out.reserve((compact() ? 5 : 0) + 4 * screens.size());
     appendCornerBranches(out);
     return out;
@@ -231,11 +225,19 @@ std::optional<TopStructureSpot> TopStructures::first(const World& world, TopStru
 
 std::vector<Surface> World::topCornerSpots() const
 {
+    std::vector<Surface> out;
+    // Room for the branches and the top structures after them.
+    out.reserve((compact() ? 5 : 0) + 4 * screens.size());
+    appendTopCornerSpots(out);
+    return out;
+}
+
+void World::appendTopCornerSpots(std::vector<Surface>& out) const
+{
     // The branches already lead with the compact tiers.
-    std::vector<Surface> out = cornerBranches();
+    appendCornerBranches(out);
     visitTopStructures(*this, [&out](const TopStructureSpot& spot) {
         out.push_back(spot.surface);
         return false;
     });
-    return out;
 }
