@@ -8,7 +8,9 @@
 # program on it with the performance report on ($PERF_REPORT is what
 # TUFTKINS_PERF is set to, "1" unless set) and the given troupe (none:
 # the troupe a first start brings out), and sets $time_pid (the
-# /usr/bin/time around it). perf_stop_desk ends the X server and everything
+# /usr/bin/time around it); perf_wait_app then waits up to 10 s for the
+# program itself, the child of that /usr/bin/time, and sets $app_pid (empty
+# when it never came). perf_stop_desk ends the X server and everything
 # on it. $work is a scratch folder removed at exit, with the X server. The
 # troupe's randomness is fixed by $TUFTKINS_SEED (1 unless set), so runs
 # compare. The program's control server always takes port 47920: after
@@ -139,6 +141,15 @@ perf_start_app() {
         "${TUFTKINS_PROGRAM:-build/release/Sources/Tuftkins/tuftkins}" \
         "${spawn[@]}" >"$home/stdout.txt" 2>"$home/stderr.txt" &
     time_pid=$!
+}
+
+perf_wait_app() {
+    app_pid=""
+    for _ in $(seq 100); do
+        app_pid="$(pgrep -P "$time_pid" || true)"
+        [ -n "$app_pid" ] && break
+        sleep 0.1
+    done
 }
 
 # perf_control pid curl-arguments...: a request to the control server of the

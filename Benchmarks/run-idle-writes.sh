@@ -29,12 +29,7 @@ file="$home/config/tuftkins/defaults.json"
 perf_start_xvfb
 perf_start_app kindlet,flurrie,dandelet "$home"
 
-app_pid=""
-for _ in $(seq 100); do
-    app_pid="$(pgrep -P "$time_pid" || true)"
-    [ -n "$app_pid" ] && break
-    sleep 0.1
-done
+perf_wait_app
 for _ in $(seq 240); do
     [ -e "$file" ] && [ -n "$(perf_control "$app_pid" http://127.0.0.1:47920/status)" ] && break
     sleep 0.5

@@ -35,12 +35,7 @@ chmod 600 "$work/config/tuftkins/defaults.json"
 perf_start_app "$troupe"
 
 # The program is the child of /usr/bin/time; it answers once launched.
-app_pid=""
-for _ in $(seq 100); do
-    app_pid="$(pgrep -P "$time_pid" || true)"
-    [ -n "$app_pid" ] && break
-    sleep 0.1
-done
+perf_wait_app
 if [ -z "$app_pid" ]; then
     echo "the program did not start" >&2
     cat "$work/stderr.txt" >&2

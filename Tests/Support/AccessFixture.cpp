@@ -5,6 +5,8 @@
 //   access_fixture dock         a Dock-type panel along the bottom of the
 //                               screen with launchers, one showing a badge
 
+#include "XAtom.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,36 +17,27 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-    free(reply);
-    return a;
-}
 
 // Marks the window as a dock along the bottom edge, with its room reserved.
 void makeDock(QWidget& w)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const auto id = static_cast<xcb_window_t>(w.winId());
-    const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+    const xcb_atom_t type = internAtom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, internAtom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &type);
     const auto bottom = static_cast<std::uint32_t>(w.height());
     const auto left = static_cast<std::uint32_t>(w.x());
     const auto right = static_cast<std::uint32_t>(w.x() + w.width() - 1);
     const std::uint32_t partial[12] = {0, 0, 0, bottom, 0, 0, 0, 0, 0, 0, left, right};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, internAtom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
                         partial);
     const std::uint32_t strut[4] = {0, 0, 0, bottom};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, internAtom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
     // A round trip before leaving: the server may drop what a client that
     // hung up had sent but it had not read yet.
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));

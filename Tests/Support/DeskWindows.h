@@ -4,6 +4,8 @@
 // manager keeps a place its program asks for), with the presses they
 // receive. Header-only: each test executable that needs it includes it.
 
+#include "XAtom.h"
+
 #include <xcb/xcb.h>
 
 #include <array>
@@ -172,14 +174,7 @@ public:
         return pressed_.count(w) > 0;
     }
 
-    xcb_atom_t atom(const std::string& name) const
-    {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-        const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t atom(const std::string& name) const { return internAtom(c_, name); }
 
 private:
     // Asks the window manager to add one or two `_NET_WM_STATE_…` states to a

@@ -5,6 +5,7 @@
 #include "GuiTestApp.h"
 #include "Input.h"
 #include "QtPump.h"
+#include "XAtom.h"
 #include "XvfbDisplay.h"
 
 #include <QAbstractEventDispatcher>
@@ -14,7 +15,6 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <cstring>
 
 #include <optional>
 
@@ -63,12 +63,10 @@ void setCurrentDesktop(std::uint32_t desktop)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
-    const char* name = "_NET_CURRENT_DESKTOP";
-    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    ASSERT_TRUE(atom);
+    const xcb_atom_t atom = internAtom(c, "_NET_CURRENT_DESKTOP");
+    ASSERT_NE(atom, XCB_ATOM_NONE);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &desktop);
-    std::free(atom);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_CARDINAL, 32, 1, &desktop);
     // A round trip before leaving: the server may drop what a client that
     // hung up had sent but it had not read yet.
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));

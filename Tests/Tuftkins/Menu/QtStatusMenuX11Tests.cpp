@@ -11,6 +11,7 @@
 #include "WaitUntil.h"
 #include "QtPump.h"
 #include "WindowManagers.h"
+#include "XAtom.h"
 #include "XvfbDisplay.h"
 
 #include <QAction>
@@ -24,7 +25,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -67,17 +67,17 @@ public:
         if (xcb_connection_has_error(c_))
             return;
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        desktop_ = atom("_NET_WM_DESKTOP");
+        desktop_ = internAtom(c_, "_NET_WM_DESKTOP");
         const std::uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
         xcb_generic_error_t* taken =
             xcb_request_check(c_, xcb_change_window_attributes_checked(c_, root_, XCB_CW_EVENT_MASK, &redirect));
         ok_ = !taken;
         std::free(taken);
         const std::uint32_t two = 2, first = 0;
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_NUMBER_OF_DESKTOPS"), XCB_ATOM_CARDINAL, 32,
-                            1, &two);
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
-                            &first);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, internAtom(c_, "_NET_NUMBER_OF_DESKTOPS"),
+                            XCB_ATOM_CARDINAL, 32, 1, &two);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, internAtom(c_, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL,
+                            32, 1, &first);
         xcb_flush(c_);
     }
     ~OneDesktopManager() { xcb_disconnect(c_); }
@@ -127,14 +127,6 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-        std::free(r);
-        return a;
-    }
     void setDesktop(xcb_window_t w, std::uint32_t desktop)
     {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, desktop_, XCB_ATOM_CARDINAL, 32, 1, &desktop);

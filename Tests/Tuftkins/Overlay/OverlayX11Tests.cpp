@@ -15,6 +15,7 @@
 #include "Sensing/PrivateBus.h"
 #include "WaitUntil.h"
 #include "QtPump.h"
+#include "XAtom.h"
 #include "XvfbDisplay.h"
 
 #include <QApplication>
@@ -33,7 +34,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,14 +151,12 @@ const std::vector<std::string> overlayX11Compositor{"picom", "--backend", "xrend
 // Whether a compositing manager owns the screen's selection.
 bool overlayX11Composited(xcb_connection_t* c)
 {
-    const char* name = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* a =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    if (!a)
+    const xcb_atom_t selection = internAtom(c, "_NET_WM_CM_S0");
+    if (selection == XCB_ATOM_NONE)
         return false;
-    xcb_get_selection_owner_reply_t* o = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
+    xcb_get_selection_owner_reply_t* o =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
     const bool owned = o && o->owner != XCB_NONE;
-    std::free(a);
     std::free(o);
     return owned;
 }
@@ -476,13 +474,6 @@ TEST(OverlayX11, AWindowDraggedAboutIsNoNewsForThePanelsPlace)
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    const auto atomNamed = [&](const char* name) {
-        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
-            other, xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = a ? a->atom : XCB_ATOM_NONE;
-        std::free(a);
-        return atom;
-    };
     const unsigned long panel = real.panels->windowID(0);
     struct Case {
         const char* name;
@@ -496,9 +487,9 @@ TEST(OverlayX11, AWindowDraggedAboutIsNoNewsForThePanelsPlace)
         xcb_create_window(other, XCB_COPY_FROM_PARENT, w, screen->root, 300, 300, 200, 120, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &screen->white_pixel);
         if (c.type) {
-            const xcb_atom_t type = atomNamed(c.type);
-            xcb_change_property(other, XCB_PROP_MODE_REPLACE, w, atomNamed("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                                &type);
+            const xcb_atom_t type = internAtom(other, c.type);
+            xcb_change_property(other, XCB_PROP_MODE_REPLACE, w, internAtom(other, "_NET_WM_WINDOW_TYPE"),
+                                XCB_ATOM_ATOM, 32, 1, &type);
         }
         const std::int64_t unmapped = real.panels->counts().placements;
         xcb_map_window(other, w);
@@ -837,10 +828,9 @@ TEST(OverlayX11, WhileKWinsCompositingIsSuspendedThePanelIsCutThoughKWinKeepsThe
     const xcb_window_t owner = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       screen->root_visual, 0, nullptr);
-    xcb_intern_atom_reply_t* selection = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
-    ASSERT_NE(selection, nullptr);
-    xcb_set_selection_owner(c, owner, selection->atom, XCB_CURRENT_TIME);
-    std::free(selection);
+    const xcb_atom_t selection = internAtom(c, "_NET_WM_CM_S0");
+    ASSERT_NE(selection, XCB_ATOM_NONE);
+    xcb_set_selection_owner(c, owner, selection, XCB_CURRENT_TIME);
     xcb_flush(c);
     ASSERT_TRUE(overlayX11Composited(c));
 

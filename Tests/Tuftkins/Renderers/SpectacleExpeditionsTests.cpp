@@ -56,6 +56,18 @@ Leg leg(Surface from, Surface to, LegMethod method, double actX)
 
 double tall(const Creature& c) { return static_cast<double>(c.species.frameHeight) * c.species.scale; }
 
+// Creature 1, standing at (100, 100), sets off for the summit with one jump
+// up to the right, once the stage has drawn it: its route line shows.
+std::shared_ptr<Creature> startSummitRoute(OverlayRig& rig)
+{
+    auto c = rig.standing(1, {100, 100});
+    c->expedition = Expedition{};
+    c->expedition->legs = {leg(surface(100, 0, 300), surface(400, 500, 700), LegMethod::jump, 250)};
+    rig.overlay->render();
+    tripFX(rig).handle(std::vector<ExpeditionEvent>{ExpeditionEvent::Started{1, ExpeditionGoal::Summit{}, 1}});
+    return c;
+}
+
 }  // namespace
 
 // ---- Routes ----
@@ -112,11 +124,7 @@ TEST(SpectacleExpeditions, RoutePathsTakeOffAndLandByTheirMethod)
 TEST(SpectacleExpeditions, ARouteLineFlowsThenFadesAndASecondStartReusesIt)
 {
     OverlayRig rig({screen0}, [] { return 0.0; });
-    auto c = rig.standing(1, {100, 100});
-    c->expedition = Expedition{};
-    c->expedition->legs = {leg(surface(100, 0, 300), surface(400, 500, 700), LegMethod::jump, 250)};
-    rig.overlay->render();
-    tripFX(rig).handle(std::vector<ExpeditionEvent>{ExpeditionEvent::Started{1, ExpeditionGoal::Summit{}, 1}});
+    auto c = startSummitRoute(rig);
     EXPECT_EQ(rig.overlay->bubbleText(1), "To the top!");
     const auto line = tripFX(rig).tables().routeLayers.at(1).line;
     EXPECT_EQ(line->zPosition(), 25);
@@ -162,11 +170,7 @@ TEST(SpectacleExpeditions, ARouteLineFlowsThenFadesAndASecondStartReusesIt)
 TEST(SpectacleExpeditions, ARouteLineCrawlsAtTheSlowPaceWithoutAShadow)
 {
     OverlayRig rig({screen0}, [] { return 0.0; });
-    auto c = rig.standing(1, {100, 100});
-    c->expedition = Expedition{};
-    c->expedition->legs = {leg(surface(100, 0, 300), surface(400, 500, 700), LegMethod::jump, 250)};
-    rig.overlay->render();
-    tripFX(rig).handle(std::vector<ExpeditionEvent>{ExpeditionEvent::Started{1, ExpeditionGoal::Summit{}, 1}});
+    startSummitRoute(rig);
     const auto line = tripFX(rig).tables().routeLayers.at(1).line;
     // The bubble's pop and anything else the start brought end first.
     rig.overlay->setPaused(true);

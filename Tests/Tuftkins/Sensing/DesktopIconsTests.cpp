@@ -10,6 +10,7 @@
 
 #include "Engine/Surfaces.h"
 #include "TempFolder.h"
+#include "XAtom.h"
 #include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -658,12 +658,9 @@ TEST(RootWallpaperX11, ReadsThePixmapTheWallpaperSetterPublished)
     xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &orange);
     const xcb_rectangle_t corner{100, 50, 10, 10};
     xcb_poly_fill_rectangle(c, pixmap, gc, 1, &corner);
-    const char* name = "_XROOTPMAP_ID";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    ASSERT_TRUE(atom);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
-    std::free(atom);
+    const xcb_atom_t atom = internAtom(c, "_XROOTPMAP_ID");
+    ASSERT_NE(atom, XCB_ATOM_NONE);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
     // A round trip: the server has done all of it before the reader asks.
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 

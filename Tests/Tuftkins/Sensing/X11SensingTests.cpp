@@ -5,6 +5,7 @@
 #include "Sensing/X11Sensing.h"
 #include "Shell/ShellFixture.h"
 #include "WaitUntil.h"
+#include "XAtom.h"
 #include "XvfbDisplay.h"
 
 #include "PlatformFakes.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <sstream>
 #include <unistd.h>
@@ -118,13 +118,6 @@ protected:
     std::uint32_t ownWindow(xcb_connection_t* c, XRect r, const char* type, const char* state,
                             const std::vector<std::pair<const char*, std::vector<std::uint32_t>>>& cardinals = {})
     {
-        auto atom = [c](const char* name) {
-            auto* reply = xcb_intern_atom_reply(
-                c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-            const xcb_atom_t a = reply ? reply->atom : 0;
-            std::free(reply);
-            return a;
-        };
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         const xcb_window_t w = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<std::int16_t>(r.x),
@@ -132,15 +125,16 @@ protected:
                           static_cast<std::uint16_t>(r.h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0,
                           nullptr);
         if (type) {
-            const xcb_atom_t t = atom(type);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &t);
+            const xcb_atom_t t = internAtom(c, type);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, internAtom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                                &t);
         }
         if (state) {
-            const xcb_atom_t st = atom(state);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &st);
+            const xcb_atom_t st = internAtom(c, state);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, internAtom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &st);
         }
         for (const auto& [name, values] : cardinals)
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(name), XCB_ATOM_CARDINAL, 32,
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, internAtom(c, name), XCB_ATOM_CARDINAL, 32,
                                 static_cast<std::uint32_t>(values.size()), values.data());
         xcb_map_window(c, w);
         xcb_flush(c);
@@ -408,17 +402,10 @@ TEST_F(X11SensingTest, EachMonitorsUsableAreaIsWhatThePanelsOnItLeave)
     right.frame = right.visible = {960, 0, 960, 1080};
     screens_.list = {left, right};
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    const auto intern = [other](const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            other, xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : 0;
-        std::free(reply);
-        return a;
-    };
     // A manager's list that holds an ordinary window and none of the panels.
     const std::uint32_t work = ownWindow(other, {100, 100, 400, 300}, nullptr, nullptr);
-    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, intern("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW,
-                        32, 1, &work);
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, internAtom(other, "_NET_CLIENT_LIST_STACKING"),
+                        XCB_ATOM_WINDOW, 32, 1, &work);
     ownWindow(other, {0, 1054, 1920, 26}, nullptr, nullptr, {{"_NET_WM_STRUT", {0, 0, 0, 26}}});
     const xcb_window_t frame = xcb_generate_id(other);
     const std::uint32_t unmanaged = 1;
@@ -427,12 +414,12 @@ TEST_F(X11SensingTest, EachMonitorsUsableAreaIsWhatThePanelsOnItLeave)
     const xcb_window_t bar = xcb_generate_id(other);
     xcb_create_window(other, XCB_COPY_FROM_PARENT, bar, frame, 0, 0, 960, 20, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, 0, nullptr);
-    const xcb_atom_t dockType = intern("_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(other, XCB_PROP_MODE_REPLACE, bar, intern("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                        &dockType);
+    const xcb_atom_t dockType = internAtom(other, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, bar, internAtom(other, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                        1, &dockType);
     const std::uint32_t barStrut[] = {0, 0, 20, 0, 0, 0, 0, 0, 960, 1919, 0, 0};
-    xcb_change_property(other, XCB_PROP_MODE_REPLACE, bar, intern("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
-                        barStrut);
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, bar, internAtom(other, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, barStrut);
     xcb_map_window(other, bar);
     xcb_map_window(other, frame);
     const std::uint32_t plank = ownWindow(other, {0, 940, 960, 140}, "_NET_WM_WINDOW_TYPE_DOCK", nullptr,
@@ -467,25 +454,19 @@ TEST_F(X11SensingTest, ARolledUpWindowIsItsTitleBarWhileItsFrameShowsWhateverIts
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    const auto intern = [other](const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            other, xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : 0;
-        std::free(reply);
-        return a;
-    };
     const xcb_window_t frame = xcb_generate_id(other);
     xcb_create_window(other, XCB_COPY_FROM_PARENT, frame, screen->root, 100, 200, 400, 30, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     const xcb_window_t client = xcb_generate_id(other);
     xcb_create_window(other, XCB_COPY_FROM_PARENT, client, frame, 0, 30, 400, 300, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, 0, nullptr);
-    const xcb_atom_t states[] = {intern("_NET_WM_STATE_SHADED"), intern("_NET_WM_STATE_HIDDEN")};
-    xcb_change_property(other, XCB_PROP_MODE_REPLACE, client, intern("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    const xcb_atom_t states[] = {internAtom(other, "_NET_WM_STATE_SHADED"), internAtom(other, "_NET_WM_STATE_HIDDEN")};
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, client, internAtom(other, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
+                        states);
     const std::uint32_t extents[] = {0, 0, 30, 0};
-    xcb_change_property(other, XCB_PROP_MODE_REPLACE, client, intern("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4,
-                        extents);
-    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, intern("_NET_CLIENT_LIST_STACKING"),
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, client, internAtom(other, "_NET_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 32, 4, extents);
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, internAtom(other, "_NET_CLIENT_LIST_STACKING"),
                         XCB_ATOM_WINDOW, 32, 1, &client);
     xcb_map_window(other, frame);
     xcb_flush(other);
