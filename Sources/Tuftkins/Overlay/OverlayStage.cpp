@@ -542,6 +542,15 @@ void OverlayStage::applyCompact()
     }
 }
 
+template <typename Visit>
+void OverlayStage::visitPropHitShapes(Visit&& visit) const
+{
+    auto& self = const_cast<OverlayStage&>(*this);
+    visit(self.fx().hitShapes());
+    visit(self.bonsaiFX().hitShapes());
+    visit(ecoView().hitShapes());
+}
+
 void OverlayStage::clickableAreas(std::vector<std::vector<Rect>>& out) const
 {
     // Filled in place: each tick's lists reuse the last tick's storage.
@@ -567,10 +576,8 @@ void OverlayStage::clickableAreas(std::vector<std::vector<Rect>>& out) const
             const std::size_t i = screenIndex({r.x + r.w / 2, r.y});
             out[i].push_back({r.x - screens_[i].frame.x, r.y - screens_[i].frame.y, r.w, r.h});
         }
-    // Props: on every screen they overlap, in that root's points; each
-    // renderer's shapes in turn, with no list of them all.
-    auto& self = const_cast<OverlayStage&>(*this);
-    const auto addProps = [&](const std::vector<HitShape>& shapes) {
+    // Props: on every screen they overlap, in that root's points.
+    visitPropHitShapes([&](const std::vector<HitShape>& shapes) {
         for (const HitShape& shape : shapes) {
             const Rect b = shape.bounds();
             for (std::size_t i = 0; i < screens_.size(); ++i) {
@@ -579,19 +586,7 @@ void OverlayStage::clickableAreas(std::vector<std::vector<Rect>>& out) const
                     out[i].push_back({b.x - f.x, b.y - f.y, b.w, b.h});
             }
         }
-    };
-    addProps(self.fx().hitShapes());
-    addProps(self.bonsaiFX().hitShapes());
-    addProps(ecoView().hitShapes());
-}
-
-std::vector<HitShape> OverlayStage::propHitShapes() const
-{
-    auto& self = const_cast<OverlayStage&>(*this);
-    std::vector<HitShape> shapes;
-    for (const std::vector<HitShape>& more : {self.fx().hitShapes(), self.bonsaiFX().hitShapes(), ecoView().hitShapes()})
-        shapes.insert(shapes.end(), more.begin(), more.end());
-    return shapes;
+    });
 }
 
 // ---- Pointer ----
@@ -607,8 +602,11 @@ bool OverlayStage::clickableAt(Vec2 p) const
         return true;
     if (const_cast<OverlayStage&>(*this).bonsaiFX().hitsAt(p))
         return true;
-    const auto shapes = propHitShapes();
-    return std::any_of(shapes.begin(), shapes.end(), [p](const HitShape& s) { return s.contains(p); });
+    bool onProp = false;
+    visitPropHitShapes([&](const std::vector<HitShape>& shapes) {
+        onProp = onProp || std::any_of(shapes.begin(), shapes.end(), [p](const HitShape& s) { return s.contains(p); });
+    });
+    return onProp;
 }
 
 void OverlayStage::setClickThrough(std::optional<std::size_t> panel)

@@ -231,8 +231,10 @@ private:
     void pointerMoved(Vec2 p);
     // Every screen's clickable areas, in its root's points, into `out`.
     void clickableAreas(std::vector<std::vector<Rect>>& out) const;
-    // Every renderer's clickable props.
-    std::vector<HitShape> propHitShapes() const;
+    // Calls `visit` with each renderer's clickable props in turn, with no
+    // list of them all.
+    template <typename Visit>
+    void visitPropHitShapes(Visit&& visit) const;
     double present(const std::vector<std::vector<Rect>>& clickable);
     bool ticksKeepUpWith(double rate) const;
     bool framesShowTicks() const;
