@@ -8,6 +8,7 @@ import os
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -334,6 +335,27 @@ class TuftkinScript(unittest.TestCase):
                 self.app.requests.clear()
                 shell = self.interactive("bash", prompt_commands + "\n" + hook.stdout, "true\nexit 0\n")
                 self.assertEqual(shell.returncode, 0, shell.stderr)
+                # A post goes out in the background; give it the time one would take.
+                time.sleep(1)
+                self.assertEqual(self.paths(), [])
+
+    def test_a_quick_command_across_a_second_of_the_clock_is_not_a_long_one(self):
+        # A shell's whole-second clock steps at each second of the wall clock:
+        # a command of 0.4 s that starts at .8 of a second ends in the next
+        # one. A prompt command after the hook's waits for that moment, untimed.
+        align = f"{sys.executable} -c 'import time; time.sleep((0.8 - time.time()) % 1)'"
+        shells = ["bash"] + (["zsh"] if shutil.which("zsh") else [])
+        for shell in shells:
+            with self.subTest(shell=shell):
+                self.app.requests.clear()
+                hook = self.tuftkin("hook", shell, "1")
+                self.assertEqual(hook.returncode, 0, hook.stderr)
+                if shell == "bash":
+                    rc = f'PROMPT_COMMAND="{align}"\n' + hook.stdout
+                else:
+                    rc = hook.stdout + f"__tuftkin_align() {{ {align}; }}\nprecmd_functions+=(__tuftkin_align)\n"
+                run = self.interactive(shell, rc, "sleep 0.4\nsleep 0.4\nexit 0\n")
+                self.assertEqual(run.returncode, 0, run.stderr)
                 # A post goes out in the background; give it the time one would take.
                 time.sleep(1)
                 self.assertEqual(self.paths(), [])
